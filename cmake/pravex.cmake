@@ -1,0 +1,41 @@
+# Sources are found by folder so that a new file needs no edit here.
+function(pravex_fontes var)
+  set(lista)
+  foreach(pasta IN LISTS ARGN)
+    file(GLOB_RECURSE achados CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${pasta}/*.cpp)
+    list(APPEND lista ${achados})
+  endforeach()
+  set(${var} ${lista} PARENT_SCOPE)
+endfunction()
+
+# One test program per folder under testes/<raiz>/: teste_<raiz>_<pasta>.
+# A folder with its own main.cpp does not get gtest_main.
+function(pravex_testes raiz)
+  cmake_parse_arguments(T "" "" "LIBS;AMBIENTE" ${ARGN})
+  file(GLOB pastas LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${raiz}/*)
+  foreach(pasta IN LISTS pastas)
+    if(NOT IS_DIRECTORY ${pasta})
+      continue()
+    endif()
+    file(GLOB_RECURSE fontes CONFIGURE_DEPENDS ${pasta}/*.cpp)
+    list(FILTER fontes EXCLUDE REGEX "/fuzz_[^/]*\\.cpp$")
+    if(NOT fontes)
+      continue()
+    endif()
+    get_filename_component(nome ${pasta} NAME)
+    set(alvo teste_${raiz}_${nome})
+    add_executable(${alvo} ${fontes})
+    target_include_directories(${alvo} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${raiz}/${nome})
+    target_link_libraries(${alvo} PRIVATE ${T_LIBS} GTest::gmock)
+    if(NOT EXISTS ${pasta}/main.cpp)
+      target_link_libraries(${alvo} PRIVATE GTest::gtest_main)
+    endif()
+    target_compile_definitions(${alvo} PRIVATE
+      PRAVEX_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${raiz}/${nome}/fixtures")
+    gtest_discover_tests(${alvo}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 ENVIRONMENT "${T_AMBIENTE}")
+  endforeach()
+endfunction()

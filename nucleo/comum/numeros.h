@@ -1,0 +1,52 @@
+#pragma once
+// Rounding words of the program's arithmetic, one helper each. A plain
+// static_cast of a NaN or out-of-range double is undefined behaviour, so every
+// conversion of a computed value goes through saturar.
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+
+namespace numeros {
+
+// "halves away from zero"
+inline double arredondar(double x) { return std::round(x); }
+// "halves to even" (default rounding mode)
+inline double arredondar_par(double x) { return std::nearbyint(x); }
+
+// "truncate" / "integer part" / "as an unsigned integer": toward zero,
+// NaN gives 0, out of range gives the nearest limit.
+template <std::integral I>
+I saturar(double x) {
+  if (std::isnan(x)) return 0;
+  constexpr double menor = static_cast<double>(std::numeric_limits<I>::min());
+  constexpr double maior = static_cast<double>(std::numeric_limits<I>::max());
+  if (x <= menor) return std::numeric_limits<I>::min();
+  if (x >= maior) return std::numeric_limits<I>::max();
+  return static_cast<I>(x);
+}
+
+template <std::integral I>
+I saturar(float x) {
+  return saturar<I>(static_cast<double>(x));
+}
+
+// Rounded then saturated, the common "round(...) as an integer".
+template <std::integral I>
+I arredondar_para(double x) {
+  return saturar<I>(std::round(x));
+}
+template <std::integral I>
+I arredondar_par_para(double x) {
+  return saturar<I>(std::nearbyint(x));
+}
+
+// Total-order key for sorting doubles that may be NaN (as IEEE totalOrder).
+inline int64_t chave_total(double x) {
+  int64_t b;
+  static_assert(sizeof b == sizeof x);
+  __builtin_memcpy(&b, &x, sizeof b);
+  return b ^ static_cast<int64_t>(static_cast<uint64_t>(b >> 63) >> 1);
+}
+
+}  // namespace numeros

@@ -1,0 +1,25 @@
+#pragma once
+// The one writer of JSON text for every document and message, in the
+// program's exact forms: keys sorted by bytes, integers as integers, floats
+// always with a fraction or an exponent ("1.0", "0.5", "1e21"), non-finite
+// floats as null, only the escapes JSON requires.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace json {
+
+using Valor = nlohmann::json;
+
+// {"a":1,"b":[1,2]}
+std::string compacto(const Valor& v);
+// Indented by two blanks per level, "key": value, no final line break.
+std::string indentado(const Valor& v);
+// Shortest text that reads back to the same double, in the forms above.
+std::string texto_float(double x);
+
+// Parses without exceptions; nothing on invalid text. Depth is bounded so
+// hostile input cannot exhaust the stack.
+std::optional<Valor> ler(std::string_view texto, std::size_t profundidade_maxima = 128);
+
+}  // namespace json

@@ -1,0 +1,47 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include "plataforma/linux/nativo.h"
+
+namespace plataforma::nativo {
+
+std::optional<std::string> AmbienteNativo::obter(const std::string& nome) const {
+  const char* v = std::getenv(nome.c_str());
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+std::string AmbienteNativo::pasta_atual() const {
+  std::error_code ec;
+  auto p = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : p.string();
+}
+
+namespace {
+// APPDATA keeps its meaning when set; otherwise the XDG config folder stands
+// in for it, so that the data folder lands where Linux users expect it.
+class AmbienteLinux final : public Ambiente {
+ public:
+  std::optional<std::string> obter(const std::string& nome) const override {
+    auto v = base_.obter(nome);
+    if (v || nome != "APPDATA") return v;
+    if (auto xdg = base_.obter("XDG_CONFIG_HOME"); xdg && !xdg->empty()) return xdg;
+    if (auto home = base_.obter("HOME"); home && !home->empty()) return *home + "/.config";
+    return std::nullopt;
+  }
+  std::string pasta_atual() const override { return base_.pasta_atual(); }
+
+ private:
+  AmbienteNativo base_;
+};
+}  // namespace
+
+Sistema criar_sistema() {
+  Sistema s;
+  s.relogio = std::make_shared<RelogioNativo>();
+  s.ambiente = std::make_shared<AmbienteLinux>();
+  s.arquivos = std::make_shared<ArquivosNativos>();
+  return s;
+}
+
+}  // namespace plataforma::nativo

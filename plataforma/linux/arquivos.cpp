@@ -1,0 +1,146 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "comum/ids.h"
+#include "plataforma/linux/nativo.h"
+
+namespace fs = std::filesystem;
+
+namespace plataforma::nativo {
+
+namespace {
+FalhaArquivo falha(int erro) {
+  ErroArquivo t = ErroArquivo::outro;
+  if (erro == ENOENT || erro == ENOTDIR) t = ErroArquivo::nao_existe;
+  else if (erro == EACCES || erro == EPERM) t = ErroArquivo::sem_permissao;
+  else if (erro == EROFS) t = ErroArquivo::somente_leitura;
+  return {t, std::strerror(erro)};
+}
+FalhaArquivo falha(const std::error_code& ec) { return falha(ec.value()); }
+
+ResultadoArquivo<void> escrever_fd(int fd, const std::string& conteudo) {
+  std::size_t feito = 0;
+  while (feito < conteudo.size()) {
+    const auto n = ::write(fd, conteudo.data() + feito, conteudo.size() - feito);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(falha(errno));
+    }
+    feito += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+ResultadoArquivo<void> gravar(const fs::path& p, const std::string& conteudo, int flags, bool sincronizar) {
+  const int fd = ::open(p.c_str(), flags | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(falha(errno));
+  auto r = escrever_fd(fd, conteudo);
+  if (r && sincronizar && ::fsync(fd) != 0) r = std::unexpected(falha(errno));
+  if (::close(fd) != 0 && r) r = std::unexpected(falha(errno));
+  return r;
+}
+}  // namespace
+
+fs::path ArquivosNativos::local(const std::string& caminho) const {
+  std::string c = caminho;
+  std::replace(c.begin(), c.end(), '\\', '/');
+  return fs::path(c);
+}
+
+ResultadoArquivo<std::string> ArquivosNativos::ler(const std::string& caminho) {
+  std::ifstream f(local(caminho), std::ios::binary);
+  if (!f) return std::unexpected(falha(errno));
+  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (f.bad()) return std::unexpected(falha(EIO));
+  return s;
+}
+
+ResultadoArquivo<std::string> ArquivosNativos::ler_fim(const std::string& caminho, uint64_t n) {
+  std::ifstream f(local(caminho), std::ios::binary | std::ios::ate);
+  if (!f) return std::unexpected(falha(errno));
+  const auto fim = static_cast<uint64_t>(f.tellg());
+  const auto inicio = fim > n ? fim - n : 0;
+  f.seekg(static_cast<std::streamoff>(inicio));
+  if (!f) return std::unexpected(falha(EIO));
+  std::string s(fim - inicio, '\0');
+  f.read(s.data(), static_cast<std::streamsize>(s.size()));
+  if (static_cast<uint64_t>(f.gcount()) != s.size()) return std::unexpected(falha(EIO));
+  return s;
+}
+
+ResultadoArquivo<uint64_t> ArquivosNativos::tamanho(const std::string& caminho) {
+  std::error_code ec;
+  const auto t = fs::file_size(local(caminho), ec);
+  if (ec) return std::unexpected(falha(ec));
+  return static_cast<uint64_t>(t);
+}
+
+ResultadoArquivo<void> ArquivosNativos::escrever(const std::string& caminho, const std::string& conteudo) {
+  return gravar(local(caminho), conteudo, O_CREAT | O_TRUNC, false);
+}
+
+ResultadoArquivo<void> ArquivosNativos::substituir(const std::string& caminho, const std::string& conteudo) {
+  const auto destino = local(caminho);
+  auto temporario = destino;
+  temporario += ".tmp-" + ids::hex_aleatorio(4);
+  if (auto r = gravar(temporario, conteudo, O_CREAT | O_EXCL, true); !r) return r;
+  if (::rename(temporario.c_str(), destino.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temporario.c_str());
+    return std::unexpected(falha(e));
+  }
+  return {};
+}
+
+ResultadoArquivo<void> ArquivosNativos::anexar(const std::string& caminho, const std::string& conteudo) {
+  return gravar(local(caminho), conteudo, O_CREAT | O_APPEND, false);
+}
+
+ResultadoArquivo<void> ArquivosNativos::criar_pastas(const std::string& caminho) {
+  std::error_code ec;
+  fs::create_directories(local(caminho), ec);
+  if (ec) return std::unexpected(falha(ec));
+  return {};
+}
+
+ResultadoArquivo<void> ArquivosNativos::renomear(const std::string& de, const std::string& para) {
+  std::error_code ec;
+  fs::rename(local(de), local(para), ec);
+  if (ec) return std::unexpected(falha(ec));
+  return {};
+}
+
+ResultadoArquivo<void> ArquivosNativos::remover(const std::string& caminho) {
+  std::error_code ec;
+  if (!fs::remove(local(caminho), ec) && !ec) return std::unexpected(falha(ENOENT));
+  if (ec) return std::unexpected(falha(ec));
+  return {};
+}
+
+bool ArquivosNativos::existe(const std::string& caminho) {
+  std::error_code ec;
+  return fs::exists(local(caminho), ec);
+}
+
+bool ArquivosNativos::eh_pasta(const std::string& caminho) {
+  std::error_code ec;
+  return fs::is_directory(local(caminho), ec);
+}
+
+ResultadoArquivo<std::vector<std::string>> ArquivosNativos::listar(const std::string& pasta) {
+  std::error_code ec;
+  std::vector<std::string> nomes;
+  for (fs::directory_iterator it(local(pasta), ec), fim; !ec && it != fim; it.increment(ec))
+    nomes.push_back(it->path().filename().string());
+  if (ec) return std::unexpected(falha(ec));
+  std::sort(nomes.begin(), nomes.end());
+  return nomes;
+}
+
+}  // namespace plataforma::nativo

@@ -1,0 +1,49 @@
+#pragma once
+// The real services of this machine.
+#include <filesystem>
+
+#include "plataforma/sistema.h"
+
+namespace plataforma::nativo {
+
+class RelogioNativo final : public Relogio {
+ public:
+  Instante monotonico() override;
+  int64_t ticks_desde_1601() override;
+  HoraLocal hora_local() override;
+  void dormir(std::chrono::nanoseconds d) override;
+  bool esperar(std::unique_lock<std::mutex>& trava, std::condition_variable& sinal,
+               std::chrono::nanoseconds prazo, const std::function<bool()>& pronto) override;
+};
+
+class AmbienteNativo final : public Ambiente {
+ public:
+  std::optional<std::string> obter(const std::string& nome) const override;
+  std::string pasta_atual() const override;
+};
+
+class ArquivosNativos : public Arquivos {
+ public:
+  ResultadoArquivo<std::string> ler(const std::string& caminho) override;
+  ResultadoArquivo<std::string> ler_fim(const std::string& caminho, uint64_t n) override;
+  ResultadoArquivo<uint64_t> tamanho(const std::string& caminho) override;
+  ResultadoArquivo<void> escrever(const std::string& caminho, const std::string& conteudo) override;
+  ResultadoArquivo<void> substituir(const std::string& caminho, const std::string& conteudo) override;
+  ResultadoArquivo<void> anexar(const std::string& caminho, const std::string& conteudo) override;
+  ResultadoArquivo<void> criar_pastas(const std::string& caminho) override;
+  ResultadoArquivo<void> renomear(const std::string& de, const std::string& para) override;
+  ResultadoArquivo<void> remover(const std::string& caminho) override;
+  bool existe(const std::string& caminho) override;
+  bool eh_pasta(const std::string& caminho) override;
+  ResultadoArquivo<std::vector<std::string>> listar(const std::string& pasta) override;
+
+ protected:
+  // Where a program path lands on this machine's disk; identity here.
+  virtual std::filesystem::path local(const std::string& caminho) const;
+};
+
+// The data folder's base on Linux: APPDATA when set, else the XDG config
+// folder. The real services plus that mapping.
+Sistema criar_sistema();
+
+}  // namespace plataforma::nativo

@@ -1,0 +1,45 @@
+#pragma once
+// Real files under a root folder, with Windows paths mapped into it
+// ("C:\Program Files\x" lands in <raiz>/C/Program Files/x) and failures that
+// tests inject per path, since a root user cannot be refused by chmod.
+#include <map>
+#include <mutex>
+
+#include "plataforma/linux/nativo.h"
+
+namespace plataforma::simulada {
+
+enum class Operacao { ler, escrever, anexar, criar_pastas, renomear, remover, tamanho, listar };
+
+class ArquivosSimulados final : public nativo::ArquivosNativos {
+ public:
+  explicit ArquivosSimulados(std::filesystem::path raiz);
+
+  ResultadoArquivo<std::string> ler(const std::string& caminho) override;
+  ResultadoArquivo<std::string> ler_fim(const std::string& caminho, uint64_t n) override;
+  ResultadoArquivo<uint64_t> tamanho(const std::string& caminho) override;
+  ResultadoArquivo<void> escrever(const std::string& caminho, const std::string& conteudo) override;
+  ResultadoArquivo<void> substituir(const std::string& caminho, const std::string& conteudo) override;
+  ResultadoArquivo<void> anexar(const std::string& caminho, const std::string& conteudo) override;
+  ResultadoArquivo<void> criar_pastas(const std::string& caminho) override;
+  ResultadoArquivo<void> renomear(const std::string& de, const std::string& para) override;
+  ResultadoArquivo<void> remover(const std::string& caminho) override;
+  ResultadoArquivo<std::vector<std::string>> listar(const std::string& pasta) override;
+
+  // Every operation of that kind on the path (or below it) fails so.
+  void falhar(const std::string& caminho, Operacao op, ErroArquivo erro);
+  void limpar_falhas();
+  std::filesystem::path no_disco(const std::string& caminho) const { return local(caminho); }
+  const std::filesystem::path& raiz() const { return raiz_; }
+
+ protected:
+  std::filesystem::path local(const std::string& caminho) const override;
+
+ private:
+  std::optional<FalhaArquivo> falha_para(const std::string& caminho, Operacao op) const;
+  std::filesystem::path raiz_;
+  mutable std::mutex trava_;
+  std::map<std::pair<std::string, Operacao>, ErroArquivo> falhas_;
+};
+
+}  // namespace plataforma::simulada

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "comum/canal.h"
+#include "comum/celula.h"
+#include "comum/ids.h"
+#include "comum/numeros.h"
+#include "comum/utf.h"
+#include "plataforma/simulada/relogio_virtual.h"
+
+namespace {
+
+TEST(Canal, VariosEmissoresEFim) {
+  auto [tx, rx] = comum::canal<int>();
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 4; ++t)
+    ts.emplace_back([tx = tx, t] {
+      for (int i = 0; i < 100; ++i) tx.enviar(t * 1000 + i);
+    });
+  for (auto& t : ts) t.join();
+  { auto descarte = std::move(tx); }
+  int n = 0;
+  while (rx.receber()) ++n;
+  EXPECT_EQ(n, 400);
+}
+
+TEST(Canal, EnvioFalhaSemReceptor) {
+  auto [tx, rx] = comum::canal<int>();
+  EXPECT_TRUE(tx.enviar(1));
+  { auto fim = std::move(rx); }
+  EXPECT_FALSE(tx.enviar(2));
+}
+
+TEST(Canal, PrazoNoRelogioVirtual) {
+  plataforma::simulada::RelogioVirtual relogio;
+  auto [tx, rx] = comum::canal<int>();
+  std::thread avanca([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    relogio.avancar(std::chrono::seconds(5));
+  });
+  EXPECT_FALSE(rx.receber_por(relogio, std::chrono::seconds(5)).has_value());
+  avanca.join();
+  tx.enviar(7);
+  EXPECT_EQ(rx.receber_por(relogio, std::chrono::seconds(5)), 7);
+  // A channel whose only sender is gone answers at once.
+  auto [tx2, rx2] = comum::canal<int>();
+  { auto fim = std::move(tx2); }
+  EXPECT_FALSE(rx2.receber_por(relogio, std::chrono::hours(1)).has_value());
+}
+
+TEST(Celula, EmprestimosEmConflito) {
+  comum::Celula<int> c(3);
+  {
+    auto a = c.emprestar();
+    auto b = c.emprestar();
+    EXPECT_EQ(*a + *b, 6);
+    EXPECT_THROW(c.emprestar_mut(), std::logic_error);
+  }
+  {
+    auto m = c.emprestar_mut();
+    *m = 4;
+    EXPECT_THROW(c.emprestar(), std::logic_error);
+  }
+  EXPECT_EQ(*c.emprestar(), 4);
+}
+
+TEST(Numeros, ArredondamentoESaturacao) {
+  EXPECT_EQ(numeros::arredondar(2.5), 3.0);
+  EXPECT_EQ(numeros::arredondar(-2.5), -3.0);
+  EXPECT_EQ(numeros::arredondar_par(2.5), 2.0);
+  EXPECT_EQ(numeros::arredondar_par(3.5), 4.0);
+  EXPECT_EQ(numeros::saturar<uint8_t>(300.0), 255);
+  EXPECT_EQ(numeros::saturar<uint8_t>(-1.0), 0);
+  EXPECT_EQ(numeros::saturar<int32_t>(std::nan("")), 0);
+  EXPECT_EQ(numeros::saturar<int32_t>(-7.9), -7);
+  EXPECT_EQ(numeros::saturar<int64_t>(1e300), INT64_MAX);
+  EXPECT_LT(numeros::chave_total(-1.0), numeros::chave_total(0.0));
+  EXPECT_LT(numeros::chave_total(-0.0), numeros::chave_total(0.0));
+  EXPECT_LT(numeros::chave_total(1e308), numeros::chave_total(INFINITY));
+  EXPECT_LT(numeros::chave_total(INFINITY), numeros::chave_total(std::nan("")));
+}
+
+TEST(Utf, ContagemEMaiusculas) {
+  EXPECT_EQ(utf::contar_caracteres("Olá 世界"), 6u);
+  EXPECT_EQ(utf::contar_utf16("a😀"), 3u);
+  EXPECT_EQ(utf::maiusculas("straße"), "STRASSE");
+  EXPECT_EQ(utf::minusculas("ÇÃO"), "ção");
+  EXPECT_EQ(utf::prefixo_caracteres("ção!", 2), "çã");
+  EXPECT_EQ(utf::de_utf16(utf::para_utf16("ação 😀")), "ação 😀");
+  EXPECT_FALSE(utf::valido("\xff"));
+}
+
+TEST(Ids, HexMinusculo) {
+  const auto a = comum::canal<int>();
+  (void)a;
+  const auto id = ids::hex_aleatorio(8);
+  EXPECT_EQ(id.size(), 16u);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(id, ids::hex_aleatorio(8));
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "plataforma/simulada/maquina.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "comum/ids.h"
+
+namespace {
+
+std::filesystem::path pasta_temporaria() {
+  auto p = std::filesystem::temp_directory_path() / ("pravex-teste-" + ids::hex_aleatorio(6));
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+TEST(Maquina, DescricaoPadraoECaminhosWindows) {
+  const auto raiz = pasta_temporaria();
+  plataforma::simulada::Maquina m(raiz);
+  ASSERT_TRUE(m.carregar(plataforma::simulada::Maquina::descricao_padrao()));
+  auto s = m.sistema();
+  EXPECT_EQ(s.ambiente->obter("APPDATA"), "C:\\Users\\usuario\\AppData\\Roaming");
+  ASSERT_TRUE(s.arquivos->criar_pastas("C:\\Dados\\PRAVEX"));
+  ASSERT_TRUE(s.arquivos->substituir("C:\\Dados\\PRAVEX\\a.json", "{}"));
+  EXPECT_TRUE(std::filesystem::exists(raiz / "C" / "Dados" / "PRAVEX" / "a.json"));
+  EXPECT_EQ(s.arquivos->ler("c:/Dados/PRAVEX/a.json").value_or(""), "{}");
+  EXPECT_EQ(s.arquivos->listar("C:\\Dados\\PRAVEX").value(), std::vector<std::string>{"a.json"});
+  std::filesystem::remove_all(raiz);
+}
+
+TEST(Maquina, FalhasInjetadasEErros) {
+  const auto raiz = pasta_temporaria();
+  plataforma::simulada::Maquina m(raiz);
+  m.arquivos().falhar("C:\\Apo", plataforma::simulada::Operacao::escrever, plataforma::ErroArquivo::sem_permissao);
+  auto r = m.arquivos().escrever("C:\\Apo\\config\\x.txt", "a");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().tipo, plataforma::ErroArquivo::sem_permissao);
+  EXPECT_EQ(m.arquivos().ler("C:\\nada.txt").error().tipo, plataforma::ErroArquivo::nao_existe);
+  EXPECT_FALSE(m.carregar(nlohmann::json::parse(R"({"ambiente": {"X": 1}})")));
+  EXPECT_FALSE(m.carregar(nlohmann::json::parse(R"({"relogio": {"hora_local": "ontem"}})")));
+  std::filesystem::remove_all(raiz);
+}
+
+TEST(RelogioVirtual, HoraLocalAndaComOMonotonico) {
+  plataforma::simulada::RelogioVirtual r;
+  r.definir_hora_local({2026, 12, 31, 23, 59, 59, 500});
+  r.avancar(std::chrono::milliseconds(600));
+  const auto h = r.hora_local();
+  EXPECT_EQ(h.ano, 2027);
+  EXPECT_EQ(h.mes, 1);
+  EXPECT_EQ(h.segundo, 0);
+  EXPECT_EQ(h.milissegundo, 100);
+  EXPECT_EQ(r.monotonico().nanos, 600'000'000u);
+}
+
+}  // namespace
