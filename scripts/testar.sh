@@ -7,7 +7,7 @@ bash "$raiz/scripts/instalar.sh"
 build="${PRAVEX_BUILD_TESTE:-$raiz/build/teste}"
 cmake -S "$raiz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DPRAVEX_SANITIZAR=ON -DPRAVEX_WERROR=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${PRAVEX_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+ctest --test-dir "$build" --output-on-failure -j "${PRAVEX_JOBS:-$(nproc)}" --timeout 600 "$@"
