@@ -1,0 +1,4 @@
+#include "config/configuracao.h"
+
+namespace config {
+}  // namespace config

@@ -1,0 +1,4 @@
+#include "controlador/config.h"
+
+namespace controlador {
+}  // namespace controlador
