@@ -25,6 +25,14 @@ std::string caminho_config(const plataforma::Ambiente& ambiente);
 
 // The default document, before repair.
 Configuracao padrao();
+
+// What is on disk: no file, a file that is not a readable JSON object, or
+// the document it holds.
+struct LeituraConfig {
+  enum class Estado { ausente, ilegivel, valido } estado = Estado::ausente;
+  Configuracao documento = Configuracao::object();
+};
+LeituraConfig ler_arquivo(plataforma::Arquivos& arquivos, const std::string& caminho);
 // Reads, merges over the defaults, repairs and migrates. Never fails: a
 // missing, unreadable, non-JSON or non-object file gives the defaults.
 Configuracao carregar(plataforma::Arquivos& arquivos, const std::string& caminho);

@@ -25,14 +25,17 @@ double agora_relogio(plataforma::Relogio& relogio) {
 
 plataforma::Instante somar_ms(plataforma::Instante inicio, uint64_t atraso_ms) {
   constexpr uint64_t maximo = std::numeric_limits<uint64_t>::max();
-  uint64_t segundos = inicio.segundos;
+  // Past the clock's range the task is due "never" rather than wrapping
+  // round to a time long gone.
+  constexpr plataforma::Instante nunca{maximo, nanos_por_segundo - 1};
   const uint64_t mais = atraso_ms / 1000;
-  segundos = mais > maximo - segundos ? maximo : segundos + mais;
+  if (mais > maximo - inicio.segundos) return nunca;
+  uint64_t segundos = inicio.segundos + mais;
   uint32_t nanos = inicio.nanos + static_cast<uint32_t>(atraso_ms % 1000) * 1'000'000;
   if (nanos >= nanos_por_segundo) {
+    if (segundos == maximo) return nunca;
     nanos -= nanos_por_segundo;
-    if (segundos == maximo) nanos = nanos_por_segundo - 1;  // saturated: "never"
-    else ++segundos;
+    ++segundos;
   }
   return {segundos, nanos};
 }
