@@ -17,7 +17,7 @@ namespace config {
 using Configuracao = json::Valor;
 
 // The seven band keys of `eq`, in the equalizer's band order.
-inline constexpr std::array<std::string_view, 7> bandas_eq = {"subgraves", "graves",    "medgraves", "medios",
+inline constexpr std::array<std::string_view, 7> bandas_eq = {"subgraves", "graves",   "medgraves", "medios",
                                                               "medagudos", "presenca", "agudos"};
 
 // The data folder joined with config.json.

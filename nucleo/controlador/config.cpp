@@ -22,8 +22,8 @@ bool guardar_ilegivel(Controlador& c, const std::string& caminho) {
   auto bytes = arquivos.ler(caminho);
   const auto r = bytes ? arquivos.substituir(copia, *bytes) : arquivos.renomear(caminho, copia);
   if (!r) {
-    erros::anotar(c.sistema, fmt::format("salvar config: {} ilegível não pôde ser guardado: {}", caminho,
-                                         r.error().texto));
+    erros::anotar(c.sistema,
+                  fmt::format("salvar config: {} ilegível não pôde ser guardado: {}", caminho, r.error().texto));
     return false;
   }
   erros::anotar(c.sistema, fmt::format("config: {} ilegível guardado como {}", caminho, copia));

@@ -29,14 +29,14 @@ inline constexpr std::size_t canais_fixos = 4;
 inline constexpr std::size_t canais_medidos = 8;  // the fixed ones, then the extra ones
 
 enum class TipoTarefa : uint8_t {
-  mudo_master = 0,           // mute the master output for channel `dado`
-  manutencao = 1,            // housekeeping
-  verificar_atualizacao = 2, // update check now; `dado` is the manual flag
-  verificacao_periodica = 3, // every 3 h
+  mudo_master = 0,            // mute the master output for channel `dado`
+  manutencao = 1,             // housekeeping
+  verificar_atualizacao = 2,  // update check now; `dado` is the manual flag
+  verificacao_periodica = 3,  // every 3 h
   passo_macro = 4,
-  iniciar_ponte = 5,         // phone bridge for paired phones
-  abrir_procura = 6,         // phone pairing window
-  iniciar_display = 7,       // hand the settings to the display worker and start it
+  iniciar_ponte = 5,    // phone bridge for paired phones
+  abrir_procura = 6,    // phone pairing window
+  iniciar_display = 7,  // hand the settings to the display worker and start it
   aplicar_eq = 8,
   procurar_apo = 9,
   nada = 10,
@@ -67,13 +67,13 @@ enum class TipoEventoUi : uint8_t {
   mostrar,
   alternar,
   sair,
-  notificacao,       // titulo, texto: tray balloon
-  mensagem_erro,     // texto
-  mensagem_info,     // texto
+  notificacao,    // titulo, texto: tray balloon
+  mensagem_erro,  // texto
+  mensagem_info,  // texto
   ouvir_mic_recusado,
-  abrir_pagina,      // pagina
+  abrir_pagina,  // pagina
   alternar_widget,
-  abrir_pagina_2,    // pagina
+  abrir_pagina_2,  // pagina
 };
 struct EventoUi {
   TipoEventoUi tipo = TipoEventoUi::mostrar;

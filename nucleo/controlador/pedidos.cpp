@@ -14,8 +14,7 @@ void notificar(const Notificador& n, EventoControlador evento) {
   if (n.acordar && *n.acordar) (*n.acordar)();
 }
 
-RespostaComando pedir(const Notificador& n, plataforma::Relogio& relogio, std::string_view nome,
-                      json::Valor params) {
+RespostaComando pedir(const Notificador& n, plataforma::Relogio& relogio, std::string_view nome, json::Valor params) {
   auto [emissor, receptor] = comum::canal<RespostaComando>();
   notificar(n, evento::Comando{{std::move(emissor), std::string(nome), std::move(params)}});
   // Once the request is queued only its message holds the reply's sender, so

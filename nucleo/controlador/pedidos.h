@@ -17,8 +17,7 @@ void notificar(const Notificador& n, EventoControlador evento);
 
 // Runs one command on the UI thread and waits for its reply on `relogio`.
 // Never call it on the UI thread: it could only time out.
-RespostaComando pedir(const Notificador& n, plataforma::Relogio& relogio, std::string_view nome,
-                      json::Valor params);
+RespostaComando pedir(const Notificador& n, plataforma::Relogio& relogio, std::string_view nome, json::Valor params);
 
 // The callbacks of the phone bridge and of the serial display, each around
 // its own copy of the Notificador.

@@ -19,8 +19,7 @@ double agora_relogio(plataforma::Relogio& relogio) {
   const int64_t ticks = relogio.ticks_desde_1601();
   if (ticks < ticks_1601_a_1970) return 0;
   const int64_t d = ticks - ticks_1601_a_1970;
-  return static_cast<double>(d / ticks_por_segundo) +
-         static_cast<double>((d % ticks_por_segundo) * 100) / 1e9;
+  return static_cast<double>(d / ticks_por_segundo) + static_cast<double>((d % ticks_por_segundo) * 100) / 1e9;
 }
 
 plataforma::Instante somar_ms(plataforma::Instante inicio, uint64_t atraso_ms) {

@@ -27,8 +27,10 @@ std::vector<uint64_t> numeros_versao(std::string_view versao) {
     bool cabe = true;
     for (; i < versao.size() && versao[i] >= '0' && versao[i] <= '9'; ++i) {
       const auto d = static_cast<uint64_t>(versao[i] - '0');
-      if (n > (UINT64_MAX - d) / 10) cabe = false;
-      else n = n * 10 + d;
+      if (n > (UINT64_MAX - d) / 10)
+        cabe = false;
+      else
+        n = n * 10 + d;
     }
     r.push_back(cabe ? n : 0);
   }

@@ -37,13 +37,12 @@ void numero_limitado(json::Valor& destino, const json::Valor& origem, const char
 }  // namespace
 
 json::Valor config_padrao() {
-  return json::Valor{{"ligado", false},         {"porta", "auto"}, {"ultima", ""},
-                     {"girar", false},          {"tela", "auto"},  {"foco", uint64_t{3}},
-                     {"apagar", uint64_t{0}},   {"brilho", uint64_t{100}}};
+  return json::Valor{{"ligado", false}, {"porta", "auto"},     {"ultima", ""},          {"girar", false},
+                     {"tela", "auto"},  {"foco", uint64_t{3}}, {"apagar", uint64_t{0}}, {"brilho", uint64_t{100}}};
 }
 
 json::Valor status_inicial() {
-  return json::Valor{{"status", "desligado"}, {"detalhe", ""}, {"porta", ""},  {"versao", ""},
+  return json::Valor{{"status", "desligado"}, {"detalhe", ""}, {"porta", ""},        {"versao", ""},
                      {"reinicio", ""},        {"blk", false},  {"taxa", uint64_t{0}}};
 }
 

@@ -1,8 +1,7 @@
-#include "config/configuracao.h"
-
 #include <gtest/gtest.h>
 
 #include "apoio/maquina_temporaria.h"
+#include "config/configuracao.h"
 #include "json/escrita.h"
 
 namespace {
@@ -64,28 +63,25 @@ TEST_P(Reparo, ChaveReparadaOuMigrada) {
 
 INSTANTIATE_TEST_SUITE_P(
     Canais, Reparo,
-    testing::Values(
-        CasoReparo{R"({"canais": ["a", "b", "c", "d", "e", "f"]})", "canais", R"(["a","b","c","d"])"},
-        CasoReparo{R"({"canais": ["app:spotify.exe"]})", "canais",
-                   R"(["app:spotify.exe","nenhum","nenhum","nenhum"])"},
-        // Not the default list: a broken value gives four empty channels.
-        CasoReparo{R"({"canais": 5})", "canais", R"(["nenhum","nenhum","nenhum","nenhum"])"},
-        CasoReparo{R"({"canais": [1, null]})", "canais", R"([1,null,"nenhum","nenhum"])"},
-        CasoReparo{R"({"nomes": []})", "nomes", "{}"},
-        CasoReparo{R"({"caminhos": "C:\\x.exe"})", "caminhos", "{}"},
-        CasoReparo{R"({"caminhos": {"a.exe": "C:\\a.exe"}})", "caminhos", R"({"a.exe":"C:\\a.exe"})"}));
+    testing::Values(CasoReparo{R"({"canais": ["a", "b", "c", "d", "e", "f"]})", "canais", R"(["a","b","c","d"])"},
+                    CasoReparo{R"({"canais": ["app:spotify.exe"]})", "canais",
+                               R"(["app:spotify.exe","nenhum","nenhum","nenhum"])"},
+                    // Not the default list: a broken value gives four empty channels.
+                    CasoReparo{R"({"canais": 5})", "canais", R"(["nenhum","nenhum","nenhum","nenhum"])"},
+                    CasoReparo{R"({"canais": [1, null]})", "canais", R"([1,null,"nenhum","nenhum"])"},
+                    CasoReparo{R"({"nomes": []})", "nomes", "{}"},
+                    CasoReparo{R"({"caminhos": "C:\\x.exe"})", "caminhos", "{}"},
+                    CasoReparo{R"({"caminhos": {"a.exe": "C:\\a.exe"}})", "caminhos", R"({"a.exe":"C:\\a.exe"})"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Extras, Reparo,
     testing::Values(
-        CasoReparo{R"({"extras": [{"alvo":"a"},{"alvo":"b"},{"alvo":"c"},{"alvo":"d"},{"alvo":"e"},{},{}]})",
-                   "extras",
+        CasoReparo{R"({"extras": [{"alvo":"a"},{"alvo":"b"},{"alvo":"c"},{"alvo":"d"},{"alvo":"e"},{},{}]})", "extras",
                    R"([{"alvo":"a","mudo":false},{"alvo":"b","mudo":false},{"alvo":"c","mudo":false},)"
                    R"({"alvo":"d","mudo":false}])"},
         CasoReparo{R"({"extras": [5, {}, {"alvo": null, "mudo": 1, "x": 2}]})", "extras",
                    R"([{"alvo":"nenhum","mudo":false},{"alvo":"None","mudo":true}])"},
-        CasoReparo{R"({"extras": [{"alvo": true}, {"alvo": 2.5, "mudo": "sim"}, {"alvo": [1], "mudo": []}]})",
-                   "extras",
+        CasoReparo{R"({"extras": [{"alvo": true}, {"alvo": 2.5, "mudo": "sim"}, {"alvo": [1], "mudo": []}]})", "extras",
                    R"([{"alvo":"True","mudo":false},{"alvo":"2.5","mudo":true},{"alvo":"[1]","mudo":false}])"},
         CasoReparo{R"({"extras": {"alvo": "master"}})", "extras", "[]"}));
 

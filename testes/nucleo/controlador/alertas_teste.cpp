@@ -1,8 +1,7 @@
-#include "controlador/alertas.h"
-
 #include <gtest/gtest.h>
 
 #include "apoio/maquina_temporaria.h"
+#include "controlador/alertas.h"
 #include "controlador/estado.h"
 
 namespace {

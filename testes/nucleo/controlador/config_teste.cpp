@@ -1,9 +1,8 @@
-#include "controlador/config.h"
-
 #include <gtest/gtest.h>
 
 #include "apoio/maquina_temporaria.h"
 #include "config/configuracao.h"
+#include "controlador/config.h"
 
 namespace {
 
@@ -94,8 +93,9 @@ TEST_F(SalvarConfig, ChaveDesconhecidaETextoSobrevivem) {
   c = carregar();
   controlador::salvar_config(c);
   const auto texto = m.ler(arquivo_config);
-  EXPECT_NE(texto.find("  \"minha\": {\n    \"a\": \"ação \\\"x\\\"\\n\",\n    \"b\": [\n      1,\n      2.5\n    ]\n  },"),
-            std::string::npos)
+  EXPECT_NE(
+      texto.find("  \"minha\": {\n    \"a\": \"ação \\\"x\\\"\\n\",\n    \"b\": [\n      1,\n      2.5\n    ]\n  },"),
+      std::string::npos)
       << texto;
 }
 
@@ -134,8 +134,7 @@ TEST_F(SalvarConfig, ArquivoIlegivelEGuardadoAntesDaPrimeiraGravacao) {
   EXPECT_EQ(c.config["tema"], "pravex");
   controlador::salvar_config(c);
   EXPECT_EQ(m.ler(std::string(arquivo_config) + ".ilegivel"), quebrado);
-  EXPECT_EQ(config::ler_arquivo(m.maquina().arquivos(), arquivo_config).estado,
-            config::LeituraConfig::Estado::valido);
+  EXPECT_EQ(config::ler_arquivo(m.maquina().arquivos(), arquivo_config).estado, config::LeituraConfig::Estado::valido);
   const auto log = m.ler(arquivo_log);
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   EXPECT_NE(log.find("ilegível guardado como"), std::string::npos) << log;
@@ -149,8 +148,7 @@ TEST_F(SalvarConfig, ArquivoIlegivelEGuardadoAntesDaPrimeiraGravacao) {
 TEST_F(SalvarConfig, SemCopiaPossivelOArquivoFicaIntacto) {
   m.escrever(arquivo_config, "[1]");
   auto c = carregar();
-  m.maquina().arquivos().falhar(std::string(arquivo_config) + ".ilegivel", Operacao::escrever,
-                                ErroArquivo::outro);
+  m.maquina().arquivos().falhar(std::string(arquivo_config) + ".ilegivel", Operacao::escrever, ErroArquivo::outro);
   controlador::salvar_config(c);
   EXPECT_EQ(m.ler(arquivo_config), "[1]");
   EXPECT_NE(m.ler(arquivo_log).find("salvar config: "), std::string::npos);

@@ -21,8 +21,9 @@ TEST(Montar, CanaisERegistrosIniciais) {
   EXPECT_EQ(c.versao, "3.0.7");
   EXPECT_EQ(json::compacto(c.atualizacao), R"({"estado":null})");
   EXPECT_EQ(c.dispositivo_midi, "Meu Controle");
-  EXPECT_EQ(mobile::lista_confiaveis(*c.ponte.estado),
-            (std::vector<Valor>{Valor{{"id", "a"}, {"hash", "h"}, {"nome", "Moto"}}, Valor{{"id", "c"}, {"hash", "h2"}}}));
+  EXPECT_EQ(
+      mobile::lista_confiaveis(*c.ponte.estado),
+      (std::vector<Valor>{Valor{{"id", "a"}, {"hash", "h"}, {"nome", "Moto"}}, Valor{{"id", "c"}, {"hash", "h2"}}}));
   EXPECT_EQ(json::compacto(c.display_usb.estado->status),
             R"({"blk":false,"detalhe":"","porta":"","reinicio":"","status":"desligado","taxa":0,"versao":""})");
   EXPECT_FALSE(midi::conectado(*c.conexao_midi));

@@ -1,5 +1,3 @@
-#include "controlador/pedidos.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 
 #include "apoio/maquina_temporaria.h"
 #include "controlador/estado.h"
+#include "controlador/pedidos.h"
 
 namespace {
 
@@ -53,8 +52,8 @@ class RelogioEspiao final : public plataforma::Relogio {
 class Pedidos : public testing::Test {
  protected:
   Pedidos()
-      : c(std::move(controlador::montar(m.sistema(), config::Configuracao::object(), [this] { ++acordadas; })
-                        .controlador)),
+      : c(std::move(
+            controlador::montar(m.sistema(), config::Configuracao::object(), [this] { ++acordadas; }).controlador)),
         relogio(std::make_shared<RelogioEspiao>(m.maquina().relogio())) {}
   std::future<RespostaComando> pedir_em_outra_thread(std::string nome, Valor params = Valor::object()) {
     return std::async(std::launch::async, [this, nome = std::move(nome), params = std::move(params)]() mutable {

@@ -1,8 +1,7 @@
-#include "controlador/tempo.h"
-
 #include <gtest/gtest.h>
 
 #include "apoio/maquina_temporaria.h"
+#include "controlador/tempo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "controlador/versao.h"
-
 #include <gtest/gtest.h>
+
+#include "controlador/versao.h"
 
 namespace {
 

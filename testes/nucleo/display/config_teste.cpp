@@ -8,8 +8,9 @@ namespace {
 using json::Valor;
 
 TEST(ConfigDisplay, Padrao) {
-  EXPECT_EQ(json::compacto(display::config_padrao()),
-            R"({"apagar":0,"brilho":100,"foco":3,"girar":false,"ligado":false,"porta":"auto","tela":"auto","ultima":""})");
+  EXPECT_EQ(
+      json::compacto(display::config_padrao()),
+      R"({"apagar":0,"brilho":100,"foco":3,"girar":false,"ligado":false,"porta":"auto","tela":"auto","ultima":""})");
 }
 
 TEST(ConfigDisplay, Normalizar) {

@@ -1,8 +1,7 @@
-#include "erros/registro.h"
-
 #include <gtest/gtest.h>
 
 #include "apoio/maquina_temporaria.h"
+#include "erros/registro.h"
 
 namespace {
 
@@ -21,8 +20,7 @@ TEST(Registro, FormatoDaLinhaECarimbo) {
     const char* carimbo;
   };
   const Caso casos[] = {
-      {{2026, 3, 7, 9, 5, 2, 999}, "[midi] conectado", "2026-03-07 09:05:02 [midi] conectado\n",
-       "2026-03-07T09:05:02"},
+      {{2026, 3, 7, 9, 5, 2, 999}, "[midi] conectado", "2026-03-07 09:05:02 [midi] conectado\n", "2026-03-07T09:05:02"},
       {{987, 12, 31, 23, 59, 59, 0}, "", "0987-12-31 23:59:59 \n", "0987-12-31T23:59:59"},
       // A line break inside a message is written unchanged.
       {{2026, 1, 2, 3, 4, 5, 0}, "falha: a\nb", "2026-01-02 03:04:05 falha: a\nb\n", "2026-01-02T03:04:05"},
