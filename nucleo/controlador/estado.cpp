@@ -13,6 +13,13 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   c.config = std::move(config);
   if (const auto* d = json::membro(c.config, "dispositivo"); d && d->is_string())
     c.dispositivo_midi = d->get<std::string>();
+  // The mutes the previous run left behind, taken out of the map: only a list
+  // of exactly four entries counts.
+  if (auto it = c.config.find("mudo_reinicio"); it != c.config.end()) {
+    if (it->is_array() && it->size() == canais_fixos)
+      for (std::size_t i = 0; i < canais_fixos; ++i) c.mudos[i] = json::verdadeiro((*it)[i]);
+    c.config.erase(it);
+  }
 
   auto [tx_eventos, rx_eventos] = comum::canal<EventoControlador>();
   c.eventos = std::move(rx_eventos);

@@ -198,7 +198,8 @@ struct Montagem {
   EncaminhadorMidi encaminhador_midi;
 };
 
-// A controller with its channels made, its device records created and every
+// A controller with its channels made, its device records created, the
+// mutes of `mudo_reinicio` taken out of the configuration and every other
 // field at its initial value; start-up fills in the rest. `acordar` wakes the
 // UI thread.
 Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::function<void()> acordar);

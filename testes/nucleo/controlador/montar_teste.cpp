@@ -47,6 +47,26 @@ TEST(Montar, CanaisERegistrosIniciais) {
   EXPECT_TRUE(c.fila_midi.tentar_receber()->conectado());
 }
 
+TEST(Montar, MudosDoReinicio) {
+  struct Caso {
+    const char* mudo_reinicio;
+    std::array<bool, 4> mudos;
+  };
+  const Caso casos[] = {
+      {R"([true, 0, "x", null])", {true, false, true, false}},
+      {R"([1, 1, 1])", {false, false, false, false}},  // not four entries
+      {R"([1, 1, 1, 1, 1])", {false, false, false, false}},
+      {R"({"0": true})", {false, false, false, false}},
+  };
+  apoio::MaquinaTemporaria m;
+  for (const auto& caso : casos) {
+    const auto cfg = Valor{{"mudo_reinicio", Valor::parse(caso.mudo_reinicio)}, {"vu", true}};
+    auto c = std::move(controlador::montar(m.sistema(), cfg, [] {}).controlador);
+    EXPECT_EQ(c.mudos, caso.mudos) << caso.mudo_reinicio;
+    EXPECT_EQ(json::compacto(c.config), R"({"vu":true})");  // taken out of the map
+  }
+}
+
 TEST(Montar, NoMaximoOitoCelulares) {
   Valor lista = Valor::array();
   for (int i = 0; i < 12; ++i) lista.push_back(Valor{{"id", "id" + std::to_string(i)}, {"hash", "h"}});
