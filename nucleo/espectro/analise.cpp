@@ -108,20 +108,29 @@ void transformar(AnalisadorEspectro& a, std::span<const double> amostras) {
     re[i] = (r < n ? amostras[r] : 0.0) * a.janela[i];
     im[i] = 0.0;
   }
+  double* __restrict r = re.data();
+  double* __restrict m = im.data();
   for (const auto& e : a.estagios) {
     const std::size_t s = e.tamanho, h = s / 2;
-    const auto* giros = e.giros.data();
-    for (std::size_t k = 0; k < tamanho_fft; k += s) {
-      for (std::size_t j = 0; j < h; ++j) {
-        const std::size_t topo = k + j, baixo = topo + h;
-        const double c = giros[j][0], d = giros[j][1];
-        const double tr = c * re[baixo] - d * im[baixo];
-        const double ti = d * re[baixo] + c * im[baixo];
-        re[baixo] = re[topo] - tr;
-        im[baixo] = im[topo] - ti;
-        re[topo] = re[topo] + tr;
-        im[topo] = im[topo] + ti;
-      }
+    const auto* __restrict giros = e.giros.data();
+    // Butterflies of a stage are independent, so the order of the two loops
+    // does not change a bit of the result; the short stages run twiddle-first
+    // to keep their inner loops long.
+    auto borboleta = [&](std::size_t topo, double c, double d) {
+      const std::size_t baixo = topo + h;
+      const double tr = c * r[baixo] - d * m[baixo];
+      const double ti = d * r[baixo] + c * m[baixo];
+      r[baixo] = r[topo] - tr;
+      m[baixo] = m[topo] - ti;
+      r[topo] = r[topo] + tr;
+      m[topo] = m[topo] + ti;
+    };
+    if (h < 8) {
+      for (std::size_t j = 0; j < h; ++j)
+        for (std::size_t k = 0; k < tamanho_fft; k += s) borboleta(k + j, giros[j][0], giros[j][1]);
+    } else {
+      for (std::size_t k = 0; k < tamanho_fft; k += s)
+        for (std::size_t j = 0; j < h; ++j) borboleta(k + j, giros[j][0], giros[j][1]);
     }
   }
   a.magnitudes.resize(metade_fft);

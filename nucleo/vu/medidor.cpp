@@ -1,6 +1,7 @@
 #include "vu/medidor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 #include "comum/numeros.h"
@@ -118,6 +119,12 @@ void desenhar_medidor(MedidorVu& m) {
   auto por = [&](int64_t x, int64_t y, uint8_t v) {
     if (x >= 0 && x < W && y >= 0 && y < A) mascara[static_cast<std::size_t>(y * W + x)] = v;
   };
+  // One row of a bar, cut at the picture's edges.
+  auto linha = [&](int64_t x0, int64_t y, uint8_t v) {
+    if (y < 0 || y >= A) return;
+    const int64_t fim = std::min(x0 + lb, W);
+    for (int64_t x = std::max<int64_t>(x0, 0); x < fim; ++x) mascara[static_cast<std::size_t>(y * W + x)] = v;
+  };
   constexpr int64_t altura_minima = 3, altura_pico = 2, folga_pico = 4;
   const int64_t u = std::max<int64_t>(base - 5, 0);
   for (uint32_t i = 0; i < m.barras; ++i) {
@@ -125,38 +132,34 @@ void desenhar_medidor(MedidorVu& m) {
     const double nivel = m.nivel[i];
     if (nivel < 0.02) {
       // A dim stub marks a silent bar.
-      for (int64_t y = base - altura_minima; y < base; ++y)
-        for (int64_t c = 0; c < lb; ++c) por(x0 + c, y, 70);
+      for (int64_t y = base - altura_minima; y < base; ++y) linha(x0, y, 70);
     } else {
       const int64_t F = std::clamp<int64_t>(numeros::arredondar_par_para<int64_t>(nivel * u), altura_minima, base);
       const double H = numeros::arredondar((0.55 + 0.45 * std::min(2 * nivel, 1.0)) * 255);
       const int64_t topo = base - F;
-      for (int64_t y = topo; y < base; ++y) {
-        const int64_t r = y - topo;
+      const int64_t redondas = F >= raio ? raio : 0;
+      for (int64_t r = 0; r < redondas; ++r) {
+        // Rounded top: coverage of a circle of radius `raio` at the corners.
         for (int64_t c = 0; c < lb; ++c) {
-          double v = H;
-          if (F >= raio && r < raio) {
-            // Rounded top: coverage of a circle of radius `raio` at the corners.
-            const double cx = c + 0.5;
-            const double dx = cx - entre(cx, static_cast<double>(raio), static_cast<double>(lb - raio));
-            const double dy = (r + 0.5) - static_cast<double>(raio);
-            v = H * entre(static_cast<double>(raio) - std::sqrt(dx * dx + dy * dy) + 0.5, 0, 1);
-          }
-          por(x0 + c, y, byte(v));
+          const double cx = c + 0.5;
+          const double dx = cx - entre(cx, static_cast<double>(raio), static_cast<double>(lb - raio));
+          const double dy = (r + 0.5) - static_cast<double>(raio);
+          por(x0 + c, topo + r, byte(H * entre(static_cast<double>(raio) - std::sqrt(dx * dx + dy * dy) + 0.5, 0, 1)));
         }
       }
+      const uint8_t cheio = byte(H);
+      for (int64_t y = topo + redondas; y < base; ++y) linha(x0, y, cheio);
       // Reflection below the baseline, fading from 80 to 0.
       const int64_t R = std::min<int64_t>(m.espaco_reflexo, numeros::arredondar_para<int64_t>(0.35 * F));
       for (int64_t r = 0; r < R; ++r) {
-        const uint8_t v = byte(std::max(80.0 * (1.0 - static_cast<double>(r) / static_cast<double>(R)), 0.0));
-        for (int64_t c = 0; c < lb; ++c) por(x0 + c, base + m.folga_reflexo + r, v);
+        linha(x0, base + m.folga_reflexo + r,
+              byte(std::max(80.0 * (1.0 - static_cast<double>(r) / static_cast<double>(R)), 0.0)));
       }
     }
     if (m.pico[i] > 0.04) {
       const int64_t topo =
           std::max<int64_t>(base - folga_pico - numeros::arredondar_par_para<int64_t>(m.pico[i] * u), 0);
-      for (int64_t y = topo; y < topo + altura_pico; ++y)
-        for (int64_t c = 0; c < lb; ++c) por(x0 + c, y, 235);
+      for (int64_t y = topo; y < topo + altura_pico; ++y) linha(x0, y, 235);
     }
   }
   // Tint: the violet-blue gradient from left to right, the mask as alpha.
@@ -164,16 +167,23 @@ void desenhar_medidor(MedidorVu& m) {
   m.imagem.altura = m.altura;
   m.imagem.pixels.resize(static_cast<std::size_t>(W * A) * 4);
   const double d = W > 1 ? static_cast<double>(W - 1) : 1.0;
+  // Bytes R, G, B, A in memory order, built as one word a pixel.
+  std::vector<uint8_t> cores(static_cast<std::size_t>(W) * 4);
   for (int64_t x = 0; x < W; ++x) {
     const double t = static_cast<double>(x) / d;
-    const uint8_t r = byte(61 + 79 * t), g = byte(123 - 41 * t);
-    for (int64_t y = 0; y < A; ++y) {
-      uint8_t* p = &m.imagem.pixels[static_cast<std::size_t>((y * W + x) * 4)];
-      p[0] = r;
-      p[1] = g;
-      p[2] = 255;
-      p[3] = mascara[static_cast<std::size_t>(y * W + x)];
-    }
+    uint8_t* c = &cores[static_cast<std::size_t>(x) * 4];
+    c[0] = byte(61 + 79 * t);
+    c[1] = byte(123 - 41 * t);
+    c[2] = 255;
+    c[3] = 0;
+  }
+  uint8_t* p = m.imagem.pixels.data();
+  const uint8_t* a = mascara.data();
+  for (int64_t y = 0; y < A; ++y) {
+    std::memcpy(p, cores.data(), cores.size());
+    for (int64_t x = 0; x < W; ++x) p[x * 4 + 3] = a[x];
+    p += W * 4;
+    a += W;
   }
 }
 
