@@ -21,7 +21,7 @@ struct BandaEspectro {
 };
 
 struct EstagioFft {
-  uint32_t tamanho = 0;  // butterfly span s = 2, 4, ..., 2048
+  uint32_t tamanho = 0;                      // butterfly span s = 2, 4, ..., 2048
   std::vector<std::array<double, 2>> giros;  // (cos, sin) of -2*pi*k/s, k < s/2
 };
 

@@ -36,15 +36,14 @@ int64_t agora(vu::EstadoCaptura& e) { return em_nanos(e.sistema.relogio->monoton
 
 // The root of the application's process tree: the smallest pid among the
 // matches whose parent is not another match.
-std::optional<uint32_t> processo_raiz(const std::vector<plataforma::ProcessoAudio>& processos,
-                                      const std::string& app) {
+std::optional<uint32_t> processo_raiz(const std::vector<plataforma::ProcessoAudio>& processos, const std::string& app) {
   std::vector<const plataforma::ProcessoAudio*> iguais;
   for (const auto& p : processos)
     if (utf::minusculas(p.exe) == app) iguais.push_back(&p);
   std::optional<uint32_t> raiz;
   for (const auto* p : iguais) {
-    const bool filho = std::any_of(iguais.begin(), iguais.end(),
-                                   [&](const auto* q) { return q != p && q->pid == p->pai; });
+    const bool filho =
+        std::any_of(iguais.begin(), iguais.end(), [&](const auto* q) { return q != p && q->pid == p->pai; });
     if (!filho && (!raiz || p->pid < *raiz)) raiz = p->pid;
   }
   return raiz;
@@ -64,8 +63,7 @@ std::optional<SessaoCaptura::Fluxo> fluxo_de(const FormatoAudio& f) {
     return std::nullopt;
   }
   const unsigned lidos = std::min<unsigned>(f.canais, 2);  // channels 0 and 1 at most
-  if (f.canais < 1 || f.alinhamento_bloco < lidos * (f.bits_por_amostra / 8u) ||
-      f.amostras_por_segundo < taxa_minima)
+  if (f.canais < 1 || f.alinhamento_bloco < lidos * (f.bits_por_amostra / 8u) || f.amostras_por_segundo < taxa_minima)
     return std::nullopt;
   r.taxa = f.amostras_por_segundo;
   r.canais = f.canais;
@@ -95,6 +93,7 @@ SessaoCaptura::~SessaoCaptura() {
 }
 
 bool SessaoCaptura::iniciar() {
+  if (!estado_->sistema.captura || !estado_->sistema.relogio) return false;  // a machine without the service
   auto& captura = *estado_->sistema.captura;
   auto id = captura.saida_padrao();
   if (!id) return false;
@@ -214,7 +213,7 @@ bool SessaoCaptura::passo() {
 
   if (t - ultima_verificacao_ > periodo_verificacao) {
     auto id = estado_->sistema.captura->saida_padrao();
-    if (!id || *id != id_saida_) return false;  // the default output changed
+    if (!id || *id != id_saida_) return false;               // the default output changed
     if (vu::app_da_captura(*estado_) != app_) return false;  // another player: start again on it
     ultima_verificacao_ = t;
   }

@@ -25,9 +25,9 @@ struct EstadoCaptura {
   plataforma::Sistema sistema;  // the clock and the capture service, for the thread
   LancadorThread lancar;
 
-  std::mutex trava;  // guards everything below
-  std::vector<float> barras;                        // newest bars, 0..1
-  std::optional<std::string> app;                   // capture target (lower-case executable); none: default output
+  std::mutex trava;                // guards everything below
+  std::vector<float> barras;       // newest bars, 0..1
+  std::optional<std::string> app;  // capture target (lower-case executable); none: default output
   std::optional<plataforma::Instante> ultimo_pedido;
   uint32_t barras_pedidas = 0;
   float grave = 0;

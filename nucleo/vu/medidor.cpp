@@ -1,8 +1,8 @@
 #include "vu/medidor.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 #include "comum/numeros.h"
 
@@ -87,17 +87,19 @@ bool atualizar_medidor(MedidorVu& m, plataforma::Relogio& relogio, std::optional
       const double c = std::max((static_cast<double>(n) - 1) / 2, 1.0);
       const double x = (static_cast<double>(i) - c) / c;
       const double di = static_cast<double>(i);
-      v = std::min((1.15 - 0.55 * x * x) * amplitude *
-                       (0.68 + 0.32 * std::sin(1.9 * di + 9 * t) * std::sin(0.7 * di - 5.3 * t)),
-                   1.0);
+      v = std::min(
+          (1.15 - 0.55 * x * x) * amplitude * (0.68 + 0.32 * std::sin(1.9 * di + 9 * t) * std::sin(0.7 * di - 5.3 * t)),
+          1.0);
     } else {
       // A still ramp from the full amplitude down to 0.55 of it.
       const double d = n > 1 ? static_cast<double>(n - 1) : static_cast<double>(n);
       v = (1 - 0.45 * static_cast<double>(i) / d) * amplitude;
     }
     double& nivel = m.nivel[i];
-    if (v > nivel) nivel += (v - nivel) * subida;
-    else nivel = std::max(nivel - queda, v);
+    if (v > nivel)
+      nivel += (v - nivel) * subida;
+    else
+      nivel = std::max(nivel - queda, v);
     if (nivel >= m.pico[i]) {
       m.pico[i] = nivel;
       m.espera[i] = espera_pico;
@@ -185,6 +187,15 @@ void desenhar_medidor(MedidorVu& m) {
     p += W * 4;
     a += W;
   }
+}
+
+double nivel_medidor_microfone(double nivel, bool mudo) {
+  if (mudo || !(nivel > 0.016)) return 0;
+  return entre(std::log10(nivel) * 20 / 36 + 1, 0, 1);
+}
+
+std::pair<double, double> tamanho_medidor_midia(double largura_cartao, double altura_cartao) {
+  return {largura_cartao - 48, std::clamp(altura_cartao - 175, 24.0, 150.0)};
 }
 
 }  // namespace vu

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "imagem/imagem_rgba.h"
@@ -15,9 +16,9 @@
 namespace vu {
 
 struct MedidorVu {
-  std::vector<double> nivel;   // per bar, 0..1
-  std::vector<double> pico;    // peak marker per bar, 0..1
-  std::vector<double> espera;  // seconds the peak marker still hangs
+  std::vector<double> nivel;    // per bar, 0..1
+  std::vector<double> pico;     // peak marker per bar, 0..1
+  std::vector<double> espera;   // seconds the peak marker still hangs
   plataforma::Instante ultimo;  // last update
   plataforma::Instante inicio;  // clock of the idle animation
   ImagemRgba imagem;            // the last rendering
@@ -44,5 +45,12 @@ bool atualizar_medidor(MedidorVu& m, plataforma::Relogio& relogio, std::optional
                        double amplitude);
 
 void desenhar_medidor(MedidorVu& m);
+
+// What the shell feeds its meters with. The Microfone page's meter: 0 when
+// muted or at a level of 0.016 or less, else a 36 dB range.
+double nivel_medidor_microfone(double nivel, bool mudo);
+// The home media card's meter (not compact) for a card of that size:
+// (width - 48, clamp(height - 175, 24, 150)).
+std::pair<double, double> tamanho_medidor_midia(double largura_cartao, double altura_cartao);
 
 }  // namespace vu

@@ -176,14 +176,19 @@ class ClienteSimulado final : public ClienteAudio {
 
 std::expected<SinalSimulado, std::string> ler_sinal(const nlohmann::json& j, const std::string& onde) {
   SinalSimulado s;
-  const std::string erro = "\"" + onde + ".sinal\" deve ser {\"tipo\": \"seno\", \"silencio\" ou \"nenhum\", "
+  const std::string erro = "\"" + onde +
+                           ".sinal\" deve ser {\"tipo\": \"seno\", \"silencio\" ou \"nenhum\", "
                            "\"frequencia\": número, \"amplitude\": número}.";
   if (!j.is_object()) return std::unexpected(erro);
   const auto tipo = j.value("tipo", std::string("seno"));
-  if (tipo == "seno") s.tipo = SinalSimulado::Tipo::seno;
-  else if (tipo == "silencio") s.tipo = SinalSimulado::Tipo::silencio;
-  else if (tipo == "nenhum") s.tipo = SinalSimulado::Tipo::nenhum;
-  else return std::unexpected(erro);
+  if (tipo == "seno")
+    s.tipo = SinalSimulado::Tipo::seno;
+  else if (tipo == "silencio")
+    s.tipo = SinalSimulado::Tipo::silencio;
+  else if (tipo == "nenhum")
+    s.tipo = SinalSimulado::Tipo::nenhum;
+  else
+    return std::unexpected(erro);
   for (auto [chave, campo] : {std::pair{"frequencia", &s.frequencia}, std::pair{"amplitude", &s.amplitude}}) {
     if (auto v = j.find(chave); v != j.end()) {
       if (!v->is_number()) return std::unexpected(erro);
@@ -208,7 +213,8 @@ std::expected<FormatoAudio, std::string> ler_formato(const nlohmann::json& j, co
       ler_inteiro(j, "taxa", f.amostras_por_segundo) && ler_inteiro(j, "alinhamento", f.alinhamento_bloco) &&
       ler_inteiro(j, "bits", f.bits_por_amostra))
     return f;
-  return std::unexpected("\"" + onde + ".formato\" deve ser um objeto de inteiros sem sinal "
+  return std::unexpected("\"" + onde +
+                         ".formato\" deve ser um objeto de inteiros sem sinal "
                          "(etiqueta, canais, taxa, alinhamento, bits).");
 }
 
@@ -267,9 +273,12 @@ std::expected<void, std::string> CapturaSimulada::carregar(const nlohmann::json&
   }
   std::optional<std::optional<std::string>> padrao;
   if (auto p = d.find("saida_padrao"); p != d.end()) {
-    if (p->is_null()) padrao.emplace();
-    else if (p->is_string()) padrao.emplace(p->get<std::string>());
-    else return std::unexpected("\"captura.saida_padrao\" deve ser um texto ou null.");
+    if (p->is_null())
+      padrao.emplace();
+    else if (p->is_string())
+      padrao.emplace(p->get<std::string>());
+    else
+      return std::unexpected("\"captura.saida_padrao\" deve ser um texto ou null.");
   }
   std::lock_guard g(estado_->trava);
   for (auto& [id, s] : saidas) estado_->saidas[id] = s;
@@ -306,8 +315,10 @@ void CapturaSimulada::definir_sinal_processo(uint32_t pid, SinalSimulado sinal) 
 
 void CapturaSimulada::falhar(EtapaCaptura etapa, bool falha) {
   std::lock_guard g(estado_->trava);
-  if (falha) estado_->falhas.insert(etapa);
-  else estado_->falhas.erase(etapa);
+  if (falha)
+    estado_->falhas.insert(etapa);
+  else
+    estado_->falhas.erase(etapa);
 }
 
 void CapturaSimulada::truncar_pacotes(bool v) {

@@ -5,11 +5,10 @@
 // failures, truncated packets and device invalidation injected by tests.
 #include <expected>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "plataforma/captura.h"
 #include "plataforma/relogio.h"
@@ -35,7 +34,16 @@ struct ProcessoSimulado {
   SinalSimulado sinal;
 };
 
-enum class EtapaCaptura { saida_padrao, processos, ativar_processo, ativar_saida, formato_mix, inicializar, iniciar, pacote };
+enum class EtapaCaptura {
+  saida_padrao,
+  processos,
+  ativar_processo,
+  ativar_saida,
+  formato_mix,
+  inicializar,
+  iniciar,
+  pacote
+};
 
 class CapturaSimulada final : public Captura {
  public:

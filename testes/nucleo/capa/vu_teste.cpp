@@ -1,7 +1,6 @@
-#include "capa/vu.h"
-
 #include <gtest/gtest.h>
 
+#include "capa/vu.h"
 #include "plataforma/simulada/relogio_virtual.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "espectro/analise.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <random>
+
+#include "espectro/analise.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ TEST(MapaBandas, FormaEmCadaTaxaEContagem) {
     double taxa;
     uint32_t fim_ultima;  // ceil(16000 / bin width), or 1024 once the bands run past it
   };
-  const Caso casos[] = {{1, taxa48, 683}, {1, taxa44, 744}, {60, taxa44, 744}, {120, taxa48, 683},
-                        {2000, taxa48, 1024}, {3000, taxa44, 1024}};
+  const Caso casos[] = {{1, taxa48, 683},   {1, taxa44, 744},     {60, taxa44, 744},
+                        {120, taxa48, 683}, {2000, taxa48, 1024}, {3000, taxa44, 1024}};
   for (const auto& c : casos) {
     const auto b = espectro::mapa_bandas(c.n, c.taxa);
     ASSERT_EQ(b.size(), c.n);
@@ -97,7 +97,7 @@ TEST(Grave, BinsDe200HzPorTaxa) {
     std::size_t bin;
     bool conta;
   };
-  const Caso casos[] = {{taxa48, 0, false}, {taxa48, 1, true}, {taxa48, 8, true},  {taxa48, 9, false},
+  const Caso casos[] = {{taxa48, 0, false}, {taxa48, 1, true},   {taxa48, 8, true},   {taxa48, 9, false},
                         {taxa44, 9, true},  {taxa44, 10, false}, {400.0, 1023, true}, {1e9, 1, true}};
   for (const auto& c : casos) {
     auto a = espectro::janela_hann();
@@ -157,9 +157,12 @@ TEST(Transformada, MagnitudesContraDftDireta) {
   for (std::size_t n = 0; n < N; ++n) dois_tons[n] += t2[n];
   std::vector<double> constante(N, 0.75);
 
-  const std::pair<const char*, std::vector<double>> sinais[] = {
-      {"seno no bin 100", seno(100, 1.0)}, {"seno fora de bin", seno(37.3, 0.8)}, {"dois tons", dois_tons},
-      {"ruido", aleatorio},               {"impulso", impulso},                  {"constante", constante}};
+  const std::pair<const char*, std::vector<double>> sinais[] = {{"seno no bin 100", seno(100, 1.0)},
+                                                                {"seno fora de bin", seno(37.3, 0.8)},
+                                                                {"dois tons", dois_tons},
+                                                                {"ruido", aleatorio},
+                                                                {"impulso", impulso},
+                                                                {"constante", constante}};
   auto a = espectro::janela_hann();
   for (const auto& [nome, x] : sinais) {
     espectro::barras(a, x, {}, 0.0);
@@ -222,11 +225,10 @@ TEST(Barras, PisoDe55dB) {
 TEST(Barras, PortaDeSilencio) {
   const auto bandas = espectro::mapa_bandas(60, taxa48);
   std::vector<double> nan(N, std::numeric_limits<double>::quiet_NaN());
-  const std::pair<const char*, std::vector<double>> casos[] = {
-      {"zeros", std::vector<double>(N, 0.0)},
-      {"-90 dB", seno(100, std::pow(10.0, -90.0 / 20))},
-      {"NaN", nan},
-      {"bloco curto", std::vector<double>(10, 0.0)}};
+  const std::pair<const char*, std::vector<double>> casos[] = {{"zeros", std::vector<double>(N, 0.0)},
+                                                               {"-90 dB", seno(100, std::pow(10.0, -90.0 / 20))},
+                                                               {"NaN", nan},
+                                                               {"bloco curto", std::vector<double>(10, 0.0)}};
   for (const auto& [nome, x] : casos) {
     auto a = espectro::janela_hann();
     a.pico_barras = -20.0;

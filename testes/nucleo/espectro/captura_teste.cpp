@@ -1,12 +1,11 @@
 // The capture thread's work driven one pass at a time on the virtual clock.
-#include "espectro/captura.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "comum/ids.h"
+#include "espectro/captura.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {
@@ -71,19 +70,37 @@ TEST_F(Captura, EscolheOProcessoRaizOuASaidaPadrao) {
   };
   const Caso casos[] = {
       {"sem alvo", {{10, 1, "player.exe", seno220}}, std::nullopt, std::nullopt, "saida:alto-falantes"},
-      {"pai e filho: a raiz", {{12, 10, "Player.exe", seno220}, {10, 1, "player.exe", seno220}}, "player.exe",
-       std::nullopt, "processo:10"},
-      {"sem parentesco: o menor pid", {{30, 1, "player.exe", {}}, {20, 2, "player.exe", {}}}, "player.exe",
-       std::nullopt, "processo:20"},
-      {"filho de outro programa conta", {{40, 7, "player.exe", {}}, {7, 1, "outro.exe", {}}}, "player.exe",
-       std::nullopt, "processo:40"},
+      {"pai e filho: a raiz",
+       {{12, 10, "Player.exe", seno220}, {10, 1, "player.exe", seno220}},
+       "player.exe",
+       std::nullopt,
+       "processo:10"},
+      {"sem parentesco: o menor pid",
+       {{30, 1, "player.exe", {}}, {20, 2, "player.exe", {}}},
+       "player.exe",
+       std::nullopt,
+       "processo:20"},
+      {"filho de outro programa conta",
+       {{40, 7, "player.exe", {}}, {7, 1, "outro.exe", {}}},
+       "player.exe",
+       std::nullopt,
+       "processo:40"},
       {"não está rodando", {{10, 1, "outro.exe", {}}}, "player.exe", std::nullopt, "saida:alto-falantes"},
       {"caixa diferente no pedido", {{10, 1, "player.exe", {}}}, "Player.exe", std::nullopt, "saida:alto-falantes"},
-      {"todos com pai igual", {{5, 6, "player.exe", {}}, {6, 5, "player.exe", {}}}, "player.exe", std::nullopt,
+      {"todos com pai igual",
+       {{5, 6, "player.exe", {}}, {6, 5, "player.exe", {}}},
+       "player.exe",
+       std::nullopt,
        "saida:alto-falantes"},
-      {"lista de processos falha", {{10, 1, "player.exe", {}}}, "player.exe", EtapaCaptura::processos,
+      {"lista de processos falha",
+       {{10, 1, "player.exe", {}}},
+       "player.exe",
+       EtapaCaptura::processos,
        "saida:alto-falantes"},
-      {"ativação falha", {{10, 1, "player.exe", {}}}, "player.exe", EtapaCaptura::ativar_processo,
+      {"ativação falha",
+       {{10, 1, "player.exe", {}}},
+       "player.exe",
+       EtapaCaptura::ativar_processo,
        "saida:alto-falantes"},
   };
   for (const auto& c : casos) {
@@ -227,8 +244,8 @@ TEST_F(Captura, FimDoLaco) {
   struct Caso {
     const char* nome;
     std::function<void(Captura&)> mudar;  // at 500 ms
-    bool pedindo;                          // requests every pass
-    int64_t fim_ms;                        // the pass that returns false
+    bool pedindo;                         // requests every pass
+    int64_t fim_ms;                       // the pass that returns false
   };
   const Caso casos[] = {
       // The request is at 0; the pass at 2000 ms is the first 2 s after it.

@@ -1,8 +1,6 @@
 // The capture state with its real capture thread, on the virtual clock: the
 // thread sleeps in virtual time, so the test moves time and waits (a bounded
 // real wait) only for the thread to catch up.
-#include "vu/captura.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +10,7 @@
 
 #include "comum/ids.h"
 #include "plataforma/simulada/maquina.h"
+#include "vu/captura.h"
 
 namespace {
 

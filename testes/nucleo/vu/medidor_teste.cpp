@@ -1,11 +1,10 @@
-#include "vu/medidor.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "plataforma/simulada/relogio_virtual.h"
+#include "vu/medidor.h"
 
 namespace {
 
@@ -62,14 +61,12 @@ TEST(MedidorVu, SobeRapidoCaiDevagarEEsperaMaxima) {
     double esperado;
   };
   const Caso casos[] = {
-      {false, 0, 1, 0.033, 1, 0.99},    // k = 30 dt
-      {false, 0, 1, 0.034, 1, 1.0},     // k reaches 1 from 1/30 s
-      {true, 0, 1, 0.5, 1, 1.0},        // a long gap counts as 0.1 s
-      {false, 1, 0, 0.05, 9, 0.1},      // 2.0 per second: 0.5 s to the bottom
-      {false, 1, 0, 0.05, 10, 0.0},
-      {true, 1, 0, 0.05, 8, 0.04},      // 2.4 per second: about 0.42 s
-      {true, 1, 0, 0.05, 9, 0.0},
-      {false, 1, 0, 1.0, 1, 0.8},       // 1 s gap falls as 0.1 s
+      {false, 0, 1, 0.033, 1, 0.99},                               // k = 30 dt
+      {false, 0, 1, 0.034, 1, 1.0},                                // k reaches 1 from 1/30 s
+      {true, 0, 1, 0.5, 1, 1.0},                                   // a long gap counts as 0.1 s
+      {false, 1, 0, 0.05, 9, 0.1},                                 // 2.0 per second: 0.5 s to the bottom
+      {false, 1, 0, 0.05, 10, 0.0},  {true, 1, 0, 0.05, 8, 0.04},  // 2.4 per second: about 0.42 s
+      {true, 1, 0, 0.05, 9, 0.0},    {false, 1, 0, 1.0, 1, 0.8},   // 1 s gap falls as 0.1 s
       {false, 1, 0.5, 0.1, 1, 0.8},
   };
   for (const auto& c : casos) {
@@ -133,7 +130,7 @@ TEST(MedidorVu, CadaBarraTomaOMaiorDaSuaParte) {
   for (const auto& c : casos) {
     Relogio r;
     auto m = vu::novo_medidor(r.r, 0, 40, false);  // 8 bars
-    r.avancar(0.1);                               // k = 1: the level takes the target at once
+    r.avancar(0.1);                                // k = 1: the level takes the target at once
     vu::atualizar_medidor(m, r.r, std::span<const float>(c.espectro), 1.0);
     for (std::size_t i = 0; i < 8; ++i) EXPECT_NEAR(m.nivel[i], c.esperado[i], 1e-6) << i;
   }
@@ -158,9 +155,8 @@ TEST(MedidorVu, AnimacaoSemEspectro) {
   vu::atualizar_medidor(c, r.r, std::nullopt, 1.0);
   for (int i : {0, 6, 13}) {
     const double x = (i - 6.5) / 6.5;
-    const double v = std::min((1.15 - 0.55 * x * x) * (0.68 + 0.32 * std::sin(1.9 * i + 9 * t) *
-                                                                   std::sin(0.7 * i - 5.3 * t)),
-                              1.0);
+    const double v =
+        std::min((1.15 - 0.55 * x * x) * (0.68 + 0.32 * std::sin(1.9 * i + 9 * t) * std::sin(0.7 * i - 5.3 * t)), 1.0);
     EXPECT_NEAR(c.nivel[i], v, 1e-9) << i;
   }
   const auto antes = c.nivel;
@@ -236,6 +232,25 @@ TEST(MedidorVu, Desenho) {
   EXPECT_EQ((std::vector<uint8_t>{p[0], p[1], p[2]}), (std::vector<uint8_t>{61, 123, 255}));
   const std::size_t ult = (m.largura - 1) * 4;
   EXPECT_EQ((std::vector<uint8_t>{p[ult], p[ult + 1], p[ult + 2]}), (std::vector<uint8_t>{140, 82, 255}));
+}
+
+TEST(MedidorVu, EntradasDoMicrofoneEDoCartaoDeMidia) {
+  struct Caso {
+    double nivel;
+    bool mudo;
+    double esperado;
+  };
+  const Caso casos[] = {{0.5, true, 0},
+                        {0.016, false, 0},
+                        {0.0161, false, std::log10(0.0161) * 20 / 36 + 1},
+                        {1.0, false, 1},
+                        {2.0, false, 1},
+                        {std::pow(10.0, -18.0 / 20), false, 0.5},
+                        {std::numeric_limits<double>::quiet_NaN(), false, 0}};
+  for (const auto& c : casos) EXPECT_NEAR(vu::nivel_medidor_microfone(c.nivel, c.mudo), c.esperado, 1e-12) << c.nivel;
+  EXPECT_EQ(vu::tamanho_medidor_midia(400, 300), (std::pair<double, double>{352, 125}));
+  EXPECT_EQ(vu::tamanho_medidor_midia(400, 100), (std::pair<double, double>{352, 24}));
+  EXPECT_EQ(vu::tamanho_medidor_midia(400, 900), (std::pair<double, double>{352, 150}));
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include "plataforma/simulada/captura_simulada.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "comum/ids.h"
+#include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {
