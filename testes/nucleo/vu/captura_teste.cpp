@@ -36,7 +36,13 @@ class CapturaServico : public ::testing::Test {
                                            {20, 1, "b.exe", {SinalSimulado::Tipo::seno, 3000, 0.5}}});
   }
   void TearDown() override {
-    for (auto& e : estados_) EXPECT_TRUE(esperar_ate([&] { return !rodando(*e); }));
+    // Virtual time keeps moving until every thread has seen its 2 s without
+    // requests: a thread can be asleep on a deadline still ahead of it.
+    for (auto& e : estados_)
+      EXPECT_TRUE(esperar_ate([&] {
+        maquina_->relogio().avancar(10ms);
+        return !rodando(*e);
+      }));
     estados_.clear();
     maquina_.reset();
     std::filesystem::remove_all(raiz_);
