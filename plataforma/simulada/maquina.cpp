@@ -4,16 +4,21 @@
 #include <fstream>
 
 #include "json/escrita.h"
+#include "plataforma/simulada/descricao_midia.h"
 
 namespace plataforma::simulada {
 
 Maquina::Maquina(std::filesystem::path raiz)
     : relogio_(std::make_shared<RelogioVirtual>()),
       ambiente_(std::make_shared<AmbienteSimulado>()),
-      arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))) {}
+      arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))),
+      midia_(std::make_shared<MidiaSimulada>(relogio_)),
+      janelas_(std::make_shared<JanelasSimuladas>()),
+      automacao_(std::make_shared<AutomacaoSimulada>()),
+      teclado_(std::make_shared<TecladoSimulado>()) {}
 
 nlohmann::json Maquina::descricao_padrao() {
-  return nlohmann::json::parse(R"({
+  auto d = nlohmann::json::parse(R"({
     "ambiente": {
       "APPDATA": "C:\\Users\\usuario\\AppData\\Roaming",
       "COMPUTERNAME": "PC-SIMULADO",
@@ -22,6 +27,8 @@ nlohmann::json Maquina::descricao_padrao() {
     "pasta_atual": "C:\\Users\\usuario",
     "relogio": {"hora_local": "2026-03-07T09:05:02"}
   })");
+  d["midia"] = midia_padrao();
+  return d;
 }
 
 std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
@@ -52,6 +59,10 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
       relogio_->definir_ticks_1601(t->get<int64_t>());
     }
   }
+  if (auto m = d.find("midia"); m != d.end())
+    if (auto r = carregar_midia(*midia_, *m); !r) return r;
+  if (auto j = d.find("janelas"); j != d.end())
+    if (auto r = carregar_janelas(*janelas_, *automacao_, *j); !r) return r;
   return {};
 }
 
@@ -69,6 +80,10 @@ Sistema Maquina::sistema() const {
   s.relogio = relogio_;
   s.ambiente = ambiente_;
   s.arquivos = arquivos_;
+  s.midia = midia_;
+  s.janelas = janelas_;
+  s.automacao = automacao_;
+  s.teclado = teclado_;
   return s;
 }
 
@@ -77,6 +92,8 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.relogio = nativo.relogio;
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
+  // The simulated players stamp their timelines with the clock the program reads.
+  midia_->usar_relogio(nativo.relogio);
   return s;
 }
 
