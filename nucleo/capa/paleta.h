@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace capa {
 
@@ -18,5 +19,17 @@ struct CanalLargo {
 // The first channel (red, green, blue) whose range is strictly wider than
 // every earlier one; (0, 0) for an empty list or a single colour.
 CanalLargo canal_mais_largo(std::span<const Rgb> pixels);
+
+// Median cut: at most `maximo` colours, one per box, each the box's mean
+// (remainders dropped), in the order the boxes end up in.
+std::vector<Rgb> corte_mediano(std::span<const Rgb> pixels, size_t maximo);
+
+// Floyd-Steinberg error diffusion onto the palette (rows top to bottom, each
+// left to right, single precision): one palette index per pixel.
+std::vector<uint8_t> difundir(std::span<const Rgb> pixels, uint32_t largura, uint32_t altura,
+                              std::span<const Rgb> paleta);
+
+// Red's top 5 bits, green's top 6, blue's top 5.
+inline uint16_t rgb565(Rgb c) { return uint16_t((c[0] >> 3) << 11 | (c[1] >> 2) << 5 | (c[2] >> 3)); }
 
 }  // namespace capa
