@@ -14,20 +14,8 @@ const std::string prefixo_atual = "atual:";
 std::optional<EstadoMidia> copiar(const EstadoMidiaCompartilhado& m, plataforma::Instante agora) {
   if (!m.app) return std::nullopt;
   EstadoMidia e;
+  static_cast<DadosMidia&>(e) = m;
   e.app = *m.app;
-  e.titulo = m.titulo;
-  e.artista = m.artista;
-  e.atualizado = m.atualizado;
-  e.capa = m.capa;
-  e.capa_id = m.capa_id;
-  e.posicao = m.posicao;
-  e.duracao = m.duracao;
-  e.taxa = m.taxa;
-  e.inicio = m.inicio;
-  e.tocando = m.tocando;
-  e.pode_proxima = m.pode_proxima;
-  e.pode_anterior = m.pode_anterior;
-  e.pode_buscar = m.pode_buscar;
   // Carried with the thread's real playing flag; capped, never floored.
   if (m.tocando && m.atualizado) {
     e.posicao += m.taxa * segundos_entre(*m.atualizado, agora);

@@ -24,27 +24,29 @@ struct Otimista {
   plataforma::Instante ate;
 };
 
-struct EstadoMidiaCompartilhado {
-  std::mutex trava;
-  std::optional<std::string> app;  // absent: no session, every snapshot empty
-  std::string titulo, artista;
-  std::optional<plataforma::Instante> atualizado;
-  BytesCapa capa;
-  uint64_t capa_id = 0;
-  double posicao = 0, duracao = 0, taxa = 1, inicio = 0;
+// What a pass reads of the session, besides its application id.
+struct DadosMidia {
+  std::string titulo, artista;                     // trimmed
+  std::optional<plataforma::Instante> atualizado;  // when the position was read
+  BytesCapa capa;                                  // the picture file's bytes as the player gave them
+  uint64_t capa_id = 0;                            // never 0 for a real cover
+  double posicao = 0;                              // seconds from the track's start at `atualizado`
+  double duracao = 0;                              // 0 when the player gives no length
+  double taxa = 1, inicio = 0;                     // playback rate; timeline start (seek targets are relative to it)
   bool tocando = false, pode_proxima = false, pode_anterior = false, pode_buscar = false;
+};
+
+struct EstadoMidiaCompartilhado : DadosMidia {
+  std::mutex trava;
+  std::optional<std::string> app;             // absent: no session, every snapshot empty
   std::map<std::string, uint8_t> sessoes;     // application id -> 1 playing, 0 not
   std::map<std::string, Otimista> otimistas;  // "atual:" + id, or an executable identity
   bool gerenciador_pronto = false;
 };
 
-struct EstadoMidia {
-  std::string app, titulo, artista;
-  std::optional<plataforma::Instante> atualizado;
-  BytesCapa capa;
-  uint64_t capa_id = 0;
-  double posicao = 0, duracao = 0, taxa = 1, inicio = 0;
-  bool tocando = false, pode_proxima = false, pode_anterior = false, pode_buscar = false;
+// A snapshot, owned by the caller; the cover is shared, not copied.
+struct EstadoMidia : DadosMidia {
+  std::string app;
 };
 
 struct ComandoPorNome {

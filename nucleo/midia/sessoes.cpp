@@ -27,15 +27,6 @@ double segundos_unix(int64_t ticks_1601) { return double(ticks_1601 - epoca_unix
 
 }  // namespace
 
-struct LeitorSessoes::Leitura {
-  std::string app, titulo, artista;
-  plataforma::Instante atualizado;
-  BytesCapa capa;
-  uint64_t capa_id = 0;
-  double posicao = 0, duracao = 0, taxa = 1, inicio = 0;
-  bool tocando = false, pode_proxima = true, pode_anterior = true, pode_buscar = false;
-};
-
 uint8_t sessao_tocando(plataforma::SessaoMidia& s) {
   const auto info = s.reproducao();
   if (!info || !info->status) return 2;
@@ -86,7 +77,8 @@ void LeitorSessoes::passar() {
   if (!sessao) return publicar(std::nullopt, std::move(tabela));
 
   // 3. Playback state, rate and the seek permission.
-  Leitura l;
+  EstadoMidia l;
+  l.pode_proxima = l.pode_anterior = true;  // unless the player says otherwise
   l.app = id_app_sessao(*sessao);
   const auto info = sessao->reproducao();
   if (!info || !info->status) return publicar(std::nullopt, std::move(tabela));
@@ -162,7 +154,7 @@ void LeitorSessoes::ler_capa(const std::string& id, const Textos& textos, plataf
   c.capa = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
 }
 
-void LeitorSessoes::publicar(const std::optional<Leitura>& l, std::map<std::string, uint8_t> tabela) {
+void LeitorSessoes::publicar(const std::optional<EstadoMidia>& l, std::map<std::string, uint8_t> tabela) {
   {
     std::lock_guard g(estado_->trava);
     EstadoMidiaCompartilhado& m = *estado_;
@@ -170,20 +162,8 @@ void LeitorSessoes::publicar(const std::optional<Leitura>& l, std::map<std::stri
     if (!l) {
       m.app.reset();
     } else {
+      static_cast<DadosMidia&>(m) = *l;
       m.app = l->app;
-      m.titulo = l->titulo;
-      m.artista = l->artista;
-      m.atualizado = l->atualizado;
-      m.capa = l->capa;
-      m.capa_id = l->capa_id;
-      m.posicao = l->posicao;
-      m.duracao = l->duracao;
-      m.taxa = l->taxa;
-      m.inicio = l->inicio;
-      m.tocando = l->tocando;
-      m.pode_proxima = l->pode_proxima;
-      m.pode_anterior = l->pode_anterior;
-      m.pode_buscar = l->pode_buscar;
     }
   }
   if (acordar_) acordar_();

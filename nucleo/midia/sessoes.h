@@ -47,9 +47,8 @@ class LeitorSessoes {
     BytesCapa capa;
     uint64_t capa_id = 0;
   };
-  struct Leitura;
   void ler_capa(const std::string& id, const Textos& textos, plataforma::MiniaturaMidia* miniatura);
-  void publicar(const std::optional<Leitura>& leitura, std::map<std::string, uint8_t> tabela);
+  void publicar(const std::optional<EstadoMidia>& leitura, std::map<std::string, uint8_t> tabela);
 
   plataforma::Sistema sistema_;
   std::shared_ptr<plataforma::GerenciadorMidia> gerenciador_;

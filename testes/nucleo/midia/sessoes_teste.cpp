@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "apoio/esperar.h"
 #include "comum/siphash.h"
 #include "midia/sessoes.h"
 #include "plataforma/simulada/midia_simulada.h"
@@ -16,16 +17,6 @@ using plataforma::simulada::MidiaSimulada;
 using plataforma::simulada::SessaoSimulada;
 
 constexpr int64_t s_100ns = 10'000'000;
-
-// Waits for another thread, failing instead of hanging.
-bool ate(const std::function<bool()>& pronto) {
-  const auto limite = std::chrono::steady_clock::now() + 10s;
-  while (!pronto()) {
-    if (std::chrono::steady_clock::now() > limite) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 std::shared_ptr<const std::vector<uint8_t>> bytes(std::initializer_list<uint8_t> b) {
   return std::make_shared<const std::vector<uint8_t>>(b);
@@ -330,7 +321,7 @@ TEST(ThreadMidia, PublicaExecutaEmOrdemETerminaSemEmissores) {
   auto iniciada = midia::iniciar(sis, [&] { ++acordadas; });
   ASSERT_TRUE(iniciada.thread.joinable());
   auto& acesso = iniciada.acesso;
-  ASSERT_TRUE(ate([&] { return acordadas > 0; }));
+  ASSERT_TRUE(apoio::ate([&] { return acordadas > 0; }));
   EXPECT_TRUE(midia::tem_sessao(*acesso.midia));
   EXPECT_EQ(midia::estado_atual(*acesso.midia, *relogio)->app, "spotify.exe");
 
@@ -338,13 +329,13 @@ TEST(ThreadMidia, PublicaExecutaEmOrdemETerminaSemEmissores) {
   acesso.comandos_midia.enviar(midia::ComandoPorNome{"", "tocar"});
   acesso.comandos_midia.enviar(midia::ComandoPorNome{"spotify.exe", "proxima"});
   acesso.comandos_midia.enviar(midia::ComandoBusca{"spotify.exe", 7});
-  ASSERT_TRUE(ate([&] { return s->comandos().size() >= 3; }));
+  ASSERT_TRUE(apoio::ate([&] { return s->comandos().size() >= 3; }));
   EXPECT_EQ(s->comandos(), (std::vector<std::string>{"alternar", "proxima", "posicao:7"}));
   EXPECT_EQ(acordadas, 1);
 
   // 400 ms later the next pass sees the pause.
   relogio->avancar(400ms);
-  ASSERT_TRUE(ate([&] { return acordadas >= 2; }));
+  ASSERT_TRUE(apoio::ate([&] { return acordadas >= 2; }));
   EXPECT_FALSE(midia::estado_atual(*acesso.midia, *relogio)->tocando);
 
   auto estado = acesso.midia;

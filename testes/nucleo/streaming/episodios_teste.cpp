@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "apoio/esperar.h"
 #include "comum/aparar.h"
 #include "plataforma/simulada/automacao_simulada.h"
 #include "plataforma/simulada/janelas_simuladas.h"
@@ -17,15 +18,6 @@ using plataforma::TipoControle;
 using plataforma::simulada::DadosElemento;
 using plataforma::simulada::DadosJanela;
 using plataforma::simulada::ElementoPressionado;
-
-bool ate(const std::function<bool()>& pronto) {
-  const auto limite = std::chrono::steady_clock::now() + 10s;
-  while (!pronto()) {
-    if (std::chrono::steady_clock::now() > limite) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 TEST(PadroesEpisodio, NomesDeBotoes) {
   struct Caso {
@@ -179,11 +171,11 @@ TEST_F(Streaming, PrazoLongoParaJanelaNovaECurtoDepois) {
   botoes(j, {"Pular abertura"});
   std::atomic<int> feitos = 0;
   troca->pedir_troca_episodio("proxima", [&] { ++feitos; });
-  ASSERT_TRUE(ate([&] { return feitos >= 1; }));
+  ASSERT_TRUE(apoio::ate([&] { return feitos >= 1; }));
   EXPECT_EQ(automacao->buscas(j), 26u);  // 13 passes, buttons and links
   EXPECT_EQ(relogio->nanos(), 5'970'000'000);
   troca->pedir_troca_episodio("proxima", [&] { ++feitos; });
-  ASSERT_TRUE(ate([&] { return feitos >= 2; }));
+  ASSERT_TRUE(apoio::ate([&] { return feitos >= 2; }));
   EXPECT_EQ(automacao->buscas(j) - 26, 8u);  // 4 passes
   terminar();
 }
