@@ -40,6 +40,18 @@ TEST_F(MaquinaMidia, PadraoTemUmPlayerComCapaDecodificavel) {
   EXPECT_GT(tempo->atualizado_em, 0);
 }
 
+TEST_F(MaquinaMidia, SobreORelogioRealAPosicaoLidaContinuaRecente) {
+  // Loaded under the virtual clock, read under another: the stamp moves with it.
+  ASSERT_TRUE(m.carregar(Maquina::descricao_padrao()));
+  auto outro = std::make_shared<plataforma::simulada::RelogioVirtual>();
+  outro->definir_ticks_1601(m.relogio().ticks_desde_1601() + 5'000'000'000'000);
+  plataforma::Sistema nativo = m.sistema();
+  nativo.relogio = outro;
+  auto s = m.sistema_sobre(nativo);
+  auto tempo = s.midia->obter_gerenciador()->sessao_atual()->linha_tempo();
+  EXPECT_EQ(tempo->atualizado_em, outro->ticks_desde_1601());
+}
+
 TEST_F(MaquinaMidia, SessoesEJanelasDaDescricao) {
   const std::vector<uint8_t> capa{1, 2, 3, 4};
   json d = json::parse(R"({
