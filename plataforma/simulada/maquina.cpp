@@ -4,24 +4,67 @@
 #include <fstream>
 
 #include "json/escrita.h"
+#include "plataforma/linux/processos_linux.h"
 
 namespace plataforma::simulada {
 
 Maquina::Maquina(std::filesystem::path raiz)
     : relogio_(std::make_shared<RelogioVirtual>()),
       ambiente_(std::make_shared<AmbienteSimulado>()),
-      arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))) {}
+      arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))),
+      audio_(std::make_shared<AudioSimulado>()),
+      processos_(std::make_shared<ProcessosSimulados>()),
+      recursos_(std::make_shared<RecursosSimulados>()),
+      registro_(std::make_shared<RegistroSimulado>()),
+      som_(std::make_shared<SomSimulado>()) {}
 
 nlohmann::json Maquina::descricao_padrao() {
-  return nlohmann::json::parse(R"({
+  return nlohmann::json::parse(R"json({
     "ambiente": {
       "APPDATA": "C:\\Users\\usuario\\AppData\\Roaming",
       "COMPUTERNAME": "PC-SIMULADO",
       "WINDIR": "C:\\Windows"
     },
     "pasta_atual": "C:\\Users\\usuario",
-    "relogio": {"hora_local": "2026-03-07T09:05:02"}
-  })");
+    "relogio": {"hora_local": "2026-03-07T09:05:02"},
+    "audio": {
+      "saida": [
+        {"id": "{0.0.0.00000000}.{3f1c2a10-7b4e-4d2a-9c51-2e8f0a6b7d01}", "nome": "Alto-falantes (Realtek(R) Audio)",
+         "padrao": true, "volume": 0.62, "pico": 0.35,
+         "sessoes": [
+           {"pid": 0, "estado": "inativa", "volume": 1.0},
+           {"pid": 3120, "estado": "ativa", "volume": 0.8, "pico": 0.42},
+           {"pid": 4410, "estado": "ativa", "volume": 1.0, "pico": 0.18},
+           {"pid": 5230, "estado": "inativa", "volume": 0.5}
+         ]},
+        {"id": "{0.0.0.00000000}.{8a2d4e6f-1b3c-4d5e-8f70-91a2b3c4d5e6}", "nome": "Headset (HyperX Cloud II)",
+         "volume": 0.4}
+      ],
+      "entrada": [
+        {"id": "{0.0.1.00000000}.{5b7c9d1e-2f3a-4b5c-9d6e-7f8091a2b3c4}", "nome": "Microfone (HyperX Cloud II)",
+         "padrao": true, "volume": 0.75, "pico": 0.05}
+      ]
+    },
+    "processos": [
+      {"pid": 3120, "caminho": "C:\\Users\\usuario\\AppData\\Roaming\\Spotify\\Spotify.exe", "janela": "Spotify Premium"},
+      {"pid": 4410, "caminho": "C:\\Users\\usuario\\AppData\\Local\\Discord\\app-1.0.9\\Discord.exe", "janela": "Discord"},
+      {"pid": 5230, "caminho": "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe", "janela": "Nova guia - Google Chrome"},
+      {"pid": 6010, "caminho": "C:\\Program Files\\Steam\\steam.exe"},
+      {"pid": 700, "caminho": "C:\\Windows\\explorer.exe", "janela": "Área de Trabalho"}
+    ],
+    "janela_frente": 5230,
+    "executaveis": {
+      "C:\\Users\\usuario\\AppData\\Roaming\\Spotify\\Spotify.exe": {"descricao": "Spotify", "icone": "#1db954ff"},
+      "C:\\Users\\usuario\\AppData\\Local\\Discord\\app-1.0.9\\Discord.exe": {"descricao": "Discord", "icone": "#5865f2ff"},
+      "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe": {"descricao": "Google Chrome", "icone": "#4285f4ff"},
+      "C:\\Program Files\\Steam\\steam.exe": {"descricao": "Steam", "icone": "#1b2838ff"}
+    },
+    "equalizer_apo": {
+      "pasta": "C:\\Program Files\\EqualizerAPO\\config",
+      "config": "Device: all\r\nInclude: example.txt\r\n",
+      "instalado_em": ["{0.0.0.00000000}.{3f1c2a10-7b4e-4d2a-9c51-2e8f0a6b7d01}"]
+    }
+  })json");
 }
 
 std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
@@ -52,7 +95,7 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
       relogio_->definir_ticks_1601(t->get<int64_t>());
     }
   }
-  return {};
+  return carregar_audio(d);
 }
 
 std::expected<void, std::string> Maquina::carregar_arquivo(const std::filesystem::path& caminho) {
@@ -69,6 +112,12 @@ Sistema Maquina::sistema() const {
   s.relogio = relogio_;
   s.ambiente = ambiente_;
   s.arquivos = arquivos_;
+  s.audio = audio_;
+  s.politica_audio = audio_;
+  s.processos = processos_;
+  s.recursos_exe = recursos_;
+  s.registro = registro_;
+  s.som = som_;
   return s;
 }
 
@@ -77,6 +126,8 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.relogio = nativo.relogio;
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
+  // The program's own process is the real one; the others are simulated.
+  s.processos = std::make_shared<nativo::ProcessosLinux>(processos_);
   return s;
 }
 

@@ -10,6 +10,11 @@
 
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
+#include "plataforma/simulada/audio_simulado.h"
+#include "plataforma/simulada/processos_simulados.h"
+#include "plataforma/simulada/recursos_simulados.h"
+#include "plataforma/simulada/registro_simulado.h"
+#include "plataforma/simulada/som_simulado.h"
 #include "plataforma/simulada/relogio_virtual.h"
 #include "plataforma/sistema.h"
 
@@ -35,11 +40,24 @@ class Maquina {
   RelogioVirtual& relogio() { return *relogio_; }
   AmbienteSimulado& ambiente() { return *ambiente_; }
   ArquivosSimulados& arquivos() { return *arquivos_; }
+  AudioSimulado& audio() { return *audio_; }
+  ProcessosSimulados& processos() { return *processos_; }
+  RecursosSimulados& recursos() { return *recursos_; }
+  RegistroSimulado& registro() { return *registro_; }
+  SomSimulado& som() { return *som_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
   std::shared_ptr<AmbienteSimulado> ambiente_;
   std::shared_ptr<ArquivosSimulados> arquivos_;
+  std::shared_ptr<AudioSimulado> audio_;
+  std::shared_ptr<ProcessosSimulados> processos_;
+  std::shared_ptr<RecursosSimulados> recursos_;
+  std::shared_ptr<RegistroSimulado> registro_;
+  std::shared_ptr<SomSimulado> som_;
+  // Sections of the audio devices, processes, executables, registry and
+  // Equalizer APO (maquina_audio.cpp).
+  std::expected<void, std::string> carregar_audio(const nlohmann::json& d);
 };
 
 }  // namespace plataforma::simulada
