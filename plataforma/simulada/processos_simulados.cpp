@@ -60,6 +60,15 @@ void ProcessosSimulados::adicionar(uint32_t pid, ProcessoSimulado p) {
   processos_[pid] = std::move(p);
 }
 
+void ProcessosSimulados::adicionar(uint32_t pid, const std::string& caminho, std::optional<std::string> linha_comando,
+                                   const std::string& usuario) {
+  ProcessoSimulado p;
+  p.caminho = caminho;
+  p.linha_comando = std::move(linha_comando);
+  p.usuario = usuario;
+  adicionar(pid, std::move(p));
+}
+
 void ProcessosSimulados::encerrar(uint32_t pid) {
   std::lock_guard g(trava_);
   processos_.erase(pid);

@@ -26,6 +26,8 @@ class ProcessosSimulados final : public Processos {
   std::vector<JanelaTopo> janelas() override;
 
   void adicionar(uint32_t pid, ProcessoSimulado p);
+  void adicionar(uint32_t pid, const std::string& caminho, std::optional<std::string> linha_comando = {},
+                 const std::string& usuario = "usuario");
   void encerrar(uint32_t pid);
   void definir_atual(uint32_t pid);
   void definir_frente(std::optional<uint32_t> pid);
