@@ -85,12 +85,19 @@ std::optional<std::vector<uint8_t>> RecursosSimulados::desenhar_icone(const Icon
         d[2] = s[0];
         continue;
       }
+      if (!fundo) {
+        // Onto a cleared bitmap the icon's own pixels come out, straight.
+        d[0] = s[2];
+        d[1] = s[1];
+        d[2] = s[0];
+        d[3] = s[3];
+        continue;
+      }
       const unsigned a = s[3];
-      // Premultiplied "over" as AlphaBlend does.
       d[0] = static_cast<uint8_t>((s[2] * a + d[0] * (255 - a) + 127) / 255);
       d[1] = static_cast<uint8_t>((s[1] * a + d[1] * (255 - a) + 127) / 255);
       d[2] = static_cast<uint8_t>((s[0] * a + d[2] * (255 - a) + 127) / 255);
-      d[3] = static_cast<uint8_t>(a + d[3] * (255 - a) / 255);
+      d[3] = static_cast<uint8_t>(a);
     }
   return bgra;
 }
