@@ -123,11 +123,7 @@ std::optional<std::string> CacheDescricoes::obter(plataforma::RecursosExe& r, co
       const unsigned pagina = (*trad)[2] | ((*trad)[3] << 8);
       auto d = info->consultar(fmt::format("\\StringFileInfo\\{:04x}{:04x}\\FileDescription", idioma, pagina));
       if (d && d->size() >= 2) {
-        std::u16string u;
-        for (std::size_t i = 0; i + 1 < d->size(); i += 2)
-          u.push_back(static_cast<char16_t>((*d)[i] | ((*d)[i + 1] << 8)));
-        while (!u.empty() && u.back() == u'\0') u.pop_back();
-        auto t = aparar(utf::de_utf16(u));
+        auto t = aparar(utf::de_utf16le(*d));
         if (!t.empty()) resultado = std::move(t);
       }
     }

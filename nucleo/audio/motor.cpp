@@ -89,6 +89,38 @@ void atualizar_microfone_com(MotorAudio& m) {
   else m.id_entrada_com.reset();
 }
 
+struct SessaoLida {
+  plataforma::SessaoAudio& sessao;
+  int estado;
+  uint32_t pid;
+  std::shared_ptr<plataforma::VolumeSimples> volume;
+};
+
+// The manager's sessions as every enumeration reads them: those without a
+// control or a simple volume and the expired ones are skipped; a failed
+// state counts as inactive, a failed process id as 0. `f` returns false to
+// stop. The enumerator's own failure is returned.
+template <typename F>
+plataforma::ResultadoAudio<void> visitar_sessoes(plataforma::GerenciadorSessoes& g, F&& f) {
+  auto en = g.enumerar();
+  if (!en) return std::unexpected(en.error());
+  if (!*en) return std::unexpected(plataforma::e_falha);
+  const int n = (*en)->contagem().value_or(0);
+  for (int i = 0; i < n; ++i) {
+    auto s = ou_nada((*en)->sessao(i));
+    if (!s) continue;
+    auto controle = s->controle();
+    if (!controle) continue;
+    const int estado = controle->estado().value_or(plataforma::sessao_inativa);
+    if (estado == plataforma::sessao_expirada) continue;
+    const uint32_t pid = controle->processo().value_or(0);
+    auto volume = s->volume_simples();
+    if (!volume) continue;
+    if (!f(SessaoLida{*s, estado, pid, std::move(volume)})) break;
+  }
+  return {};
+}
+
 float pico_de(plataforma::Medidor* med) {
   if (!med) return 0.0f;
   auto p = med->pico();
@@ -128,37 +160,25 @@ void atualizar_sessoes(MotorAudio& m) {
   std::vector<SessaoApp> ativas, outras;
   std::vector<std::pair<std::string, std::shared_ptr<plataforma::Medidor>>> medidores;
   if (m.sessoes_saida) {
-    auto en = m.sessoes_saida->enumerar();
-    if (!en && en.error() == plataforma::audclnt_e_device_invalidated) atualizar_endpoints_padrao(m, true);
-    if (en && *en) {
-      const int n = (*en)->contagem().value_or(0);
-      for (int i = 0; i < n; ++i) {
-        auto s = ou_nada((*en)->sessao(i));
-        if (!s) continue;
-        auto controle = s->controle();
-        if (!controle) continue;
-        const int estado = controle->estado().value_or(plataforma::sessao_inativa);
-        if (estado == plataforma::sessao_expirada) continue;
-        const uint32_t pid = controle->processo().value_or(0);
-        auto volume = s->volume_simples();
-        if (!volume) continue;
-        auto medidor = s->medidor();
-        if (pid == 0) {
-          // The system sounds go after the applications whatever their state.
-          outras.push_back({"#sistema", std::move(volume)});
-          if (medidor) medidores.emplace_back("#sistema", std::move(medidor));
-          continue;
-        }
-        if (!m.processos) continue;
-        auto nome = processos::nome_exe(*m.processos, pid);
-        if (!nome) continue;
-        auto identidade = processos::identidade_app(*m.processos, pid, *nome);
-        if (medidor) medidores.emplace_back(identidade, std::move(medidor));
-        if (!m.caminhos.contains(identidade))
-          if (auto c = processos::caminho_exe(*m.processos, pid)) m.caminhos.emplace(identidade, std::move(*c));
-        (estado == plataforma::sessao_ativa ? ativas : outras).push_back({std::move(identidade), std::move(volume)});
+    auto r = visitar_sessoes(*m.sessoes_saida, [&](SessaoLida l) {
+      auto medidor = l.sessao.medidor();
+      if (l.pid == 0) {
+        // The system sounds go after the applications whatever their state.
+        outras.push_back({"#sistema", std::move(l.volume)});
+        if (medidor) medidores.emplace_back("#sistema", std::move(medidor));
+        return true;
       }
-    }
+      if (!m.processos) return true;
+      auto nome = processos::nome_exe(*m.processos, l.pid);
+      if (!nome) return true;
+      auto identidade = processos::identidade_app(*m.processos, l.pid, *nome);
+      if (medidor) medidores.emplace_back(identidade, std::move(medidor));
+      if (!m.caminhos.contains(identidade))
+        if (auto c = processos::caminho_exe(*m.processos, l.pid)) m.caminhos.emplace(identidade, std::move(*c));
+      (l.estado == plataforma::sessao_ativa ? ativas : outras).push_back({std::move(identidade), std::move(l.volume)});
+      return true;
+    });
+    if (!r && r.error() == plataforma::audclnt_e_device_invalidated) atualizar_endpoints_padrao(m, true);
   }
   ativas.insert(ativas.end(), std::make_move_iterator(outras.begin()), std::make_move_iterator(outras.end()));
   m.sessoes = std::move(ativas);
@@ -335,24 +355,15 @@ std::optional<float> nivel_db_endpoint(const std::shared_ptr<plataforma::VolumeE
 bool aplicar_sessoes_processo(const std::shared_ptr<plataforma::GerenciadorSessoes>& g, plataforma::Processos& p,
                               uint32_t pid, bool com_volume, float x, uint8_t mudo) {
   if (!g) return false;
-  auto en = g->enumerar();
-  if (!en || !*en) return false;
-  const int n = (*en)->contagem().value_or(0);
-  for (int i = 0; i < n; ++i) {
-    auto s = ou_nada((*en)->sessao(i));
-    if (!s) continue;
-    auto controle = s->controle();
-    if (!controle) continue;
-    if (controle->estado().value_or(plataforma::sessao_inativa) == plataforma::sessao_expirada) continue;
-    const uint32_t dono = controle->processo().value_or(0);
-    if (dono == 0 || !processos::caminho_exe(p, dono)) continue;
-    auto volume = s->volume_simples();
-    if (!volume || dono != pid) continue;
-    if (com_volume) (void)volume->definir_volume(x);
-    if (mudo != mudo_desconhecido) (void)volume->definir_mudo(mudo == mudo_sim);
-    return true;
-  }
-  return false;
+  bool achou = false;
+  (void)visitar_sessoes(*g, [&](SessaoLida l) {
+    if (l.pid == 0 || !processos::caminho_exe(p, l.pid) || l.pid != pid) return true;
+    if (com_volume) (void)l.volume->definir_volume(x);
+    if (mudo != mudo_desconhecido) (void)l.volume->definir_mudo(mudo == mudo_sim);
+    achou = true;
+    return false;
+  });
+  return achou;
 }
 
 std::optional<std::string> app_em_foco(plataforma::Processos& p) {

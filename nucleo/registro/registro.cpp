@@ -19,18 +19,9 @@ constexpr const char* chave_apos = "SOFTWARE\\Classes\\AudioEngine\\AudioProcess
 constexpr const char* clsid_fixo = "{eacd2258-fcac-4ff4-b36d-419e924a6d79}";
 constexpr const char* sem_nome = "saída de som atual";
 
-std::string texto_utf16(const std::vector<uint8_t>& b) {
-  std::u16string u;
-  u.reserve(b.size() / 2);
-  for (std::size_t i = 0; i + 1 < b.size(); i += 2)
-    u.push_back(static_cast<char16_t>(b[i] | (static_cast<char16_t>(b[i + 1]) << 8)));
-  while (!u.empty() && u.back() == u'\0') u.pop_back();
-  return utf::de_utf16(u);
-}
-
 std::string texto_valor(const plataforma::ValorRegistro& v) {
   if (v.tipo == plataforma::reg_sz || v.tipo == plataforma::reg_expand_sz || v.tipo == plataforma::reg_multi_sz)
-    return texto_utf16(v.dados);
+    return utf::de_utf16le(v.dados);
   // Other types as UTF-8, invalid sequences replaced.
   return utf::de_utf16(utf::para_utf16(std::string_view(reinterpret_cast<const char*>(v.dados.data()), v.dados.size())));
 }
@@ -97,7 +88,7 @@ std::vector<std::string> listar_subchaves(plataforma::ChaveRegistro& chave) {
 std::optional<std::string> ler_texto(plataforma::ChaveRegistro& chave, const std::string& nome) {
   auto v = chave.valor(nome);
   if (!v) return std::nullopt;
-  return texto_utf16(v->dados);
+  return utf::de_utf16le(v->dados);
 }
 
 void apagar_valor(plataforma::ChaveRegistro& chave, const std::string& nome) { (void)chave.apagar_valor(nome); }
