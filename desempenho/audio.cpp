@@ -25,8 +25,9 @@ struct Cena {
       const uint32_t pid = i == 0 ? 0 : 1000 + i;
       auto& s = a.adicionar_sessao("{s}.{1}", pid, i % 3 ? plataforma::sessao_ativa : plataforma::sessao_inativa);
       s.pico = static_cast<float>(i) / 50.0f;
-      if (pid) maquina.processos().adicionar(pid, "C:\\Apps\\app" + std::to_string(i % 20) + "\\app" +
-                                                      std::to_string(i % 20) + ".exe");
+      if (pid)
+        maquina.processos().adicionar(
+            pid, "C:\\Apps\\app" + std::to_string(i % 20) + "\\app" + std::to_string(i % 20) + ".exe");
     }
     motor = audio::MotorAudio(maquina.sistema());
     audio::atualizar_sessoes(motor);
@@ -36,7 +37,7 @@ struct Cena {
 
 void BM_MedidoresOitoCanais(benchmark::State& estado) {
   Cena c;
-  const std::string alvos[8] = {"master", "mic", "app:app1.exe", "app:app7.exe",
+  const std::string alvos[8] = {"master",       "mic",  "app:app1.exe",  "app:app7.exe",
                                 "app:#sistema", "foco", "app:app19.exe", "app:nada.exe"};
   for (auto _ : estado) {
     float soma = 0;

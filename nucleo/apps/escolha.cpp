@@ -25,9 +25,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> fixos = {
 
 // Background processes whose names say they are a helper of something else.
 constexpr std::array<std::string_view, 19> fragmentos_auxiliares = {
-    "helper",  "crashpad", "crashhandler", "crash_handler", "update",   "service",  "broker",
-    "elevat",  "installer", "setup",       "daemon",        "watchdog", "container", "notifier",
-    "reporter", "telemetry", "webview",    "renderer",      "gpu-process"};
+    "helper",   "crashpad",  "crashhandler", "crash_handler", "update",     "service",   "broker",
+    "elevat",   "installer", "setup",        "daemon",        "watchdog",   "container", "notifier",
+    "reporter", "telemetry", "webview",      "renderer",      "gpu-process"};
 
 constexpr std::size_t max_nome_instantaneo = 260;
 

@@ -10,14 +10,32 @@ namespace apps {
 
 namespace {
 // The shell, consoles and this program itself (with its earlier release).
-constexpr std::array<std::string_view, 26> lista_shell = {
-    "explorer.exe",        "applicationframehost.exe", "textinputhost.exe", "shellexperiencehost.exe",
-    "startmenuexperiencehost.exe", "searchhost.exe",   "searchapp.exe",     "systemsettings.exe",
-    "lockapp.exe",         "taskmgr.exe",              "pravex.exe",        "pravexapp.exe",
-    "python.exe",          "pythonw.exe",              "py.exe",            "cmd.exe",
-    "windowsterminal.exe", "conhost.exe",              "openconsole.exe",   "widgets.exe",
-    "widgetservice.exe",   "phoneexperiencehost.exe",  "gamebar.exe",       "gamebarftserver.exe",
-    "smartscreen.exe",     "securityhealthsystray.exe"};
+constexpr std::array<std::string_view, 26> lista_shell = {"explorer.exe",
+                                                          "applicationframehost.exe",
+                                                          "textinputhost.exe",
+                                                          "shellexperiencehost.exe",
+                                                          "startmenuexperiencehost.exe",
+                                                          "searchhost.exe",
+                                                          "searchapp.exe",
+                                                          "systemsettings.exe",
+                                                          "lockapp.exe",
+                                                          "taskmgr.exe",
+                                                          "pravex.exe",
+                                                          "pravexapp.exe",
+                                                          "python.exe",
+                                                          "pythonw.exe",
+                                                          "py.exe",
+                                                          "cmd.exe",
+                                                          "windowsterminal.exe",
+                                                          "conhost.exe",
+                                                          "openconsole.exe",
+                                                          "widgets.exe",
+                                                          "widgetservice.exe",
+                                                          "phoneexperiencehost.exe",
+                                                          "gamebar.exe",
+                                                          "gamebarftserver.exe",
+                                                          "smartscreen.exe",
+                                                          "securityhealthsystray.exe"};
 }  // namespace
 
 ExclusaoShell::ExclusaoShell(plataforma::Processos& p) : proprio_(processos::nome_exe(p, p.processo_atual())) {}

@@ -1,7 +1,8 @@
 #include "apps/nomes.h"
 
-#include <array>
 #include <fmt/format.h>
+
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -185,8 +186,10 @@ std::optional<std::string> caminho_exe_alvo(const json::Valor& config, const aud
   if (!alvo.starts_with("app:")) return std::nullopt;
   const auto identidade = alvo.substr(4);
   std::optional<std::string> caminho;
-  if (const auto* v = texto_em(config, "caminhos", identidade)) caminho = v->get<std::string>();
-  else if (auto it = motor.caminhos.find(identidade); it != motor.caminhos.end()) caminho = it->second;
+  if (const auto* v = texto_em(config, "caminhos", identidade))
+    caminho = v->get<std::string>();
+  else if (auto it = motor.caminhos.find(identidade); it != motor.caminhos.end())
+    caminho = it->second;
   if (auto l = lancadores.find(identidade); l != lancadores.end()) {
     for (auto alt : l->second)
       if (const auto* v = texto_em(config, "caminhos", std::string(alt))) return v->get<std::string>();

@@ -38,8 +38,8 @@ uint8_t ler_ouvir_microfone(plataforma::Audio& a, plataforma::PoliticaAudio& p);
 
 // What the controller keeps for listening, and what a toggle asks of it.
 struct EstadoOuvir {
-  uint8_t estado = 2;   // ouvir_mic
-  bool nosso = false;   // ouvir_mic_nosso: the program switched it on
+  uint8_t estado = 2;  // ouvir_mic
+  bool nosso = false;  // ouvir_mic_nosso: the program switched it on
 };
 struct ResultadoOuvir {
   bool recusado = false;  // push the "listening refused" UI event

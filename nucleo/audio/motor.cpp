@@ -85,8 +85,10 @@ void atualizar_microfone_com(MotorAudio& m) {
   }
   if (id == m.id_entrada_com) return;
   m.vol_entrada_com = ou_nada(disp->ativar_volume());
-  if (m.vol_entrada_com) m.id_entrada_com = id;
-  else m.id_entrada_com.reset();
+  if (m.vol_entrada_com)
+    m.id_entrada_com = id;
+  else
+    m.id_entrada_com.reset();
 }
 
 struct SessaoLida {
@@ -135,9 +137,7 @@ plataforma::VolumeEndpoint* endpoint_alvo(const MotorAudio& m, const std::string
 
 }  // namespace
 
-int escalar_para_127(float s) {
-  return std::clamp(numeros::saturar<int>(std::round(s * 127.0f)), 0, 127);
-}
+int escalar_para_127(float s) { return std::clamp(numeros::saturar<int>(std::round(s * 127.0f)), 0, 127); }
 
 std::shared_ptr<plataforma::EnumeradorDispositivos> criar_enumerador(plataforma::Audio& a) {
   return ou_nada(a.criar_enumerador());
@@ -232,8 +232,10 @@ float nivel_pico_alvo(const MotorAudio& m, const std::string& alvo, const std::o
   if (alvo == "mic") return pico_de(m.medidor_entrada.get());
   if (alvo == "master") return pico_de(m.medidor_saida.get());
   std::optional<std::string> id;
-  if (alvo == "foco") id = nome_foco;
-  else id = identidade_alvo(alvo);
+  if (alvo == "foco")
+    id = nome_foco;
+  else
+    id = identidade_alvo(alvo);
   if (!id) return 0.0f;
   float maior = 0.0f;
   for (const auto& [nome, med] : m.medidores) {
@@ -296,8 +298,10 @@ std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const std::string& a
     return std::nullopt;
   }
   std::optional<std::string> id;
-  if (alvo == "foco") id = nome_foco ? nome_foco : (m.processos ? app_em_foco(*m.processos) : std::nullopt);
-  else id = identidade_alvo(alvo);
+  if (alvo == "foco")
+    id = nome_foco ? nome_foco : (m.processos ? app_em_foco(*m.processos) : std::nullopt);
+  else
+    id = identidade_alvo(alvo);
   if (!id) return std::nullopt;
   definir_mudo_sessoes(m, *id, mudo);
   return id;

@@ -40,8 +40,8 @@ MovimentoPot mover_pot(Pot& p, int32_t v, double agora, const std::function<std:
       return r;
     }
     // Products of values within 0..127 fit easily in 64 bits.
-    engatar = std::abs(v - atual) <= 2 ||
-              (b && static_cast<int64_t>(*b - atual) * static_cast<int64_t>(v - atual) <= 0);
+    engatar =
+        std::abs(v - atual) <= 2 || (b && static_cast<int64_t>(*b - atual) * static_cast<int64_t>(v - atual) <= 0);
     if (!engatar) return r;
   }
   p.engatado = true;
@@ -50,8 +50,6 @@ MovimentoPot mover_pot(Pot& p, int32_t v, double agora, const std::function<std:
   return r;
 }
 
-void atualizar_sincronia_pot(Pot& p) {
-  p.engatado = p.posicao && p.valor && std::abs(*p.posicao - *p.valor) < 3;
-}
+void atualizar_sincronia_pot(Pot& p) { p.engatado = p.posicao && p.valor && std::abs(*p.posicao - *p.valor) < 3; }
 
 }  // namespace canais

@@ -38,10 +38,17 @@ constexpr int pontos_preamp = 200;
 std::string texto_falha(const plataforma::FalhaArquivo& f) {
   int codigo = 31;  // ERROR_GEN_FAILURE
   switch (f.tipo) {
-    case plataforma::ErroArquivo::nao_existe: codigo = 2; break;
-    case plataforma::ErroArquivo::sem_permissao: codigo = 5; break;
-    case plataforma::ErroArquivo::somente_leitura: codigo = 19; break;
-    case plataforma::ErroArquivo::outro: break;
+    case plataforma::ErroArquivo::nao_existe:
+      codigo = 2;
+      break;
+    case plataforma::ErroArquivo::sem_permissao:
+      codigo = 5;
+      break;
+    case plataforma::ErroArquivo::somente_leitura:
+      codigo = 19;
+      break;
+    case plataforma::ErroArquivo::outro:
+      break;
   }
   return fmt::format("{} (os error {})", f.texto, codigo);
 }
@@ -63,14 +70,19 @@ Biquad coeficientes(const BandaEq& b, double g) {
   const double alpha = s / (2 * b.q);
   const double ra = std::sqrt(A);
   if (b.tipo == "LSC")
-    return {A * ((A + 1) - (A - 1) * c + 2 * ra * alpha), 2 * A * ((A - 1) - (A + 1) * c),
-            A * ((A + 1) - (A - 1) * c - 2 * ra * alpha), (A + 1) + (A - 1) * c + 2 * ra * alpha,
-            -2 * ((A - 1) + (A + 1) * c), (A + 1) + (A - 1) * c - 2 * ra * alpha};
-  if (b.tipo == "PK")
-    return {1 + alpha * A, -2 * c, 1 - alpha * A, 1 + alpha / A, -2 * c, 1 - alpha / A};
-  return {A * ((A + 1) + (A - 1) * c + 2 * ra * alpha), -2 * A * ((A - 1) + (A + 1) * c),
-          A * ((A + 1) + (A - 1) * c - 2 * ra * alpha), (A + 1) - (A - 1) * c + 2 * ra * alpha,
-          2 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - 2 * ra * alpha};
+    return {A * ((A + 1) - (A - 1) * c + 2 * ra * alpha),
+            2 * A * ((A - 1) - (A + 1) * c),
+            A * ((A + 1) - (A - 1) * c - 2 * ra * alpha),
+            (A + 1) + (A - 1) * c + 2 * ra * alpha,
+            -2 * ((A - 1) + (A + 1) * c),
+            (A + 1) + (A - 1) * c - 2 * ra * alpha};
+  if (b.tipo == "PK") return {1 + alpha * A, -2 * c, 1 - alpha * A, 1 + alpha / A, -2 * c, 1 - alpha / A};
+  return {A * ((A + 1) + (A - 1) * c + 2 * ra * alpha),
+          -2 * A * ((A - 1) + (A + 1) * c),
+          A * ((A + 1) + (A - 1) * c - 2 * ra * alpha),
+          (A + 1) - (A - 1) * c + 2 * ra * alpha,
+          2 * ((A - 1) - (A + 1) * c),
+          (A + 1) - (A - 1) * c - 2 * ra * alpha};
 }
 
 std::string frequencia(double f) {
@@ -92,7 +104,8 @@ bool tem_include(const std::string& texto) {
   std::size_t inicio = 0;
   while (inicio <= texto.size()) {
     auto fim = texto.find('\n', inicio);
-    const auto linha = std::string_view(texto).substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+    const auto linha =
+        std::string_view(texto).substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
     if (limpar_linha(linha) == include_normalizado) return true;
     if (fim == std::string::npos) break;
     inicio = fim + 1;
@@ -104,10 +117,14 @@ bool tem_include(const std::string& texto) {
 
 std::string_view texto_estado_apo(uint8_t estado) {
   switch (estado) {
-    case apo_ausente: return "ausente";
-    case apo_sem_permissao: return "sem_permissao";
-    case apo_ok: return "ok";
-    default: return "pendente";
+    case apo_ausente:
+      return "ausente";
+    case apo_sem_permissao:
+      return "sem_permissao";
+    case apo_ok:
+      return "ok";
+    default:
+      return "pendente";
   }
 }
 
@@ -187,7 +204,8 @@ std::vector<std::pair<double, double>> resposta_eq(const GanhosEq& ganhos, int n
   if (n < 2) n = 2;
   r.reserve(static_cast<std::size_t>(n));
   std::array<Biquad, 7> filtros;
-  for (std::size_t i = 0; i < bandas_eq.size(); ++i) filtros[i] = coeficientes(bandas_eq[i], ganho(ganhos, bandas_eq[i].chave));
+  for (std::size_t i = 0; i < bandas_eq.size(); ++i)
+    filtros[i] = coeficientes(bandas_eq[i], ganho(ganhos, bandas_eq[i].chave));
   for (int i = 0; i < n; ++i) {
     const double f = 20.0 * std::pow(1000.0, static_cast<double>(i) / (n - 1));
     const double w = 2 * std::numbers::pi * f / taxa;

@@ -19,7 +19,7 @@ using ResultadoAudio = std::expected<T, Hresult>;
 inline constexpr Hresult e_falha = static_cast<Hresult>(0x80004005u);
 inline constexpr Hresult audclnt_e_device_invalidated = static_cast<Hresult>(0x88890004u);
 
-enum class Fluxo { saida = 0, entrada = 1 };               // eRender, eCapture
+enum class Fluxo { saida = 0, entrada = 1 };  // eRender, eCapture
 enum class Papel { console = 0, multimidia = 1, comunicacoes = 2 };
 // AudioSessionState values.
 inline constexpr int sessao_inativa = 0;

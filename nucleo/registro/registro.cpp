@@ -12,7 +12,7 @@ using plataforma::VisaoRegistro;
 
 namespace {
 
-constexpr std::size_t max_nome = 512;     // 511 characters and the NUL
+constexpr std::size_t max_nome = 512;  // 511 characters and the NUL
 constexpr std::size_t max_dados = 8192;
 constexpr double validade_verificacao = 3.0;
 constexpr const char* chave_apos = "SOFTWARE\\Classes\\AudioEngine\\AudioProcessingObjects";
@@ -23,7 +23,8 @@ std::string texto_valor(const plataforma::ValorRegistro& v) {
   if (v.tipo == plataforma::reg_sz || v.tipo == plataforma::reg_expand_sz || v.tipo == plataforma::reg_multi_sz)
     return utf::de_utf16le(v.dados);
   // Other types as UTF-8, invalid sequences replaced.
-  return utf::de_utf16(utf::para_utf16(std::string_view(reinterpret_cast<const char*>(v.dados.data()), v.dados.size())));
+  return utf::de_utf16(
+      utf::para_utf16(std::string_view(reinterpret_cast<const char*>(v.dados.data()), v.dados.size())));
 }
 
 std::vector<std::string> clsids_apo(plataforma::Registro& r) {
@@ -32,10 +33,9 @@ std::vector<std::string> clsids_apo(plataforma::Registro& r) {
   if (!lista) return ids;
   for (const auto& sub : listar_subchaves(*lista)) {
     bool conta = false;
-    if (auto k = abrir_chave(r, RaizRegistro::maquina_local, std::string(chave_apos) + "\\" + sub,
-                             VisaoRegistro::padrao)) {
-      if (auto n = ler_texto(*k, "FriendlyName"))
-        conta = utf::minusculas(*n).find("equalizer") != std::string::npos;
+    if (auto k =
+            abrir_chave(r, RaizRegistro::maquina_local, std::string(chave_apos) + "\\" + sub, VisaoRegistro::padrao)) {
+      if (auto n = ler_texto(*k, "FriendlyName")) conta = utf::minusculas(*n).find("equalizer") != std::string::npos;
     }
     if (!conta) {
       if (auto k = abrir_chave(r, RaizRegistro::maquina_local, "SOFTWARE\\Classes\\CLSID\\" + sub + "\\InprocServer32",
@@ -51,10 +51,10 @@ std::vector<std::string> clsids_apo(plataforma::Registro& r) {
 
 bool instalado_no_dispositivo(plataforma::Registro& r, const std::string& guid, std::vector<std::string> ids) {
   ids.push_back(clsid_fixo);
-  auto k = abrir_chave(r, RaizRegistro::maquina_local,
-                       "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\MMDevices\\Audio\\Render\\" + guid +
-                           "\\FxProperties",
-                       VisaoRegistro::de64);
+  auto k =
+      abrir_chave(r, RaizRegistro::maquina_local,
+                  "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\MMDevices\\Audio\\Render\\" + guid + "\\FxProperties",
+                  VisaoRegistro::de64);
   if (!k) return false;
   for (uint32_t i = 0;; ++i) {
     auto v = k->valor_indice(i, max_nome, max_dados);
@@ -103,8 +103,7 @@ std::optional<std::string> dispositivo_sem_eq_apo(const plataforma::Sistema& s, 
   if (disp && marca != std::string::npos && s.registro) {
     const auto guid = disp->id.substr(marca + 2);
     auto ids = clsids_apo(*s.registro);
-    if (!instalado_no_dispositivo(*s.registro, guid, ids) && !ids.empty())
-      resultado = disp->nome.value_or(sem_nome);
+    if (!instalado_no_dispositivo(*s.registro, guid, ids) && !ids.empty()) resultado = disp->nome.value_or(sem_nome);
   }
   verificacao.instante = agora;
   verificacao.resultado = resultado;

@@ -11,8 +11,8 @@ namespace som {
 namespace {
 constexpr double nota_alta = 523.25;
 constexpr double nota_baixa = 392.0;
-constexpr double intervalo_notas = 0.085;     // s between the two notes' starts
-constexpr std::size_t duracao_nota = 7056;    // samples, 0.16 s
+constexpr double intervalo_notas = 0.085;       // s between the two notes' starts
+constexpr std::size_t duracao_nota = 7056;      // samples, 0.16 s
 constexpr std::size_t amostras_esmaecer = 176;  // the last 4 ms fade out
 constexpr double ataque = 0.008;
 constexpr double decaimento = 0.045;
@@ -39,7 +39,8 @@ std::vector<double> amostras_bipe(double f0, double f1) {
     for (std::size_t j = 0; j < duracao_nota && inicio + j < s.size(); ++j) {
       const double t = static_cast<double>(j) / taxa_bipe;
       const double e = std::exp(-t / decaimento) * std::min(t / ataque, 1.0);
-      s[inicio + j] += e * (std::sin(2 * std::numbers::pi * f * t) + 0.18 * std::sin(4 * std::numbers::pi * f * t)) / 1.18;
+      s[inicio + j] +=
+          e * (std::sin(2 * std::numbers::pi * f * t) + 0.18 * std::sin(4 * std::numbers::pi * f * t)) / 1.18;
     }
   }
   double pico = 0.0;
@@ -90,8 +91,8 @@ void EstadoBipe::tocar(plataforma::Som& som, bool ligado, std::optional<float> n
   // The slot overwritten held the beep before the one that may still play.
   auto& wav = wavs_[static_cast<std::size_t>(ultimo_)];
   wav = wav_bipe((*amostras_)[ligado ? 0 : 1], ganho);
-  (void)som.tocar_memoria(wav.data(), wav.size(), plataforma::snd_memory | plataforma::snd_nodefault |
-                                                      plataforma::snd_async);
+  (void)som.tocar_memoria(wav.data(), wav.size(),
+                          plataforma::snd_memory | plataforma::snd_nodefault | plataforma::snd_async);
 }
 
 std::vector<uint8_t> EstadoBipe::slot(int i) const {

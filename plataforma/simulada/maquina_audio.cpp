@@ -56,10 +56,14 @@ std::expected<void, std::string> carregar_dispositivos(AudioSimulado& a, const j
         if (p->get<bool>()) a.definir_padrao(fluxo, id);
       } else if (p->is_array()) {
         for (const auto& papel : *p) {
-          if (papel == "console") a.definir_padrao(fluxo, Papel::console, id);
-          else if (papel == "multimidia") a.definir_padrao(fluxo, Papel::multimidia, id);
-          else if (papel == "comunicacoes") a.definir_padrao(fluxo, Papel::comunicacoes, id);
-          else return Erro("Papel desconhecido em \"padrao\" do dispositivo " + id + ".");
+          if (papel == "console")
+            a.definir_padrao(fluxo, Papel::console, id);
+          else if (papel == "multimidia")
+            a.definir_padrao(fluxo, Papel::multimidia, id);
+          else if (papel == "comunicacoes")
+            a.definir_padrao(fluxo, Papel::comunicacoes, id);
+          else
+            return Erro("Papel desconhecido em \"padrao\" do dispositivo " + id + ".");
         }
       } else {
         return Erro("\"padrao\" do dispositivo " + id + " deve ser verdadeiro ou uma lista de papéis.");
@@ -74,9 +78,12 @@ std::expected<void, std::string> carregar_dispositivos(AudioSimulado& a, const j
           return Erro("Cada sessão de " + id + " precisa de um \"pid\" inteiro.");
         int estado = sessao_ativa;
         const auto e = texto(x, "estado").value_or("ativa");
-        if (e == "inativa") estado = sessao_inativa;
-        else if (e == "expirada") estado = sessao_expirada;
-        else if (e != "ativa") return Erro("\"estado\" de sessão deve ser ativa, inativa ou expirada.");
+        if (e == "inativa")
+          estado = sessao_inativa;
+        else if (e == "expirada")
+          estado = sessao_expirada;
+        else if (e != "ativa")
+          return Erro("\"estado\" de sessão deve ser ativa, inativa ou expirada.");
         auto& sess = a.adicionar_sessao(id, pid->get<uint32_t>(), estado);
         sess.volume = static_cast<float>(std::clamp(numero(x, "volume").value_or(1.0), 0.0, 1.0));
         sess.mudo = verdade(x, "mudo");
@@ -112,9 +119,12 @@ std::expected<void, std::string> carregar_registro(RegistroSimulado& reg, const 
   for (const auto& [caminho, valores] : d.items()) {
     RaizRegistro raiz;
     std::string resto;
-    if (caminho.rfind("HKLM\\", 0) == 0) raiz = RaizRegistro::maquina_local, resto = caminho.substr(5);
-    else if (caminho.rfind("HKCU\\", 0) == 0) raiz = RaizRegistro::usuario_atual, resto = caminho.substr(5);
-    else return Erro("A chave " + caminho + " deve começar por HKLM\\ ou HKCU\\.");
+    if (caminho.rfind("HKLM\\", 0) == 0)
+      raiz = RaizRegistro::maquina_local, resto = caminho.substr(5);
+    else if (caminho.rfind("HKCU\\", 0) == 0)
+      raiz = RaizRegistro::usuario_atual, resto = caminho.substr(5);
+    else
+      return Erro("A chave " + caminho + " deve começar por HKLM\\ ou HKCU\\.");
     if (!valores.is_object()) return Erro("Os valores de " + caminho + " devem ser um objeto.");
     reg.criar_chave(raiz, resto, visao);
     for (const auto& [v, dado] : valores.items()) {
@@ -123,9 +133,10 @@ std::expected<void, std::string> carregar_registro(RegistroSimulado& reg, const 
       } else if (dado.is_number_unsigned() && dado.get<uint64_t>() <= UINT32_MAX) {
         const auto n = dado.get<uint32_t>();
         reg.definir(raiz, resto,
-                    ValorRegistro{v, reg_dword,
-                                  {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
-                                   static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)}},
+                    ValorRegistro{v,
+                                  reg_dword,
+                                  {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                                   static_cast<uint8_t>(n >> 24)}},
                     visao);
       } else {
         return Erro("O valor " + v + " de " + caminho + " deve ser um texto ou um inteiro de 32 bits.");
@@ -163,7 +174,8 @@ std::expected<void, std::string> Maquina::carregar_audio(const nlohmann::json& d
       ps.usuario = texto(x, "usuario").value_or("usuario");
       ps.caminho_legivel = verdade(x, "legivel", true);
       processos_->adicionar(pid->get<uint32_t>(), ps);
-      if (auto t = texto(x, "janela")) processos_->adicionar_janela(JanelaTopo{0, pid->get<uint32_t>(), true, *t, false, false, {}});
+      if (auto t = texto(x, "janela"))
+        processos_->adicionar_janela(JanelaTopo{0, pid->get<uint32_t>(), true, *t, false, false, {}});
     }
   }
   if (auto j = d.find("janelas"); j != d.end()) {
@@ -172,8 +184,13 @@ std::expected<void, std::string> Maquina::carregar_audio(const nlohmann::json& d
       auto pid = x.is_object() ? x.find("pid") : x.end();
       if (pid == x.end() || !pid->is_number_unsigned() || pid->get<uint64_t>() > UINT32_MAX)
         return Erro("Cada janela precisa de um \"pid\" inteiro.");
-      JanelaTopo jt{0, pid->get<uint32_t>(), verdade(x, "visivel", true), texto(x, "titulo").value_or(""),
-                    verdade(x, "dono"), verdade(x, "ferramenta"), {}};
+      JanelaTopo jt{0,
+                    pid->get<uint32_t>(),
+                    verdade(x, "visivel", true),
+                    texto(x, "titulo").value_or(""),
+                    verdade(x, "dono"),
+                    verdade(x, "ferramenta"),
+                    {}};
       if (auto f = x.find("filhos"); f != x.end() && f->is_array())
         for (const auto& c : *f)
           if (c.is_number_unsigned() && c.get<uint64_t>() <= UINT32_MAX) jt.pids_filhos.push_back(c.get<uint32_t>());
@@ -186,9 +203,12 @@ std::expected<void, std::string> Maquina::carregar_audio(const nlohmann::json& d
     processos_->definir_atual(a->get<uint32_t>());
   }
   if (auto f = d.find("janela_frente"); f != d.end()) {
-    if (f->is_null()) processos_->definir_frente(std::nullopt);
-    else if (f->is_number_unsigned() && f->get<uint64_t>() <= UINT32_MAX) processos_->definir_frente(f->get<uint32_t>());
-    else return Erro("\"janela_frente\" deve ser o pid de um processo ou null.");
+    if (f->is_null())
+      processos_->definir_frente(std::nullopt);
+    else if (f->is_number_unsigned() && f->get<uint64_t>() <= UINT32_MAX)
+      processos_->definir_frente(f->get<uint32_t>());
+    else
+      return Erro("\"janela_frente\" deve ser o pid de um processo ou null.");
   }
   if (auto e = d.find("executaveis"); e != d.end()) {
     if (!e->is_object() || e->size() > max_itens) return Erro("\"executaveis\" deve ser um objeto de caminhos.");
@@ -217,8 +237,8 @@ std::expected<void, std::string> Maquina::carregar_audio(const nlohmann::json& d
       if (auto r = arquivos_->escrever(pasta + "\\config.txt", *c); !r)
         return Erro("Não foi possível escrever o config.txt do Equalizer APO.");
     registro_->definir_texto(RaizRegistro::maquina_local, "SOFTWARE\\EqualizerAPO", "ConfigPath", pasta);
-    registro_->definir_texto(RaizRegistro::maquina_local, std::string(chave_apos) + "\\" + clsid_apo,
-                             "FriendlyName", "Equalizer APO Pre-Mix");
+    registro_->definir_texto(RaizRegistro::maquina_local, std::string(chave_apos) + "\\" + clsid_apo, "FriendlyName",
+                             "Equalizer APO Pre-Mix");
     if (auto l = q->find("instalado_em"); l != q->end()) {
       if (auto r = ler_lista(*l, "instalado_em"); !r) return r;
       for (const auto& id : *l) {

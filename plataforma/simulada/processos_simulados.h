@@ -8,10 +8,10 @@
 namespace plataforma::simulada {
 
 struct ProcessoSimulado {
-  std::string caminho;                      // full executable path ("C:\...\x.exe")
-  std::optional<std::string> linha_comando;  // absent: memory not readable
-  std::string usuario = "usuario";           // owner; its SID bytes come from the name
-  bool caminho_legivel = true;               // false: the process cannot be opened
+  std::string caminho;                          // full executable path ("C:\...\x.exe")
+  std::optional<std::string> linha_comando;     // absent: memory not readable
+  std::string usuario = "usuario";              // owner; its SID bytes come from the name
+  bool caminho_legivel = true;                  // false: the process cannot be opened
   std::optional<std::string> nome_instantaneo;  // the snapshot's name when it differs
 };
 

@@ -59,7 +59,7 @@ std::shared_ptr<Icone> RecursosSimulados::extrair_icone(const std::string& camin
 }
 
 std::optional<std::vector<uint8_t>> RecursosSimulados::desenhar_icone(const Icone& icone, uint32_t n,
-                                                                     std::optional<uint32_t> fundo) {
+                                                                      std::optional<uint32_t> fundo) {
   const auto* ic = dynamic_cast<const IconeSim*>(&icone);
   if (!ic || n == 0 || n > 4096) return std::nullopt;
   std::vector<uint8_t> bgra(static_cast<std::size_t>(n) * n * 4, 0);

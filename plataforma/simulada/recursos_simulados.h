@@ -10,8 +10,8 @@ namespace plataforma::simulada {
 
 struct ExecutavelSimulado {
   std::optional<std::string> descricao;  // FileDescription; absent: no version resource
-  uint16_t idioma = 0x0416;               // pt-BR
-  uint16_t pagina = 0x04b0;               // Unicode
+  uint16_t idioma = 0x0416;              // pt-BR
+  uint16_t pagina = 0x04b0;              // Unicode
   // The icon, any size (drawn scaled to what is asked); `alfa` false stands
   // for an old icon without an alpha channel.
   std::optional<ImagemRgba> icone;

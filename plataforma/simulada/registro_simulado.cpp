@@ -8,7 +8,7 @@ namespace plataforma::simulada {
 
 namespace {
 struct No {
-  std::string nome;  // as written
+  std::string nome;                 // as written
   std::vector<std::string> filhos;  // lower-case full keys, in creation order
   std::vector<ValorRegistro> valores;
 };
@@ -95,9 +95,8 @@ class ChaveSim final : public ChaveRegistro {
     std::lock_guard g(a_->trava);
     auto* n = no();
     if (!n || !escrita_) return false;
-    return std::erase_if(n->valores, [&](const ValorRegistro& v) {
-             return utf::minusculas(v.nome) == utf::minusculas(nome);
-           }) > 0;
+    return std::erase_if(n->valores,
+                         [&](const ValorRegistro& v) { return utf::minusculas(v.nome) == utf::minusculas(nome); }) > 0;
   }
 
  private:
@@ -148,7 +147,8 @@ void RegistroSimulado::apagar_chave(RaizRegistro raiz, const std::string& caminh
   std::lock_guard g(arvore_->trava);
   const auto k = Arvore::chave(raiz, visao, caminho);
   std::erase_if(arvore_->nos, [&](const auto& p) {
-    return p.first == k || (p.first.size() > k.size() && p.first.compare(0, k.size(), k) == 0 && p.first[k.size()] == '\\');
+    return p.first == k ||
+           (p.first.size() > k.size() && p.first.compare(0, k.size(), k) == 0 && p.first[k.size()] == '\\');
   });
   for (auto& [_, n] : arvore_->nos) std::erase(n.filhos, k);
 }

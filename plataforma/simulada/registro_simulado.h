@@ -21,8 +21,8 @@ class RegistroSimulado final : public Registro {
   void criar_chave(RaizRegistro raiz, const std::string& caminho, VisaoRegistro visao = VisaoRegistro::de64);
   void definir(RaizRegistro raiz, const std::string& caminho, ValorRegistro valor,
                VisaoRegistro visao = VisaoRegistro::de64);
-  void definir_texto(RaizRegistro raiz, const std::string& caminho, const std::string& nome,
-                     const std::string& texto, VisaoRegistro visao = VisaoRegistro::de64);
+  void definir_texto(RaizRegistro raiz, const std::string& caminho, const std::string& nome, const std::string& texto,
+                     VisaoRegistro visao = VisaoRegistro::de64);
   void apagar_chave(RaizRegistro raiz, const std::string& caminho, VisaoRegistro visao = VisaoRegistro::de64);
   std::optional<ValorRegistro> ler(RaizRegistro raiz, const std::string& caminho, const std::string& nome,
                                    VisaoRegistro visao = VisaoRegistro::de64) const;

@@ -1,9 +1,8 @@
-#include "apps/escolha.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "apps/escolha.h"
 #include "comum/ids.h"
 #include "plataforma/simulada/maquina.h"
 

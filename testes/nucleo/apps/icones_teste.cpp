@@ -1,10 +1,9 @@
-#include "apps/icones.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <filesystem>
 
+#include "apps/icones.h"
 #include "comum/ids.h"
 #include "plataforma/simulada/maquina.h"
 

@@ -1,7 +1,6 @@
-#include "apps/nomes.h"
-
 #include <gtest/gtest.h>
 
+#include "apps/nomes.h"
 #include "plataforma/simulada/recursos_simulados.h"
 
 namespace {
@@ -54,8 +53,7 @@ TEST(NomesApps, NomeAmigavel) {
       {"sem-exe", std::nullopt, "Sem-exe"},
   };
   apps::CacheDescricoes cache;
-  for (const auto& c : casos)
-    EXPECT_EQ(apps::nome_amigavel(r, cache, c.identidade, c.caminho), c.nome) << c.identidade;
+  for (const auto& c : casos) EXPECT_EQ(apps::nome_amigavel(r, cache, c.identidade, c.caminho), c.nome) << c.identidade;
 }
 
 TEST(NomesApps, DescricaoLidaUmaVezPorCaminho) {
@@ -83,7 +81,8 @@ TEST(NomesApps, RotulosUnicosComNota) {
 
 TEST(NomesApps, CaminhoDoAlvo) {
   audio::MotorAudio motor;
-  motor.caminhos = {{"spotify.exe", "C:\\motor\\spotify.exe"}, {"minecraft.java", "C:\\Java\\javaw.exe"},
+  motor.caminhos = {{"spotify.exe", "C:\\motor\\spotify.exe"},
+                    {"minecraft.java", "C:\\Java\\javaw.exe"},
                     {"x.exe", "C:\\motor\\x.exe"}};
   auto config = json::Valor::parse(R"({"caminhos": {
       "x.exe": "C:\\cfg\\x.exe", "y.exe": "",

@@ -1,9 +1,8 @@
-#include "audio/dispositivos.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "audio/dispositivos.h"
 #include "comum/ids.h"
 #include "config/pasta.h"
 #include "plataforma/simulada/maquina.h"
@@ -35,9 +34,7 @@ class Dispositivos : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(raiz_); }
 
-  std::string log() {
-    return s_.arquivos->ler(config::pasta_dados(*s_.ambiente) + "\\erros.log").value_or("");
-  }
+  std::string log() { return s_.arquivos->ler(config::pasta_dados(*s_.ambiente) + "\\erros.log").value_or(""); }
 
   std::filesystem::path raiz_;
   std::unique_ptr<Maquina> maquina_;
@@ -53,9 +50,11 @@ TEST_F(Dispositivos, PadraoELista) {
   // Lower-case names compared as bytes, stable: names differing only in
   // case keep their order, a capital sorts among the lower case, an
   // endpoint without a name is listed under its id, inactive ones not at all.
-  const std::vector<audio::EntradaDispositivo> esperado = {
-      {"{s}.{1}", "alto-falantes"}, {"{s}.{2}", "Alto-Falantes"}, {"{s}.{4}", "Zeta"},
-      {"{s}.{3}", "{s}.{3}"},       {"{s}.{6}", "Ágata"}};
+  const std::vector<audio::EntradaDispositivo> esperado = {{"{s}.{1}", "alto-falantes"},
+                                                           {"{s}.{2}", "Alto-Falantes"},
+                                                           {"{s}.{4}", "Zeta"},
+                                                           {"{s}.{3}", "{s}.{3}"},
+                                                           {"{s}.{6}", "Ágata"}};
   EXPECT_EQ(audio::listar_dispositivos(*s_.audio, 0), esperado);
   maquina_->audio().falha_criar_enumerador = true;
   EXPECT_TRUE(audio::listar_dispositivos(*s_.audio, 0).empty());

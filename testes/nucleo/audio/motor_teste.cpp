@@ -1,11 +1,10 @@
-#include "audio/motor.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
+#include "audio/motor.h"
 #include "comum/ids.h"
 #include "plataforma/simulada/maquina.h"
 
@@ -73,12 +72,12 @@ std::vector<std::string> nomes(const audio::MotorAudio& m) {
 }
 
 TEST_F(Motor, RescanPoeAtivasPrimeiroESistemaDepoisDelas) {
-  EXPECT_EQ(nomes(motor_), (std::vector<std::string>{"spotify.exe", "discord.exe", "#sistema", "spotify.exe",
-                                                     "chrome.exe"}));
+  EXPECT_EQ(nomes(motor_),
+            (std::vector<std::string>{"spotify.exe", "discord.exe", "#sistema", "spotify.exe", "chrome.exe"}));
   std::vector<std::string> medidores;
   for (const auto& [n, _] : motor_.medidores) medidores.push_back(n);
-  EXPECT_EQ(medidores, (std::vector<std::string>{"#sistema", "spotify.exe", "spotify.exe", "discord.exe",
-                                                 "chrome.exe"}));
+  EXPECT_EQ(medidores,
+            (std::vector<std::string>{"#sistema", "spotify.exe", "spotify.exe", "discord.exe", "chrome.exe"}));
   EXPECT_EQ(motor_.caminhos.at("spotify.exe"), "C:\\Users\\u\\AppData\\Roaming\\Spotify\\Spotify.exe");
   EXPECT_EQ(motor_.id_saida, saida);
   EXPECT_EQ(motor_.id_entrada, mic);

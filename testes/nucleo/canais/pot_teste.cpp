@@ -1,8 +1,8 @@
-#include "canais/pot.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "canais/pot.h"
 
 namespace {
 
@@ -65,13 +65,21 @@ INSTANTIATE_TEST_SUITE_P(
              {100, std::nullopt, 0, false},
              std::nullopt,
              {{40, 1, 100, false, false, true}, {41, 1, 100, false, false, true}}},
-        Caso{"tremida de um passo so registra a posicao", {63, 60, 0, true}, std::nullopt,
+        Caso{"tremida de um passo so registra a posicao",
+             {63, 60, 0, true},
+             std::nullopt,
              {{61, 1, 63, true, false, false}}},
-        Caso{"bloqueio de 0,6 s desengata", {100, 100, 1.5, true}, std::nullopt,
+        Caso{"bloqueio de 0,6 s desengata",
+             {100, 100, 1.5, true},
+             std::nullopt,
              {{99, 1.2, 100, false, false, true}, {97, 1.6, 100, false, false, true}, {99, 1.7, 99, true, true, true}}},
-        Caso{"alvo sem leitura pega na primeira", {std::nullopt, std::nullopt, 0, false}, std::nullopt,
+        Caso{"alvo sem leitura pega na primeira",
+             {std::nullopt, std::nullopt, 0, false},
+             std::nullopt,
              {{40, 1, 40, true, true, true}}},
-        Caso{"valor ausente lido do alvo", {std::nullopt, std::nullopt, 0, false}, 80,
+        Caso{"valor ausente lido do alvo",
+             {std::nullopt, std::nullopt, 0, false},
+             80,
              {{20, 1, 80, false, false, true}, {79, 1, 79, true, true, true}}}),
     [](const auto& info) {
       std::string n = info.param.nome;

@@ -1,11 +1,10 @@
-#include "equalizador/apo.h"
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "comum/ids.h"
+#include "equalizador/apo.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {
@@ -39,7 +38,8 @@ class Apo : public ::testing::Test {
 };
 
 TEST(ArquivoEq, TextoExato) {
-  EXPECT_EQ(equalizador::texto_arquivo_eq(false, {{"graves", 5}}), std::string(cabecalho) + "# Equalizador desligado\n");
+  EXPECT_EQ(equalizador::texto_arquivo_eq(false, {{"graves", 5}}),
+            std::string(cabecalho) + "# Equalizador desligado\n");
   EXPECT_EQ(equalizador::texto_arquivo_eq(true, {{"medios", 3.5}, {"graves", -2}, {"agudos", -0.04}}),
             std::string(cabecalho) +
                 "Preamp: -3.5 dB\n"

@@ -1,9 +1,8 @@
-#include "processos/processos.h"
-
 #include <gtest/gtest.h>
 
 #include "apps/identidade.h"
 #include "plataforma/simulada/processos_simulados.h"
+#include "processos/processos.h"
 
 namespace {
 

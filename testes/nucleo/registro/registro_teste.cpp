@@ -1,11 +1,10 @@
-#include "registro/registro.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "comum/ids.h"
 #include "plataforma/simulada/maquina.h"
+#include "registro/registro.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "som/bipe.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "plataforma/simulada/som_simulado.h"
+#include "som/bipe.h"
 
 namespace {
 
