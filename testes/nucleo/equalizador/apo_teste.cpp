@@ -185,6 +185,9 @@ TEST_F(Apo, AcharPastaPelaOrdemDosCandidatos) {
   EXPECT_EQ(equalizador::achar_pasta_config(s_), pasta);
   maquina_->ambiente().definir("ProgramFiles", "E:\\Programas");
   EXPECT_EQ(equalizador::achar_pasta_config(s_), "E:\\Programas\\EqualizerAPO\\config");
+  maquina_->ambiente().definir("ProgramW6432", "C:\\Program Files");
+  EXPECT_EQ(equalizador::achar_pasta_config(s_), pasta);
+  maquina_->ambiente().remover("ProgramW6432");
   reg.definir_texto(RaizRegistro::maquina_local, "SOFTWARE\\EqualizerAPO", "ConfigPath", "D:\\APO32\\config",
                     VisaoRegistro::de32);
   EXPECT_EQ(equalizador::achar_pasta_config(s_), "D:\\APO32\\config");
