@@ -11,9 +11,9 @@ namespace plataforma::simulada {
 struct AudioSimulado::Estado {
   std::vector<std::shared_ptr<DispositivoSimulado>> dispositivos;
   std::map<std::pair<int, int>, std::string> padroes;  // (fluxo, papel) -> id
-  int enumeracoes = 0;
-  int ativacoes = 0;
-  int consultas_padrao = 0;
+  int64_t enumeracoes = 0;
+  int64_t ativacoes = 0;
+  int64_t consultas_padrao = 0;
   int falhas_enumeracao = 0;
   Hresult falha_enumeracao = audclnt_e_device_invalidated;
   AudioSimulado* dono = nullptr;
@@ -354,8 +354,8 @@ void AudioSimulado::falhar_proximas_enumeracoes(int vezes, Hresult h) {
   estado_->falha_enumeracao = h;
 }
 
-int AudioSimulado::enumeracoes_sessoes() const { return estado_->enumeracoes; }
-int AudioSimulado::ativacoes() const { return estado_->ativacoes; }
-int AudioSimulado::padroes_consultados() const { return estado_->consultas_padrao; }
+int64_t AudioSimulado::enumeracoes_sessoes() const { return estado_->enumeracoes; }
+int64_t AudioSimulado::ativacoes() const { return estado_->ativacoes; }
+int64_t AudioSimulado::padroes_consultados() const { return estado_->consultas_padrao; }
 
 }  // namespace plataforma::simulada

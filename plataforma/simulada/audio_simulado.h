@@ -78,9 +78,9 @@ class AudioSimulado final : public Audio, public PoliticaAudio {
   void falhar_proximas_enumeracoes(int vezes, Hresult h = audclnt_e_device_invalidated);
 
   // Inspection: how often the expensive calls ran.
-  int enumeracoes_sessoes() const;
-  int ativacoes() const;
-  int padroes_consultados() const;
+  int64_t enumeracoes_sessoes() const;
+  int64_t ativacoes() const;
+  int64_t padroes_consultados() const;
 
   struct Estado;
 

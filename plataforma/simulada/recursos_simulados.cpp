@@ -51,6 +51,7 @@ std::shared_ptr<InfoVersao> RecursosSimulados::info_versao(const std::string& ca
 
 std::shared_ptr<Icone> RecursosSimulados::extrair_icone(const std::string& caminho, uint32_t d) {
   std::lock_guard g(trava_);
+  if (extracoes_.size() >= 64) extracoes_.erase(extracoes_.begin());
   extracoes_.push_back(d);
   auto it = exes_.find(utf::minusculas(caminho));
   if (it == exes_.end() || !it->second.icone || it->second.icone->largura == 0 || it->second.icone->altura == 0)

@@ -28,7 +28,7 @@ class RecursosSimulados final : public RecursosExe {
   void definir(const std::string& caminho, ExecutavelSimulado e);
   void limpar();
   int leituras_versao() const;
-  // Sizes asked of extrair_icone, in order.
+  // Sizes asked of extrair_icone, in order (the latest 64).
   std::vector<uint32_t> extracoes() const;
 
  private:

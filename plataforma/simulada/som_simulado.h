@@ -16,6 +16,7 @@ class SomSimulado final : public Som {
     std::vector<uint8_t> wav;
     uint32_t flags;
   };
+  // The latest sixteen, oldest first.
   std::vector<Toque> toques() const;
 
  private:

@@ -207,9 +207,9 @@ TEST_F(Motor, SessaoDeAppEncerradoFalhaAteORescan) {
 }
 
 TEST_F(Motor, LeiturasEPicosNaoEnumeram) {
-  const int enumeracoes = maquina_->audio().enumeracoes_sessoes();
-  const int padroes = maquina_->audio().padroes_consultados();
-  const int ativacoes = maquina_->audio().ativacoes();
+  const auto enumeracoes = maquina_->audio().enumeracoes_sessoes();
+  const auto padroes = maquina_->audio().padroes_consultados();
+  const auto ativacoes = maquina_->audio().ativacoes();
   for (int i = 0; i < 10; ++i)
     for (const char* alvo : {"master", "mic", "app:spotify.exe", "app:#sistema", "foco"}) {
       (void)audio::ler_volume_alvo(motor_, alvo);
@@ -227,7 +227,7 @@ TEST_F(Motor, LeiturasEPicosNaoEnumeram) {
 }
 
 TEST_F(Motor, DispositivoInvalidadoForcaRefresh) {
-  const int ativacoes = maquina_->audio().ativacoes();
+  const auto ativacoes = maquina_->audio().ativacoes();
   maquina_->audio().falhar_proximas_enumeracoes(1);
   audio::atualizar_sessoes(motor_);
   EXPECT_TRUE(motor_.sessoes.empty());
@@ -236,7 +236,7 @@ TEST_F(Motor, DispositivoInvalidadoForcaRefresh) {
   audio::atualizar_sessoes(motor_);
   EXPECT_EQ(motor_.sessoes.size(), 5u);
   // Any other failure only leaves the lists empty.
-  const int depois = maquina_->audio().ativacoes();
+  const auto depois = maquina_->audio().ativacoes();
   maquina_->audio().falhar_proximas_enumeracoes(1, plataforma::e_falha);
   audio::atualizar_sessoes(motor_);
   EXPECT_TRUE(motor_.sessoes.empty());
