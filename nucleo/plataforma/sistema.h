@@ -6,6 +6,7 @@
 #include "plataforma/ambiente.h"
 #include "plataforma/arquivos.h"
 #include "plataforma/audio.h"
+#include "plataforma/captura.h"
 #include "plataforma/politica_audio.h"
 #include "plataforma/processos.h"
 #include "plataforma/recursos_exe.h"
@@ -25,6 +26,7 @@ struct Sistema {
   std::shared_ptr<RecursosExe> recursos_exe;
   std::shared_ptr<Registro> registro;
   std::shared_ptr<Som> som;
+  std::shared_ptr<Captura> captura;
 };
 
 }  // namespace plataforma

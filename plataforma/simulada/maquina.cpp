@@ -16,10 +16,15 @@ Maquina::Maquina(std::filesystem::path raiz)
       processos_(std::make_shared<ProcessosSimulados>()),
       recursos_(std::make_shared<RecursosSimulados>()),
       registro_(std::make_shared<RegistroSimulado>()),
-      som_(std::make_shared<SomSimulado>()) {}
+      som_(std::make_shared<SomSimulado>()),
+      captura_(std::make_shared<CapturaSimulada>(relogio_)) {}
 
 nlohmann::json Maquina::descricao_padrao() {
   return nlohmann::json::parse(R"json({
+    "captura": {
+      "saida_padrao": "alto-falantes",
+      "saidas": {"alto-falantes": {"sinal": {"tipo": "seno", "frequencia": 220, "amplitude": 0.3}}}
+    },
     "ambiente": {
       "APPDATA": "C:\\Users\\usuario\\AppData\\Roaming",
       "COMPUTERNAME": "PC-SIMULADO",
@@ -95,6 +100,9 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
       relogio_->definir_ticks_1601(t->get<int64_t>());
     }
   }
+  if (auto c = d.find("captura"); c != d.end()) {
+    if (auto r = captura_->carregar(*c); !r) return r;
+  }
   return carregar_audio(d);
 }
 
@@ -118,6 +126,7 @@ Sistema Maquina::sistema() const {
   s.recursos_exe = recursos_;
   s.registro = registro_;
   s.som = som_;
+  s.captura = captura_;
   return s;
 }
 
@@ -128,6 +137,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.arquivos = nativo.arquivos;
   // The program's own process is the real one; the others are simulated.
   s.processos = std::make_shared<nativo::ProcessosLinux>(processos_);
+  s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
   return s;
 }
 

@@ -11,6 +11,7 @@
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
 #include "plataforma/simulada/audio_simulado.h"
+#include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/processos_simulados.h"
 #include "plataforma/simulada/recursos_simulados.h"
 #include "plataforma/simulada/registro_simulado.h"
@@ -45,6 +46,7 @@ class Maquina {
   RecursosSimulados& recursos() { return *recursos_; }
   RegistroSimulado& registro() { return *registro_; }
   SomSimulado& som() { return *som_; }
+  CapturaSimulada& captura() { return *captura_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
@@ -55,6 +57,7 @@ class Maquina {
   std::shared_ptr<RecursosSimulados> recursos_;
   std::shared_ptr<RegistroSimulado> registro_;
   std::shared_ptr<SomSimulado> som_;
+  std::shared_ptr<CapturaSimulada> captura_;
   // Sections of the audio devices, processes, executables, registry and
   // Equalizer APO (maquina_audio.cpp).
   std::expected<void, std::string> carregar_audio(const nlohmann::json& d);

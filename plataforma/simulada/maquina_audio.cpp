@@ -167,7 +167,7 @@ std::expected<void, std::string> Maquina::carregar_audio(const nlohmann::json& d
       auto pid = x.is_object() ? x.find("pid") : x.end();
       if (pid == x.end() || !pid->is_number_unsigned() || pid->get<uint64_t>() > UINT32_MAX)
         return Erro("Cada processo precisa de um \"pid\" inteiro.");
-      ProcessoSimulado ps;
+      DadosProcesso ps;
       ps.caminho = texto(x, "caminho").value_or("");
       ps.linha_comando = texto(x, "linha_comando");
       if (!ps.linha_comando && !ps.caminho.empty()) ps.linha_comando = "\"" + ps.caminho + "\"";

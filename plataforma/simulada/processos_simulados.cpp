@@ -55,14 +55,14 @@ std::vector<JanelaTopo> ProcessosSimulados::janelas() {
   return janelas_;
 }
 
-void ProcessosSimulados::adicionar(uint32_t pid, ProcessoSimulado p) {
+void ProcessosSimulados::adicionar(uint32_t pid, DadosProcesso p) {
   std::lock_guard g(trava_);
   processos_[pid] = std::move(p);
 }
 
 void ProcessosSimulados::adicionar(uint32_t pid, const std::string& caminho, std::optional<std::string> linha_comando,
                                    const std::string& usuario) {
-  ProcessoSimulado p;
+  DadosProcesso p;
   p.caminho = caminho;
   p.linha_comando = std::move(linha_comando);
   p.usuario = usuario;

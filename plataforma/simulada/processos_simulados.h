@@ -7,7 +7,7 @@
 
 namespace plataforma::simulada {
 
-struct ProcessoSimulado {
+struct DadosProcesso {
   std::string caminho;                          // full executable path ("C:\...\x.exe")
   std::optional<std::string> linha_comando;     // absent: memory not readable
   std::string usuario = "usuario";              // owner; its SID bytes come from the name
@@ -25,7 +25,7 @@ class ProcessosSimulados final : public Processos {
   std::optional<uint32_t> processo_janela_frente() override;
   std::vector<JanelaTopo> janelas() override;
 
-  void adicionar(uint32_t pid, ProcessoSimulado p);
+  void adicionar(uint32_t pid, DadosProcesso p);
   void adicionar(uint32_t pid, const std::string& caminho, std::optional<std::string> linha_comando = {},
                  const std::string& usuario = "usuario");
   void encerrar(uint32_t pid);
@@ -40,7 +40,7 @@ class ProcessosSimulados final : public Processos {
 
  private:
   mutable std::mutex trava_;
-  std::map<uint32_t, ProcessoSimulado> processos_;
+  std::map<uint32_t, DadosProcesso> processos_;
   std::vector<JanelaTopo> janelas_;
   uint32_t atual_ = 4242;
   std::optional<uint32_t> frente_;

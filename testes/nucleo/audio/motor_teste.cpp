@@ -289,7 +289,7 @@ TEST_F(Motor, EndpointsEProcessos) {
   EXPECT_FALSE(audio::aplicar_sessoes_processo(motor_.sessoes_saida, p, 99, true, 0.3f, audio::mudo_sim));
   EXPECT_FALSE(audio::aplicar_sessoes_processo(nullptr, p, 10, true, 0.3f, audio::mudo_sim));
   // A process whose path cannot be read is passed over.
-  p.adicionar(20, plataforma::simulada::ProcessoSimulado{"C:\\D\\Discord.exe", std::nullopt, "usuario", false, {}});
+  p.adicionar(20, plataforma::simulada::DadosProcesso{"C:\\D\\Discord.exe", std::nullopt, "usuario", false, {}});
   EXPECT_FALSE(audio::aplicar_sessoes_processo(motor_.sessoes_saida, p, 20, true, 0.3f, audio::mudo_nao));
   EXPECT_FLOAT_EQ(sessao(3).volume, 1.0f);
 }
