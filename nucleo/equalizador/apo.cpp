@@ -54,7 +54,7 @@ std::string texto_falha(const plataforma::FalhaArquivo& f) {
 }
 
 double ganho(const GanhosEq& g, std::string_view chave) {
-  auto it = g.find(chave);
+  auto it = g.find(std::string(chave));
   return it == g.end() ? 0.0 : it->second;
 }
 

@@ -38,7 +38,7 @@ struct BandaEq {
 extern const std::array<BandaEq, 7> bandas_eq;
 
 // Band key -> gain in dB; a missing band counts as 0.
-using GanhosEq = std::map<std::string, double, std::less<>>;
+using GanhosEq = std::map<std::string, double>;  // as config::ganhos_eq gives it
 
 inline constexpr std::string_view nome_arquivo_eq = "pravex_eq.txt";
 
