@@ -4,8 +4,9 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
@@ -14,8 +15,8 @@
 #include "plataforma/simulada/processos_simulados.h"
 #include "plataforma/simulada/recursos_simulados.h"
 #include "plataforma/simulada/registro_simulado.h"
-#include "plataforma/simulada/relogio_virtual.h"
 #include "plataforma/simulada/som_simulado.h"
+#include "plataforma/simulada/relogio_virtual.h"
 #include "plataforma/sistema.h"
 
 namespace plataforma::simulada {
