@@ -1,17 +1,21 @@
 #include <QApplication>
+#include <QQmlEngine>
 #include <cstdio>
 
-#include "app/janela/carregar.h"
+#include "app/janela/janela_principal.h"
 
 int main(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
   aplicacao.setApplicationName(QStringLiteral("PRAVEX"));
-  QQmlApplicationEngine motor;
-  QQuickWindow* janela = app::carregar_janela(motor);
+  QQmlEngine motor;
+  auto janela = app::janela::JanelaPrincipal::criar(motor);
   if (!janela) {
-    std::fputs("falha: a janela principal não carregou\n", stderr);
+    std::fprintf(stderr, "falha: %s\n", janela.error().c_str());
     return 1;
   }
-  janela->show();
+  if (auto mostrada = (*janela)->mostrar(); !mostrada) {
+    std::fprintf(stderr, "falha: %s\n", mostrada.error().c_str());
+    return 1;
+  }
   return aplicacao.exec();
 }
