@@ -7,8 +7,14 @@ Q_IMPORT_QML_PLUGIN(PravexPlugin)
 
 namespace app {
 
+void preparar_motor(QQmlEngine& motor) {
+  // Qt 6.4 does not look for compiled-in modules there by itself (6.5 does).
+  motor.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
 std::expected<std::unique_ptr<QQuickWindow>, std::string> carregar_janela(QQmlEngine& motor, QQmlContext& contexto,
                                                                           const QUrl& url) {
+  preparar_motor(motor);
   // Qt 6.4 has no loadFromModule: the module's root is loaded by its URL.
   QQmlComponent componente(&motor, url, QQmlComponent::PreferSynchronous);
   std::unique_ptr<QObject> objeto(componente.create(&contexto));

@@ -12,6 +12,9 @@ namespace app {
 // The main window's markup inside the compiled module.
 inline const QUrl url_janela_principal{QStringLiteral("qrc:/qt/qml/Pravex/janela.qml")};
 
+// Lets `motor` find the compiled-in module Pravex by its name.
+void preparar_motor(QQmlEngine& motor);
+
 // Creates the window that the markup at `url` describes, in `contexto` (the
 // window's own context, which carries its globals). The caller owns it. On
 // failure, the markup's errors as one Portuguese message.
