@@ -187,6 +187,10 @@ QString Regras::texto_selo(int nao_lidas) const {
 
 bool Regras::menu_estreito(double largura_menu) const { return ui::janela::menu_estreito(largura_menu); }
 
+double Regras::tamanho_implicito(double minimo, double preferido) const {
+  return ui::janela::tamanho_implicito(minimo, preferido);
+}
+
 QString Regras::glifo(const QString& texto) const {
   const std::u16string s = ui::glifos::para_fonte_aberta(
       std::u16string_view(reinterpret_cast<const char16_t*>(texto.utf16()), static_cast<size_t>(texto.size())));

@@ -159,6 +159,7 @@ class Regras : public QObject {
   Q_INVOKABLE double passo_veu(double nivel) const;
   Q_INVOKABLE QString texto_selo(int nao_lidas) const;
   Q_INVOKABLE bool menu_estreito(double largura_menu) const;
+  Q_INVOKABLE double tamanho_implicito(double minimo, double preferido) const;
   Q_INVOKABLE QString glifo(const QString& texto) const;
   // Rows {x, y, largura, altura, codigo, cursor} of the eight resize edges.
   Q_INVOKABLE QVariantList bordas(double largura, double altura) const;

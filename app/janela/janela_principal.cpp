@@ -1,5 +1,6 @@
 #include "app/janela/janela_principal.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QIcon>
 
@@ -34,7 +35,12 @@ std::expected<std::unique_ptr<JanelaPrincipal>, std::string> JanelaPrincipal::cr
 
 JanelaPrincipal::~JanelaPrincipal() {
   raiz_.reset();
+  // Hidden first, so the renderer lets go of the scene's textures.
+  janela_->hide();
+  janela_->releaseResources();
   janela_.reset();
+  // The renderer hands its textures to deleteLater.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 std::expected<void, std::string> JanelaPrincipal::mostrar() {

@@ -1,5 +1,6 @@
 #include "ui/janela.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui::janela {
@@ -24,6 +25,11 @@ std::optional<std::string> texto_selo(int nao_lidas) {
   if (nao_lidas <= 0) return std::nullopt;
   if (nao_lidas > 9) return "9+";
   return std::to_string(nao_lidas);
+}
+
+double tamanho_implicito(double minimo, double preferido) {
+  if (std::isnan(minimo)) return preferido;
+  return std::max(minimo, preferido);
 }
 
 bool menu_estreito(double largura_menu) { return largura_menu < 100; }

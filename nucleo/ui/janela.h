@@ -22,6 +22,11 @@ inline constexpr double nivel_veu_troca = 0.3;
 // Text of the unread badge; nothing when no badge exists (0 or negative).
 std::optional<std::string> texto_selo(int nao_lidas);
 
+// Size of an element whose size the markup leaves open: the larger of its
+// minimum and its preferred size, the preferred one when the minimum is not
+// a number.
+double tamanho_implicito(double minimo, double preferido);
+
 // The sidebar counts as narrow below 100 px.
 bool menu_estreito(double largura_menu);
 

@@ -137,6 +137,20 @@ TEST_F(Componente, HaloDaChaveSoComBrilho) {
   EXPECT_EQ(outro->opacity(), 0);
 }
 
+TEST_F(Componente, RegistrarFuncaoDeImagemReavaliaVinculos) {
+  montar("Chave { objectName: 'chave'; brilho: true; sob_ponteiro: true }");
+  QQuickItem* halo = parte(item("chave"), "chave_parte");
+  ASSERT_NE(halo, nullptr);
+  EXPECT_TRUE(halo->property("source").toUrl().isEmpty());  // no handler yet
+  globais.chamadas->registrar_cartao_arredondado([](int, int, int, int, bool) {
+    auto img = std::make_shared<ImagemRgba>();
+    img->largura = img->altura = 1;
+    img->pixels.assign(4, 255);
+    return app::janela::Imagem(img);
+  });
+  EXPECT_FALSE(halo->property("source").toUrl().isEmpty());
+}
+
 TEST_F(Componente, GestosDoKnob) {
   montar(
       "ControleVolume { objectName: 'cv'; x: 0; y: 0; width: 100; height: 100\n"

@@ -348,13 +348,21 @@ TEST_F(JanelaVisivel, BordasDeRedimensionar) {
     EXPECT_EQ(chamadas, std::vector<std::string>{"arrastar_borda " + std::to_string(c.codigo)}) << c.codigo;
   }
   // Maximised: no edges, and the maximise button shows the restore glyph.
+  QQuickItem* maximizar = achar(w().contentItem(), QLatin1String("botao_maximizar"));
+  ASSERT_NE(maximizar, nullptr);
+  EXPECT_EQ(maximizar->property("glifo").toString(), QString(QChar(0xE922)));
   raiz().definir_maximizada(true);
+  EXPECT_EQ(maximizar->property("glifo").toString(), QString(QChar(0xE923)));
   EXPECT_EQ(instancia("bordas_redimensionar"), nullptr);
   chamadas.clear();
   teste::clicar(w(), {2, 300});
   EXPECT_TRUE(chamadas.empty() || chamadas == std::vector<std::string>{"pressionar_titulo"});
   raiz().definir_maximizada(false);
   EXPECT_NE(instancia("bordas_redimensionar"), nullptr);
+  EXPECT_EQ(maximizar->property("glifo").toString(), QString(QChar(0xE922)));
+  // Only the eight codes map to edges.
+  EXPECT_FALSE(janela->iniciar_redimensionamento(9));
+  EXPECT_FALSE(janela->iniciar_redimensionamento(18));
 }
 
 TEST_F(JanelaVisivel, ChamadasDoProgramaEHandlersAusentes) {

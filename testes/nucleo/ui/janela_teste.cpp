@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -35,6 +36,12 @@ TEST(RegrasJanela, SeloDeNaoLidas) {
   EXPECT_EQ(ui::janela::texto_selo(9), "9");
   EXPECT_EQ(ui::janela::texto_selo(10), "9+");
   EXPECT_EQ(ui::janela::texto_selo(250), "9+");
+}
+
+TEST(RegrasJanela, TamanhoImplicito) {
+  EXPECT_EQ(ui::janela::tamanho_implicito(30, 20), 30);
+  EXPECT_EQ(ui::janela::tamanho_implicito(10, 20), 20);
+  EXPECT_EQ(ui::janela::tamanho_implicito(std::nan(""), 20), 20);
 }
 
 TEST(RegrasJanela, MenuEstreito) {
