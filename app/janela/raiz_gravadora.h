@@ -10,7 +10,7 @@
 
 namespace app::janela {
 
-class RaizGravadora final : public Raiz {
+class RaizGravadora final : public RaizComChamadas {
  public:
   // The markup's values at creation (a window of 1040 x 684).
   RaizGravadora() {
@@ -48,50 +48,10 @@ class RaizGravadora final : public Raiz {
 #undef PRAVEX_ESCREVER
 #undef PRAVEX_LER
 
-#define PRAVEX_C0(nome)                                                        \
-  void ao_##nome(std::function<void()> t) override { tratador_##nome = std::move(t); } \
-  void nome() override {                                                       \
-    if (auto t = tratador_##nome) t();                                         \
-  }                                                                            \
-  bool tem_tratador_##nome() const { return static_cast<bool>(tratador_##nome); }
-#define PRAVEX_C1(nome, t1)                                                                   \
-  void ao_##nome(std::function<void(tipos::t1)> t) override { tratador_##nome = std::move(t); } \
-  void nome(tipos::t1 a) override {                                                           \
-    if (auto t = tratador_##nome) t(a);                                                       \
-  }                                                                                           \
-  bool tem_tratador_##nome() const { return static_cast<bool>(tratador_##nome); }
-#define PRAVEX_C2(nome, t1, t2)                                                                          \
-  void ao_##nome(std::function<void(tipos::t1, tipos::t2)> t) override { tratador_##nome = std::move(t); } \
-  void nome(tipos::t1 a, tipos::t2 b) override {                                                         \
-    if (auto t = tratador_##nome) t(a, b);                                                               \
-  }                                                                                                      \
-  bool tem_tratador_##nome() const { return static_cast<bool>(tratador_##nome); }
-#define PRAVEX_C3(nome, t1, t2, t3)                                                                                 \
-  void ao_##nome(std::function<void(tipos::t1, tipos::t2, tipos::t3)> t) override { tratador_##nome = std::move(t); } \
-  void nome(tipos::t1 a, tipos::t2 b, tipos::t3 c) override {                                                       \
-    if (auto t = tratador_##nome) t(a, b, c);                                                                       \
-  }                                                                                                                 \
-  bool tem_tratador_##nome() const { return static_cast<bool>(tratador_##nome); }
-  PRAVEX_CHAMADAS_RAIZ(PRAVEX_C0, PRAVEX_C1, PRAVEX_C2, PRAVEX_C3)
-#undef PRAVEX_C0
-#undef PRAVEX_C1
-#undef PRAVEX_C2
-#undef PRAVEX_C3
-
  private:
 #define PRAVEX_VALOR(tipo, nome) tipos::tipo valor_##nome{};
   PRAVEX_PROPRIEDADES_RAIZ(PRAVEX_VALOR, PRAVEX_VALOR)
 #undef PRAVEX_VALOR
-
-#define PRAVEX_C0(nome) std::function<void()> tratador_##nome;
-#define PRAVEX_C1(nome, t1) std::function<void(tipos::t1)> tratador_##nome;
-#define PRAVEX_C2(nome, t1, t2) std::function<void(tipos::t1, tipos::t2)> tratador_##nome;
-#define PRAVEX_C3(nome, t1, t2, t3) std::function<void(tipos::t1, tipos::t2, tipos::t3)> tratador_##nome;
-  PRAVEX_CHAMADAS_RAIZ(PRAVEX_C0, PRAVEX_C1, PRAVEX_C2, PRAVEX_C3)
-#undef PRAVEX_C0
-#undef PRAVEX_C1
-#undef PRAVEX_C2
-#undef PRAVEX_C3
 };
 
 }  // namespace app::janela

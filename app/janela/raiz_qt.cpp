@@ -39,27 +39,7 @@ class Receptor : public QObject {
   std::function<void(const QVariantList&)> receber_;
 };
 
-template <class T>
-T argumento(const QVariant& v);
-template <>
-int argumento<int>(const QVariant& v) {
-  return v.toInt();
-}
-template <>
-double argumento<double>(const QVariant& v) {
-  return v.toDouble();
-}
-template <>
-std::string argumento<std::string>(const QVariant& v) {
-  return v.toString().toStdString();
-}
-template <>
-Ponto argumento<Ponto>(const QVariant& v) {
-  const QPointF p = v.toPointF();
-  return {p.x(), p.y()};
-}
-
-// Plain values to and from the root's QML properties.
+// Plain values to and from the root's QML properties and signal arguments.
 QVariant variante(int v) { return v; }
 QVariant variante(double v) { return v; }
 QVariant variante(bool v) { return v; }
@@ -94,6 +74,11 @@ ui::Cor valor<ui::Cor>(const QVariant& v) {
   return de_qt(v.value<QColor>());
 }
 template <>
+Ponto valor<Ponto>(const QVariant& v) {
+  const QPointF p = v.toPointF();
+  return {p.x(), p.y()};
+}
+template <>
 std::vector<std::string> valor<std::vector<std::string>>(const QVariant& v) {
   std::vector<std::string> r;
   for (const auto& s : v.toStringList()) r.push_back(s.toStdString());
@@ -106,14 +91,14 @@ RaizQt::RaizQt(QQuickWindow& raiz, ArmazemImagens& armazem) : raiz_(raiz), armaz
 #define PRAVEX_C0(nome) \
   conectar(#nome, [this](const QVariantList&) { nome(); });
 #define PRAVEX_C1(nome, t1) \
-  conectar(#nome, [this](const QVariantList& a) { nome(argumento<tipos::t1>(a.value(0))); });
+  conectar(#nome, [this](const QVariantList& a) { nome(valor<tipos::t1>(a.value(0))); });
 #define PRAVEX_C2(nome, t1, t2)                                                           \
   conectar(#nome, [this](const QVariantList& a) {                                         \
-    nome(argumento<tipos::t1>(a.value(0)), argumento<tipos::t2>(a.value(1)));             \
+    nome(valor<tipos::t1>(a.value(0)), valor<tipos::t2>(a.value(1)));             \
   });
 #define PRAVEX_C3(nome, t1, t2, t3)                                                                          \
   conectar(#nome, [this](const QVariantList& a) {                                                            \
-    nome(argumento<tipos::t1>(a.value(0)), argumento<tipos::t2>(a.value(1)), argumento<tipos::t3>(a.value(2))); \
+    nome(valor<tipos::t1>(a.value(0)), valor<tipos::t2>(a.value(1)), valor<tipos::t3>(a.value(2))); \
   });
   PRAVEX_CHAMADAS_RAIZ(PRAVEX_C0, PRAVEX_C1, PRAVEX_C2, PRAVEX_C3)
 #undef PRAVEX_C0

@@ -14,7 +14,7 @@
 
 namespace app::janela {
 
-class RaizQt final : public Raiz {
+class RaizQt final : public RaizComChamadas {
  public:
   RaizQt(QQuickWindow& raiz, ArmazemImagens& armazem);
   ~RaizQt() override;
@@ -26,40 +26,6 @@ class RaizQt final : public Raiz {
   PRAVEX_PROPRIEDADES_RAIZ(PRAVEX_ESCREVER, PRAVEX_LER)
 #undef PRAVEX_ESCREVER
 #undef PRAVEX_LER
-
-#define PRAVEX_C0(nome)                                  \
-  void ao_##nome(std::function<void()> t) override {    \
-    tratador_##nome = std::move(t);                      \
-  }                                                      \
-  void nome() override {                                 \
-    if (auto t = tratador_##nome) t();                   \
-  }
-#define PRAVEX_C1(nome, t1)                                      \
-  void ao_##nome(std::function<void(tipos::t1)> t) override {   \
-    tratador_##nome = std::move(t);                              \
-  }                                                              \
-  void nome(tipos::t1 a) override {                              \
-    if (auto t = tratador_##nome) t(a);                          \
-  }
-#define PRAVEX_C2(nome, t1, t2)                                             \
-  void ao_##nome(std::function<void(tipos::t1, tipos::t2)> t) override {   \
-    tratador_##nome = std::move(t);                                         \
-  }                                                                         \
-  void nome(tipos::t1 a, tipos::t2 b) override {                            \
-    if (auto t = tratador_##nome) t(a, b);                                  \
-  }
-#define PRAVEX_C3(nome, t1, t2, t3)                                                    \
-  void ao_##nome(std::function<void(tipos::t1, tipos::t2, tipos::t3)> t) override {   \
-    tratador_##nome = std::move(t);                                                    \
-  }                                                                                    \
-  void nome(tipos::t1 a, tipos::t2 b, tipos::t3 c) override {                          \
-    if (auto t = tratador_##nome) t(a, b, c);                                          \
-  }
-  PRAVEX_CHAMADAS_RAIZ(PRAVEX_C0, PRAVEX_C1, PRAVEX_C2, PRAVEX_C3)
-#undef PRAVEX_C0
-#undef PRAVEX_C1
-#undef PRAVEX_C2
-#undef PRAVEX_C3
 
  private:
   void conectar(const char* nome, std::function<void(const QVariantList&)> receber);
@@ -81,16 +47,6 @@ class RaizQt final : public Raiz {
   std::map<std::string, tipos::modelo> modelos_;
   std::map<std::string, Estrutura> estruturas_;
   std::vector<std::unique_ptr<QObject>> receptores_;
-
-#define PRAVEX_C0(nome) std::function<void()> tratador_##nome;
-#define PRAVEX_C1(nome, t1) std::function<void(tipos::t1)> tratador_##nome;
-#define PRAVEX_C2(nome, t1, t2) std::function<void(tipos::t1, tipos::t2)> tratador_##nome;
-#define PRAVEX_C3(nome, t1, t2, t3) std::function<void(tipos::t1, tipos::t2, tipos::t3)> tratador_##nome;
-  PRAVEX_CHAMADAS_RAIZ(PRAVEX_C0, PRAVEX_C1, PRAVEX_C2, PRAVEX_C3)
-#undef PRAVEX_C0
-#undef PRAVEX_C1
-#undef PRAVEX_C2
-#undef PRAVEX_C3
 };
 
 }  // namespace app::janela
