@@ -349,6 +349,43 @@ TEST_F(Componente, FundoDePainelSegueOTema) {
   EXPECT_EQ(f->property("color").value<QColor>(), QColor(0x1d, 0x1b, 0x44));
 }
 
+TEST_F(Componente, PosicaoPopupEscritaPelaMarcacao) {
+  montar("Item { Component.onCompleted: { PosicaoPopup.x = 12; PosicaoPopup.y = 34; PosicaoPopup.largura = 200;"
+         " PosicaoPopup.altura = 34 } }");
+  EXPECT_EQ(globais.posicao_popup->x(), 12);
+  EXPECT_EQ(globais.posicao_popup->y(), 34);
+  EXPECT_EQ(globais.posicao_popup->largura(), 200);
+  EXPECT_EQ(globais.posicao_popup->altura(), 34);
+}
+
+TEST_F(Componente, CapturaDosComponentes) {
+  montar(
+      "Rectangle { anchors.fill: parent; color: Aparencia.cor_fundo_janela }\n"
+      "Chave { x: 20; y: 20 }\n"
+      "Chave { x: 80; y: 20; ligado: true }\n"
+      "Etiqueta { x: 140; y: 27; width: 8; height: 8; variante: 1 }\n"
+      "Etiqueta { x: 160; y: 27; width: 8; height: 8; variante: 3 }\n"
+      "Etiqueta { x: 180; y: 24; width: 30; height: 14; variante: 2 }\n"
+      "ControlesMidia { x: 230; y: 10 }\n"
+      "ControleVolume { x: 20; y: 70; width: 100; height: 100; valor: 42; tamanho_texto_botao: 17 }\n"
+      "ControleVolume { x: 140; y: 70; width: 100; height: 100; valor: -1; mudo: true; tamanho_texto_botao: 17 }\n"
+      "ControleVolume { x: 260; y: 70; width: 100; height: 100; valor: 7; mudo: true; ativo: false; tamanho_texto_botao: 17 }\n"
+      "IconeAlvo { x: 20; y: 200; linha: ({ tem_icone: false, glifo: '\\ue767' }) }\n"
+      "IconeAlvo { x: 60; y: 200; tamanho: 22; linha: ({ tem_icone: false, glifo: '\\ue720' }) }\n"
+      "BotaoIcone { x: 100; y: 195; width: 36; height: 34; glifo: '\\uea8f' }\n"
+      "FundoPainel { x: 160; y: 190; width: 200; height: 90; largura_janela: 400; altura_janela: 300;"
+      " x_na_janela: 160; y_na_janela: 190 }");
+  relogio.avancar(200);
+  const QImage quadro = janela->grabWindow();
+  ASSERT_FALSE(quadro.isNull());
+  quadro.save(QStringLiteral("/tmp/pravex_componentes.png"));
+  // The switch that is on shows the gradient, the one that is off its plain track.
+  const QColor ligado = quadro.pixelColor(80 + 8, 20 + 11);
+  EXPECT_GT(ligado.blue(), 200);
+  const QColor desligado = quadro.pixelColor(20 + 34, 20 + 11);
+  EXPECT_LT(desligado.blue(), 120);
+}
+
 TEST(PaletaSistema, PrimeiroPlanoSegueOEsquema) {
   app::janela::PaletaSistema p(nullptr);
   p.definir_esquema_cores(1);

@@ -176,6 +176,12 @@ TEST_F(Janela, VeuDepoisDeTrocarDePagina) {
   QQuickItem* veu = instancia("veu");
   ASSERT_NE(veu, nullptr);
   EXPECT_DOUBLE_EQ(veu->opacity(), 0.3);
+  // Over the page area only: the sidebar and the title bar never flash.
+  QQuickItem* area = achar(w().contentItem(), QLatin1String("veu"));
+  EXPECT_EQ(area->x(), 220);
+  EXPECT_EQ(area->y(), 44);
+  EXPECT_EQ(area->width(), 1040 - 220);
+  EXPECT_EQ(area->height(), 684 - 44);
   const double passos[] = {0.2, 0.1, 0.05, 0};
   for (double p : passos) {
     relogio.avancar(32);
