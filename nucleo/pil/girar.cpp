@@ -1,0 +1,126 @@
+// Rotation about the centre: exact pixel moves for the right angles that keep
+// the size, bilinear resampling on premultiplied colour otherwise.
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "comum/numeros.h"
+#include "pil/pil.h"
+
+namespace pil {
+
+namespace {
+
+constexpr double radianos_negativos_por_grau = -0.017453292519943295;
+
+double arredondar_15_casas(double x) { return std::round(x * 1e15) / 1e15; }
+
+ImagemPil meia_volta(const ImagemPil& imagem) {
+  ImagemPil saida = imagem;
+  const size_t c = imagem.canais, n = imagem.largura * imagem.altura;
+  for (size_t i = 0; i < n; ++i)
+    std::copy_n(imagem.bytes.data() + i * c, c, saida.bytes.data() + (n - 1 - i) * c);
+  return saida;
+}
+
+// Square images only: 90 sends (c, r) to (r, n-1-c), 270 to (n-1-r, c).
+ImagemPil quarto_de_volta(const ImagemPil& imagem, bool noventa) {
+  ImagemPil saida = imagem;
+  const size_t n = imagem.largura, c = imagem.canais;
+  for (size_t r = 0; r < n; ++r)
+    for (size_t col = 0; col < n; ++col) {
+      const size_t dx = noventa ? r : n - 1 - r;
+      const size_t dy = noventa ? n - 1 - col : col;
+      std::copy_n(imagem.bytes.data() + (r * n + col) * c, c, saida.bytes.data() + (dy * n + dx) * c);
+    }
+  return saida;
+}
+
+inline uint8_t multiplicar_255(uint32_t c, uint32_t a) {
+  const uint32_t t = c * a;
+  return static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
+}
+
+ImagemPil bilinear(const ImagemPil& imagem, double graus) {
+  const size_t w = imagem.largura, h = imagem.altura;
+  const double phi = graus * radianos_negativos_por_grau;
+  const double C = arredondar_15_casas(std::cos(phi));
+  const double S = arredondar_15_casas(std::sin(phi));
+
+  std::vector<uint8_t> pre = imagem.bytes;
+  for (size_t i = 0; i < w * h; ++i) {
+    uint8_t* p = pre.data() + i * 4;
+    for (size_t k = 0; k < 3; ++k) p[k] = multiplicar_255(p[k], p[3]);
+  }
+
+  ImagemPil saida;
+  saida.largura = w;
+  saida.altura = h;
+  saida.canais = 4;
+  saida.bytes.assign(w * h * 4, 0);
+  const double meia_w = static_cast<double>(w) / 2, meia_h = static_cast<double>(h) / 2;
+  const double c0 = -C * meia_w - S * meia_h + meia_w;
+  const double f0 = S * meia_w - C * meia_h + meia_h;
+  const double wd = static_cast<double>(w), hd = static_cast<double>(h);
+  const int64_t ultima_col = static_cast<int64_t>(w) - 1, ultima_lin = static_cast<int64_t>(h) - 1;
+  // The per-column products are the same doubles the per-pixel formula would
+  // compute, so hoisting them changes no bit.
+  std::vector<double> cx(w), sx_col(w);
+  for (size_t x = 0; x < w; ++x) {
+    cx[x] = C * (static_cast<double>(x) + 0.5);
+    sx_col[x] = S * (static_cast<double>(x) + 0.5);
+  }
+  for (size_t y = 0; y < h; ++y) {
+    const double sy_lin = S * (static_cast<double>(y) + 0.5);
+    const double cy_lin = C * (static_cast<double>(y) + 0.5);
+    uint8_t* d = saida.bytes.data() + y * w * 4;
+    for (size_t x = 0; x < w; ++x) {
+      const double sx = cx[x] + sy_lin + c0;
+      const double sy = cy_lin - sx_col[x] + f0;
+      if (!(sx >= 0 && sx < wd && sy >= 0 && sy < hd)) continue;
+      const double fx = std::floor(sx - 0.5), fy = std::floor(sy - 0.5);
+      const int64_t x0 = static_cast<int64_t>(fx), y0 = static_cast<int64_t>(fy);
+      const double dx = sx - 0.5 - fx, dy = sy - 0.5 - fy;
+      const size_t xa = static_cast<size_t>(std::clamp<int64_t>(x0, 0, ultima_col));
+      const size_t xb = static_cast<size_t>(std::clamp<int64_t>(x0 + 1, 0, ultima_col));
+      const size_t ya = static_cast<size_t>(std::clamp<int64_t>(y0, 0, ultima_lin));
+      const size_t yb = static_cast<size_t>(std::clamp<int64_t>(y0 + 1, 0, ultima_lin));
+      const uint8_t* p00 = pre.data() + (ya * w + xa) * 4;
+      const uint8_t* p10 = pre.data() + (ya * w + xb) * 4;
+      const uint8_t* p01 = pre.data() + (yb * w + xa) * 4;
+      const uint8_t* p11 = pre.data() + (yb * w + xb) * 4;
+      for (size_t k = 0; k < 4; ++k) {
+        const double topo = p00[k] + (p10[k] - p00[k]) * dx;
+        const double baixo = p01[k] + (p11[k] - p01[k]) * dx;
+        const double v = topo + (baixo - topo) * dy;
+        d[x * 4 + k] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+      }
+    }
+  }
+
+  for (size_t i = 0; i < w * h; ++i) {
+    uint8_t* p = saida.bytes.data() + i * 4;
+    const uint32_t a = p[3];
+    if (a == 0 || a == 255) continue;
+    for (size_t k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::min<uint32_t>(255, p[k] * 255u / a));
+  }
+  return saida;
+}
+
+}  // namespace
+
+ImagemPil girar(const ImagemPil& imagem, double graus) {
+  // An angle that is not a number turns nothing.
+  if (!std::isfinite(graus)) return imagem;
+  double theta = std::fmod(graus, 360.0);
+  if (theta < 0) theta += 360.0;
+  if (theta == 0) return imagem;
+  if (theta == 180) return meia_volta(imagem);
+  if ((theta == 90 || theta == 270) && imagem.largura == imagem.altura)
+    return quarto_de_volta(imagem, theta == 90);
+  assert(imagem.canais == 4);
+  if (imagem.canais != 4) return imagem;
+  return bilinear(imagem, theta);
+}
+
+}  // namespace pil

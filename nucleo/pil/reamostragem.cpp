@@ -1,0 +1,168 @@
+// Triangle-filter resampling in 22-bit fixed point, one separable pass per
+// direction.
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "comum/numeros.h"
+#include "pil/pil.h"
+
+namespace pil {
+
+namespace {
+
+constexpr int32_t um_peso = 4194304;   // 1.0 with 22 fractional bits
+constexpr int32_t meio_peso = 2097152;  // accumulators start at one half
+
+inline uint8_t para_byte(int32_t v) {
+  if (v < 0) return 0;
+  return static_cast<uint8_t>(std::min(v >> 22, 255));
+}
+
+template <size_t C>
+void passada_horizontal(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+  const size_t wi = imagem.largura, wo = saida.largura;
+  for (size_t y = 0; y < imagem.altura; ++y) {
+    const uint8_t* linha = imagem.bytes.data() + y * wi * C;
+    uint8_t* d = saida.bytes.data() + y * wo * C;
+    for (size_t i = 0; i < wo; ++i) {
+      const int32_t* k = t.pesos.data() + i * t.passo;
+      const uint8_t* p = linha + t.inicio[i] * C;
+      const size_t q = t.quantidade[i];
+      int32_t acc[C];
+      for (size_t c = 0; c < C; ++c) acc[c] = meio_peso;
+      for (size_t l = 0; l < q; ++l)
+        for (size_t c = 0; c < C; ++c) acc[c] += p[l * C + c] * k[l];
+      for (size_t c = 0; c < C; ++c) d[i * C + c] = para_byte(acc[c]);
+    }
+  }
+}
+
+void passada_horizontal_geral(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+  const size_t C = imagem.canais, wi = imagem.largura, wo = saida.largura;
+  for (size_t y = 0; y < imagem.altura; ++y) {
+    const uint8_t* linha = imagem.bytes.data() + y * wi * C;
+    uint8_t* d = saida.bytes.data() + y * wo * C;
+    for (size_t i = 0; i < wo; ++i) {
+      const int32_t* k = t.pesos.data() + i * t.passo;
+      const uint8_t* p = linha + t.inicio[i] * C;
+      for (size_t c = 0; c < C; ++c) {
+        int32_t acc = meio_peso;
+        for (size_t l = 0; l < t.quantidade[i]; ++l) acc += p[l * C + c] * k[l];
+        d[i * C + c] = para_byte(acc);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TabelaPesos pesos_reamostragem(size_t entrada, size_t saida) {
+  TabelaPesos t;
+  t.inicio.resize(saida);
+  t.quantidade.resize(saida);
+  if (saida == 0) return t;
+  const double escala = static_cast<double>(entrada) / static_cast<double>(saida);
+  const double suporte = std::max(escala, 1.0);
+  const int64_t a = static_cast<int64_t>(entrada);
+  std::vector<double> pesos;
+  std::vector<std::vector<double>> janelas(saida);
+  for (size_t i = 0; i < saida; ++i) {
+    const double centro = (static_cast<double>(i) + 0.5) * escala;
+    const int64_t inicio = std::max<int64_t>(numeros::saturar<int64_t>(centro - suporte + 0.5), 0);
+    const int64_t fim = std::min<int64_t>(numeros::saturar<int64_t>(centro + suporte + 0.5), a);
+    const int64_t quantidade = std::max<int64_t>(fim - inicio, 0);
+    std::vector<double>& w = janelas[i];
+    w.resize(static_cast<size_t>(quantidade));
+    double soma = 0.0;
+    for (int64_t k = 0; k < quantidade; ++k) {
+      const double x = (static_cast<double>(k + inicio) - centro + 0.5) / suporte;
+      const double ax = std::fabs(x);
+      w[static_cast<size_t>(k)] = ax < 1.0 ? 1.0 - ax : 0.0;
+      soma += w[static_cast<size_t>(k)];
+    }
+    if (soma != 0.0)
+      for (double& v : w) v /= soma;
+    t.inicio[i] = static_cast<size_t>(inicio);
+    t.quantidade[i] = static_cast<size_t>(quantidade);
+    t.passo = std::max(t.passo, static_cast<size_t>(quantidade));
+  }
+  t.pesos.assign(saida * t.passo, 0);
+  for (size_t i = 0; i < saida; ++i)
+    for (size_t k = 0; k < janelas[i].size(); ++k)
+      t.pesos[i * t.passo + k] = numeros::arredondar_para<int32_t>(janelas[i][k] * um_peso);
+  return t;
+}
+
+ImagemPil reamostrar_horizontal(const ImagemPil& imagem, size_t nova_largura) {
+  ImagemPil saida;
+  saida.largura = nova_largura;
+  saida.altura = imagem.altura;
+  saida.canais = imagem.canais;
+  saida.bytes.resize(nova_largura * imagem.altura * imagem.canais);
+  const TabelaPesos t = pesos_reamostragem(imagem.largura, nova_largura);
+  switch (imagem.canais) {
+    case 1: passada_horizontal<1>(imagem, t, saida); break;
+    case 4: passada_horizontal<4>(imagem, t, saida); break;
+    default: passada_horizontal_geral(imagem, t, saida); break;
+  }
+  return saida;
+}
+
+ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura) {
+  ImagemPil saida;
+  saida.largura = imagem.largura;
+  saida.altura = nova_altura;
+  saida.canais = imagem.canais;
+  const size_t linha = imagem.largura * imagem.canais;
+  saida.bytes.resize(linha * nova_altura);
+  const TabelaPesos t = pesos_reamostragem(imagem.altura, nova_altura);
+  // Whole rows are accumulated so that memory is read in order.
+  std::vector<int32_t> acc(linha);
+  for (size_t i = 0; i < nova_altura; ++i) {
+    std::fill(acc.begin(), acc.end(), meio_peso);
+    const int32_t* k = t.pesos.data() + i * t.passo;
+    for (size_t l = 0; l < t.quantidade[i]; ++l) {
+      const uint8_t* p = imagem.bytes.data() + (t.inicio[i] + l) * linha;
+      const int32_t peso = k[l];
+      for (size_t b = 0; b < linha; ++b) acc[b] += p[b] * peso;
+    }
+    uint8_t* d = saida.bytes.data() + i * linha;
+    for (size_t b = 0; b < linha; ++b) d[b] = para_byte(acc[b]);
+  }
+  return saida;
+}
+
+ImagemPil redimensionar(const ImagemPil& imagem, size_t largura, size_t altura) {
+  const size_t w = imagem.largura, h = imagem.altura;
+  bool horizontal_primeiro;
+  if (largura < w && altura < h)
+    horizontal_primeiro = !(w * altura < h * largura);
+  else if (altura >= h)
+    horizontal_primeiro = true;
+  else
+    horizontal_primeiro = !(largura > w);
+  // Passes read the previous result in place; only an unchanged size copies.
+  std::optional<ImagemPil> feito;
+  const ImagemPil* atual = &imagem;
+  auto horizontal = [&] {
+    if (atual->largura == largura) return;
+    feito = reamostrar_horizontal(*atual, largura);
+    atual = &*feito;
+  };
+  auto vertical = [&] {
+    if (atual->altura == altura) return;
+    feito = reamostrar_vertical(*atual, altura);
+    atual = &*feito;
+  };
+  if (horizontal_primeiro) {
+    horizontal();
+    vertical();
+  } else {
+    vertical();
+    horizontal();
+  }
+  return feito ? std::move(*feito) : imagem;
+}
+
+}  // namespace pil
