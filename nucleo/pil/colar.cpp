@@ -11,21 +11,51 @@ namespace {
 
 constexpr uint32_t k_total = 8323200;  // 255 * 255 * 128
 
-inline void compor(uint8_t* d, const uint8_t* s) {
-  const uint32_t sa = s[3];
-  if (sa == 0) return;
-  if (sa == 255 || d[3] == 0) {
-    std::copy_n(s, 4, d);
-    return;
+// The three rules (transparent source: unchanged; opaque source or
+// transparent destination: a copy; otherwise the blend) all fall out of the
+// blend itself once o = 0 (both transparent) is read as 1; the tests check
+// this for every pair of alphas. Without branches the loops vectorise: the
+// per-pixel factors first, a block at a time, then the channels.
+constexpr size_t bloco = 256;
+
+[[gnu::target_clones("avx2", "default")]] void fatores(const uint8_t* __restrict d, const uint8_t* __restrict s,
+                                                       size_t n, uint32_t* __restrict k1, uint8_t* __restrict alfa) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t sa = s[i * 4 + 3], da = d[i * 4 + 3];
+    uint32_t o = (255 - sa) * da + sa * 255;
+    o = o == 0 ? 1 : o;
+    // The integer quotient through a float division and one correction
+    // step: exact for every pair of alphas (checked exhaustively).
+    const uint32_t num = sa * k_total;
+    uint32_t q = static_cast<uint32_t>(static_cast<float>(num) / static_cast<float>(o));
+    const int32_t resto = static_cast<int32_t>(num - q * o);
+    q = resto < 0 ? q - 1 : resto >= static_cast<int32_t>(o) ? q + 1 : q;
+    k1[i] = q;
+    alfa[i] = static_cast<uint8_t>((o + 128 + ((o + 128) >> 8)) >> 8);
   }
-  const uint32_t o = (255 - sa) * d[3] + sa * 255;
-  const uint32_t k1 = sa * k_total / o;
-  const uint32_t k2 = 32640 - k1;
-  for (size_t c = 0; c < 3; ++c) {
-    const uint32_t t = s[c] * k1 + d[c] * k2 + 16384;
-    d[c] = static_cast<uint8_t>((t + (t >> 8)) >> 15);
+}
+
+// Every byte alike (the factor repeated per channel), the alpha bytes then
+// overwritten: a plain byte loop is what vectorises best.
+[[gnu::target_clones("avx2", "default")]] void misturar(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n,
+                                                        const uint32_t* __restrict k1, const uint8_t* __restrict alfa) {
+  uint32_t k4[bloco * 4];
+  for (size_t i = 0; i < n; ++i) k4[i * 4] = k4[i * 4 + 1] = k4[i * 4 + 2] = k4[i * 4 + 3] = k1[i];
+  for (size_t b = 0; b < n * 4; ++b) {
+    const uint32_t t = s[b] * k4[b] + d[b] * (32640 - k4[b]) + 16384;
+    d[b] = static_cast<uint8_t>((t + (t >> 8)) >> 15);
   }
-  d[3] = static_cast<uint8_t>((o + 128 + ((o + 128) >> 8)) >> 8);
+  for (size_t i = 0; i < n; ++i) d[i * 4 + 3] = alfa[i];
+}
+
+void compor_linha(uint8_t* d, const uint8_t* s, size_t n) {
+  uint32_t k1[bloco];
+  uint8_t alfa[bloco];
+  for (size_t i = 0; i < n; i += bloco) {
+    const size_t m = std::min(bloco, n - i);
+    fatores(d + i * 4, s + i * 4, m, k1, alfa);
+    misturar(d + i * 4, s + i * 4, m, k1, alfa);
+  }
 }
 
 }  // namespace
@@ -49,7 +79,7 @@ void colar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, st
     const uint8_t* s = origem.bytes.data() +
                        ((r.y0 + static_cast<size_t>(j)) * origem.largura + r.x0 + static_cast<size_t>(i0)) * 4;
     uint8_t* d = destino.bytes.data() + (static_cast<size_t>(y + j) * destino.largura + static_cast<size_t>(x + i0)) * 4;
-    for (int64_t i = i0; i < i1; ++i, s += 4, d += 4) compor(d, s);
+    compor_linha(d, s, static_cast<size_t>(i1 - i0));
   }
 }
 

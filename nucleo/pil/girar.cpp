@@ -15,6 +15,13 @@ constexpr double radianos_negativos_por_grau = -0.017453292519943295;
 
 double arredondar_15_casas(double x) { return std::round(x * 1e15) / 1e15; }
 
+// floor for the sample positions, which lie in -0.5 .. size: exact, and
+// without the library call that baseline x86-64 makes for std::floor.
+inline int64_t piso(double x) {
+  const int64_t t = static_cast<int64_t>(x);
+  return static_cast<double>(t) > x ? t - 1 : t;
+}
+
 ImagemPil meia_volta(const ImagemPil& imagem) {
   ImagemPil saida = imagem;
   const size_t c = imagem.canais, n = imagem.largura * imagem.altura;
@@ -78,9 +85,8 @@ ImagemPil bilinear(const ImagemPil& imagem, double graus) {
       const double sx = cx[x] + sy_lin + c0;
       const double sy = cy_lin - sx_col[x] + f0;
       if (!(sx >= 0 && sx < wd && sy >= 0 && sy < hd)) continue;
-      const double fx = std::floor(sx - 0.5), fy = std::floor(sy - 0.5);
-      const int64_t x0 = static_cast<int64_t>(fx), y0 = static_cast<int64_t>(fy);
-      const double dx = sx - 0.5 - fx, dy = sy - 0.5 - fy;
+      const int64_t x0 = piso(sx - 0.5), y0 = piso(sy - 0.5);
+      const double dx = sx - 0.5 - static_cast<double>(x0), dy = sy - 0.5 - static_cast<double>(y0);
       const size_t xa = static_cast<size_t>(std::clamp<int64_t>(x0, 0, ultima_col));
       const size_t xb = static_cast<size_t>(std::clamp<int64_t>(x0 + 1, 0, ultima_col));
       const size_t ya = static_cast<size_t>(std::clamp<int64_t>(y0, 0, ultima_lin));
@@ -93,7 +99,7 @@ ImagemPil bilinear(const ImagemPil& imagem, double graus) {
         const double topo = p00[k] + (p10[k] - p00[k]) * dx;
         const double baixo = p01[k] + (p11[k] - p01[k]) * dx;
         const double v = topo + (baixo - topo) * dy;
-        d[x * 4 + k] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+        d[x * 4 + k] = static_cast<uint8_t>(v < 0 ? 0.0 : v > 255 ? 255.0 : v);
       }
     }
   }

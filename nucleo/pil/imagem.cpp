@@ -49,29 +49,32 @@ ImagemPil reduzir_blocos(const ImagemPil& imagem, size_t k) {
   saida.altura = (h + k - 1) / k;
   saida.canais = c;
   saida.bytes.resize(saida.largura * saida.altura * c);
-  std::vector<uint32_t> somas(saida.largura * c);
+  const size_t linha = w * c;
+  // Column sums over the block's rows first (contiguous, vectorisable), then
+  // one pass over them per output row.
+  std::vector<uint32_t> colunas(linha);
+  std::vector<uint32_t> soma(c);
   for (size_t j = 0; j < saida.altura; ++j) {
-    std::fill(somas.begin(), somas.end(), 0u);
+    std::fill(colunas.begin(), colunas.end(), 0u);
     const size_t y0 = j * k, y1 = std::min(y0 + k, h);
+    uint32_t* __restrict col = colunas.data();
     for (size_t y = y0; y < y1; ++y) {
-      const uint8_t* linha = imagem.bytes.data() + y * w * c;
-      for (size_t i = 0; i < saida.largura; ++i) {
-        const size_t x0 = i * k, x1 = std::min(x0 + k, w);
-        uint32_t* soma = somas.data() + i * c;
-        for (size_t x = x0; x < x1; ++x)
-          for (size_t ch = 0; ch < c; ++ch) soma[ch] += linha[x * c + ch];
-      }
+      const uint8_t* __restrict p = imagem.bytes.data() + y * linha;
+      for (size_t b = 0; b < linha; ++b) col[b] += p[b];
     }
     uint8_t* destino = saida.bytes.data() + j * saida.largura * c;
     const uint32_t linhas_bloco = static_cast<uint32_t>(y1 - y0);
     for (size_t i = 0; i < saida.largura; ++i) {
       const size_t x0 = i * k, x1 = std::min(x0 + k, w);
+      std::fill(soma.begin(), soma.end(), 0u);
+      for (size_t x = x0; x < x1; ++x)
+        for (size_t ch = 0; ch < c; ++ch) soma[ch] += col[x * c + ch];
       const uint32_t n = linhas_bloco * static_cast<uint32_t>(x1 - x0);
       // The rounded mean is taken through the reciprocal in double precision,
       // as the output bytes are defined.
       const double inverso = 1.0 / static_cast<double>(n);
       for (size_t ch = 0; ch < c; ++ch) {
-        const double media = static_cast<double>(somas[i * c + ch] + n / 2) * inverso;
+        const double media = static_cast<double>(soma[ch] + n / 2) * inverso;
         destino[i * c + ch] = static_cast<uint8_t>(std::min(media, 255.0));
       }
     }

@@ -19,23 +19,35 @@ inline uint8_t para_byte(int32_t v) {
   return static_cast<uint8_t>(std::min(v >> 22, 255));
 }
 
+// The passes are plain integer arithmetic, so an AVX2 build of them gives
+// the same bytes; the loader picks it where the processor has it.
+#define PRAVEX_CLONES [[gnu::target_clones("avx2", "default")]]
+
 template <size_t C>
-void passada_horizontal(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
-  const size_t wi = imagem.largura, wo = saida.largura;
-  for (size_t y = 0; y < imagem.altura; ++y) {
-    const uint8_t* linha = imagem.bytes.data() + y * wi * C;
-    uint8_t* d = saida.bytes.data() + y * wo * C;
-    for (size_t i = 0; i < wo; ++i) {
-      const int32_t* k = t.pesos.data() + i * t.passo;
-      const uint8_t* p = linha + t.inicio[i] * C;
-      const size_t q = t.quantidade[i];
-      int32_t acc[C];
-      for (size_t c = 0; c < C; ++c) acc[c] = meio_peso;
-      for (size_t l = 0; l < q; ++l)
-        for (size_t c = 0; c < C; ++c) acc[c] += p[l * C + c] * k[l];
-      for (size_t c = 0; c < C; ++c) d[i * C + c] = para_byte(acc[c]);
-    }
+void linha_horizontal(const uint8_t* __restrict linha, uint8_t* __restrict d, const TabelaPesos& t, size_t wo) {
+  const int32_t* __restrict pesos = t.pesos.data();
+  for (size_t i = 0; i < wo; ++i) {
+    const int32_t* __restrict k = pesos + i * t.passo;
+    const uint8_t* __restrict p = linha + t.inicio[i] * C;
+    const size_t q = t.quantidade[i];
+    int32_t acc[C];
+    for (size_t c = 0; c < C; ++c) acc[c] = meio_peso;
+    for (size_t l = 0; l < q; ++l)
+      for (size_t c = 0; c < C; ++c) acc[c] += p[l * C + c] * k[l];
+    for (size_t c = 0; c < C; ++c) d[i * C + c] = para_byte(acc[c]);
   }
+}
+
+PRAVEX_CLONES void passada_horizontal_1(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+  for (size_t y = 0; y < imagem.altura; ++y)
+    linha_horizontal<1>(imagem.bytes.data() + y * imagem.largura, saida.bytes.data() + y * saida.largura, t,
+                        saida.largura);
+}
+
+PRAVEX_CLONES void passada_horizontal_4(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+  for (size_t y = 0; y < imagem.altura; ++y)
+    linha_horizontal<4>(imagem.bytes.data() + y * imagem.largura * 4, saida.bytes.data() + y * saida.largura * 4, t,
+                        saida.largura);
 }
 
 void passada_horizontal_geral(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
@@ -55,6 +67,14 @@ void passada_horizontal_geral(const ImagemPil& imagem, const TabelaPesos& t, Ima
   }
 }
 
+PRAVEX_CLONES void somar_linha(int32_t* __restrict acc, const uint8_t* __restrict p, int32_t peso, size_t n) {
+  for (size_t b = 0; b < n; ++b) acc[b] += p[b] * peso;
+}
+
+PRAVEX_CLONES void escrever_linha(uint8_t* __restrict d, const int32_t* __restrict acc, size_t n) {
+  for (size_t b = 0; b < n; ++b) d[b] = para_byte(acc[b]);
+}
+
 }  // namespace
 
 TabelaPesos pesos_reamostragem(size_t entrada, size_t saida) {
@@ -65,32 +85,30 @@ TabelaPesos pesos_reamostragem(size_t entrada, size_t saida) {
   const double escala = static_cast<double>(entrada) / static_cast<double>(saida);
   const double suporte = std::max(escala, 1.0);
   const int64_t a = static_cast<int64_t>(entrada);
-  std::vector<double> pesos;
-  std::vector<std::vector<double>> janelas(saida);
   for (size_t i = 0; i < saida; ++i) {
     const double centro = (static_cast<double>(i) + 0.5) * escala;
     const int64_t inicio = std::max<int64_t>(numeros::saturar<int64_t>(centro - suporte + 0.5), 0);
     const int64_t fim = std::min<int64_t>(numeros::saturar<int64_t>(centro + suporte + 0.5), a);
-    const int64_t quantidade = std::max<int64_t>(fim - inicio, 0);
-    std::vector<double>& w = janelas[i];
-    w.resize(static_cast<size_t>(quantidade));
-    double soma = 0.0;
-    for (int64_t k = 0; k < quantidade; ++k) {
-      const double x = (static_cast<double>(k + inicio) - centro + 0.5) / suporte;
-      const double ax = std::fabs(x);
-      w[static_cast<size_t>(k)] = ax < 1.0 ? 1.0 - ax : 0.0;
-      soma += w[static_cast<size_t>(k)];
-    }
-    if (soma != 0.0)
-      for (double& v : w) v /= soma;
     t.inicio[i] = static_cast<size_t>(inicio);
-    t.quantidade[i] = static_cast<size_t>(quantidade);
-    t.passo = std::max(t.passo, static_cast<size_t>(quantidade));
+    t.quantidade[i] = static_cast<size_t>(std::max<int64_t>(fim - inicio, 0));
+    t.passo = std::max(t.passo, t.quantidade[i]);
   }
   t.pesos.assign(saida * t.passo, 0);
-  for (size_t i = 0; i < saida; ++i)
-    for (size_t k = 0; k < janelas[i].size(); ++k)
-      t.pesos[i * t.passo + k] = numeros::arredondar_para<int32_t>(janelas[i][k] * um_peso);
+  std::vector<double> w(t.passo);
+  for (size_t i = 0; i < saida; ++i) {
+    const double centro = (static_cast<double>(i) + 0.5) * escala;
+    const size_t q = t.quantidade[i];
+    double soma = 0.0;
+    for (size_t k = 0; k < q; ++k) {
+      const double x = (static_cast<double>(k + t.inicio[i]) - centro + 0.5) / suporte;
+      const double ax = std::fabs(x);
+      w[k] = ax < 1.0 ? 1.0 - ax : 0.0;
+      soma += w[k];
+    }
+    if (soma != 0.0)
+      for (size_t k = 0; k < q; ++k) w[k] /= soma;
+    for (size_t k = 0; k < q; ++k) t.pesos[i * t.passo + k] = numeros::arredondar_para<int32_t>(w[k] * um_peso);
+  }
   return t;
 }
 
@@ -102,8 +120,8 @@ ImagemPil reamostrar_horizontal(const ImagemPil& imagem, size_t nova_largura) {
   saida.bytes.resize(nova_largura * imagem.altura * imagem.canais);
   const TabelaPesos t = pesos_reamostragem(imagem.largura, nova_largura);
   switch (imagem.canais) {
-    case 1: passada_horizontal<1>(imagem, t, saida); break;
-    case 4: passada_horizontal<4>(imagem, t, saida); break;
+    case 1: passada_horizontal_1(imagem, t, saida); break;
+    case 4: passada_horizontal_4(imagem, t, saida); break;
     default: passada_horizontal_geral(imagem, t, saida); break;
   }
   return saida;
@@ -122,13 +140,9 @@ ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura) {
   for (size_t i = 0; i < nova_altura; ++i) {
     std::fill(acc.begin(), acc.end(), meio_peso);
     const int32_t* k = t.pesos.data() + i * t.passo;
-    for (size_t l = 0; l < t.quantidade[i]; ++l) {
-      const uint8_t* p = imagem.bytes.data() + (t.inicio[i] + l) * linha;
-      const int32_t peso = k[l];
-      for (size_t b = 0; b < linha; ++b) acc[b] += p[b] * peso;
-    }
-    uint8_t* d = saida.bytes.data() + i * linha;
-    for (size_t b = 0; b < linha; ++b) d[b] = para_byte(acc[b]);
+    for (size_t l = 0; l < t.quantidade[i]; ++l)
+      somar_linha(acc.data(), imagem.bytes.data() + (t.inicio[i] + l) * linha, k[l], linha);
+    escrever_linha(saida.bytes.data() + i * linha, acc.data(), linha);
   }
   return saida;
 }

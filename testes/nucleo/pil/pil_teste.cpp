@@ -163,7 +163,7 @@ TEST(Girar, CasosExatos) {
   EXPECT_EQ(pil::girar(m, 90).bytes, (std::vector<uint8_t>{2, 4, 1, 3}));
   EXPECT_EQ(pil::girar(m, 270).bytes, (std::vector<uint8_t>{3, 1, 4, 2}));
   // 180 reverses the pixels for any channel count and any shape.
-  EXPECT_EQ(pil::girar(de({1, 2, 3, 4, 5, 6}, 3, 1, 1), 180).bytes, (std::vector<uint8_t>{6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(pil::girar(de({1, 2, 3, 4, 5, 6}, 3, 2, 1), 180).bytes, (std::vector<uint8_t>{6, 5, 4, 3, 2, 1}));
   EXPECT_EQ(pil::girar(de({1, 2, 3, 4, 5, 6, 7, 8}, 2, 1, 4), -180).bytes,
             (std::vector<uint8_t>{5, 6, 7, 8, 1, 2, 3, 4}));
   EXPECT_TRUE(pil::girar(de({}, 0, 0, 4), 33).bytes.empty());
@@ -246,6 +246,77 @@ TEST(Colar, DeslocamentoNegativoRecorteECorte) {
   pil::colar(f, s, 4, 0);
   pil::colar(f, s, -6, 0);
   EXPECT_EQ(f, antes);
+}
+
+}  // namespace
+
+namespace {
+
+// The compositing rules exactly as stated, with integer division, for
+// comparison with the vectorised code.
+void compor_referencia(uint8_t* d, const uint8_t* s) {
+  const uint32_t sa = s[3];
+  if (sa == 0) return;
+  if (sa == 255 || d[3] == 0) {
+    std::copy_n(s, 4, d);
+    return;
+  }
+  const uint32_t o = (255 - sa) * d[3] + sa * 255;
+  const uint32_t k1 = sa * 8323200 / o, k2 = 32640 - k1;
+  for (size_t c = 0; c < 3; ++c) {
+    const uint32_t t = s[c] * k1 + d[c] * k2;
+    d[c] = static_cast<uint8_t>((t + 16384 + ((t + 16384) >> 8)) >> 15);
+  }
+  d[3] = static_cast<uint8_t>((o + 128 + ((o + 128) >> 8)) >> 8);
+}
+
+TEST(Colar, TodosOsParesDeAlfa) {
+  // One pixel per (source alpha, destination alpha) pair, colours varied.
+  std::mt19937 g(9);
+  std::vector<uint8_t> s(256 * 256 * 4), d(256 * 256 * 4);
+  for (size_t sa = 0; sa < 256; ++sa)
+    for (size_t da = 0; da < 256; ++da) {
+      const size_t i = (sa * 256 + da) * 4;
+      for (size_t c = 0; c < 3; ++c) {
+        s[i + c] = static_cast<uint8_t>(g());
+        d[i + c] = static_cast<uint8_t>(g());
+      }
+      s[i + 3] = static_cast<uint8_t>(sa);
+      d[i + 3] = static_cast<uint8_t>(da);
+    }
+  std::vector<uint8_t> esperado = d;
+  for (size_t i = 0; i < 256 * 256; ++i) compor_referencia(esperado.data() + i * 4, s.data() + i * 4);
+  ImagemPil destino = de(d, 256, 256, 4);
+  pil::colar(destino, de(s, 256, 256, 4), 0, 0);
+  EXPECT_EQ(destino.bytes, esperado);
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes of the bilinear rotation as first computed by a literal,
+// unoptimised transcription of the rule, kept as FNV-1a digests so that
+// later speed-ups cannot drift by a bit.
+TEST(Girar, BytesDeReferencia) {
+  const struct {
+    double graus;
+    uint64_t resumo;
+  } casos[] = {
+      {33.0, 10561520593776668778ull}, {-12.5, 13748195721006001157ull}, {90.0, 11522190219054050731ull},
+      {270.0, 579330280296905691ull},  {1e-3, 11627924891538583813ull},  {179.9, 10083919226545535778ull},
+  };
+  for (const auto& c : casos) {
+    std::mt19937 g(42);
+    std::vector<uint8_t> b(13 * 7 * 4);
+    for (auto& v : b) v = static_cast<uint8_t>(g());
+    for (size_t i = 3; i < b.size(); i += 16) b[i] = 0;
+    for (size_t i = 7; i < b.size(); i += 16) b[i] = 255;
+    const ImagemPil r = pil::girar(de(b, 13, 7, 4), c.graus);
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t v : r.bytes) h = (h ^ v) * 1099511628211ull;
+    EXPECT_EQ(h, c.resumo) << c.graus;
+  }
 }
 
 }  // namespace
