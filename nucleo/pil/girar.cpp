@@ -1,6 +1,7 @@
 // Rotation about the centre: exact pixel moves for the right angles that keep
 // the size, bilinear resampling on premultiplied colour otherwise.
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 
@@ -87,14 +88,22 @@ ImagemPil bilinear(const ImagemPil& imagem, double graus) {
       if (!(sx >= 0 && sx < wd && sy >= 0 && sy < hd)) continue;
       const int64_t x0 = piso(sx - 0.5), y0 = piso(sy - 0.5);
       const double dx = sx - 0.5 - static_cast<double>(x0), dy = sy - 0.5 - static_cast<double>(y0);
-      const size_t xa = static_cast<size_t>(std::clamp<int64_t>(x0, 0, ultima_col));
-      const size_t xb = static_cast<size_t>(std::clamp<int64_t>(x0 + 1, 0, ultima_col));
-      const size_t ya = static_cast<size_t>(std::clamp<int64_t>(y0, 0, ultima_lin));
-      const size_t yb = static_cast<size_t>(std::clamp<int64_t>(y0 + 1, 0, ultima_lin));
-      const uint8_t* p00 = pre.data() + (ya * w + xa) * 4;
-      const uint8_t* p10 = pre.data() + (ya * w + xb) * 4;
-      const uint8_t* p01 = pre.data() + (yb * w + xa) * 4;
-      const uint8_t* p11 = pre.data() + (yb * w + xb) * 4;
+      const uint8_t *p00, *p10, *p01, *p11;
+      if (x0 >= 0 && x0 < ultima_col && y0 >= 0 && y0 < ultima_lin) {
+        p00 = pre.data() + (static_cast<size_t>(y0) * w + static_cast<size_t>(x0)) * 4;
+        p10 = p00 + 4;
+        p01 = p00 + w * 4;
+        p11 = p01 + 4;
+      } else {
+        const size_t xa = static_cast<size_t>(std::clamp<int64_t>(x0, 0, ultima_col));
+        const size_t xb = static_cast<size_t>(std::clamp<int64_t>(x0 + 1, 0, ultima_col));
+        const size_t ya = static_cast<size_t>(std::clamp<int64_t>(y0, 0, ultima_lin));
+        const size_t yb = static_cast<size_t>(std::clamp<int64_t>(y0 + 1, 0, ultima_lin));
+        p00 = pre.data() + (ya * w + xa) * 4;
+        p10 = pre.data() + (ya * w + xb) * 4;
+        p01 = pre.data() + (yb * w + xa) * 4;
+        p11 = pre.data() + (yb * w + xb) * 4;
+      }
       for (size_t k = 0; k < 4; ++k) {
         const double topo = p00[k] + (p10[k] - p00[k]) * dx;
         const double baixo = p01[k] + (p11[k] - p01[k]) * dx;
@@ -104,11 +113,16 @@ ImagemPil bilinear(const ImagemPil& imagem, double graus) {
     }
   }
 
+  // c * 255 / a through ceil(2^32 / a): exact for every c and a here
+  // (c * 255 < 2^16, a < 2^8), without three integer divisions a pixel.
+  std::array<uint64_t, 256> inverso{};
+  for (uint64_t a = 1; a < 256; ++a) inverso[a] = ((uint64_t{1} << 32) + a - 1) / a;
   for (size_t i = 0; i < w * h; ++i) {
     uint8_t* p = saida.bytes.data() + i * 4;
     const uint32_t a = p[3];
     if (a == 0 || a == 255) continue;
-    for (size_t k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::min<uint32_t>(255, p[k] * 255u / a));
+    for (size_t k = 0; k < 3; ++k)
+      p[k] = static_cast<uint8_t>(std::min<uint64_t>(255, (uint64_t{p[k]} * 255 * inverso[a]) >> 32));
   }
   return saida;
 }

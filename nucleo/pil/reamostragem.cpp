@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "comum/numeros.h"
 #include "pil/pil.h"
@@ -24,7 +29,7 @@ inline uint8_t para_byte(int32_t v) {
 #define PRAVEX_CLONES [[gnu::target_clones("avx2", "default")]]
 
 template <size_t C>
-void linha_horizontal(const uint8_t* __restrict linha, uint8_t* __restrict d, const TabelaPesos& t, size_t wo) {
+[[gnu::always_inline]] inline void linha_horizontal(const uint8_t* __restrict linha, uint8_t* __restrict d, const TabelaPesos& t, size_t wo) {
   const int32_t* __restrict pesos = t.pesos.data();
   for (size_t i = 0; i < wo; ++i) {
     const int32_t* __restrict k = pesos + i * t.passo;
@@ -44,10 +49,48 @@ PRAVEX_CLONES void passada_horizontal_1(const ImagemPil& imagem, const TabelaPes
                         saida.largura);
 }
 
-PRAVEX_CLONES void passada_horizontal_4(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+void passada_horizontal_4_escalar(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
   for (size_t y = 0; y < imagem.altura; ++y)
     linha_horizontal<4>(imagem.bytes.data() + y * imagem.largura * 4, saida.bytes.data() + y * saida.largura * 4, t,
                         saida.largura);
+}
+
+#if defined(__x86_64__)
+// The four channels of a pixel in one register: per tap one widening load,
+// one multiply and one add instead of four of each. Same integer sums.
+[[gnu::target("sse4.1")]] void passada_horizontal_4_sse41(const ImagemPil& imagem, const TabelaPesos& t,
+                                                          ImagemPil& saida) {
+  const __m128i zero = _mm_setzero_si128(), maximo = _mm_set1_epi32(255);
+  for (size_t y = 0; y < imagem.altura; ++y) {
+    const uint8_t* linha = imagem.bytes.data() + y * imagem.largura * 4;
+    uint8_t* d = saida.bytes.data() + y * saida.largura * 4;
+    for (size_t i = 0; i < saida.largura; ++i) {
+      const int32_t* k = t.pesos.data() + i * t.passo;
+      const uint8_t* p = linha + t.inicio[i] * 4;
+      const size_t q = t.quantidade[i];
+      __m128i acc = _mm_set1_epi32(meio_peso);
+      for (size_t l = 0; l < q; ++l) {
+        int32_t px;
+        std::memcpy(&px, p + l * 4, 4);
+        const __m128i v = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(px));
+        acc = _mm_add_epi32(acc, _mm_mullo_epi32(v, _mm_set1_epi32(k[l])));
+      }
+      // v < 0 gives 0, else min(v >> 22, 255): the arithmetic shift keeps
+      // negatives negative for the max.
+      const __m128i b = _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(acc, 22), zero), maximo);
+      const int32_t quatro = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(b, b), zero));
+      std::memcpy(d + i * 4, &quatro, 4);
+    }
+  }
+}
+#endif
+
+void passada_horizontal_4(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+#if defined(__x86_64__)
+  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+  if (sse41) return passada_horizontal_4_sse41(imagem, t, saida);
+#endif
+  passada_horizontal_4_escalar(imagem, t, saida);
 }
 
 void passada_horizontal_geral(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
