@@ -106,7 +106,8 @@ void pintar_forma(ImagemPil& imagem, const Forma& forma, int64_t x, int64_t y, u
   for (size_t i = jan.i0; i < jan.i1; ++i) {
     forma.linha(i, jan.j0, jan.j1, dxs, cobertura.data());
     uint8_t* p = imagem.bytes.data() + ((static_cast<size_t>(y + static_cast<int64_t>(i))) * imagem.largura +
-                                        static_cast<size_t>(x + static_cast<int64_t>(jan.j0))) * 4;
+                                        static_cast<size_t>(x + static_cast<int64_t>(jan.j0))) *
+                                           4;
     for (size_t j = 0; j < cobertura.size(); ++j, p += 4) {
       uint32_t g = cobertura[j];
       if (alfa != 255) g = misturar(0, g, alfa);
@@ -127,8 +128,8 @@ std::vector<uint8_t> retangulo_arredondado(uint32_t largura, uint32_t altura, do
   return mascara;
 }
 
-void pintar_mascara(ImagemPil& imagem, std::span<const uint8_t> mascara, size_t mw, size_t mh, int64_t x,
-                    int64_t y, uint32_t cor) {
+void pintar_mascara(ImagemPil& imagem, std::span<const uint8_t> mascara, size_t mw, size_t mh, int64_t x, int64_t y,
+                    uint32_t cor) {
   assert(imagem.canais == 4 && mascara.size() >= mw * mh);
   if (imagem.canais != 4 || mascara.size() < mw * mh) return;
   const Janela jan = recortar_janela(imagem, mw, mh, x, y);
@@ -136,14 +137,14 @@ void pintar_mascara(ImagemPil& imagem, std::span<const uint8_t> mascara, size_t 
   for (size_t i = jan.i0; i < jan.i1; ++i) {
     const uint8_t* m = mascara.data() + i * mw;
     uint8_t* p = imagem.bytes.data() + ((static_cast<size_t>(y + static_cast<int64_t>(i))) * imagem.largura +
-                                        static_cast<size_t>(x + static_cast<int64_t>(jan.j0))) * 4;
+                                        static_cast<size_t>(x + static_cast<int64_t>(jan.j0))) *
+                                           4;
     for (size_t j = jan.j0; j < jan.j1; ++j, p += 4)
       if (m[j] != 0) misturar_pixel(p, cor, m[j]);
   }
 }
 
-void colar_imagem(ImagemPil& imagem, const ImagemPil& origem, std::span<const uint8_t> mascara, int64_t x,
-                  int64_t y) {
+void colar_imagem(ImagemPil& imagem, const ImagemPil& origem, std::span<const uint8_t> mascara, int64_t x, int64_t y) {
   const size_t mw = origem.largura, mh = origem.altura;
   assert(imagem.canais == 4 && origem.canais == 4 && mascara.size() >= mw * mh);
   if (imagem.canais != 4 || origem.canais != 4 || mascara.size() < mw * mh) return;
@@ -153,7 +154,8 @@ void colar_imagem(ImagemPil& imagem, const ImagemPil& origem, std::span<const ui
     const uint8_t* m = mascara.data() + i * mw;
     const uint8_t* s = origem.bytes.data() + (i * mw + jan.j0) * 4;
     uint8_t* p = imagem.bytes.data() + ((static_cast<size_t>(y + static_cast<int64_t>(i))) * imagem.largura +
-                                        static_cast<size_t>(x + static_cast<int64_t>(jan.j0))) * 4;
+                                        static_cast<size_t>(x + static_cast<int64_t>(jan.j0))) *
+                                           4;
     for (size_t j = jan.j0; j < jan.j1; ++j, p += 4, s += 4) {
       const uint32_t g = m[j];
       if (g == 0) continue;
@@ -166,8 +168,7 @@ void circulo(ImagemPil& imagem, double cx, double cy, double raio, uint32_t cor,
   const uint32_t n = numeros::saturar<uint32_t>(2 * raio);
   if (n == 0) return;
   const Forma forma(n, n, n / 2.0, 0);
-  pintar_forma(imagem, forma, numeros::saturar<int64_t>(cx - raio), numeros::saturar<int64_t>(cy - raio), cor,
-               alfa);
+  pintar_forma(imagem, forma, numeros::saturar<int64_t>(cx - raio), numeros::saturar<int64_t>(cy - raio), cor, alfa);
 }
 
 void retangulo_com_borda(ImagemPil& imagem, double x0, double y0, double x1, double y1, double raio,

@@ -56,13 +56,12 @@ std::vector<uint8_t> retangulo_arredondado(uint32_t largura, uint32_t altura, do
 
 // Blends R, G, B of the picture towards `cor` by each mask byte, the mask's
 // top-left at (x, y); clipped to the picture.
-void pintar_mascara(ImagemPil& imagem, std::span<const uint8_t> mascara, size_t mw, size_t mh, int64_t x,
-                    int64_t y, uint32_t cor);
+void pintar_mascara(ImagemPil& imagem, std::span<const uint8_t> mascara, size_t mw, size_t mh, int64_t x, int64_t y,
+                    uint32_t cor);
 
 // As pintar_mascara, towards the source picture's pixel under each mask byte
 // (the mask has the source's size; the source's alpha is ignored).
-void colar_imagem(ImagemPil& imagem, const ImagemPil& origem, std::span<const uint8_t> mascara, int64_t x,
-                  int64_t y);
+void colar_imagem(ImagemPil& imagem, const ImagemPil& origem, std::span<const uint8_t> mascara, int64_t x, int64_t y);
 
 // Filled anti-aliased disc, its coverage scaled by `alfa`.
 void circulo(ImagemPil& imagem, double cx, double cy, double raio, uint32_t cor, uint8_t alfa);

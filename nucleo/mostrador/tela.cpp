@@ -14,9 +14,7 @@ namespace {
 // asking for billions of weights. Exact for every sigma up to 1365.
 constexpr size_t raio_maximo = 4096;
 
-inline uint8_t byte_arredondado(float v) {
-  return numeros::saturar<uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
-}
+inline uint8_t byte_arredondado(float v) { return numeros::saturar<uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
 
 }  // namespace
 
@@ -100,16 +98,14 @@ Tela desfocar(const Tela& tela, float sigma) {
   Tela saida;
   saida.largura = tela.largura;
   saida.altura = tela.altura;
-  const std::vector<PixelTela> horizontal =
-      passo_desfoque(nucleo, raio, tela.largura, tela.altura, tela.pixels, 1, 0);
+  const std::vector<PixelTela> horizontal = passo_desfoque(nucleo, raio, tela.largura, tela.altura, tela.pixels, 1, 0);
   saida.pixels = passo_desfoque(nucleo, raio, tela.largura, tela.altura, horizontal, 0, 1);
   return saida;
 }
 
 Tela desfocar_reto(const Tela& tela, float sigma) {
   Tela reta = tela;
-  for (PixelTela& p : reta.pixels)
-    p = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
+  for (PixelTela& p : reta.pixels) p = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
   Tela saida = desfocar(reta, sigma);
   for (PixelTela& p : saida.pixels) {
     p.r *= p.a;

@@ -76,9 +76,10 @@ void colar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, st
   const int64_t j0 = std::max<int64_t>(0, -y), j1 = std::min(altura, dh - y);
   if (i0 >= i1 || j0 >= j1) return;
   for (int64_t j = j0; j < j1; ++j) {
-    const uint8_t* s = origem.bytes.data() +
-                       ((r.y0 + static_cast<size_t>(j)) * origem.largura + r.x0 + static_cast<size_t>(i0)) * 4;
-    uint8_t* d = destino.bytes.data() + (static_cast<size_t>(y + j) * destino.largura + static_cast<size_t>(x + i0)) * 4;
+    const uint8_t* s =
+        origem.bytes.data() + ((r.y0 + static_cast<size_t>(j)) * origem.largura + r.x0 + static_cast<size_t>(i0)) * 4;
+    uint8_t* d =
+        destino.bytes.data() + (static_cast<size_t>(y + j) * destino.largura + static_cast<size_t>(x + i0)) * 4;
     compor_linha(d, s, static_cast<size_t>(i1 - i0));
   }
 }

@@ -20,15 +20,14 @@ float raio_caixa(double raio) {
   const float sigma2 = rho * rho / 3.0f;
   const float L = static_cast<float>(std::sqrt(static_cast<double>(12.0f * sigma2 + 1.0f)));
   const float l = std::floor((L - 1.0f) * 0.5f);
-  const float a = ((l + 1.0f) * l - 3.0f * sigma2) * (2.0f * l + 1.0f) /
-                  ((sigma2 - (l + 1.0f) * (l + 1.0f)) * 6.0f);
+  const float a = ((l + 1.0f) * l - 3.0f * sigma2) * (2.0f * l + 1.0f) / ((sigma2 - (l + 1.0f) * (l + 1.0f)) * 6.0f);
   return l + a;
 }
 
 }  // namespace
 
-void passada_caixa(std::span<const uint8_t> origem, std::span<uint8_t> destino, size_t comprimento,
-                   size_t linhas, float raio) {
+void passada_caixa(std::span<const uint8_t> origem, std::span<uint8_t> destino, size_t comprimento, size_t linhas,
+                   float raio) {
   assert(origem.size() >= comprimento * linhas && destino.size() >= comprimento * linhas);
   if (comprimento == 0) return;
   const int64_t R = numeros::saturar<int32_t>(raio);

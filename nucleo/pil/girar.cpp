@@ -26,8 +26,7 @@ inline int64_t piso(double x) {
 ImagemPil meia_volta(const ImagemPil& imagem) {
   ImagemPil saida = imagem;
   const size_t c = imagem.canais, n = imagem.largura * imagem.altura;
-  for (size_t i = 0; i < n; ++i)
-    std::copy_n(imagem.bytes.data() + i * c, c, saida.bytes.data() + (n - 1 - i) * c);
+  for (size_t i = 0; i < n; ++i) std::copy_n(imagem.bytes.data() + i * c, c, saida.bytes.data() + (n - 1 - i) * c);
   return saida;
 }
 
@@ -136,8 +135,7 @@ ImagemPil girar(const ImagemPil& imagem, double graus) {
   if (theta < 0) theta += 360.0;
   if (theta == 0) return imagem;
   if (theta == 180) return meia_volta(imagem);
-  if ((theta == 90 || theta == 270) && imagem.largura == imagem.altura)
-    return quarto_de_volta(imagem, theta == 90);
+  if ((theta == 90 || theta == 270) && imagem.largura == imagem.altura) return quarto_de_volta(imagem, theta == 90);
   assert(imagem.canais == 4);
   if (imagem.canais != 4) return imagem;
   return bilinear(imagem, theta);

@@ -62,8 +62,8 @@ ImagemPil reduzir_blocos(const ImagemPil& imagem, size_t k);
 // One running-sum box pass along each of `linhas` rows of `comprimento`
 // bytes; the fractional part of the radius weighs the two pixels just outside
 // the box. Edge pixels repeat outwards.
-void passada_caixa(std::span<const uint8_t> origem, std::span<uint8_t> destino, size_t comprimento,
-                   size_t linhas, float raio);
+void passada_caixa(std::span<const uint8_t> origem, std::span<uint8_t> destino, size_t comprimento, size_t linhas,
+                   float raio);
 
 // Gaussian approximation on a one-channel image: three box passes along the
 // rows, then three along the columns (through a transpose).

@@ -16,7 +16,7 @@ namespace pil {
 
 namespace {
 
-constexpr int32_t um_peso = 4194304;   // 1.0 with 22 fractional bits
+constexpr int32_t um_peso = 4194304;    // 1.0 with 22 fractional bits
 constexpr int32_t meio_peso = 2097152;  // accumulators start at one half
 
 inline uint8_t para_byte(int32_t v) {
@@ -29,7 +29,8 @@ inline uint8_t para_byte(int32_t v) {
 #define PRAVEX_CLONES [[gnu::target_clones("avx2", "default")]]
 
 template <size_t C>
-[[gnu::always_inline]] inline void linha_horizontal(const uint8_t* __restrict linha, uint8_t* __restrict d, const TabelaPesos& t, size_t wo) {
+[[gnu::always_inline]] inline void linha_horizontal(const uint8_t* __restrict linha, uint8_t* __restrict d,
+                                                    const TabelaPesos& t, size_t wo) {
   const int32_t* __restrict pesos = t.pesos.data();
   for (size_t i = 0; i < wo; ++i) {
     const int32_t* __restrict k = pesos + i * t.passo;
@@ -163,9 +164,15 @@ ImagemPil reamostrar_horizontal(const ImagemPil& imagem, size_t nova_largura) {
   saida.bytes.resize(nova_largura * imagem.altura * imagem.canais);
   const TabelaPesos t = pesos_reamostragem(imagem.largura, nova_largura);
   switch (imagem.canais) {
-    case 1: passada_horizontal_1(imagem, t, saida); break;
-    case 4: passada_horizontal_4(imagem, t, saida); break;
-    default: passada_horizontal_geral(imagem, t, saida); break;
+    case 1:
+      passada_horizontal_1(imagem, t, saida);
+      break;
+    case 4:
+      passada_horizontal_4(imagem, t, saida);
+      break;
+    default:
+      passada_horizontal_geral(imagem, t, saida);
+      break;
   }
   return saida;
 }

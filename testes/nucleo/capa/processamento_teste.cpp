@@ -1,7 +1,6 @@
-#include "capa/processamento.h"
-
 #include <gtest/gtest.h>
 
+#include "capa/processamento.h"
 #include "graficos/cor.h"
 
 namespace {
@@ -23,9 +22,9 @@ TEST(CorHex, TextosValidosEInvalidos) {
       {"#FF8000", {255, 128, 0, 255}},
       {"#fff", {0, 15, 255, 255}},  // no short form
       {"#+ff8000", {255, 128, 0, 255}},
-      {"#12ff8000", {255, 128, 0, 255}},   // bits above 24 ignored
+      {"#12ff8000", {255, 128, 0, 255}},        // bits above 24 ignored
       {"#00000000ff8000", {255, 128, 0, 255}},  // leading zeros do not overflow
-      {"#1ff8000ff", {255, 255, 255, 255}},  // past 32 bits
+      {"#1ff8000ff", {255, 255, 255, 255}},     // past 32 bits
       {"#xyz", {255, 255, 255, 255}},
       {"", {255, 255, 255, 255}},
       {"#", {255, 255, 255, 255}},
@@ -56,9 +55,9 @@ TEST(DistanciaSegmento, MeioPontasEDegenerado) {
   const struct {
     float px, py, ax, ay, bx, by, d;
   } casos[] = {
-      {5, 5, 0, 0, 10, 0, 5},    // above the middle
-      {-3, 4, 0, 0, 10, 0, 5},   // nearest point the start
-      {13, -4, 0, 0, 10, 0, 5},  // nearest point the end
+      {5, 5, 0, 0, 10, 0, 5},          // above the middle
+      {-3, 4, 0, 0, 10, 0, 5},         // nearest point the start
+      {13, -4, 0, 0, 10, 0, 5},        // nearest point the end
       {4, 3, 1, 1, 1, 1, 3.6055512f},  // zero length: to the start
   };
   for (const auto& c : casos) {
@@ -87,7 +86,7 @@ TEST(DesfocarPassada, IdentidadeBordasEDirecao) {
   // Unnormalised weights are used as given, edges clamp vertically too.
   const std::vector<float> tres = {1, 1, 1};
   const auto v = capa::desfocar_passada(3, 2, tres, 1, plano, capa::Direcao::vertical);
-  EXPECT_EQ(v[0], 0 + 0 + 10);   // rows clamp(-1)=0, 0, 1
+  EXPECT_EQ(v[0], 0 + 0 + 10);  // rows clamp(-1)=0, 0, 1
   EXPECT_EQ(v[1], 3);
   EXPECT_EQ(v[9 + 2], 0 + 1 + 1);  // row 1: rows 0, 1, clamp(2)=1
 }

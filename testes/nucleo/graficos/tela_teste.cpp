@@ -174,9 +174,9 @@ TEST(ColarImagem, SoAParteQueCabe) {
 
 TEST(ParaBytes, ArredondamentoEAlfa) {
   Tela t(4, 1);
-  t.pixels[0] = {0.7f, 0.3f, 0.9f, 0};           // transparent: colour ignored
-  t.pixels[1] = {0.25f, 0.125f, 0, 0.5f};        // straight 0.5, 0.25
-  t.pixels[2] = {0.8f, 0, 0, 2};                 // A above 1
+  t.pixels[0] = {0.7f, 0.3f, 0.9f, 0};     // transparent: colour ignored
+  t.pixels[1] = {0.25f, 0.125f, 0, 0.5f};  // straight 0.5, 0.25
+  t.pixels[2] = {0.8f, 0, 0, 2};           // A above 1
   t.pixels[3] = {-1, 2, 0.5f, 1};
   const ImagemRgba g = graficos::imagem_para_ui(t);
   const ImagemRgba m = mostrador::tela_para_bytes(t);
@@ -195,8 +195,8 @@ TEST(ParaBytes, ArredondamentoEAlfa) {
   // Fewer pixels than width x height: the rest stays zero.
   Tela curta(2, 2);
   curta.pixels = {PixelTela{1, 1, 1, 1}};
-  EXPECT_EQ(graficos::imagem_para_ui(curta).pixels, (std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                          0, 0, 0, 0}));
+  EXPECT_EQ(graficos::imagem_para_ui(curta).pixels,
+            (std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "modo_view/desenho.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "modo_view/desenho.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ TEST(RetanguloArredondado, RaioLimitadoENegativo) {
   // that is not a number draws the plain rectangle.
   EXPECT_EQ(modo_view::retangulo_arredondado(10, 6, 50, 0), modo_view::retangulo_arredondado(10, 6, 3, 0));
   EXPECT_EQ(modo_view::retangulo_arredondado(10, 6, -4, 0), modo_view::retangulo_arredondado(10, 6, 0, 0));
-  EXPECT_EQ(modo_view::retangulo_arredondado(10, 6, std::nan(""), 0),
-            modo_view::retangulo_arredondado(10, 6, 0, 0));
+  EXPECT_EQ(modo_view::retangulo_arredondado(10, 6, std::nan(""), 0), modo_view::retangulo_arredondado(10, 6, 0, 0));
 }
 
 TEST(RetanguloArredondado, DiscoDeLado4) {
@@ -48,8 +47,7 @@ TEST(RetanguloArredondado, DiscoDeLado4) {
   // hypot(1.5, 1.5) - 2 = 0.1213, coverage 0.3787 * 255 = 96.57 -> 97;
   // (1.5, 0.5): hypot(0.5, 1.5) - 2 = -0.4189, 0.9189 * 255 = 234.3 -> 234.
   const auto m = modo_view::retangulo_arredondado(4, 4, 2, 0);
-  const std::vector<uint8_t> esperado = {97, 234, 234, 97, 234, 255, 255, 234,
-                                         234, 255, 255, 234, 97, 234, 234, 97};
+  const std::vector<uint8_t> esperado = {97, 234, 234, 97, 234, 255, 255, 234, 234, 255, 255, 234, 97, 234, 234, 97};
   EXPECT_EQ(m, esperado);
 }
 
@@ -115,7 +113,7 @@ TEST(RetanguloComBorda, AnelEPreenchimento) {
   EXPECT_EQ(px(im, 4, 3), (std::array<uint8_t, 4>{255, 0, 0, 255}));
   EXPECT_EQ(px(im, 2, 2), (std::array<uint8_t, 4>{0, 255, 0, 255}));  // fill
   EXPECT_EQ(px(im, 3, 2), (std::array<uint8_t, 4>{0, 255, 0, 255}));
-  EXPECT_EQ(px(im, 5, 2), (std::array<uint8_t, 4>{0, 0, 0, 255}));    // outside
+  EXPECT_EQ(px(im, 5, 2), (std::array<uint8_t, 4>{0, 0, 0, 255}));  // outside
   EXPECT_EQ(px(im, 1, 4), (std::array<uint8_t, 4>{0, 0, 0, 255}));
   // Without the border bit only the fill is painted; x1 < x0 still gives one
   // column.
@@ -163,7 +161,7 @@ TEST(AcharAlvo, OrdemBordasESemAlvo) {
   alvos[0] = {modo_view::sem_alvo, 0, 0, "", 0, 0, 100, 100};
   alvos[1] = {16, 0, -10, "", 10, 10, 20, 20};
   alvos[2] = {15, 0, 0, "centro", 0, 0, 30, 30};
-  EXPECT_EQ(modo_view::achar_alvo(alvos, 20, 10).codigo, 16);      // on the edge
+  EXPECT_EQ(modo_view::achar_alvo(alvos, 20, 10).codigo, 16);  // on the edge
   EXPECT_EQ(modo_view::achar_alvo(alvos, 25, 25).opcao, "centro");
   EXPECT_EQ(modo_view::achar_alvo(alvos, 50, 50).codigo, modo_view::sem_alvo);
   EXPECT_EQ(modo_view::achar_alvo({}, 0, 0).codigo, modo_view::sem_alvo);
