@@ -4,6 +4,11 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "comum/numeros.h"
 #include "pil/pil.h"
@@ -47,6 +52,49 @@ inline uint8_t multiplicar_255(uint32_t c, uint32_t a) {
   const uint32_t t = c * a;
   return static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
 }
+
+#if defined(__SSE2__)
+// Two channels per register: the same IEEE double operations as the scalar
+// form below, in the same order, so the same bits.
+inline __m128i quatro_int32(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+}
+
+inline void interpolar(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, double dx,
+                       double dy, uint8_t* d) {
+  const __m128i a = quatro_int32(p00), b = quatro_int32(p10), c = quatro_int32(p01), e = quatro_int32(p11);
+  const __m128i ab = _mm_sub_epi32(b, a), ce = _mm_sub_epi32(e, c);
+  const __m128d vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
+  const __m128d zero = _mm_setzero_pd(), maximo = _mm_set1_pd(255);
+  __m128i metades[2];
+  for (int h = 0; h < 2; ++h) {
+    const int sel = h == 0 ? 0x44 : 0xEE;  // channels 0,1 or 2,3 in the low lanes
+    const __m128d topo = _mm_add_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(a, sel)),
+                                    _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(ab, sel)), vdx));
+    const __m128d baixo = _mm_add_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(c, sel)),
+                                     _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(ce, sel)), vdx));
+    const __m128d v = _mm_add_pd(topo, _mm_mul_pd(_mm_sub_pd(baixo, topo), vdy));
+    metades[h] = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), maximo));
+  }
+  const __m128i i32 = _mm_unpacklo_epi64(metades[0], metades[1]);
+  const __m128i b8 = _mm_packus_epi16(_mm_packs_epi32(i32, i32), i32);
+  const int32_t quatro = _mm_cvtsi128_si32(b8);
+  std::memcpy(d, &quatro, 4);
+}
+#else
+inline void interpolar(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, double dx,
+                       double dy, uint8_t* d) {
+  for (size_t k = 0; k < 4; ++k) {
+    const double topo = p00[k] + (p10[k] - p00[k]) * dx;
+    const double baixo = p01[k] + (p11[k] - p01[k]) * dx;
+    const double v = topo + (baixo - topo) * dy;
+    d[k] = static_cast<uint8_t>(v < 0 ? 0.0 : v > 255 ? 255.0 : v);
+  }
+}
+#endif
 
 ImagemPil bilinear(const ImagemPil& imagem, double graus) {
   const size_t w = imagem.largura, h = imagem.altura;
@@ -103,12 +151,7 @@ ImagemPil bilinear(const ImagemPil& imagem, double graus) {
         p01 = pre.data() + (yb * w + xa) * 4;
         p11 = pre.data() + (yb * w + xb) * 4;
       }
-      for (size_t k = 0; k < 4; ++k) {
-        const double topo = p00[k] + (p10[k] - p00[k]) * dx;
-        const double baixo = p01[k] + (p11[k] - p01[k]) * dx;
-        const double v = topo + (baixo - topo) * dy;
-        d[x * 4 + k] = static_cast<uint8_t>(v < 0 ? 0.0 : v > 255 ? 255.0 : v);
-      }
+      interpolar(p00, p10, p01, p11, dx, dy, d + x * 4);
     }
   }
 

@@ -40,6 +40,15 @@ std::optional<Caixa> caixa_limite(const ImagemPil& imagem) {
   return caixa;
 }
 
+namespace {
+
+[[gnu::target_clones("avx2", "default")]] void somar_colunas(uint32_t* __restrict col, const uint8_t* __restrict p,
+                                                             size_t n) {
+  for (size_t b = 0; b < n; ++b) col[b] += p[b];
+}
+
+}  // namespace
+
 ImagemPil reduzir_blocos(const ImagemPil& imagem, size_t k) {
   assert(k >= 1);
   k = std::max<size_t>(k, 1);
@@ -57,11 +66,8 @@ ImagemPil reduzir_blocos(const ImagemPil& imagem, size_t k) {
   for (size_t j = 0; j < saida.altura; ++j) {
     std::fill(colunas.begin(), colunas.end(), 0u);
     const size_t y0 = j * k, y1 = std::min(y0 + k, h);
-    uint32_t* __restrict col = colunas.data();
-    for (size_t y = y0; y < y1; ++y) {
-      const uint8_t* __restrict p = imagem.bytes.data() + y * linha;
-      for (size_t b = 0; b < linha; ++b) col[b] += p[b];
-    }
+    const uint32_t* col = colunas.data();
+    for (size_t y = y0; y < y1; ++y) somar_colunas(colunas.data(), imagem.bytes.data() + y * linha, linha);
     uint8_t* destino = saida.bytes.data() + j * saida.largura * c;
     const uint32_t linhas_bloco = static_cast<uint32_t>(y1 - y0);
     for (size_t i = 0; i < saida.largura; ++i) {

@@ -44,7 +44,40 @@ template <size_t C>
   }
 }
 
+// Short windows (enlarging reads 2 or 3 pixels) run a fixed number of taps:
+// the table's unused weights are 0, and the row is copied with P zero bytes
+// after it so that the extra taps never read past it.
+template <size_t P>
+[[gnu::always_inline]] inline void linha_horizontal_fixa(const uint8_t* __restrict linha, uint8_t* __restrict d,
+                                                         const TabelaPesos& t, size_t wo) {
+  const int32_t* __restrict pesos = t.pesos.data();
+  for (size_t i = 0; i < wo; ++i) {
+    const int32_t* __restrict k = pesos + i * P;
+    const uint8_t* __restrict p = linha + t.inicio[i];
+    int32_t acc = meio_peso;
+    for (size_t l = 0; l < P; ++l) acc += p[l] * k[l];
+    d[i] = para_byte(acc);
+  }
+}
+
+template <size_t P>
+void passada_horizontal_1_fixa(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+  std::vector<uint8_t> linha(imagem.largura + P, 0);
+  for (size_t y = 0; y < imagem.altura; ++y) {
+    std::copy_n(imagem.bytes.data() + y * imagem.largura, imagem.largura, linha.data());
+    linha_horizontal_fixa<P>(linha.data(), saida.bytes.data() + y * saida.largura, t, saida.largura);
+  }
+}
+
 PRAVEX_CLONES void passada_horizontal_1(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+  switch (t.passo) {
+    case 2:
+      return passada_horizontal_1_fixa<2>(imagem, t, saida);
+    case 3:
+      return passada_horizontal_1_fixa<3>(imagem, t, saida);
+    default:
+      break;
+  }
   for (size_t y = 0; y < imagem.altura; ++y)
     linha_horizontal<1>(imagem.bytes.data() + y * imagem.largura, saida.bytes.data() + y * saida.largura, t,
                         saida.largura);
