@@ -69,16 +69,18 @@ inline void interpolar(const uint8_t* p00, const uint8_t* p10, const uint8_t* p0
   const __m128i ab = _mm_sub_epi32(b, a), ce = _mm_sub_epi32(e, c);
   const __m128d vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
   const __m128d zero = _mm_setzero_pd(), maximo = _mm_set1_pd(255);
-  __m128i metades[2];
-  for (int h = 0; h < 2; ++h) {
-    const int sel = h == 0 ? 0x44 : 0xEE;  // channels 0,1 or 2,3 in the low lanes
-    const __m128d topo = _mm_add_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(a, sel)),
-                                    _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(ab, sel)), vdx));
-    const __m128d baixo = _mm_add_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(c, sel)),
-                                     _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(ce, sel)), vdx));
+  // Channels 0 and 1 come from the low lanes, 2 and 3 once shuffled down.
+  auto metade = [&](__m128i pa, __m128i pab, __m128i pc, __m128i pce) {
+    const __m128d topo = _mm_add_pd(_mm_cvtepi32_pd(pa), _mm_mul_pd(_mm_cvtepi32_pd(pab), vdx));
+    const __m128d baixo = _mm_add_pd(_mm_cvtepi32_pd(pc), _mm_mul_pd(_mm_cvtepi32_pd(pce), vdx));
     const __m128d v = _mm_add_pd(topo, _mm_mul_pd(_mm_sub_pd(baixo, topo), vdy));
-    metades[h] = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), maximo));
-  }
+    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), maximo));
+  };
+  const __m128i metades[2] = {
+      metade(a, ab, c, ce),
+      metade(_mm_shuffle_epi32(a, 0xEE), _mm_shuffle_epi32(ab, 0xEE), _mm_shuffle_epi32(c, 0xEE),
+             _mm_shuffle_epi32(ce, 0xEE)),
+  };
   const __m128i i32 = _mm_unpacklo_epi64(metades[0], metades[1]);
   const __m128i b8 = _mm_packus_epi16(_mm_packs_epi32(i32, i32), i32);
   const int32_t quatro = _mm_cvtsi128_si32(b8);
