@@ -59,6 +59,10 @@ ImagemPil desfocar(const ImagemPil& imagem, double raio) {
   const size_t w = imagem.largura, h = imagem.altura;
   // A radius that is not a number (or infinite) has no blur to give.
   if (!std::isfinite(raio) || w == 0 || h == 0) return imagem;
+  // Far past any image the blur is flat; the bound keeps the radius a
+  // finite 32-bit float.
+  constexpr double raio_maximo = 1e7;
+  raio = std::clamp(raio, -raio_maximo, raio_maximo);
   const float caixa = raio_caixa(raio);
   std::vector<uint8_t> a = imagem.bytes, b(a.size());
   auto tres_passadas = [&](size_t comprimento, size_t linhas) {

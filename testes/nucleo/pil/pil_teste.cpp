@@ -52,7 +52,7 @@ TEST(Desfocar, RaioZeroUniformeEVazia) {
   const ImagemPil a = aleatoria(13, 7, 1, 2);
   EXPECT_EQ(pil::desfocar(a, 0), a);
   const ImagemPil u = de(std::vector<uint8_t>(30 * 20, 173), 30, 20, 1);
-  for (double raio : {0.4, 1.0, 2.0, 3.7, 12.0, 100.0}) EXPECT_EQ(pil::desfocar(u, raio), u) << raio;
+  for (double raio : {0.4, 1.0, 2.0, 3.7, 12.0, 100.0, 1e300}) EXPECT_EQ(pil::desfocar(u, raio), u) << raio;
   EXPECT_EQ(pil::desfocar(de({}, 0, 0, 1), 3).bytes.size(), 0u);
   EXPECT_EQ(pil::desfocar(a, std::nan("")), a);
 }
