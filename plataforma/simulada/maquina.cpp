@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "json/escrita.h"
+#include "plataforma/simulada/descricao_midia.h"
 
 namespace plataforma::simulada {
 
@@ -11,10 +12,14 @@ Maquina::Maquina(std::filesystem::path raiz)
     : relogio_(std::make_shared<RelogioVirtual>()),
       ambiente_(std::make_shared<AmbienteSimulado>()),
       arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))),
-      captura_(std::make_shared<CapturaSimulada>(relogio_)) {}
+      captura_(std::make_shared<CapturaSimulada>(relogio_)),
+      midia_(std::make_shared<MidiaSimulada>(relogio_)),
+      janelas_(std::make_shared<JanelasSimuladas>()),
+      automacao_(std::make_shared<AutomacaoSimulada>()),
+      teclado_(std::make_shared<TecladoSimulado>()) {}
 
 nlohmann::json Maquina::descricao_padrao() {
-  return nlohmann::json::parse(R"({
+  auto d = nlohmann::json::parse(R"({
     "captura": {
       "saida_padrao": "alto-falantes",
       "saidas": {"alto-falantes": {"sinal": {"tipo": "seno", "frequencia": 220, "amplitude": 0.3}}}
@@ -27,6 +32,8 @@ nlohmann::json Maquina::descricao_padrao() {
     "pasta_atual": "C:\\Users\\usuario",
     "relogio": {"hora_local": "2026-03-07T09:05:02"}
   })");
+  d["midia"] = midia_padrao();
+  return d;
 }
 
 std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
@@ -60,6 +67,10 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
   if (auto c = d.find("captura"); c != d.end()) {
     if (auto r = captura_->carregar(*c); !r) return r;
   }
+  if (auto m = d.find("midia"); m != d.end())
+    if (auto r = carregar_midia(*midia_, *m); !r) return r;
+  if (auto j = d.find("janelas"); j != d.end())
+    if (auto r = carregar_janelas(*janelas_, *automacao_, *j); !r) return r;
   return {};
 }
 
@@ -78,6 +89,10 @@ Sistema Maquina::sistema() const {
   s.ambiente = ambiente_;
   s.arquivos = arquivos_;
   s.captura = captura_;
+  s.midia = midia_;
+  s.janelas = janelas_;
+  s.automacao = automacao_;
+  s.teclado = teclado_;
   return s;
 }
 
@@ -87,6 +102,8 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
+  // The simulated players stamp their timelines with the clock the program reads.
+  midia_->usar_relogio(nativo.relogio);
   return s;
 }
 
