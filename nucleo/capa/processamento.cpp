@@ -5,6 +5,7 @@
 
 #include "comum/utf.h"
 #include "graficos/cor.h"
+#include "imagem/redimensionar.h"
 
 namespace capa {
 
@@ -13,6 +14,33 @@ namespace {
 constexpr std::string_view reticencias = "…";
 
 }  // namespace
+
+ImagemRgba ajustar_proporcao(const ImagemRgba& imagem, uint32_t largura, uint32_t altura) {
+  const uint64_t tw = std::max<uint32_t>(largura, 1), th = std::max<uint32_t>(altura, 1);
+  const uint64_t w = imagem.largura, h = imagem.altura;
+  if (w == 0 || h == 0 || imagem.pixels.size() < w * h * 4) {
+    // Nothing to crop: a transparent picture of the size asked for.
+    ImagemRgba vazia;
+    vazia.largura = static_cast<uint32_t>(tw);
+    vazia.altura = static_cast<uint32_t>(th);
+    vazia.pixels.assign(tw * th * 4, 0);
+    return vazia;
+  }
+  // Integer products: the image is wider than the target when tw * h < th * w.
+  uint64_t cw = w, ch = h;
+  if (tw * h < th * w)
+    cw = std::max<uint64_t>(tw * h / th, 1);
+  else
+    ch = std::max<uint64_t>(th * w / tw, 1);
+  const uint64_t x0 = (w - cw) / 2, y0 = (h - ch) / 2;
+  ImagemRgba recorte;
+  recorte.largura = static_cast<uint32_t>(cw);
+  recorte.altura = static_cast<uint32_t>(ch);
+  recorte.pixels.resize(cw * ch * 4);
+  for (uint64_t y = 0; y < ch; ++y)
+    std::copy_n(imagem.pixels.data() + ((y0 + y) * w + x0) * 4, cw * 4, recorte.pixels.data() + y * cw * 4);
+  return imagem::redimensionar(recorte, static_cast<uint32_t>(tw), static_cast<uint32_t>(th));
+}
 
 std::vector<float> desfocar_passada(size_t largura, size_t altura, std::span<const float> nucleo, size_t centro,
                                     std::span<const float> plano, Direcao direcao) {

@@ -92,3 +92,43 @@ TEST(DesfocarPassada, IdentidadeBordasEDirecao) {
 }
 
 }  // namespace
+
+namespace {
+
+ImagemRgba numerada(uint32_t w, uint32_t h) {
+  // red = column, green = row
+  ImagemRgba im;
+  im.largura = w;
+  im.altura = h;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      im.pixels.insert(im.pixels.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0, 255});
+  return im;
+}
+
+TEST(AjustarProporcao, RecortaOCentro) {
+  // 100 x 50 to a square: the middle 50 x 50 (columns 25..74); at the crop's
+  // own size the resize keeps the pixels.
+  const ImagemRgba q = capa::ajustar_proporcao(numerada(100, 50), 50, 50);
+  ASSERT_EQ(q.largura, 50u);
+  EXPECT_EQ(q.pixels[0], 25);
+  EXPECT_EQ(q.pixels[49 * 4], 74);
+  // 50 x 100 to 2:1: 50 x 25 from row 37.
+  const ImagemRgba l = capa::ajustar_proporcao(numerada(50, 100), 50, 25);
+  ASSERT_EQ(l.altura, 25u);
+  EXPECT_EQ(l.pixels[1], 37);
+  EXPECT_EQ(l.pixels[(24 * 50) * 4 + 1], 61);
+  // Any target size comes out exactly.
+  const ImagemRgba a = capa::ajustar_proporcao(numerada(50, 100), 80, 40);
+  EXPECT_EQ(a.largura, 80u);
+  EXPECT_EQ(a.altura, 40u);
+  EXPECT_EQ(a.pixels.size(), 80u * 40 * 4);
+  const ImagemRgba b = capa::ajustar_proporcao(numerada(100, 50), 52, 52);
+  EXPECT_EQ(b.pixels.size(), 52u * 52 * 4);
+  // A very thin target still crops at least one column.
+  const ImagemRgba c = capa::ajustar_proporcao(numerada(10, 10), 1, 200);
+  EXPECT_EQ(c.largura, 1u);
+  EXPECT_EQ(c.altura, 200u);
+}
+
+}  // namespace
