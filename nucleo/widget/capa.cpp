@@ -37,7 +37,8 @@ void desenhar_disco(std::vector<uint8_t>& px, int64_t v) {
   const double rotulo = 0.17 * static_cast<double>(v) / 2, furo = 0.12 * static_cast<double>(v) / 2;
   for (int64_t y = 0; y < v; ++y)
     for (int64_t x = 0; x < v; ++x) {
-      const double H = std::hypot(static_cast<double>(x) + 0.5 - centro, static_cast<double>(y) + 0.5 - centro);
+      const double ex = static_cast<double>(x) + 0.5 - centro, ey = static_cast<double>(y) + 0.5 - centro;
+      const double H = std::sqrt(ex * ex + ey * ey);
       uint8_t* p = px.data() + static_cast<size_t>(y * v + x) * 4;
       double t = 0;
       for (double g : sulcos) t = std::max(t, std::min(limitar01(largura_sulco - g + H + 0.5), limitar01(g - H + 0.5)));
