@@ -186,7 +186,8 @@ std::string perfil_eq_atual(const equalizador::GanhosEq& ganhos) {
     for (std::size_t k = 0; k < config::bandas_eq.size() && igual; ++k) {
       const auto it = ganhos.find(std::string(config::bandas_eq[k]));
       const double g = it == ganhos.end() ? 0.0 : it->second;
-      igual = std::abs(g - p.ganhos[k]) < 0.01;
+      // "Below 0.01" as the decimal texts mean it: 3.01 against 3 is off.
+      igual = std::abs(g - p.ganhos[k]) < 0.01 - 1e-9;
     }
     if (igual) return std::string(p.nome);
   }
