@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <vector>
 
@@ -27,6 +28,13 @@ constexpr std::size_t numero_barras = 23;
 constexpr int pontos_curva = 60;
 
 json::Valor numero_ou_nulo(double x) { return std::isfinite(x) ? json::Valor(x) : json::Valor(); }
+
+// A platform scalar (single precision) as the phone should read it: 0.8, not
+// the double nearest to the float 0.8.
+json::Valor escalar_json(float x) {
+  if (!std::isfinite(x)) return json::Valor();
+  return std::strtod(fmt::format("{}", x).c_str(), nullptr);
+}
 
 double uma_decimal(double x) { return numeros::arredondar_par(x * 10.0) / 10.0; }
 
@@ -153,10 +161,14 @@ json::Valor aplicativos_celular(Controlador& c) {
     const auto v = volume->volume();
     const auto m = volume->mudo();
     if (!v || !m) continue;
-    double nivel = 0.0;
+    float nivel = 0.0f;
     if (const auto medidor = (*s)->medidor())
       if (auto p = medidor->pico()) nivel = *p;
-    lista.push_back({{"processId", *pid}, {"name", nome}, {"volume", *v}, {"mute", *m}, {"level", nivel}});
+    lista.push_back({{"processId", *pid},
+                     {"name", nome},
+                     {"volume", escalar_json(*v)},
+                     {"mute", *m},
+                     {"level", escalar_json(nivel)}});
   }
   return lista;
 }
@@ -193,7 +205,7 @@ json::Valor estado_endpoint_celular(Controlador& c, int fluxo) {
   const auto leitura = audio::ler_endpoint(c.motor, fluxo == 1);
   const bool existe = leitura.mudo != audio::mudo_desconhecido;
   return {{"name", nome_padrao(c, fluxo)},
-          {"volume", existe ? numero_ou_nulo(leitura.escalar) : json::Valor(0)},
+          {"volume", existe ? escalar_json(leitura.escalar) : json::Valor(0)},
           {"mute", leitura.mudo == audio::mudo_sim}};
 }
 
