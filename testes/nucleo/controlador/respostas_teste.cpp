@@ -121,7 +121,7 @@ TEST_F(Estados, Equalizador) {
   EXPECT_EQ(eq["curva"][59][0], 20000.0);
   for (const auto& ponto : eq["curva"]) {
     const double g = ponto[1].get<double>() * 100;
-    EXPECT_EQ(g, std::nearbyint(g));  // two decimals
+    EXPECT_NEAR(g, std::nearbyint(g), 1e-9);  // two decimals
   }
   EXPECT_EQ(eq["aviso"], "");
 }
