@@ -4,13 +4,15 @@
 #include <fstream>
 
 #include "json/escrita.h"
+#include "plataforma/linux/rede_posix.h"
 
 namespace plataforma::simulada {
 
 Maquina::Maquina(std::filesystem::path raiz)
     : relogio_(std::make_shared<RelogioVirtual>()),
       ambiente_(std::make_shared<AmbienteSimulado>()),
-      arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))) {}
+      arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))),
+      rede_(nativo::criar_rede()) {}
 
 nlohmann::json Maquina::descricao_padrao() {
   return nlohmann::json::parse(R"({
@@ -69,6 +71,7 @@ Sistema Maquina::sistema() const {
   s.relogio = relogio_;
   s.ambiente = ambiente_;
   s.arquivos = arquivos_;
+  s.rede = rede_;
   return s;
 }
 
@@ -77,6 +80,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.relogio = nativo.relogio;
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
+  s.rede = nativo.rede;
   return s;
 }
 

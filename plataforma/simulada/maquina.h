@@ -40,6 +40,7 @@ class Maquina {
   std::shared_ptr<RelogioVirtual> relogio_;
   std::shared_ptr<AmbienteSimulado> ambiente_;
   std::shared_ptr<ArquivosSimulados> arquivos_;
+  std::shared_ptr<Rede> rede_;  // the real one: tests talk over loopback
 };
 
 }  // namespace plataforma::simulada
