@@ -5,6 +5,7 @@
 // callback runs under it.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,8 @@ struct EstadoPonte {
   bool ligada = false;   // keep serving trusted phones with no pairing window
   bool ativa = false;    // both sockets open, serving threads running
   uint32_t conexoes_sem_par = 0;  // connections not yet paired, served now
+  uint32_t threads_servindo = 0;  // responder and listener threads alive, any generation
+  std::condition_variable fim_servico;  // signalled when one of them has closed its socket
 };
 
 // Where the bridge listens; tests move it to ports of their own.

@@ -17,7 +17,12 @@ namespace {
 
 constexpr uint64_t segundos_procura = 30;
 constexpr int fila_escuta = 128;
-constexpr std::chrono::milliseconds prazo_descoberta{500};
+// Both serving threads look at their generation at least every 100 ms, so a
+// stopped generation lets its ports go quickly.
+constexpr std::chrono::milliseconds prazo_descoberta{100};
+// How long a start waits for the threads of an earlier generation to close
+// their sockets, rather than report the port as taken by ourselves.
+constexpr std::chrono::milliseconds espera_geracao_antiga{500};
 constexpr std::chrono::milliseconds espera_aceitar{100};
 constexpr std::size_t buffer_descoberta = 512;
 // Connections that have not paired are served at most this many at once, so
@@ -44,6 +49,15 @@ void corpo_protegido(const PonteCelular& p, F&& f) {
   } catch (...) {
     anotar(p, "falha: exceção desconhecida");
   }
+}
+
+// A serving thread has closed its socket.
+void fim_de_thread(const PonteCelular& p) {
+  {
+    std::lock_guard t(p.estado->trava);
+    --p.estado->threads_servindo;
+  }
+  p.estado->fim_servico.notify_all();
 }
 
 // Stops generation `g` when it is still the current one, with the reason.
@@ -205,6 +219,10 @@ bool iniciar(const PonteCelular& ponte) {
     std::lock_guard t(e.trava);
     if (e.ativa) return true;
   }
+  {
+    std::unique_lock t(e.trava);
+    e.fim_servico.wait_for(t, espera_geracao_antiga, [&] { return e.threads_servindo == 0; });
+  }
   auto& rede = *ponte.sistema.rede;
   auto udp = rede.abrir_udp(ponte.opcoes.descoberta);
   auto tcp = rede.ouvir_tcp(ponte.opcoes.servidor, fila_escuta);
@@ -225,15 +243,21 @@ bool iniciar(const PonteCelular& ponte) {
     std::lock_guard t(e.trava);
     e.geracao = g;
     e.ativa = true;
+    e.threads_servindo += 2;
   }
+  int iniciadas = 0;
   try {
     std::thread([p = ponte, s = std::move(*udp), g]() mutable {
       corpo_protegido(p, [&] { thread_descoberta(p, std::move(s), g); });
+      fim_de_thread(p);
     }).detach();
+    ++iniciadas;
     std::thread([p = ponte, s = std::move(*tcp), g]() mutable {
       corpo_protegido(p, [&] { thread_aceitar(p, std::move(s), g); });
+      fim_de_thread(p);
     }).detach();
   } catch (const std::exception& ex) {
+    for (int i = iniciadas; i < 2; ++i) fim_de_thread(ponte);
     anotar(ponte, fmt::format("[mobile] não abriu a procura: {}", ex.what()));
     parar_geracao(ponte, g, ex.what());
     return false;
