@@ -172,42 +172,42 @@ std::string codificar_quadro(std::span<const uint8_t> carga, uint8_t opcode) {
 
 std::string codificar_quadro(std::string_view carga, uint8_t opcode) { return codificar_quadro(bytes_de(carga), opcode); }
 
-std::expected<std::string, FimLeitura> ler_mensagem(CanalBytes& canal) {
-  std::string mensagem;
+FimLeitura ler_mensagem(CanalBytes& canal, std::string& mensagem) {
+  mensagem.clear();
   uint64_t coletado = 0;
   for (;;) {
     std::array<uint8_t, 8> c{};
-    if (!ler_exato(canal, std::span(c).first(2))) return std::unexpected(FimLeitura::conexao);
+    if (!ler_exato(canal, std::span(c).first(2))) return FimLeitura::conexao;
     const bool fin = c[0] & 0x80;
     const uint8_t opcode = c[0] & 0x0F;
     const bool mascara = c[1] & 0x80;
     uint64_t tam = c[1] & 0x7F;
     if (tam == 126 || tam == 127) {
       const std::size_t n = tam == 126 ? 2 : 8;
-      if (!ler_exato(canal, std::span(c).first(n))) return std::unexpected(FimLeitura::conexao);
+      if (!ler_exato(canal, std::span(c).first(n))) return FimLeitura::conexao;
       tam = 0;
       for (std::size_t i = 0; i < n; ++i) tam = tam << 8 | c[i];
     }
     // Every frame counts, control frames too, before any payload is read.
-    if (tam > limite_mensagem || tam + coletado > limite_mensagem) return std::unexpected(FimLeitura::grande_demais);
+    if (tam > limite_mensagem || tam + coletado > limite_mensagem) return FimLeitura::grande_demais;
     std::array<uint8_t, 4> chave{};
-    if (mascara && !ler_exato(canal, chave)) return std::unexpected(FimLeitura::conexao);
+    if (mascara && !ler_exato(canal, chave)) return FimLeitura::conexao;
     std::string carga(tam, '\0');
     if (!ler_exato(canal, {reinterpret_cast<uint8_t*>(carga.data()), carga.size()}))
-      return std::unexpected(FimLeitura::conexao);
+      return FimLeitura::conexao;
     for (std::size_t i = 0; i < carga.size(); ++i) carga[i] = static_cast<char>(carga[i] ^ chave[i % 4]);
 
     switch (opcode) {
       case op_pong: continue;
       case op_ping:
-        if (!canal.escrever(bytes_de(codificar_quadro(carga, op_pong)))) return std::unexpected(FimLeitura::conexao);
+        if (!canal.escrever(bytes_de(codificar_quadro(carga, op_pong)))) return FimLeitura::conexao;
         continue;
       case op_fechar:
         (void)canal.escrever(bytes_de(codificar_quadro(std::string_view(), op_fechar)));
-        return std::unexpected(FimLeitura::fechamento);
+        return FimLeitura::fechamento;
       default:
         mensagem += carga;
-        if (fin) return mensagem;
+        if (fin) return FimLeitura::mensagem;
         coletado += tam;
     }
   }

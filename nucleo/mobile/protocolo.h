@@ -5,7 +5,6 @@
 // state, so every parser can be fed bytes directly.
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,13 +53,15 @@ RespostaUpgrade responder_upgrade(const PedidoUpgrade& pedido);
 std::string codificar_quadro(std::span<const uint8_t> carga, uint8_t opcode);
 std::string codificar_quadro(std::string_view carga, uint8_t opcode);
 
-// Why reading stopped: the connection failed or closed, the phone sent a
-// close frame (answered already), or a frame or message passed 8192 bytes.
-enum class FimLeitura { conexao, fechamento, grande_demais };
+// What reading stopped at: a whole message, the connection failed or
+// closed, the phone's close frame (answered already), or a frame or message
+// past 8192 bytes. (A status rather than std::expected keeps this file
+// buildable by the fuzzing compiler.)
+enum class FimLeitura { mensagem, conexao, fechamento, grande_demais };
 
-// The next whole data message, fragments joined; pings are answered and
-// pongs dropped on the way.
-std::expected<std::string, FimLeitura> ler_mensagem(CanalBytes& canal);
+// The next whole data message, fragments joined, into `mensagem`; pings are
+// answered and pongs dropped on the way.
+FimLeitura ler_mensagem(CanalBytes& canal, std::string& mensagem);
 
 // A message of the phone protocol: a JSON object with a text `type`.
 // Invalid UTF-8 is replaced first.

@@ -204,13 +204,12 @@ std::expected<void, std::string> sessao_websocket(const PonteCelular& p, platafo
   // From now on a read waits until the phone sends or the socket is closed.
   (void)socket.definir_prazo_recepcao(std::nullopt);
 
+  std::string bruta;
   for (;;) {
-    auto bruta = ler_mensagem(canal);
-    if (!bruta) {
-      if (bruta.error() == FimLeitura::grande_demais) return std::unexpected(std::string(texto_grande));
-      return {};
-    }
-    const auto m = ler_json_mensagem(*bruta);
+    const auto fim = ler_mensagem(canal, bruta);
+    if (fim == FimLeitura::grande_demais) return std::unexpected(std::string(texto_grande));
+    if (fim != FimLeitura::mensagem) return {};
+    const auto m = ler_json_mensagem(bruta);
     if (!m) continue;
     const auto& tipo = (*m)["type"].get_ref<const std::string&>();
     if (tipo == "command") {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <vector>
 
 #include "json/valores.h"
@@ -54,6 +55,14 @@ std::string quadro(std::string_view carga, uint8_t opcode, bool fin = true, bool
   for (std::size_t i = 0; i < carga.size(); ++i)
     q.push_back(mascara ? static_cast<char>(carga[i] ^ chave[i % 4]) : carga[i]);
   return q;
+}
+
+// The message, or why reading stopped.
+std::expected<std::string, FimLeitura> ler(mobile::CanalBytes& c) {
+  std::string m;
+  const auto fim = mobile::ler_mensagem(c, m);
+  if (fim != FimLeitura::mensagem) return std::unexpected(fim);
+  return m;
 }
 
 TEST(Upgrade, ChaveDoExemploDoRfcEMaiusculasNoNome) {
@@ -134,14 +143,14 @@ TEST(Quadros, LeituraDeMensagens) {
   // Masked and unmasked, fragments joined by any opcode, pongs dropped, pings answered.
   CanalMemoria c(quadro("{\"a\":", 1, false) + quadro("ok", 10) + quadro("pi", 9) + quadro("1}", 0, true, false) +
                  quadro("bin", 2, true, false) + quadro("", 8));
-  EXPECT_EQ(mobile::ler_mensagem(c), "{\"a\":1}");
+  EXPECT_EQ(ler(c), "{\"a\":1}");
   EXPECT_EQ(c.saida, mobile::codificar_quadro(std::string_view("pi"), 10));
-  EXPECT_EQ(mobile::ler_mensagem(c), "bin");
+  EXPECT_EQ(ler(c), "bin");
   // The phone's close is answered with an empty close frame.
   c.saida.clear();
-  EXPECT_EQ(mobile::ler_mensagem(c), std::unexpected(FimLeitura::fechamento));
+  EXPECT_EQ(ler(c), std::unexpected(FimLeitura::fechamento));
   EXPECT_EQ(c.saida, std::string("\x88\x00", 2));
-  EXPECT_EQ(mobile::ler_mensagem(c), std::unexpected(FimLeitura::conexao));
+  EXPECT_EQ(ler(c), std::unexpected(FimLeitura::conexao));
 }
 
 TEST(Quadros, LimiteDe8192Bytes) {
@@ -169,7 +178,7 @@ TEST(Quadros, LimiteDe8192Bytes) {
   };
   for (const auto& caso : casos) {
     CanalMemoria c(caso.entrada, 700);
-    EXPECT_EQ(mobile::ler_mensagem(c), caso.esperado) << caso.nome;
+    EXPECT_EQ(ler(c), caso.esperado) << caso.nome;
   }
 }
 
