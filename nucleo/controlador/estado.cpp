@@ -36,9 +36,9 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   m.encaminhador_midi.para_fila = std::move(tx_fila);
 
   const auto* confiaveis = json::membro(c.config, "mobile_confiaveis");
-  c.ponte = mobile::criar(c.sistema, confiaveis ? mobile::confiaveis_da_config(*confiaveis) : std::vector<mobile::CelularConfiavel>{},
-                          callback_comando(c.notificador, c.sistema.relogio),
-                          [n = c.notificador] { notificar(n, evento::Atualizar{}); });
+  c.ponte = mobile::criar(
+      c.sistema, confiaveis ? mobile::confiaveis_da_config(*confiaveis) : std::vector<mobile::CelularConfiavel>{},
+      callback_comando(c.notificador, c.sistema.relogio), [n = c.notificador] { notificar(n, evento::Atualizar{}); });
   c.display_usb.estado = std::make_shared<display::EstadoDisplay>();
   return m;
 }

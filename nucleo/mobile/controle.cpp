@@ -18,14 +18,18 @@ void alternar(controlador::Controlador& c) {
   const bool estava = ligado(c);
   c.config["mobile"] = !estava;
   controlador::salvar_config(c);
-  if (estava) parar(c.ponte);
-  else abrir_procura(c.ponte);
+  if (estava)
+    parar(c.ponte);
+  else
+    abrir_procura(c.ponte);
   c.alterado = true;
 }
 
 void ligar(controlador::Controlador& c) {
-  if (!ligado(c)) alternar(c);
-  else if (!texto_estado(c.ponte)) abrir_procura(c.ponte);
+  if (!ligado(c))
+    alternar(c);
+  else if (!texto_estado(c.ponte))
+    abrir_procura(c.ponte);
   c.alterado = true;
 }
 

@@ -85,8 +85,8 @@ void avisar(const PonteCelular& ponte) {
 std::optional<std::vector<uint8_t>> bytes_aleatorios(const PonteCelular& ponte, std::size_t n) {
   std::vector<uint8_t> b(n);
   if (n == 0) return b;
-  const bool ok = ponte.aleatorio ? ponte.aleatorio(b)
-                                  : (n <= INT_MAX && RAND_bytes(b.data(), static_cast<int>(n)) == 1);
+  const bool ok =
+      ponte.aleatorio ? ponte.aleatorio(b) : (n <= INT_MAX && RAND_bytes(b.data(), static_cast<int>(n)) == 1);
   if (!ok) return std::nullopt;
   return b;
 }

@@ -43,7 +43,7 @@ struct EstadoPonte {
   std::mutex trava;
   // Everything below is guarded by `trava`.
   std::vector<CelularConfiavel> confiaveis;
-  std::optional<std::string> pin;                    // six digits
+  std::optional<std::string> pin;                     // six digits
   std::optional<plataforma::Instante> prazo_procura;  // end of the pairing window
   uint32_t tentativas_pin = 0;                        // refused PINs since the window opened
   uint32_t chaves_recusadas = 0;                      // unknown tokens since start-up
@@ -53,12 +53,12 @@ struct EstadoPonte {
   std::unique_ptr<plataforma::ConexaoTcp> socket_celular;
   std::optional<plataforma::EnderecoRede> endereco_celular;  // whose socket that is
   std::optional<std::string> erro;                           // why the last start failed
-  uint64_t geracao = 0;  // of the serving threads; 0 while not serving
-  bool ligada = false;   // keep serving trusted phones with no pairing window
-  bool ativa = false;    // both sockets open, serving threads running
-  uint32_t conexoes_sem_par = 0;  // connections not yet paired, served now
-  uint32_t threads_servindo = 0;  // responder and listener threads alive, any generation
-  std::condition_variable fim_servico;  // signalled when one of them has closed its socket
+  uint64_t geracao = 0;                                      // of the serving threads; 0 while not serving
+  bool ligada = false;                                       // keep serving trusted phones with no pairing window
+  bool ativa = false;                                        // both sockets open, serving threads running
+  uint32_t conexoes_sem_par = 0;                             // connections not yet paired, served now
+  uint32_t threads_servindo = 0;                             // responder and listener threads alive, any generation
+  std::condition_variable fim_servico;                       // signalled when one of them has closed its socket
 };
 
 // Where the bridge listens; tests move it to ports of their own.

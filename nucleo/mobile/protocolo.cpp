@@ -82,8 +82,7 @@ char32_t decodificar(std::string_view s, std::size_t i, std::size_t& tam) {
   const auto b = static_cast<unsigned char>(s[i]);
   if (b < 0x80) return tam = 1, b;
   if (b < 0xE0 && i + 1 < s.size()) return tam = 2, (b & 0x1F) << 6 | (s[i + 1] & 0x3F);
-  if (b < 0xF0 && i + 2 < s.size())
-    return tam = 3, (b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+  if (b < 0xF0 && i + 2 < s.size()) return tam = 3, (b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
   if (i + 3 < s.size())
     return tam = 4, (b & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
   return tam = 1, 0xFFFD;
@@ -96,14 +95,13 @@ bool espaco(char32_t c) {
 
 std::string base64_padrao(std::span<const uint8_t> bytes) {
   std::string r(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(r.data()), bytes.data(), static_cast<int>(bytes.size()));
+  const int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(r.data()), bytes.data(), static_cast<int>(bytes.size()));
   r.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
   return r;
 }
 
-std::span<const uint8_t> bytes_de(std::string_view s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+std::span<const uint8_t> bytes_de(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 }  // namespace
 
@@ -127,9 +125,12 @@ PedidoUpgrade ler_pedido(std::string_view bytes) {
     const auto fim = resto.find("\r\n");
     const auto linha = resto.substr(0, fim);
     const auto valor = [&] { return std::string(aparar(linha.substr(linha.find(':') + 1))); };
-    if (comeca_sem_caixa(linha, "sec-websocket-key:")) p.chave = valor();
-    else if (comeca_sem_caixa(linha, "origin:")) p.origem = valor();
-    else if (comeca_sem_caixa(linha, "host:")) p.host = valor();
+    if (comeca_sem_caixa(linha, "sec-websocket-key:"))
+      p.chave = valor();
+    else if (comeca_sem_caixa(linha, "origin:"))
+      p.origem = valor();
+    else if (comeca_sem_caixa(linha, "host:"))
+      p.host = valor();
     if (fim == std::string_view::npos) break;
     resto.remove_prefix(fim + 2);
   }
@@ -170,7 +171,9 @@ std::string codificar_quadro(std::span<const uint8_t> carga, uint8_t opcode) {
   return q;
 }
 
-std::string codificar_quadro(std::string_view carga, uint8_t opcode) { return codificar_quadro(bytes_de(carga), opcode); }
+std::string codificar_quadro(std::string_view carga, uint8_t opcode) {
+  return codificar_quadro(bytes_de(carga), opcode);
+}
 
 FimLeitura ler_mensagem(CanalBytes& canal, std::string& mensagem) {
   mensagem.clear();
@@ -193,12 +196,12 @@ FimLeitura ler_mensagem(CanalBytes& canal, std::string& mensagem) {
     std::array<uint8_t, 4> chave{};
     if (mascara && !ler_exato(canal, chave)) return FimLeitura::conexao;
     std::string carga(tam, '\0');
-    if (!ler_exato(canal, {reinterpret_cast<uint8_t*>(carga.data()), carga.size()}))
-      return FimLeitura::conexao;
+    if (!ler_exato(canal, {reinterpret_cast<uint8_t*>(carga.data()), carga.size()})) return FimLeitura::conexao;
     for (std::size_t i = 0; i < carga.size(); ++i) carga[i] = static_cast<char>(carga[i] ^ chave[i % 4]);
 
     switch (opcode) {
-      case op_pong: continue;
+      case op_pong:
+        continue;
       case op_ping:
         if (!canal.escrever(bytes_de(codificar_quadro(carga, op_pong)))) return FimLeitura::conexao;
         continue;
@@ -243,13 +246,20 @@ std::string utf8_corrigido(std::string_view s) {
     // (which rules out overlong forms, surrogates and values past U+10FFFF).
     std::size_t extra = 0;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) extra = 1;
-    else if (b == 0xE0) extra = 2, lo = 0xA0;
-    else if (b == 0xED) extra = 2, hi = 0x9F;
-    else if (b >= 0xE1 && b <= 0xEF) extra = 2;
-    else if (b == 0xF0) extra = 3, lo = 0x90;
-    else if (b >= 0xF1 && b <= 0xF3) extra = 3;
-    else if (b == 0xF4) extra = 3, hi = 0x8F;
+    if (b >= 0xC2 && b <= 0xDF)
+      extra = 1;
+    else if (b == 0xE0)
+      extra = 2, lo = 0xA0;
+    else if (b == 0xED)
+      extra = 2, hi = 0x9F;
+    else if (b >= 0xE1 && b <= 0xEF)
+      extra = 2;
+    else if (b == 0xF0)
+      extra = 3, lo = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3)
+      extra = 3;
+    else if (b == 0xF4)
+      extra = 3, hi = 0x8F;
     std::size_t j = i + 1;
     bool ok = extra > 0;
     for (std::size_t k = 0; ok && k < extra; ++k, ++j) {
@@ -306,8 +316,10 @@ std::string base64_url(std::span<const uint8_t> bytes) {
   auto r = base64_padrao(bytes);
   while (!r.empty() && r.back() == '=') r.pop_back();
   for (auto& c : r) {
-    if (c == '+') c = '-';
-    else if (c == '/') c = '_';
+    if (c == '+')
+      c = '-';
+    else if (c == '/')
+      c = '_';
   }
   return r;
 }

@@ -77,7 +77,7 @@ std::string utf8_corrigido(std::string_view bytes);
 std::string_view aparar(std::string_view texto);
 
 std::string sha256_hex(std::string_view texto);
-std::string base64(std::span<const uint8_t> bytes);          // standard, "=" fill
-std::string base64_url(std::span<const uint8_t> bytes);      // URL-safe, no fill
+std::string base64(std::span<const uint8_t> bytes);      // standard, "=" fill
+std::string base64_url(std::span<const uint8_t> bytes);  // URL-safe, no fill
 
 }  // namespace mobile

@@ -60,14 +60,25 @@ void fim_de_thread(const PonteCelular& p) {
   p.estado->fim_servico.notify_all();
 }
 
-// Stops generation `g` when it is still the current one, with the reason.
-void parar_geracao(const PonteCelular& p, uint64_t g, const std::string& erro) {
+// The fields of a stopped service, with the lock held.
+void parar_travado(EstadoPonte& e) {
+  e.ativa = false;
+  e.geracao = 0;
+  e.prazo_procura.reset();
+  e.pin.reset();
+}
+
+// Stops the service when generation `g` is still the current one (tested and
+// stopped in one critical section, so a newer generation is never stopped),
+// with the reason when one is given.
+void parar_geracao(const PonteCelular& p, uint64_t g, std::optional<std::string> erro = std::nullopt) {
   {
     std::lock_guard t(p.estado->trava);
     if (p.estado->geracao != g) return;
-    p.estado->erro = erro;
+    parar_travado(*p.estado);
+    if (erro) p.estado->erro = std::move(erro);
   }
-  parar_descoberta(p);
+  avisar(p);
 }
 
 std::string nome_computador(const PonteCelular& p) {
@@ -78,9 +89,11 @@ std::string nome_computador(const PonteCelular& p) {
 }
 
 void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> socket, uint64_t g) {
-  const auto resposta =
-      json::compacto(json::Valor{{"name", nome_computador(p)}, {"port", p.opcoes.servidor.porta}, {"pravex", true},
-                                 {"protocol", 3}, {"type", "pravex_bridge"}});
+  const auto resposta = json::compacto(json::Valor{{"name", nome_computador(p)},
+                                                   {"port", p.opcoes.servidor.porta},
+                                                   {"pravex", true},
+                                                   {"protocol", 3},
+                                                   {"type", "pravex_bridge"}});
   const std::span<const uint8_t> bytes_resposta(reinterpret_cast<const uint8_t*>(resposta.data()), resposta.size());
   std::array<uint8_t, buffer_descoberta> buffer{};
   while (esta_ativa(p, g)) {
@@ -98,12 +111,7 @@ void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> so
     if ((pedido == "PRAVEX_DISCOVER_V2" || pedido == "PRAVEX_DISCOVER") && endereco_local(r->origem))
       (void)socket->enviar(bytes_resposta, r->origem);
   }
-  bool atual;
-  {
-    std::lock_guard t(p.estado->trava);
-    atual = p.estado->geracao == g;
-  }
-  if (atual) parar_descoberta(p);
+  parar_geracao(p, g);
 }
 
 void thread_cliente(PonteCelular p, std::unique_ptr<plataforma::ConexaoTcp> socket, Conexao c) {
@@ -150,11 +158,9 @@ void thread_aceitar(PonteCelular p, std::unique_ptr<plataforma::OuvinteTcp> ouvi
     c.par = r->par;
     c.texto_par = plataforma::texto_endereco(r->par);
     try {
-      std::thread(
-          [p, s = std::move(r->conexao), c = std::move(c)]() mutable {
-            corpo_protegido(p, [&] { thread_cliente(p, std::move(s), std::move(c)); });
-          })
-          .detach();
+      std::thread([p, s = std::move(r->conexao), c = std::move(c)]() mutable {
+        corpo_protegido(p, [&] { thread_cliente(p, std::move(s), std::move(c)); });
+      }).detach();
     } catch (const std::exception& e) {
       {
         std::lock_guard t(p.estado->trava);
@@ -268,11 +274,7 @@ bool iniciar(const PonteCelular& ponte) {
 void parar_descoberta(const PonteCelular& ponte) {
   {
     std::lock_guard t(ponte.estado->trava);
-    auto& e = *ponte.estado;
-    e.ativa = false;
-    e.geracao = 0;
-    e.prazo_procura.reset();
-    e.pin.reset();
+    parar_travado(*ponte.estado);
   }
   avisar(ponte);
 }

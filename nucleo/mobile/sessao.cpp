@@ -93,8 +93,10 @@ Seguir tratar_comando(const PonteCelular& p, CanalBytes& canal, const json::Valo
   } else {
     auto v = pedir(p, nome, m);
     r["ok"] = v.has_value();
-    if (v) r["data"] = std::move(*v);
-    else r["message"] = v.error();
+    if (v)
+      r["data"] = std::move(*v);
+    else
+      r["message"] = v.error();
   }
   return enviar_texto(canal, r) ? Seguir::sim : Seguir::nao;
 }
@@ -122,8 +124,9 @@ Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalBy
         n = ++e.chaves_recusadas;
       }
       anotar(p, fmt::format("[mobile] chave não reconhecida ({}) de {}", n, c.texto_par));
-      return recusar(canal, c,
-                     {{"type", "pair_result"}, {"paired", false}, {"esquecido", true}, {"message", texto_chave_recusada}});
+      return recusar(
+          canal, c,
+          {{"type", "pair_result"}, {"paired", false}, {"esquecido", true}, {"message", texto_chave_recusada}});
     }
   } else {
     // Window, attempt count, comparison and the count of a failure in one
@@ -146,8 +149,9 @@ Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalBy
     }
     if (!confere) {
       anotar(p, fmt::format("[mobile] PIN incorreto ({}) de {}", n, c.texto_par));
-      recusar(canal, c,
-              {{"type", "pair_result"}, {"paired", false}, {"message", aberta ? texto_pin_errado : texto_procura_fechada}});
+      recusar(
+          canal, c,
+          {{"type", "pair_result"}, {"paired", false}, {"message", aberta ? texto_pin_errado : texto_procura_fechada}});
       if (fechar) terminar_fechamento(p, parar_servico);
       return Seguir::nao;
     }
@@ -192,8 +196,7 @@ Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalBy
 
 }  // namespace
 
-std::expected<void, std::string> sessao_websocket(const PonteCelular& p, plataforma::ConexaoTcp& socket,
-                                                  Conexao& c) {
+std::expected<void, std::string> sessao_websocket(const PonteCelular& p, plataforma::ConexaoTcp& socket, Conexao& c) {
   CanalSocket canal(socket);
   (void)socket.definir_prazo_recepcao(p.opcoes.prazo_upgrade);
   const auto pedido = coletar_pedido(canal);

@@ -40,10 +40,10 @@ struct EnderecoRede {
 std::string texto_endereco(const EnderecoRede& e);
 
 enum class ErroRede {
-  tempo_esgotado,   // the receive time-out passed
-  bloquearia,       // nothing waiting (a non-blocking call or a wait that ended)
-  em_uso,           // the local address is already bound
-  grande_demais,    // a datagram longer than the buffer (it is dropped)
+  tempo_esgotado,  // the receive time-out passed
+  bloquearia,      // nothing waiting (a non-blocking call or a wait that ended)
+  em_uso,          // the local address is already bound
+  grande_demais,   // a datagram longer than the buffer (it is dropped)
   outro,
 };
 

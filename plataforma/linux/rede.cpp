@@ -16,8 +16,10 @@ namespace {
 
 FalhaRede falha(int erro) {
   ErroRede t = ErroRede::outro;
-  if (erro == EAGAIN || erro == EWOULDBLOCK) t = ErroRede::bloquearia;
-  else if (erro == EADDRINUSE) t = ErroRede::em_uso;
+  if (erro == EAGAIN || erro == EWOULDBLOCK)
+    t = ErroRede::bloquearia;
+  else if (erro == EADDRINUSE)
+    t = ErroRede::em_uso;
   return {t, std::strerror(erro)};
 }
 
@@ -200,7 +202,8 @@ class OuvintePosix final : public OuvinteTcp {
     if (fd < 0) {
       // A connection that went away before it was taken is not the
       // listener's failure.
-      if (errno == ECONNABORTED || errno == EINTR) return std::unexpected(FalhaRede{ErroRede::bloquearia, std::strerror(errno)});
+      if (errno == ECONNABORTED || errno == EINTR)
+        return std::unexpected(FalhaRede{ErroRede::bloquearia, std::strerror(errno)});
       return std::unexpected(falha(errno));
     }
     return Aceita{std::make_unique<TcpPosix>(fd), de_sockaddr(s)};
@@ -212,9 +215,7 @@ class OuvintePosix final : public OuvinteTcp {
   Descritor d_;
 };
 
-int abrir(const EnderecoRede& e, int tipo) {
-  return ::socket(e.ipv6 ? AF_INET6 : AF_INET, tipo | SOCK_CLOEXEC, 0);
-}
+int abrir(const EnderecoRede& e, int tipo) { return ::socket(e.ipv6 ? AF_INET6 : AF_INET, tipo | SOCK_CLOEXEC, 0); }
 
 class RedePosix final : public Rede {
  public:

@@ -79,8 +79,8 @@ class PonteTeste : public ::testing::Test {
     o.descoberta = laco(porta_udp);
     o.servidor = laco(porta_tcp);
     ponte = mobile::criar(
-        sistema, {}, [this](const std::string& n, Valor p) { return controle.responder(n, p); },
-        [this] { ++avisos; }, o);
+        sistema, {}, [this](const std::string& n, Valor p) { return controle.responder(n, p); }, [this] { ++avisos; },
+        o);
   }
   void TearDown() override {
     mobile::parar(ponte);
@@ -176,7 +176,8 @@ class ClienteCru {
     }
     const char chave[4] = {0x12, 0x34, 0x56, 0x78};
     if (mascara) q.append(chave, 4);
-    for (std::size_t i = 0; i < carga.size(); ++i) q.push_back(mascara ? static_cast<char>(carga[i] ^ chave[i % 4]) : carga[i]);
+    for (std::size_t i = 0; i < carga.size(); ++i)
+      q.push_back(mascara ? static_cast<char>(carga[i] ^ chave[i % 4]) : carga[i]);
     return q;
   }
 

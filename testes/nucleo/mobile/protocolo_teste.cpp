@@ -3,6 +3,7 @@
 #include <expected>
 #include <vector>
 
+#include "apoio_ponte.h"
 #include "json/valores.h"
 #include "mobile/protocolo.h"
 
@@ -37,24 +38,7 @@ class CanalMemoria final : public mobile::CanalBytes {
 };
 
 std::string quadro(std::string_view carga, uint8_t opcode, bool fin = true, bool mascara = true) {
-  std::string q;
-  q.push_back(static_cast<char>((fin ? 0x80 : 0) | opcode));
-  const uint8_t m = mascara ? 0x80 : 0;
-  if (carga.size() <= 125) {
-    q.push_back(static_cast<char>(m | carga.size()));
-  } else if (carga.size() <= 0xFFFF) {
-    q.push_back(static_cast<char>(m | 126));
-    q.push_back(static_cast<char>(carga.size() >> 8));
-    q.push_back(static_cast<char>(carga.size()));
-  } else {
-    q.push_back(static_cast<char>(m | 127));
-    for (int i = 7; i >= 0; --i) q.push_back(static_cast<char>(uint64_t{carga.size()} >> (8 * i)));
-  }
-  const char chave[4] = {0x37, static_cast<char>(0xFA), 0x21, 0x3D};
-  if (mascara) q.append(chave, 4);
-  for (std::size_t i = 0; i < carga.size(); ++i)
-    q.push_back(mascara ? static_cast<char>(carga[i] ^ chave[i % 4]) : carga[i]);
-  return q;
+  return apoio::ClienteCru::quadro(carga, opcode, fin, mascara);
 }
 
 // The message, or why reading stopped.
@@ -69,7 +53,8 @@ TEST(Upgrade, ChaveDoExemploDoRfcEMaiusculasNoNome) {
   EXPECT_EQ(mobile::chave_aceite("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
   // Any case in the header's name; the key keeps its own; the last one counts.
   const auto p = mobile::ler_pedido(
-      "GET /qualquer HTTP/1.0\r\nsEc-WeBsOcKeT-kEy: primeira\r\nSEC-WEBSOCKET-KEY:   \tdGhlIHNhbXBsZSBub25jZQ==  \r\n\r\n");
+      "GET /qualquer HTTP/1.0\r\nsEc-WeBsOcKeT-kEy: primeira\r\nSEC-WEBSOCKET-KEY:   \tdGhlIHNhbXBsZSBub25jZQ==  "
+      "\r\n\r\n");
   ASSERT_TRUE(p.chave);
   EXPECT_EQ(*p.chave, "dGhlIHNhbXBsZSBub25jZQ==");
   EXPECT_EQ(mobile::responder_upgrade(p).texto,
@@ -86,7 +71,8 @@ TEST(Upgrade, RespostasPorPedido) {
       {"Host: x\r\n", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n"},
       {"X-Sec-WebSocket-Key: abc\r\n", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n"},
       {"Sec-WebSocket-Key: abc\r\n", "HTTP/1.1 101"},
-      {"Sec-WebSocket-Key: abc\r\nOrigin: https://exemplo.com\r\n", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"},
+      {"Sec-WebSocket-Key: abc\r\nOrigin: https://exemplo.com\r\n",
+       "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"},
       {"Sec-WebSocket-Key: abc\r\nORIGIN: HTTP://192.168.0.9:8080\r\n", "HTTP/1.1 403"},
       {"Sec-WebSocket-Key: abc\r\nOrigin: null\r\n", "HTTP/1.1 403"},
       // The bridge serves no page: its own host as origin comes from an app.
@@ -206,8 +192,8 @@ TEST(Textos, TextoDeValoresUtf8EEspacos) {
     const char* chave;
     const char* texto;
   };
-  const Caso casos[] = {{"t", "abc"}, {"n", "123456"}, {"f", "0.5"}, {"b", "true"},
-                        {"z", ""},    {"ausente", ""}, {"o", R"({"a":2,"b":1})"}};
+  const Caso casos[] = {{"t", "abc"},    {"n", "123456"},          {"f", "0.5"}, {"b", "true"}, {"z", ""},
+                        {"ausente", ""}, {"o", R"({"a":2,"b":1})"}};
   for (const auto& c : casos) EXPECT_EQ(mobile::texto_de(json::membro(v, c.chave)), c.texto) << c.chave;
 
   struct Utf {
@@ -217,11 +203,13 @@ TEST(Textos, TextoDeValoresUtf8EEspacos) {
   const Utf utf[] = {
       {"ok", "ok"},
       {"\xC3\xA9", "\xC3\xA9"},
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\xE2\x82", r},                     // a cut sequence is one replacement
-      {"\xED\xA0\x80", r + r + r},         // surrogates are not UTF-8
-      {"\xC0\xAF", r + r},                 // overlong
-      {"\xF4\x90\x80\x80", r + r + r + r}, // past U+10FFFF
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\xE2\x82", r},                      // a cut sequence is one replacement
+      {"\xED\xA0\x80", r + r + r},          // surrogates are not UTF-8
+      {"\xC0\xAF", r + r},                  // overlong
+      {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
   };
   for (const auto& u : utf) EXPECT_EQ(mobile::utf8_corrigido(u.entrada), u.saida);
 

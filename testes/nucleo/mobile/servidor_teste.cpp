@@ -26,21 +26,17 @@ class Servidor : public PonteTeste {
 TEST_F(Servidor, DescobertaRespondeSoAsPalavrasCertas) {
   mobile::abrir_procura(ponte);
   ASSERT_TRUE(ativa());
-  const auto resposta = fmt::format(R"({{"name":"PC-SIMULADO","port":{},"pravex":true,"protocol":3,"type":"pravex_bridge"}})",
-                                    porta_tcp);
+  const auto resposta =
+      fmt::format(R"({{"name":"PC-SIMULADO","port":{},"pravex":true,"protocol":3,"type":"pravex_bridge"}})", porta_tcp);
   struct Caso {
     std::string pedido;
     bool responde;
   };
   const Caso casos[] = {
-      {"PRAVEX_DISCOVER_V2", true},
-      {"  PRAVEX_DISCOVER_V2\r\n", true},
-      {"\tPRAVEX_DISCOVER\n", true},
-      {"pravex_discover_v2", false},
-      {"PRAVEX_DISCOVER_V3", false},
-      {"PRAVEX_DISCOVERY", false},
-      {"x PRAVEX_DISCOVER", false},
-      {std::string(600, 'A'), false},  // longer than the buffer: dropped, the responder goes on
+      {"PRAVEX_DISCOVER_V2", true},  {"  PRAVEX_DISCOVER_V2\r\n", true}, {"\tPRAVEX_DISCOVER\n", true},
+      {"pravex_discover_v2", false}, {"PRAVEX_DISCOVER_V3", false},      {"PRAVEX_DISCOVERY", false},
+      {"x PRAVEX_DISCOVER", false},  {std::string(600, 'A'), false},  // longer than the buffer: dropped, the responder
+                                                                      // goes on
       {"PRAVEX_DISCOVER_V2", true},
   };
   for (const auto& c : casos) {
@@ -145,8 +141,10 @@ TEST_F(Servidor, PortaEmUso) {
   for (bool udp : {true, false}) {
     std::unique_ptr<plataforma::SocketUdp> u;
     std::unique_ptr<plataforma::OuvinteTcp> t;
-    if (udp) u = std::move(*sistema.rede->abrir_udp(laco(porta_udp)));
-    else t = std::move(*sistema.rede->ouvir_tcp(laco(porta_tcp), 1));
+    if (udp)
+      u = std::move(*sistema.rede->abrir_udp(laco(porta_udp)));
+    else
+      t = std::move(*sistema.rede->ouvir_tcp(laco(porta_tcp), 1));
     mobile::abrir_procura(ponte);
     EXPECT_FALSE(ativa());
     EXPECT_TRUE(ler([](auto& e) { return e.erro == "porta em uso" && !e.prazo_procura && e.pin; })) << udp;
@@ -220,16 +218,26 @@ TEST(EnderecoLocal, Faixas) {
     bool local;
   };
   const Caso casos[] = {
-      {EnderecoRede::ipv4(10, 1, 2, 3, 1), true},      {EnderecoRede::ipv4(127, 0, 0, 1, 1), true},
-      {EnderecoRede::ipv4(172, 16, 0, 1, 1), true},    {EnderecoRede::ipv4(172, 31, 255, 1, 1), true},
-      {EnderecoRede::ipv4(172, 32, 0, 1, 1), false},   {EnderecoRede::ipv4(172, 15, 0, 1, 1), false},
-      {EnderecoRede::ipv4(192, 168, 1, 1, 1), true},   {EnderecoRede::ipv4(192, 169, 1, 1, 1), false},
-      {EnderecoRede::ipv4(169, 254, 9, 9, 1), true},   {EnderecoRede::ipv4(8, 8, 8, 8, 1), false},
-      {EnderecoRede::ipv4(11, 0, 0, 1, 1), false},     {v6({}, 1), true},
-      {v6({}), false},                                 {v6({0xFE, 0x80}), true},
-      {v6({0xFE, 0xBF}), true},                        {v6({0xFE, 0xC0}), false},
-      {v6({0xFC, 0x00}), true},                        {v6({0xFD, 0x12}), true},
-      {v6({0x20, 0x01, 0x0D, 0xB8}), false},           {v6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 10}), false},
+      {EnderecoRede::ipv4(10, 1, 2, 3, 1), true},
+      {EnderecoRede::ipv4(127, 0, 0, 1, 1), true},
+      {EnderecoRede::ipv4(172, 16, 0, 1, 1), true},
+      {EnderecoRede::ipv4(172, 31, 255, 1, 1), true},
+      {EnderecoRede::ipv4(172, 32, 0, 1, 1), false},
+      {EnderecoRede::ipv4(172, 15, 0, 1, 1), false},
+      {EnderecoRede::ipv4(192, 168, 1, 1, 1), true},
+      {EnderecoRede::ipv4(192, 169, 1, 1, 1), false},
+      {EnderecoRede::ipv4(169, 254, 9, 9, 1), true},
+      {EnderecoRede::ipv4(8, 8, 8, 8, 1), false},
+      {EnderecoRede::ipv4(11, 0, 0, 1, 1), false},
+      {v6({}, 1), true},
+      {v6({}), false},
+      {v6({0xFE, 0x80}), true},
+      {v6({0xFE, 0xBF}), true},
+      {v6({0xFE, 0xC0}), false},
+      {v6({0xFC, 0x00}), true},
+      {v6({0xFD, 0x12}), true},
+      {v6({0x20, 0x01, 0x0D, 0xB8}), false},
+      {v6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 10}), false},
   };
   for (const auto& c : casos) EXPECT_EQ(mobile::endereco_local(c.e), c.local) << plataforma::texto_endereco(c.e);
   EXPECT_EQ(plataforma::texto_endereco(v6({0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0x12}, 5)), "[fe80::12:0:0:5]:1");
@@ -244,7 +252,9 @@ TEST(Controle, AlternarELigar) {
   auto [udp, tcp] = portas_livres(*c.sistema.rede);
   c.ponte.opcoes.descoberta = laco(udp);
   c.ponte.opcoes.servidor = laco(tcp);
-  c.ponte.comando = [](const std::string&, json::Valor) -> controlador::RespostaComando { return json::Valor::object(); };
+  c.ponte.comando = [](const std::string&, json::Valor) -> controlador::RespostaComando {
+    return json::Valor::object();
+  };
   auto pin = [&] {
     std::lock_guard g(c.ponte.estado->trava);
     return c.ponte.estado->pin.value_or("");

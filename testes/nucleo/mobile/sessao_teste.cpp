@@ -168,11 +168,12 @@ TEST_F(Sessao, PareamentoPorPinGuardaOCelular) {
   EXPECT_EQ(r["message"], "Dispositivo pareado.");
   const std::string token = r.at("token");
   EXPECT_EQ(token.size(), 43u);
-  EXPECT_EQ(token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"), std::string::npos);
+  EXPECT_EQ(token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+            std::string::npos);
   const auto lista = mobile::lista_confiaveis(ponte);
   ASSERT_EQ(lista.size(), 1u);
-  EXPECT_EQ(lista[0], (Valor{{"id", id_longo.substr(0, 64)}, {"hash", mobile::sha256_hex(token)},
-                             {"nome", nome_cortado}}));
+  EXPECT_EQ(lista[0],
+            (Valor{{"id", id_longo.substr(0, 64)}, {"hash", mobile::sha256_hex(token)}, {"nome", nome_cortado}}));
   {
     std::lock_guard g(controle.trava);
     ASSERT_EQ(controle.listas_salvas.size(), 1u);
@@ -202,11 +203,26 @@ TEST_F(Sessao, VariantesDoPin) {
     bool pareia;
   };
   const Caso casos[] = {
-      {"pin como número", [](const std::string& p) { return Valor{{"type", "pair"}, {"pin", std::stoi(p)}}; }, true},
-      {"sem device: sem token", [](const std::string& p) { return Valor{{"type", "pair"}, {"pin", p}}; }, true},
-      {"com espaço", [](const std::string& p) { return Valor{{"type", "pair"}, {"pin", p + " "}}; }, false},
+      {"pin como número",
+       [](const std::string& p) {
+         return Valor{{"type", "pair"}, {"pin", std::stoi(p)}};
+       },
+       true},
+      {"sem device: sem token",
+       [](const std::string& p) {
+         return Valor{{"type", "pair"}, {"pin", p}};
+       },
+       true},
+      {"com espaço",
+       [](const std::string& p) {
+         return Valor{{"type", "pair"}, {"pin", p + " "}};
+       },
+       false},
       {"token vazio usa o pin",
-       [](const std::string& p) { return Valor{{"type", "pair"}, {"device", "d"}, {"token", ""}, {"pin", p}}; }, true},
+       [](const std::string& p) {
+         return Valor{{"type", "pair"}, {"device", "d"}, {"token", ""}, {"pin", p}};
+       },
+       true},
   };
   for (const auto& caso : casos) {
     mobile::abrir_procura(ponte);
@@ -286,10 +302,9 @@ TEST_F(Sessao, PareamentoPorToken) {
   for (std::size_t i = 0; i < std::size(recusados); ++i) {
     auto x = conectar();
     x->enviar_json(recusados[i]);
-    EXPECT_EQ(x->ler_json(), (Valor{{"type", "pair_result"},
-                                    {"paired", false},
-                                    {"esquecido", true},
-                                    {"message", "Digite o PIN de novo."}}));
+    EXPECT_EQ(
+        x->ler_json(),
+        (Valor{{"type", "pair_result"}, {"paired", false}, {"esquecido", true}, {"message", "Digite o PIN de novo."}}));
     EXPECT_TRUE(x->fechada());
     EXPECT_NE(log().find(fmt::format("[mobile] chave não reconhecida ({}) de 127.0.0.1:", i + 1)), std::string::npos);
   }
@@ -387,7 +402,9 @@ TEST_F(Sessao, ClienteWebSocketReal) {
   EXPECT_EQ(r[1].at("paired"), true);
   EXPECT_EQ(r[1].at("token").get<std::string>().size(), 43u);
   EXPECT_EQ(r[2], (Valor{{"type", "state"}, {"data", {{"pcName", "PC-SIMULADO"}}}}));
-  EXPECT_EQ(r[3], (Valor{{"type", "result"}, {"ok", true}, {"command", "set_master_volume"},
+  EXPECT_EQ(r[3], (Valor{{"type", "result"},
+                         {"ok", true},
+                         {"command", "set_master_volume"},
                          {"data", {{"feito", "set_master_volume"}}}}));
   EXPECT_EQ(r[4], (Valor{{"pong", true}}));
   EXPECT_EQ(r[5], (Valor{{"fechamento", 1005}}));  // a clean close answered without a status code
@@ -396,8 +413,7 @@ TEST_F(Sessao, ClienteWebSocketReal) {
   EXPECT_EQ(ids(), std::vector<std::string>{"pixel-7"});
   std::lock_guard g(controle.trava);
   ASSERT_GE(controle.pedidos.size(), 3u);
-  EXPECT_EQ(controle.pedidos[2].second,
-            (Valor{{"type", "command"}, {"command", "set_master_volume"}, {"valor", 0.5}}));
+  EXPECT_EQ(controle.pedidos[2].second, (Valor{{"type", "command"}, {"command", "set_master_volume"}, {"valor", 0.5}}));
 }
 
 }  // namespace
