@@ -7,7 +7,8 @@
 namespace mobile {
 
 // Opens (or reopens) the pairing window with a new PIN for 30 s, starting
-// the bridge when needed, then notifies.
+// the bridge when needed, then notifies. Also the controller's start-up task
+// when no phone is trusted yet.
 void abrir_procura(const PonteCelular& ponte);
 // Opens both sockets and starts the serving threads; true when the bridge
 // serves afterwards (at once when it already does).
