@@ -3,6 +3,7 @@
 
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/rede_posix.h"
+#include "plataforma/linux/processos_linux.h"
 
 namespace plataforma::nativo {
 
@@ -43,6 +44,7 @@ Sistema criar_sistema() {
   s.ambiente = std::make_shared<AmbienteLinux>();
   s.arquivos = std::make_shared<ArquivosNativos>();
   s.rede = criar_rede();
+  s.processos = std::make_shared<ProcessosLinux>();
   return s;
 }
 
