@@ -5,7 +5,7 @@ Usage: servidor_https.py CERT KEY ROUTES LOG   (CERT "-": plain HTTP)
 Binds 127.0.0.1 on a port the system picks and prints "porta N" on its first
 line. ROUTES is a JSON file read again at every request: an object mapping a
 path (without query) to a route, or to a list of routes used one per request
-(the last one repeats). A route may hold:
+(the last one repeats; counting starts again when the file changes). A route may hold:
   status       HTTP status (200)
   corpo        body text (UTF-8), or corpo_arquivo: path of a file to send
   cabecalhos   extra response headers
@@ -26,6 +26,7 @@ import time
 cert, chave, rotas_arq, log_arq = sys.argv[1:5]
 trava = threading.Lock()
 contagem = {}
+ultimas_rotas = [None]
 
 
 class Tratador(http.server.BaseHTTPRequestHandler):
@@ -41,7 +42,11 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                 f.write(json.dumps({"caminho": self.path,
                                     "cabecalhos": {k.lower(): v for k, v in self.headers.items()}}) + "\n")
             with open(rotas_arq, encoding="utf-8") as f:
-                rotas = json.load(f)
+                texto = f.read()
+            if texto != ultimas_rotas[0]:  # new routes: lists start again
+                ultimas_rotas[0] = texto
+                contagem.clear()
+            rotas = json.loads(texto)
             rota = rotas.get(caminho, {"status": 404, "corpo": "não achei"})
             if isinstance(rota, list):
                 n = contagem.get(caminho, 0)
