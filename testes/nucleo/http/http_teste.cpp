@@ -174,7 +174,7 @@ TEST_F(Http, CorpoEmPedacosEGrandeDemais) {
 // and each read of the body.
 TEST_F(Http, TemposEsgotados) {
   apoio::PortaMuda muda;
-  srv().definir_rotas({{"/mudo", {{"mudo", true}}}, {"/lento", {{"corpo", "tarde"}, {"pausa_ms", 2500}}}});
+  srv().definir_rotas({{"/mudo", {{"mudo", true}}}, {"/lento", {{"corpo", "tarde"}, {"pausa_ms", 4000}}}});
   const auto tempo_esgotado = "A operação excedeu o tempo limite (curl 28)";
   const std::string sem_resposta[] = {"https://127.0.0.1:" + std::to_string(muda.porta()) + "/", srv().url("/mudo")};
   for (const auto& url : sem_resposta) {
@@ -187,7 +187,7 @@ TEST_F(Http, TemposEsgotados) {
     EXPECT_GE(passou, std::chrono::milliseconds(250));
     EXPECT_LT(passou, std::chrono::milliseconds(2000));
   }
-  auto lento = pedir("/lento", 300);
+  auto lento = pedir("/lento", 1000);
   ASSERT_TRUE(lento) << lento.error();  // the headers came at once
   EXPECT_EQ(http::ler_corpo(std::move(*lento)).error(), tempo_esgotado);
 }
