@@ -1,12 +1,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <atomic>
 #include <memory>
 
 #include "apoio/maquina_temporaria.h"
 #include "apoio/servidor_https.h"
+#include "apoio/sha256.h"
 #include "controlador/atualizacao.h"
 #include "plataforma/linux/nativo.h"
 
@@ -15,14 +15,7 @@ namespace {
 using json::Valor;
 namespace ev = controlador::evento;
 
-std::string sha256(const std::string& s) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned n = 0;
-  EVP_Digest(s.data(), s.size(), md, &n, EVP_sha256(), nullptr);
-  std::string r;
-  for (unsigned i = 0; i < n; ++i) r += fmt::format("{:02x}", md[i]);
-  return r;
-}
+using apoio::sha256;
 
 class AtualizacaoControlador : public ::testing::Test {
  protected:

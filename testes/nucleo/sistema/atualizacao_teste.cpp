@@ -1,10 +1,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <memory>
 
 #include "apoio/servidor_https.h"
+#include "apoio/sha256.h"
 #include "plataforma/simulada/maquina.h"
 #include "sistema/atualizacao.h"
 
@@ -18,14 +18,7 @@ const std::string pasta_baixar = "C:\\Users\\usuario\\AppData\\Local\\Temp\\PRAV
 const std::string prefixo_verificar = "Não foi possível verificar (sem internet?). [";
 const std::string prefixo_baixar = "Falha ao baixar a atualização: ";
 
-std::string sha256(const std::string& s) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned n = 0;
-  EVP_Digest(s.data(), s.size(), md, &n, EVP_sha256(), nullptr);
-  std::string r;
-  for (unsigned i = 0; i < n; ++i) r += fmt::format("{:02x}", md[i]);
-  return r;
-}
+using apoio::sha256;
 
 std::string maiusculas(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
