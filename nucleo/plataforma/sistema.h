@@ -5,6 +5,7 @@
 
 #include "plataforma/ambiente.h"
 #include "plataforma/arquivos.h"
+#include "plataforma/captura.h"
 #include "plataforma/relogio.h"
 
 namespace plataforma {
@@ -13,6 +14,7 @@ struct Sistema {
   std::shared_ptr<Relogio> relogio;
   std::shared_ptr<Ambiente> ambiente;
   std::shared_ptr<Arquivos> arquivos;
+  std::shared_ptr<Captura> captura;
 };
 
 }  // namespace plataforma

@@ -10,10 +10,15 @@ namespace plataforma::simulada {
 Maquina::Maquina(std::filesystem::path raiz)
     : relogio_(std::make_shared<RelogioVirtual>()),
       ambiente_(std::make_shared<AmbienteSimulado>()),
-      arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))) {}
+      arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))),
+      captura_(std::make_shared<CapturaSimulada>(relogio_)) {}
 
 nlohmann::json Maquina::descricao_padrao() {
   return nlohmann::json::parse(R"({
+    "captura": {
+      "saida_padrao": "alto-falantes",
+      "saidas": {"alto-falantes": {"sinal": {"tipo": "seno", "frequencia": 220, "amplitude": 0.3}}}
+    },
     "ambiente": {
       "APPDATA": "C:\\Users\\usuario\\AppData\\Roaming",
       "COMPUTERNAME": "PC-SIMULADO",
@@ -53,6 +58,9 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
       relogio_->definir_ticks_1601(t->get<int64_t>());
     }
   }
+  if (auto c = d.find("captura"); c != d.end()) {
+    if (auto r = captura_->carregar(*c); !r) return r;
+  }
   return {};
 }
 
@@ -70,6 +78,7 @@ Sistema Maquina::sistema() const {
   s.relogio = relogio_;
   s.ambiente = ambiente_;
   s.arquivos = arquivos_;
+  s.captura = captura_;
   return s;
 }
 
@@ -78,6 +87,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.relogio = nativo.relogio;
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
+  s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
   return s;
 }
 

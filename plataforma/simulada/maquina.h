@@ -10,6 +10,7 @@
 
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
+#include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/relogio_virtual.h"
 #include "plataforma/sistema.h"
 
@@ -35,11 +36,13 @@ class Maquina {
   RelogioVirtual& relogio() { return *relogio_; }
   AmbienteSimulado& ambiente() { return *ambiente_; }
   ArquivosSimulados& arquivos() { return *arquivos_; }
+  CapturaSimulada& captura() { return *captura_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
   std::shared_ptr<AmbienteSimulado> ambiente_;
   std::shared_ptr<ArquivosSimulados> arquivos_;
+  std::shared_ptr<CapturaSimulada> captura_;
 };
 
 }  // namespace plataforma::simulada
