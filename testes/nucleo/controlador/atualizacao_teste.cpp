@@ -24,7 +24,7 @@ class AtualizacaoControlador : public ::testing::Test {
   static apoio::ServidorHttps& srv() { return *servidor_; }
 
   void SetUp() override {
-    auto montagem = controlador::montar(maquina_.sistema(), Valor::object(), [this] { ++acordadas_; });
+    auto montagem = controlador::montar(maquina_.sistema(), Valor::object(), [a = acordadas_] { ++*a; });
     c_ = std::make_unique<controlador::Controlador>(std::move(montagem.controlador));
     c_->alterado = false;
     servico_ = {srv().url("/manifesto.json"), {apoio::autoridade_teste().ca.string()}};
@@ -42,7 +42,8 @@ class AtualizacaoControlador : public ::testing::Test {
 
   static inline std::unique_ptr<apoio::ServidorHttps> servidor_;
   apoio::MaquinaTemporaria maquina_;
-  std::atomic<int> acordadas_{0};
+  // Shared with the wake-up: a worker may still call it after the test ends.
+  std::shared_ptr<std::atomic<int>> acordadas_ = std::make_shared<std::atomic<int>>(0);
   std::unique_ptr<controlador::Controlador> c_;
   controlador::ServicoAtualizacao servico_;
   plataforma::nativo::RelogioNativo relogio_real_;
@@ -64,7 +65,9 @@ TEST_F(AtualizacaoControlador, VerificacaoPostaOResultado) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->manifesto, manifesto);
   EXPECT_FALSE(r->manual);
-  EXPECT_GE(acordadas_.load(), 1);
+  // The worker wakes the UI thread right after posting.
+  for (int i = 0; i < 3000 && acordadas_->load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GE(acordadas_->load(), 1);
   EXPECT_EQ(pedidos_de("/manifesto.json") - antes, 1u);
   EXPECT_EQ(srv().pedidos().back()["cabecalhos"]["user-agent"], "PRAVEX/3.0.7");
 

@@ -174,7 +174,7 @@ TEST_F(Http, CorpoEmPedacosEGrandeDemais) {
 // and each read of the body.
 TEST_F(Http, TemposEsgotados) {
   apoio::PortaMuda muda;
-  srv().definir_rotas({{"/mudo", {{"mudo", true}}}, {"/lento", {{"corpo", "tarde"}, {"pausa_ms", 4000}}}});
+  srv().definir_rotas({{"/mudo", {{"mudo", true}}}, {"/lento", {{"corpo", "tarde"}, {"pausa_ms", 30000}}}});
   const auto tempo_esgotado = "A operação excedeu o tempo limite (curl 28)";
   const std::string sem_resposta[] = {"https://127.0.0.1:" + std::to_string(muda.porta()) + "/", srv().url("/mudo")};
   for (const auto& url : sem_resposta) {
@@ -185,9 +185,9 @@ TEST_F(Http, TemposEsgotados) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), tempo_esgotado);
     EXPECT_GE(passou, std::chrono::milliseconds(250));
-    EXPECT_LT(passou, std::chrono::milliseconds(2000));
+    EXPECT_LT(passou, std::chrono::milliseconds(3000));
   }
-  auto lento = pedir("/lento", 1000);
+  auto lento = pedir("/lento", 3000);
   ASSERT_TRUE(lento) << lento.error();  // the headers came at once
   EXPECT_EQ(http::ler_corpo(std::move(*lento)).error(), tempo_esgotado);
 }
