@@ -9,6 +9,7 @@
 #include "controlador/pedidos.h"
 #include "erros/registro.h"
 #include "json/valores.h"
+#include "registro/registro.h"
 #include "sistema/atualizacao.h"
 
 namespace controlador {
@@ -17,6 +18,10 @@ namespace {
 
 constexpr const char* fio_verificar = "verificar-atualizacao";
 constexpr const char* fio_baixar = "baixar-atualizacao";
+// The installer's application identifier, as its uninstall key names it.
+constexpr const char* chave_desinstalar =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{C4A7E1F2-5B3D-4E8A-9F60-2D7B1A3C9E54}_is1";
+
 std::string estado_de(const Controlador& c) {
   const auto* e = json::membro(c.atualizacao, "estado");
   return e && e->is_string() ? e->get<std::string>() : std::string();
@@ -86,6 +91,25 @@ void baixar_atualizacao(Controlador& c, const ServicoAtualizacao& servico) {
         sistema::baixar_atualizacao(ctx, copia, avisar);
       }))
     avisar(sistema::FalhaDownload{"Falha ao baixar a atualização: o sistema recusou a thread"});
+}
+
+std::optional<PastaInstalacao> pasta_instalacao(plataforma::Registro& registro) {
+  using plataforma::RaizRegistro;
+  using plataforma::VisaoRegistro;
+  for (const auto raiz : {RaizRegistro::maquina_local, RaizRegistro::usuario_atual}) {
+    for (const auto visao : {VisaoRegistro::de64, VisaoRegistro::de32}) {
+      auto chave = registro::abrir_chave(registro, raiz, chave_desinstalar, visao);
+      if (!chave) continue;
+      const auto valor = chave->valor("InstallLocation");
+      if (!valor || (valor->tipo != plataforma::reg_sz && valor->tipo != plataforma::reg_expand_sz)) continue;
+      auto pasta = registro::ler_texto(*chave, "InstallLocation");
+      if (!pasta) continue;
+      while (!pasta->empty() && pasta->back() == '\\') pasta->pop_back();
+      if (pasta->empty()) continue;
+      return PastaInstalacao{std::move(*pasta), raiz == RaizRegistro::maquina_local};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace controlador

@@ -9,6 +9,7 @@
 #include "apoio/sha256.h"
 #include "controlador/atualizacao.h"
 #include "plataforma/linux/nativo.h"
+#include "plataforma/simulada/registro_simulado.h"
 
 namespace {
 
@@ -154,6 +155,52 @@ TEST_F(AtualizacaoControlador, DownloadPostaProgressoEFim) {
   ASSERT_TRUE(std::holds_alternative<ev::DownloadFalhou>(*e));
   EXPECT_EQ(std::get<ev::DownloadFalhou>(*e).erro,
             "Falha ao baixar a atualização: a atualização não traz um SHA-256 válido do instalador");
+}
+
+TEST(PastaInstalacao, OrdemDasColmeiasEVisoes) {
+  using plataforma::RaizRegistro;
+  using plataforma::VisaoRegistro;
+  const std::string chave =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{C4A7E1F2-5B3D-4E8A-9F60-2D7B1A3C9E54}_is1";
+  struct Valor64 {
+    RaizRegistro raiz;
+    VisaoRegistro visao;
+    std::string texto;
+  };
+  struct Caso {
+    const char* nome;
+    std::vector<Valor64> valores;
+    std::optional<controlador::PastaInstalacao> esperado;
+  } casos[] = {
+      {"nada", {}, std::nullopt},
+      {"só do usuário",
+       {{RaizRegistro::usuario_atual, VisaoRegistro::de64, "C:\\Users\\u\\PRAVEX\\"}},
+       controlador::PastaInstalacao{"C:\\Users\\u\\PRAVEX", false}},
+      {"máquina na visão de 32 bits",
+       {{RaizRegistro::usuario_atual, VisaoRegistro::de64, "C:\\U"},
+        {RaizRegistro::maquina_local, VisaoRegistro::de32, "C:\\Program Files (x86)\\PRAVEX\\\\"}},
+       controlador::PastaInstalacao{"C:\\Program Files (x86)\\PRAVEX", true}},
+      {"64 antes de 32",
+       {{RaizRegistro::maquina_local, VisaoRegistro::de32, "C:\\32"},
+        {RaizRegistro::maquina_local, VisaoRegistro::de64, "C:\\64"}},
+       controlador::PastaInstalacao{"C:\\64", true}},
+      {"vazios não contam",
+       {{RaizRegistro::maquina_local, VisaoRegistro::de64, ""},
+        {RaizRegistro::maquina_local, VisaoRegistro::de32, "\\"},
+        {RaizRegistro::usuario_atual, VisaoRegistro::de32, "D:\\PRAVEX"}},
+       controlador::PastaInstalacao{"D:\\PRAVEX", false}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    plataforma::simulada::RegistroSimulado r;
+    for (const auto& v : c.valores) r.definir_texto(v.raiz, chave, "InstallLocation", v.texto, v.visao);
+    EXPECT_EQ(controlador::pasta_instalacao(r), c.esperado);
+  }
+  // A value that is not a text is skipped.
+  plataforma::simulada::RegistroSimulado r;
+  r.definir(RaizRegistro::maquina_local, chave, {"InstallLocation", plataforma::reg_dword, {1, 0, 0, 0}});
+  r.definir_texto(RaizRegistro::usuario_atual, chave, "InstallLocation", "E:\\P");
+  EXPECT_EQ(controlador::pasta_instalacao(r), (controlador::PastaInstalacao{"E:\\P", false}));
 }
 
 }  // namespace
