@@ -16,6 +16,7 @@
 #include "plataforma/processos.h"
 #include "plataforma/recursos_exe.h"
 #include "plataforma/registro.h"
+#include "plataforma/shell.h"
 #include "plataforma/som.h"
 
 namespace plataforma {
@@ -35,6 +36,7 @@ struct Sistema {
   std::shared_ptr<Janelas> janelas;
   std::shared_ptr<Automacao> automacao;
   std::shared_ptr<Teclado> teclado;
+  std::shared_ptr<Shell> shell;
 };
 
 }  // namespace plataforma

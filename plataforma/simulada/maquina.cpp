@@ -22,7 +22,8 @@ Maquina::Maquina(std::filesystem::path raiz)
       midia_(std::make_shared<MidiaSimulada>(relogio_)),
       janelas_(std::make_shared<JanelasSimuladas>()),
       automacao_(std::make_shared<AutomacaoSimulada>()),
-      teclado_(std::make_shared<TecladoSimulado>()) {}
+      teclado_(std::make_shared<TecladoSimulado>()),
+      shell_(std::make_shared<ShellSimulado>()) {}
 
 nlohmann::json Maquina::descricao_padrao() {
   auto d = nlohmann::json::parse(R"json({
@@ -143,6 +144,7 @@ Sistema Maquina::sistema() const {
   s.janelas = janelas_;
   s.automacao = automacao_;
   s.teclado = teclado_;
+  s.shell = shell_;
   return s;
 }
 

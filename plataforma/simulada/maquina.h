@@ -18,6 +18,7 @@
 #include "plataforma/simulada/processos_simulados.h"
 #include "plataforma/simulada/recursos_simulados.h"
 #include "plataforma/simulada/registro_simulado.h"
+#include "plataforma/simulada/shell_simulado.h"
 #include "plataforma/simulada/som_simulado.h"
 #include "plataforma/simulada/relogio_virtual.h"
 #include "plataforma/simulada/teclado_simulado.h"
@@ -55,6 +56,7 @@ class Maquina {
   JanelasSimuladas& janelas() { return *janelas_; }
   AutomacaoSimulada& automacao() { return *automacao_; }
   TecladoSimulado& teclado() { return *teclado_; }
+  ShellSimulado& shell() { return *shell_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
@@ -70,6 +72,7 @@ class Maquina {
   std::shared_ptr<JanelasSimuladas> janelas_;
   std::shared_ptr<AutomacaoSimulada> automacao_;
   std::shared_ptr<TecladoSimulado> teclado_;
+  std::shared_ptr<ShellSimulado> shell_;
   // Sections of the audio devices, processes, executables, registry and
   // Equalizer APO (maquina_audio.cpp).
   std::expected<void, std::string> carregar_audio(const nlohmann::json& d);
