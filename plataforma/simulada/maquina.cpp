@@ -36,6 +36,7 @@ nlohmann::json Maquina::descricao_padrao() {
     "ambiente": {
       "APPDATA": "C:\\Users\\usuario\\AppData\\Roaming",
       "COMPUTERNAME": "PC-SIMULADO",
+      "TEMP": "C:\\Users\\usuario\\AppData\\Local\\Temp",
       "WINDIR": "C:\\Windows"
     },
     "pasta_atual": "C:\\Users\\usuario",
