@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/nativo.h"
 
 namespace plataforma::nativo {
@@ -41,6 +42,7 @@ Sistema criar_sistema() {
   s.relogio = std::make_shared<RelogioNativo>();
   s.ambiente = std::make_shared<AmbienteLinux>();
   s.arquivos = std::make_shared<ArquivosNativos>();
+  s.midi = criar_portas_midi();
   return s;
 }
 

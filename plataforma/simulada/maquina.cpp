@@ -16,7 +16,8 @@ Maquina::Maquina(std::filesystem::path raiz)
       midia_(std::make_shared<MidiaSimulada>(relogio_)),
       janelas_(std::make_shared<JanelasSimuladas>()),
       automacao_(std::make_shared<AutomacaoSimulada>()),
-      teclado_(std::make_shared<TecladoSimulado>()) {}
+      teclado_(std::make_shared<TecladoSimulado>()),
+      midi_(std::make_shared<MidiSimulado>()) {}
 
 nlohmann::json Maquina::descricao_padrao() {
   auto d = nlohmann::json::parse(R"({
@@ -29,6 +30,7 @@ nlohmann::json Maquina::descricao_padrao() {
       "COMPUTERNAME": "PC-SIMULADO",
       "WINDIR": "C:\\Windows"
     },
+    "midi": {"entradas": ["PRAVEX DUO"], "saidas": ["PRAVEX DUO"]},
     "pasta_atual": "C:\\Users\\usuario",
     "relogio": {"hora_local": "2026-03-07T09:05:02"}
   })");
@@ -69,6 +71,8 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
   }
   if (auto m = d.find("midia"); m != d.end())
     if (auto r = carregar_midia(*midia_, *m); !r) return r;
+  if (auto m = d.find("midi"); m != d.end())
+    if (auto r = midi_->carregar(*m); !r) return r;
   if (auto j = d.find("janelas"); j != d.end())
     if (auto r = carregar_janelas(*janelas_, *automacao_, *j); !r) return r;
   return {};
@@ -93,6 +97,7 @@ Sistema Maquina::sistema() const {
   s.janelas = janelas_;
   s.automacao = automacao_;
   s.teclado = teclado_;
+  s.midi = midi_;
   return s;
 }
 
@@ -101,6 +106,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.relogio = nativo.relogio;
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
+  if (nativo.midi) s.midi = nativo.midi;
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
   // The simulated players stamp their timelines with the clock the program reads.
   midia_->usar_relogio(nativo.relogio);

@@ -13,6 +13,7 @@
 #include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/automacao_simulada.h"
 #include "plataforma/simulada/janelas_simuladas.h"
+#include "plataforma/simulada/midi_simulado.h"
 #include "plataforma/simulada/midia_simulada.h"
 #include "plataforma/simulada/relogio_virtual.h"
 #include "plataforma/simulada/teclado_simulado.h"
@@ -33,8 +34,9 @@ class Maquina {
 
   // Every service from the stand-ins (virtual clock included).
   Sistema sistema() const;
-  // The program on Linux: the real clock, environment and files of `nativo`,
-  // the stand-ins for what this machine does not have.
+  // The program on Linux: the real clock, environment and files of `nativo`
+  // (and its MIDI ports when it has a MIDI system), the stand-ins for what
+  // this machine does not have.
   Sistema sistema_sobre(const Sistema& nativo) const;
 
   RelogioVirtual& relogio() { return *relogio_; }
@@ -45,6 +47,7 @@ class Maquina {
   JanelasSimuladas& janelas() { return *janelas_; }
   AutomacaoSimulada& automacao() { return *automacao_; }
   TecladoSimulado& teclado() { return *teclado_; }
+  MidiSimulado& midi() { return *midi_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
@@ -55,6 +58,7 @@ class Maquina {
   std::shared_ptr<JanelasSimuladas> janelas_;
   std::shared_ptr<AutomacaoSimulada> automacao_;
   std::shared_ptr<TecladoSimulado> teclado_;
+  std::shared_ptr<MidiSimulado> midi_;
 };
 
 }  // namespace plataforma::simulada

@@ -1,0 +1,13 @@
+#pragma once
+// MIDI ports of this machine through RtMidi over the ALSA sequencer.
+#include <memory>
+
+#include "plataforma/midi.h"
+
+namespace plataforma::nativo {
+
+// Null when the machine has no ALSA sequencer (no /dev/snd/seq, as in
+// containers): the program then has no MIDI ports.
+std::shared_ptr<PortasMidi> criar_portas_midi();
+
+}  // namespace plataforma::nativo
