@@ -1,5 +1,6 @@
 #include "midi/dispositivo.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -12,10 +13,13 @@
 namespace midi {
 namespace {
 
+// More ports than any machine has: a count beyond it is the driver's fault.
+constexpr uint32_t max_portas = 1024;
+
 template <typename Contar, typename Nome>
 std::vector<PortaMidi> listar(Contar contar, Nome nome) {
   std::vector<PortaMidi> lista;
-  const uint32_t n = contar();
+  const uint32_t n = std::min(contar(), max_portas);
   for (uint32_t id = 0; id < n; ++id)
     if (auto campo = nome(id)) lista.push_back({id, nome_porta(*campo)});
   return lista;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -223,7 +224,10 @@ class PortasRtMidi final : public PortasMidi {
 }  // namespace
 
 std::shared_ptr<PortasMidi> criar_portas_midi() {
-  if (!alsa_compilado()) return nullptr;
+  // Without the sequencer's device node the library would only print ALSA's
+  // complaints before failing.
+  std::error_code ec;
+  if (!alsa_compilado() || !std::filesystem::exists("/dev/snd/seq", ec)) return nullptr;
   try {
     auto e = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, nome_cliente);
     e->setErrorCallback(ignorar_erro);
