@@ -227,7 +227,12 @@ std::shared_ptr<PortasMidi> criar_portas_midi() {
   // Without the sequencer's device node the library would only print ALSA's
   // complaints before failing.
   std::error_code ec;
-  if (!alsa_compilado() || !std::filesystem::exists("/dev/snd/seq", ec)) return nullptr;
+  if (!std::filesystem::exists("/dev/snd/seq", ec)) return nullptr;
+  return criar_portas_rtmidi();
+}
+
+std::shared_ptr<PortasMidi> criar_portas_rtmidi() {
+  if (!alsa_compilado()) return nullptr;
   try {
     auto e = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, nome_cliente);
     e->setErrorCallback(ignorar_erro);

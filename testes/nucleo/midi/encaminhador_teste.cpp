@@ -88,3 +88,47 @@ TEST(Encaminhador, TerminaNoProximoItemQuandoAFilaDoControladorSumiu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device thread, the forwarder and the controller's queue as the program
+// runs them, over the simulated ports: plug, messages, unplug, plug again.
+TEST(CadeiaMidi, DaPortaAFilaDoControladorComCaboPuxadoEReligado) {
+  Cadeia c;
+  auto despertar = std::make_shared<midi::DespertarMidi>();
+  plataforma::Sistema sistema;
+  sistema.midi = c.link.portas;
+  std::thread dispositivo(midi::thread_dispositivo, sistema, c.link.envio, "TinyUSB", despertar, c.link.conexao,
+                          c.link.instancia);
+  std::vector<uint32_t> recebidas;
+  auto esperar_itens = [&](std::size_t n) {
+    return apoio::ate([&] {
+      while (auto e = c.fila.tentar_receber()) recebidas.push_back(e->palavra);
+      return recebidas.size() >= n;
+    });
+  };
+
+  c.link.portas->conectar("PRAVEX TRIO");
+  midi::despertar(*despertar);
+  ASSERT_TRUE(esperar_itens(1));
+  ASSERT_EQ(c.link.portas->entregar("PRAVEX TRIO", {0x0014B0}), 1u);
+  ASSERT_TRUE(esperar_itens(2));
+
+  c.link.portas->desconectar("PRAVEX TRIO");
+  midi::despertar(*despertar);
+  ASSERT_TRUE(apoio::ate([&] { return !midi::conectado(*c.link.conexao); }));
+  ASSERT_TRUE(apoio::ate([&] { return !c.link.portas->entrada_aberta("PRAVEX TRIO"); }));
+
+  c.link.portas->conectar("PRAVEX TRIO");
+  midi::despertar(*despertar);
+  ASSERT_TRUE(esperar_itens(3));
+  ASSERT_EQ(c.link.portas->entregar("PRAVEX TRIO", {0x7F15B0}), 1u);
+  ASSERT_TRUE(esperar_itens(4));
+  EXPECT_EQ(recebidas, (std::vector<uint32_t>{1, 0x0014B000, 1, 0x7F15B000}));
+  EXPECT_TRUE(apoio::ate([&] { return c.despertares.load() == 4; }));
+
+  midi::parar(*despertar);
+  dispositivo.join();
+}
+
+}  // namespace

@@ -16,12 +16,15 @@ namespace {
 bool tem_sequenciador() { return std::filesystem::exists("/dev/snd/seq"); }
 
 TEST(PortasRtMidi, ConstroiEListaSemQuebrar) {
-  auto portas = plataforma::nativo::criar_portas_midi();
+  // The library itself, even where the sequencer cannot be opened.
+  auto direto = plataforma::nativo::criar_portas_rtmidi();
   if (!tem_sequenciador()) {
-    EXPECT_EQ(portas, nullptr);  // no ALSA sequencer: no MIDI system, no crash
+    EXPECT_EQ(direto, nullptr);
+    EXPECT_EQ(plataforma::nativo::criar_portas_midi(), nullptr);  // no MIDI system, no crash
     EXPECT_EQ(plataforma::nativo::criar_sistema().midi, nullptr);
     return;
   }
+  auto portas = plataforma::nativo::criar_portas_midi();
   if (!portas) GTEST_SKIP() << "o sequenciador ALSA não abriu";
   const auto n = portas->contar_entradas();
   for (uint32_t id = 0; id < n; ++id) (void)portas->nome_entrada(id);

@@ -38,6 +38,15 @@ TEST(MidiSimulado, DescricaoPadraoECarregada) {
   }
 }
 
+TEST(MidiSimulado, OProgramaUsaAsPortasReaisQuandoAMaquinaTemSistemaMidi) {
+  apoio::MaquinaTemporaria m;
+  plataforma::Sistema nativo = m.sistema();
+  nativo.midi = nullptr;  // no sequencer here
+  EXPECT_EQ(m.maquina().sistema_sobre(nativo).midi.get(), &m.maquina().midi());
+  nativo.midi = std::make_shared<MidiSimulado>();  // stands for the real ports
+  EXPECT_EQ(m.maquina().sistema_sobre(nativo).midi, nativo.midi);
+}
+
 TEST(MidiSimulado, EntradaSoEntregaEntreIniciarEFecharNumaOutraThread) {
   MidiSimulado midi;
   midi.conectar("P");
