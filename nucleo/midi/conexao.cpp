@@ -1,12 +1,12 @@
 #include "midi/conexao.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <array>
 #include <system_error>
 #include <thread>
 #include <utility>
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "comum/utf.h"
 #include "mobile/ponte.h"

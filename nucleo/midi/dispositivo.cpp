@@ -68,8 +68,9 @@ void passo_dispositivo(plataforma::PortasMidi* portas, const comum::Emissor<Even
 
   const auto porta = escolher_porta(listar_entradas(*portas), dispositivo);
   if (!porta) return;
-  auto entrada = portas->abrir_entrada(
-      porta->id, [instancia](uint32_t codigo, uint64_t p1, uint64_t p2) { callback_entrada(instancia.get(), codigo, p1, p2); });
+  auto entrada = portas->abrir_entrada(porta->id, [instancia](uint32_t codigo, uint64_t p1, uint64_t p2) {
+    callback_entrada(instancia.get(), codigo, p1, p2);
+  });
   if (!entrada) return;  // for example the old handle of the port is still closing: the next wake retries
 
   std::shared_ptr<plataforma::SaidaMidi> saida;
@@ -108,9 +109,9 @@ void thread_dispositivo(plataforma::Sistema sistema, comum::Emissor<EventoMidi> 
   }
 }
 
-bool iniciar_thread_dispositivo(plataforma::Sistema sistema, comum::Emissor<EventoMidi> envio,
-                                std::string dispositivo, std::shared_ptr<DespertarMidi> despertar,
-                                std::shared_ptr<ConexaoMidi> conexao, InstanciaEntrada instancia) {
+bool iniciar_thread_dispositivo(plataforma::Sistema sistema, comum::Emissor<EventoMidi> envio, std::string dispositivo,
+                                std::shared_ptr<DespertarMidi> despertar, std::shared_ptr<ConexaoMidi> conexao,
+                                InstanciaEntrada instancia) {
   try {
     std::thread(thread_dispositivo, std::move(sistema), std::move(envio), std::move(dispositivo), std::move(despertar),
                 std::move(conexao), std::move(instancia))

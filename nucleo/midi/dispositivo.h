@@ -46,8 +46,7 @@ std::optional<PortaMidi> escolher_porta(const std::vector<PortaMidi>& lista, std
 
 // The input callback: a data message is posted shifted left by 8 bits (cut
 // to 32 bits); every other code, or a null instance, posts nothing.
-void callback_entrada(const comum::Emissor<EventoMidi>* instancia, uint32_t codigo, uint64_t param1,
-                      uint64_t param2);
+void callback_entrada(const comum::Emissor<EventoMidi>* instancia, uint32_t codigo, uint64_t param1, uint64_t param2);
 
 // One pass of the device thread after its wake: the presence check, then,
 // when disconnected, the search, the opening, item 1 and the start of input.
@@ -61,8 +60,8 @@ void thread_dispositivo(plataforma::Sistema sistema, comum::Emissor<EventoMidi> 
                         InstanciaEntrada instancia);
 
 // Starts the thread "midi" detached; false when it could not be started.
-bool iniciar_thread_dispositivo(plataforma::Sistema sistema, comum::Emissor<EventoMidi> envio,
-                                std::string dispositivo, std::shared_ptr<DespertarMidi> despertar,
-                                std::shared_ptr<ConexaoMidi> conexao, InstanciaEntrada instancia);
+bool iniciar_thread_dispositivo(plataforma::Sistema sistema, comum::Emissor<EventoMidi> envio, std::string dispositivo,
+                                std::shared_ptr<DespertarMidi> despertar, std::shared_ptr<ConexaoMidi> conexao,
+                                InstanciaEntrada instancia);
 
 }  // namespace midi

@@ -1,21 +1,30 @@
 #include "plataforma/linux/midi_rtmidi.h"
 
+#include <rtmidi/RtMidi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <rtmidi/RtMidi.h>
 
 #include "comum/utf.h"
 
 namespace plataforma::nativo {
 namespace {
 
-constexpr const char* nome_cliente = "PRAVEX";
+// Our own sequencer clients. Each open port of ours is itself a sequencer
+// port that the listings show ("PRAVEX APP:entrada 129:0"), and its name
+// holds the product word: it is hidden like a port whose query failed, or
+// the program would pick its own input as the controller's output.
+constexpr std::string_view nome_cliente = "PRAVEX APP";
+
+bool porta_nossa(std::string_view nome) {
+  return nome.size() > nome_cliente.size() && nome.starts_with(nome_cliente) && nome[nome_cliente.size()] == ':';
+}
 
 // RtMidi reports through this callback instead of throwing once it is set;
 // warnings (an id that went away) must not reach standard error either.
@@ -58,7 +67,7 @@ class EntradaRtMidi final : public EntradaMidi {
 
   bool abrir(unsigned id) {
     try {
-      porta_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, nome_cliente);
+      porta_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, std::string(nome_cliente));
       porta_->setErrorCallback(ignorar_erro);
       porta_->setCallback(ao_receber, this);
       porta_->openPort(id, "entrada");
@@ -125,7 +134,7 @@ class SaidaRtMidi final : public SaidaMidi {
 
   bool abrir(unsigned id) {
     try {
-      porta_ = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, nome_cliente);
+      porta_ = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, std::string(nome_cliente));
       porta_->setErrorCallback(ignorar_erro);
       porta_->openPort(id, "saida");
       if (!porta_->isPortOpen()) porta_.reset();
@@ -209,7 +218,7 @@ class PortasRtMidi final : public PortasMidi {
     std::lock_guard g(trava_);
     try {
       auto n = r.getPortName(id);
-      if (n.empty()) return std::nullopt;  // the id went away
+      if (n.empty() || porta_nossa(n)) return std::nullopt;  // the id went away, or it is ours
       return utf::para_utf16(n);
     } catch (const std::exception&) {
       return std::nullopt;
@@ -234,9 +243,9 @@ std::shared_ptr<PortasMidi> criar_portas_midi() {
 std::shared_ptr<PortasMidi> criar_portas_rtmidi() {
   if (!alsa_compilado()) return nullptr;
   try {
-    auto e = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, nome_cliente);
+    auto e = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, std::string(nome_cliente));
     e->setErrorCallback(ignorar_erro);
-    auto s = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, nome_cliente);
+    auto s = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, std::string(nome_cliente));
     s->setErrorCallback(ignorar_erro);
     return std::make_shared<PortasRtMidi>(std::move(e), std::move(s));
   } catch (const std::exception&) {

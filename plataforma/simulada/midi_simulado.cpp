@@ -1,12 +1,12 @@
 #include "plataforma/simulada/midi_simulado.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
 #include <thread>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "comum/utf.h"
 
@@ -205,12 +205,14 @@ std::expected<std::shared_ptr<SaidaMidi>, ErroMidi> MidiSimulado::abrir_saida(ui
 
 void MidiSimulado::conectar_entrada(const std::string& nome) {
   std::lock_guard g(estado_->trava);
-  estado_->entradas.push_back(std::make_shared<PortaSimulada>(PortaSimulada{.nome = nome, .presente = true, .aberta = false}));
+  estado_->entradas.push_back(
+      std::make_shared<PortaSimulada>(PortaSimulada{.nome = nome, .presente = true, .aberta = false}));
 }
 
 void MidiSimulado::conectar_saida(const std::string& nome) {
   std::lock_guard g(estado_->trava);
-  estado_->saidas.push_back(std::make_shared<PortaSimulada>(PortaSimulada{.nome = nome, .presente = true, .aberta = false}));
+  estado_->saidas.push_back(
+      std::make_shared<PortaSimulada>(PortaSimulada{.nome = nome, .presente = true, .aberta = false}));
 }
 
 void MidiSimulado::conectar(const std::string& nome) {
@@ -234,14 +236,18 @@ void MidiSimulado::limpar() {
 
 void MidiSimulado::falhar_capacidades(const std::string& nome, bool falhar) {
   std::lock_guard g(estado_->trava);
-  if (falhar) estado_->falha_capacidades.insert(nome);
-  else estado_->falha_capacidades.erase(nome);
+  if (falhar)
+    estado_->falha_capacidades.insert(nome);
+  else
+    estado_->falha_capacidades.erase(nome);
 }
 
 void MidiSimulado::falhar_abertura(const std::string& nome, bool falhar) {
   std::lock_guard g(estado_->trava);
-  if (falhar) estado_->falha_abertura.insert(nome);
-  else estado_->falha_abertura.erase(nome);
+  if (falhar)
+    estado_->falha_abertura.insert(nome);
+  else
+    estado_->falha_abertura.erase(nome);
 }
 
 std::size_t MidiSimulado::entregar(const std::string& nome, const std::vector<uint32_t>& mensagens) {

@@ -1,9 +1,8 @@
-#include "midi/conexao.h"
-
 #include <gtest/gtest.h>
 
 #include "apoio/esperar.h"
 #include "apoio_midi.h"
+#include "midi/conexao.h"
 #include "mobile/ponte.h"
 
 namespace {
@@ -25,13 +24,15 @@ TEST(ContemPalavra, PalavrasInteirasSeparadasPorTudoQueNaoELetraDigitoOuSublinha
       {"PRAVEX TRIOS", "TRIO", false},
       {"PRAVEX TRIO2", "TRIO", false},
       {"PRAVEX 2TRIO", "TRIO", false},
-      {"PRAVEX trio", "TRIO", false},  // case-sensitive
-      {"ÉTRIO", "TRIO", false},        // a letter outside ASCII joins too
+      {"PRAVEX trio", "TRIO", false},        // case-sensitive
+      {"ÉTRIO", "TRIO", false},              // a letter outside ASCII joins too
       {"PRAVEX\xC2\xA0TRIO", "TRIO", true},  // no-break space separates
       {"A  B", "B", true},
       {"", "TRIO", false},
       {"--", "TRIO", false},
-      {"PRAVEX \xFF" "TRIO", "TRIO", true},  // a bad byte separates
+      {"PRAVEX \xFF"
+       "TRIO",
+       "TRIO", true},  // a bad byte separates
   };
   for (const auto& c : casos)
     EXPECT_EQ(midi::contem_palavra(c.texto, c.palavra), c.esperado) << c.texto << " / " << c.palavra;
@@ -42,17 +43,12 @@ TEST(ModeloControle, PeloNomeDaPortaConectada) {
     const char* porta;
     const char* modelo;
   } casos[] = {
-      {"PRAVEX TRIO", "PRAVEX TRIO"},
-      {"pravex-trio", "PRAVEX TRIO"},
+      {"PRAVEX TRIO", "PRAVEX TRIO"},     {"pravex-trio", "PRAVEX TRIO"},
       {"PRAVEX DUO TRIO", "PRAVEX TRIO"},  // TRIO is tested first
-      {"PRAVEX DUO", "PRAVEX DUO"},
-      {"Pravex Duo:Pravex Duo MIDI 1 20:0", "PRAVEX DUO"},
-      {"PRAVEX_TRIO", "PRAVEX SOLO"},
-      {"PRAVEX TRIOS", "PRAVEX SOLO"},
-      {"PRAVEX DUO2", "PRAVEX SOLO"},
-      {"PRAVEX", "PRAVEX SOLO"},
-      {"TinyUSB MIDI", "PRAVEX SOLO"},
-      {"", "PRAVEX SOLO"},
+      {"PRAVEX DUO", "PRAVEX DUO"},       {"Pravex Duo:Pravex Duo MIDI 1 20:0", "PRAVEX DUO"},
+      {"PRAVEX_TRIO", "PRAVEX SOLO"},     {"PRAVEX TRIOS", "PRAVEX SOLO"},
+      {"PRAVEX DUO2", "PRAVEX SOLO"},     {"PRAVEX", "PRAVEX SOLO"},
+      {"TinyUSB MIDI", "PRAVEX SOLO"},    {"", "PRAVEX SOLO"},
   };
   for (const auto& c : casos) {
     LinkMidi l;
@@ -142,7 +138,8 @@ TEST(FecharPortas, EntradaParadaReiniciadaEFechadaAntesDaSaida) {
     bool entrada, saida;
     std::vector<std::string> registro;
   } casos[] = {
-      {true, true,
+      {true,
+       true,
        {"entrada P: parar", "entrada P: reiniciar", "entrada P: fechar", "saida P: reiniciar", "saida P: fechar"}},
       {true, false, {"entrada P: parar", "entrada P: reiniciar", "entrada P: fechar"}},
       {false, true, {"saida P: reiniciar", "saida P: fechar"}},

@@ -1,11 +1,10 @@
-#include "midi/dispositivo.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "apoio/esperar.h"
 #include "apoio_midi.h"
+#include "midi/dispositivo.h"
 #include "plataforma/midi.h"
 
 namespace {
@@ -38,18 +37,19 @@ TEST(EscolherPorta, PrimeiraQueContemONomeOuAPalavraDoProduto) {
     std::optional<PortaMidi> esperado;
   } casos[] = {
       {"TinyUSB", PortaMidi{1, "Minha TinyUSB MIDI"}},
-      {"tinyusb", PortaMidi{1, "Minha TinyUSB MIDI"}},    // case does not count
+      {"tinyusb", PortaMidi{1, "Minha TinyUSB MIDI"}},  // case does not count
       {"TINYUSB MIDI", PortaMidi{1, "Minha TinyUSB MIDI"}},
-      {"Outro", PortaMidi{2, "PRAVEX DUO"}},              // the product word; the name as listed
-      {"trio", PortaMidi{2, "PRAVEX DUO"}},               // the earlier port holds the product word
+      {"Outro", PortaMidi{2, "PRAVEX DUO"}},  // the product word; the name as listed
+      {"trio", PortaMidi{2, "PRAVEX DUO"}},   // the earlier port holds the product word
       {"teclado", PortaMidi{0, "Teclado USB"}},
-      {"", PortaMidi{0, "Teclado USB"}},                  // empty: the first port
+      {"", PortaMidi{0, "Teclado USB"}},  // empty: the first port
   };
   for (const auto& c : casos) {
     EXPECT_EQ(midi::escolher_porta(lista, c.dispositivo), c.esperado) << c.dispositivo;
   }
   // Full Unicode lower-casing on both sides.
-  EXPECT_EQ(midi::escolher_porta({{0, "Teclado"}, {1, "ÇONTROLE ÑANDU"}}, "çontrole ñ"), (PortaMidi{1, "ÇONTROLE ÑANDU"}));
+  EXPECT_EQ(midi::escolher_porta({{0, "Teclado"}, {1, "ÇONTROLE ÑANDU"}}, "çontrole ñ"),
+            (PortaMidi{1, "ÇONTROLE ÑANDU"}));
   EXPECT_EQ(midi::escolher_porta({{0, "STRASSE"}}, "straße"), std::nullopt);  // lower-casing, not folding
   EXPECT_EQ(midi::escolher_porta({{7, "Teclado"}, {9, "Outro"}}, "TinyUSB"), std::nullopt);
   EXPECT_EQ(midi::escolher_porta({}, ""), std::nullopt);
@@ -73,13 +73,10 @@ TEST(CallbackEntrada, SoDadosDeslocados8BitsCortadosA32) {
     uint64_t p1;
     std::optional<uint32_t> item;
   } casos[] = {
-      {plataforma::mim_data, 0x7F14B0, 0x7F14B000},
-      {plataforma::mim_data, 0x00FE, 0xFE00},
+      {plataforma::mim_data, 0x7F14B0, 0x7F14B000},       {plataforma::mim_data, 0x00FE, 0xFE00},
       {plataforma::mim_data, 0x1'2345'6789, 0x45678900},  // cut to 32 bits
-      {plataforma::mim_open, 0x7F14B0, std::nullopt},
-      {plataforma::mim_close, 0x7F14B0, std::nullopt},
-      {plataforma::mim_longdata, 0x7F14B0, std::nullopt},
-      {plataforma::mim_error, 0x7F14B0, std::nullopt},
+      {plataforma::mim_open, 0x7F14B0, std::nullopt},     {plataforma::mim_close, 0x7F14B0, std::nullopt},
+      {plataforma::mim_longdata, 0x7F14B0, std::nullopt}, {plataforma::mim_error, 0x7F14B0, std::nullopt},
   };
   for (const auto& c : casos) {
     midi::callback_entrada(&tx, c.codigo, c.p1, 0);

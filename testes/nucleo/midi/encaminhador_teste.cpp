@@ -1,5 +1,3 @@
-#include "midi/encaminhador.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 
 #include "apoio/esperar.h"
 #include "apoio_midi.h"
+#include "midi/encaminhador.h"
 
 namespace {
 
@@ -62,9 +61,7 @@ TEST(Encaminhador, TerminaQuandoOsEmissoresSomemDepoisDeEntregarOResto) {
   auto [tx_entrada, rx_entrada] = comum::canal<EventoMidi>();
   auto [tx_fila, rx_fila] = comum::canal<EventoMidi>();
   for (uint32_t i = 1; i <= 3; ++i) tx_entrada.enviar(EventoMidi{i << 8});
-  {
-    auto fim = std::move(tx_entrada);
-  }
+  { auto fim = std::move(tx_entrada); }
   int despertares = 0;
   midi::encaminhar_eventos({std::move(rx_entrada), std::move(tx_fila)}, [&] { ++despertares; });  // returns
   EXPECT_EQ(despertares, 3);

@@ -1,5 +1,3 @@
-#include "plataforma/linux/midi_rtmidi.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "comum/utf.h"
+#include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/nativo.h"
 
 namespace {

@@ -1,10 +1,9 @@
-#include "plataforma/simulada/midi_simulado.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "apoio/maquina_temporaria.h"
+#include "plataforma/simulada/midi_simulado.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ TEST(MidiSimulado, EntradaSoEntregaEntreIniciarEFecharNumaOutraThread) {
   });
   ASSERT_TRUE(e);
   EXPECT_EQ(midi.abrir_entrada(0, nullptr).error(), ErroMidi::em_uso);  // one handle at a time
-  EXPECT_EQ(midi.entregar("P", {0x90}), 0u);                             // not started
+  EXPECT_EQ(midi.entregar("P", {0x90}), 0u);                            // not started
   EXPECT_TRUE((*e)->iniciar());
   EXPECT_EQ(midi.entregar("P", {0x7F14B0, 0x0015B0}), 2u);
   EXPECT_EQ(midi.entregar("Outra", {0x7F14B0}), 0u);
