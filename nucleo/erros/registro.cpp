@@ -21,7 +21,7 @@ std::string carimbo_hora(plataforma::Relogio& relogio) {
 void anotar(const plataforma::Sistema& sistema, std::string_view mensagem) {
   auto& arquivos = *sistema.arquivos;
   const auto pasta = config::pasta_dados(*sistema.ambiente);
-  (void)arquivos.criar_pastas(pasta);
+  (void)arquivos.criar_pasta_privada(pasta);
   const auto log = caminho::juntar(pasta, "erros.log");
   if (auto tam = arquivos.tamanho(log); tam && *tam > limite_corte) {
     if (auto fim = arquivos.ler_fim(log, guardar)) {

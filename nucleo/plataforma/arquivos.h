@@ -32,6 +32,9 @@ class Arquivos {
   virtual ResultadoArquivo<void> substituir(const std::string& caminho, const std::string& conteudo) = 0;
   virtual ResultadoArquivo<void> anexar(const std::string& caminho, const std::string& conteudo) = 0;
   virtual ResultadoArquivo<void> criar_pastas(const std::string& caminho) = 0;
+  // As criar_pastas, but the last folder, when made here, is open to its
+  // owner only (the data folder holds trusted phones).
+  virtual ResultadoArquivo<void> criar_pasta_privada(const std::string& caminho) { return criar_pastas(caminho); }
   virtual ResultadoArquivo<void> renomear(const std::string& de, const std::string& para) = 0;
   virtual ResultadoArquivo<void> remover(const std::string& caminho) = 0;
   virtual bool existe(const std::string& caminho) = 0;

@@ -109,6 +109,20 @@ ResultadoArquivo<void> ArquivosNativos::criar_pastas(const std::string& caminho)
   return {};
 }
 
+ResultadoArquivo<void> ArquivosNativos::criar_pasta_privada(const std::string& caminho) {
+  auto p = local(caminho);
+  while (p.has_relative_path() && p.filename().empty()) p = p.parent_path();  // "a/b/" names "a/b"
+  std::error_code ec;
+  if (const auto pai = p.parent_path(); !pai.empty()) {
+    fs::create_directories(pai, ec);
+    if (ec) return std::unexpected(falha(ec));
+  }
+  if (::mkdir(p.c_str(), 0700) == 0) return {};
+  const int e = errno;
+  if (e == EEXIST && fs::is_directory(p, ec)) return {};
+  return std::unexpected(falha(e));
+}
+
 ResultadoArquivo<void> ArquivosNativos::renomear(const std::string& de, const std::string& para) {
   std::error_code ec;
   fs::rename(local(de), local(para), ec);

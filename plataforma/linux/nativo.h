@@ -31,6 +31,7 @@ class ArquivosNativos : public Arquivos {
   ResultadoArquivo<void> substituir(const std::string& caminho, const std::string& conteudo) override;
   ResultadoArquivo<void> anexar(const std::string& caminho, const std::string& conteudo) override;
   ResultadoArquivo<void> criar_pastas(const std::string& caminho) override;
+  ResultadoArquivo<void> criar_pasta_privada(const std::string& caminho) override;
   ResultadoArquivo<void> renomear(const std::string& de, const std::string& para) override;
   ResultadoArquivo<void> remover(const std::string& caminho) override;
   bool existe(const std::string& caminho) override;

@@ -92,6 +92,10 @@ ResultadoArquivo<void> ArquivosSimulados::criar_pastas(const std::string& c) {
   PRAVEX_FALHA(c, Operacao::criar_pastas);
   return ArquivosNativos::criar_pastas(c);
 }
+ResultadoArquivo<void> ArquivosSimulados::criar_pasta_privada(const std::string& c) {
+  PRAVEX_FALHA(c, Operacao::criar_pastas);
+  return ArquivosNativos::criar_pasta_privada(c);
+}
 ResultadoArquivo<void> ArquivosSimulados::renomear(const std::string& de, const std::string& para) {
   PRAVEX_FALHA(de, Operacao::renomear);
   return ArquivosNativos::renomear(de, para);

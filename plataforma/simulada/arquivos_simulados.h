@@ -22,6 +22,7 @@ class ArquivosSimulados final : public nativo::ArquivosNativos {
   ResultadoArquivo<void> substituir(const std::string& caminho, const std::string& conteudo) override;
   ResultadoArquivo<void> anexar(const std::string& caminho, const std::string& conteudo) override;
   ResultadoArquivo<void> criar_pastas(const std::string& caminho) override;
+  ResultadoArquivo<void> criar_pasta_privada(const std::string& caminho) override;
   ResultadoArquivo<void> renomear(const std::string& de, const std::string& para) override;
   ResultadoArquivo<void> remover(const std::string& caminho) override;
   ResultadoArquivo<std::vector<std::string>> listar(const std::string& pasta) override;

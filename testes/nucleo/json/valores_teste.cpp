@@ -12,6 +12,9 @@ TEST(TextoValor, ComoTextoDeExibicao) {
       {Valor(3), "3"},            {Valor(-2), "-2"},         {Valor(3.0), "3.0"},
       {Valor("abc"), "abc"},      {Valor::parse("[1,2]"), "[1,2]"},
       {Valor::parse(R"({"b":1,"a":[]})"), R"({"a":[],"b":1})"},
+      {Valor(1e21), "1e21"},      {Valor(0.5), "0.5"},       {Valor(-0.0), "-0.0"},
+      {Valor(UINT64_MAX), "18446744073709551615"},            {Valor("\"x\""), "\"x\""},
+      {Valor::parse(R"({"a":"\n"})"), R"({"a":"\n"})"},
   };
   for (const auto& [v, esperado] : casos) EXPECT_EQ(json::texto_valor(&v), esperado);
   EXPECT_EQ(json::texto_valor(nullptr), "None");
@@ -29,6 +32,11 @@ TEST(Verdadeiro, RegrasDeVerdade) {
   const Valor zero(0), um(1.5);
   EXPECT_EQ(json::texto_se_verdadeiro(&zero), "");
   EXPECT_EQ(json::texto_se_verdadeiro(&um), "1.5");
+  const Valor vazio(""), nulo(nullptr), texto("ok");
+  EXPECT_EQ(json::texto_se_verdadeiro(&vazio), "");
+  EXPECT_EQ(json::texto_se_verdadeiro(&nulo), "");  // not "None"
+  EXPECT_EQ(json::texto_se_verdadeiro(nullptr), "");
+  EXPECT_EQ(json::texto_se_verdadeiro(&texto), "ok");
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+#include "config/configuracao.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "comum/caminho.h"
+#include "comum/numeros.h"
+#include "config/pasta.h"
+#include "display/estado.h"
+#include "json/valores.h"
+
+namespace config {
+
+namespace {
+
+constexpr std::size_t canais_fixos = 4;
+constexpr std::size_t max_extras = 4;
+constexpr double ganho_maximo = 12.0;
+// A settings document is a few KiB; anything far larger is not ours.
+constexpr uint64_t tamanho_maximo = 16u << 20;
+
+double numero_ou_zero(const json::Valor& obj, std::string_view chave) {
+  const auto* v = json::membro(obj, chave);
+  return v && v->is_number() ? v->get<double>() : 0.0;
+}
+
+// Rounded to the nearest half dB (ties to even on the doubled value), then
+// clamped: 3.3 → 3.5, 0.25 → 0.0, 0.75 → 1.0, -20 → -12.0.
+double ganho_reparado(double g) {
+  return std::clamp(numeros::arredondar_par(g * 2.0) / 2.0, -ganho_maximo, ganho_maximo);
+}
+
+json::Valor reparar_canais(const json::Valor& v) {
+  json::Valor r = json::Valor::array();
+  if (v.is_array())
+    for (std::size_t i = 0; i < v.size() && i < canais_fixos; ++i) r.push_back(v[i]);
+  while (r.size() < canais_fixos) r.push_back("nenhum");
+  return r;
+}
+
+json::Valor reparar_extras(const json::Valor& v) {
+  json::Valor r = json::Valor::array();
+  if (!v.is_array()) return r;
+  for (const auto& e : v) {
+    if (r.size() == max_extras) break;
+    if (auto x = ler_canal_extra(e)) r.push_back(std::move(*x));
+  }
+  return r;
+}
+
+json::Valor reparar_eq(const json::Valor& v) {
+  json::Valor velho = v.is_object() ? v : json::Valor::object();
+  // The older three-band set: its bass stands for the new sub-bass and the
+  // mean of its upper two bands for the new presence band.
+  if (!velho.contains("subgraves") && (velho.contains("graves") || velho.contains("agudos"))) {
+    velho["subgraves"] = numero_ou_zero(velho, "graves");
+    velho["presenca"] = (numero_ou_zero(velho, "medagudos") + numero_ou_zero(velho, "agudos")) / 2.0;
+  }
+  json::Valor novo = json::Valor::object();
+  novo["ligado"] = json::verdadeiro(json::membro(velho, "ligado"));
+  for (const auto banda : bandas_eq) novo[std::string(banda)] = ganho_reparado(numero_ou_zero(velho, banda));
+  return novo;
+}
+
+}  // namespace
+
+std::string caminho_config(const plataforma::Ambiente& ambiente) {
+  return caminho::juntar(pasta_dados(ambiente), "config.json");
+}
+
+Configuracao padrao() {
+  return Configuracao{
+      {"dispositivo", "TinyUSB"},
+      {"canais", {"master", "nenhum", "nenhum", "nenhum"}},
+      {"extras", json::Valor::array()},
+      {"nomes", json::Valor::object()},
+      {"caminhos", json::Valor::object()},
+      {"mostrador", true},
+      {"mostrador_estilo", "redondo"},
+      {"mostrador_cor", "roxo"},
+      {"mostrador_canto", "sup_dir"},
+      {"som_mudo", true},
+      {"tema", "pravex"},
+      {"tema_pravex_aplicado", true},
+      {"estilo_volume", "circulo"},
+      {"janela", nullptr},
+      {"janela_maximizada", false},
+      {"mobile", false},
+      {"mobile_confiaveis", json::Valor::array()},
+      {"vu", true},
+      {"volume_roda", true},
+      {"atalho_ligado", true},
+      {"atalho", {{"mods", uint64_t{3}}, {"vk", uint64_t{68}}, {"texto", "Ctrl + Alt + D"}}},
+      {"atualizar_auto", true},
+      {"ultima_versao", ""},
+      {"novidades", ""},
+      {"autostart_padrao_aplicado", false},
+      {"eq", {{"ligado", false}, {"graves", 0.0}, {"medios", 0.0}, {"agudos", 0.0}}},
+      {"display", display::config_padrao()},
+  };
+}
+
+LeituraConfig ler_arquivo(plataforma::Arquivos& arquivos, const std::string& caminho) {
+  using Estado = LeituraConfig::Estado;
+  if (auto t = arquivos.tamanho(caminho); !t) {
+    return {t.error().tipo == plataforma::ErroArquivo::nao_existe ? Estado::ausente : Estado::ilegivel, {}};
+  } else if (*t > tamanho_maximo) {
+    return {Estado::ilegivel, {}};
+  }
+  auto texto = arquivos.ler(caminho);
+  if (!texto) {
+    return {texto.error().tipo == plataforma::ErroArquivo::nao_existe ? Estado::ausente : Estado::ilegivel, {}};
+  }
+  auto doc = json::ler(*texto);
+  if (!doc || !doc->is_object()) return {Estado::ilegivel, {}};
+  return {Estado::valido, std::move(*doc)};
+}
+
+Configuracao carregar(plataforma::Arquivos& arquivos, const std::string& caminho) {
+  const Configuracao arquivo = ler_arquivo(arquivos, caminho).documento;
+  Configuracao c = arquivo;
+  const Configuracao padroes = padrao();
+  for (const auto& [chave, valor] : padroes.items())
+    if (!c.contains(chave)) c[chave] = valor;
+
+  c["canais"] = reparar_canais(c["canais"]);
+  for (const char* chave : {"nomes", "caminhos"})
+    if (!c[chave].is_object()) c[chave] = json::Valor::object();
+  c["extras"] = reparar_extras(c["extras"]);
+  // An older file gets the program's own theme exactly once.
+  if (!json::verdadeiro(json::membro(arquivo, "tema_pravex_aplicado"))) c["tema"] = "pravex";
+  c["tema_pravex_aplicado"] = true;
+  c["eq"] = reparar_eq(c["eq"]);
+  const auto* d = json::membro(arquivo, "display");
+  c["display"] = display::normalizar_config(d ? *d : json::Valor());
+  return c;
+}
+
+std::optional<json::Valor> ler_canal_extra(const json::Valor& entrada) {
+  if (!entrada.is_object()) return std::nullopt;
+  const auto* alvo = json::membro(entrada, "alvo");
+  return json::Valor{{"alvo", alvo ? json::texto_valor(alvo) : std::string("nenhum")},
+                     {"mudo", json::verdadeiro(json::membro(entrada, "mudo"))}};
+}
+
+bool som_mudo(const Configuracao& c) {
+  const auto* v = json::membro(c, "som_mudo");
+  return !v || json::verdadeiro(v);
+}
+
+bool extra_mudo(const Configuracao& c, std::size_t indice) {
+  const auto* extras = json::membro(c, "extras");
+  if (!extras || !extras->is_array() || indice >= extras->size()) return false;
+  return json::verdadeiro(json::membro((*extras)[indice], "mudo"));
+}
+
+bool eq_ligado(const Configuracao& c) {
+  const auto* eq = json::membro(c, "eq");
+  return eq && json::verdadeiro(json::membro(*eq, "ligado"));
+}
+
+std::map<std::string, double> ganhos_eq(const Configuracao& c) {
+  const auto* eq = json::membro(c, "eq");
+  std::map<std::string, double> r;
+  for (const auto banda : bandas_eq) r[std::string(banda)] = eq ? numero_ou_zero(*eq, banda) : 0.0;
+  return r;
+}
+
+std::vector<std::pair<std::string, bool>> canais_extras(const Configuracao& c) {
+  std::vector<std::pair<std::string, bool>> r;
+  const auto* extras = json::membro(c, "extras");
+  if (!extras || !extras->is_array()) return r;
+  for (const auto& e : *extras) {
+    const auto* alvo = json::membro(e, "alvo");
+    r.emplace_back(alvo && alvo->is_string() ? alvo->get<std::string>() : std::string(),
+                   json::verdadeiro(json::membro(e, "mudo")));
+  }
+  return r;
+}
+
+json::Valor& extras_mut(Configuracao& c) {
+  auto& e = c["extras"];
+  if (!e.is_array()) e = json::Valor::array();  // the invariant, should a caller ever break it
+  return e;
+}
+
+}  // namespace config

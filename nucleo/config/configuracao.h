@@ -1,0 +1,51 @@
+#pragma once
+// config.json: one JSON object with its keys sorted, loaded once over the
+// built-in defaults, repaired and migrated, and written back whole.
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "json/escrita.h"
+#include "plataforma/sistema.h"
+
+namespace config {
+
+// Always a JSON object (nlohmann keeps keys sorted by bytes).
+using Configuracao = json::Valor;
+
+// The seven band keys of `eq`, in the equalizer's band order.
+inline constexpr std::array<std::string_view, 7> bandas_eq = {"subgraves", "graves",   "medgraves", "medios",
+                                                              "medagudos", "presenca", "agudos"};
+
+// The data folder joined with config.json.
+std::string caminho_config(const plataforma::Ambiente& ambiente);
+
+// The default document, before repair.
+Configuracao padrao();
+
+// What is on disk: no file, a file that is not a readable JSON object, or
+// the document it holds.
+struct LeituraConfig {
+  enum class Estado { ausente, ilegivel, valido } estado = Estado::ausente;
+  Configuracao documento = Configuracao::object();
+};
+LeituraConfig ler_arquivo(plataforma::Arquivos& arquivos, const std::string& caminho);
+// Reads, merges over the defaults, repairs and migrates. Never fails: a
+// missing, unreadable, non-JSON or non-object file gives the defaults.
+Configuracao carregar(plataforma::Arquivos& arquivos, const std::string& caminho);
+
+// One `extras` entry rebuilt as {alvo, mudo}; nothing when it is no object.
+std::optional<json::Valor> ler_canal_extra(const json::Valor& entrada);
+
+bool som_mudo(const Configuracao& c);
+bool extra_mudo(const Configuracao& c, std::size_t indice);
+bool eq_ligado(const Configuracao& c);
+std::map<std::string, double> ganhos_eq(const Configuracao& c);
+std::vector<std::pair<std::string, bool>> canais_extras(const Configuracao& c);
+// The `extras` array; loading guarantees it is one.
+json::Valor& extras_mut(Configuracao& c);
+
+}  // namespace config

@@ -1,0 +1,58 @@
+#include "controlador/config.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "comum/caminho.h"
+#include "config/pasta.h"
+#include "erros/registro.h"
+
+namespace controlador {
+
+namespace {
+
+// Before the run's first save replaces a config.json that could not be read
+// (a typo in a hand-edited file, say), its bytes are kept beside it. False
+// when they could not be kept: the file is then left alone.
+bool guardar_ilegivel(Controlador& c, const std::string& caminho) {
+  auto& arquivos = *c.sistema.arquivos;
+  if (config::ler_arquivo(arquivos, caminho).estado != config::LeituraConfig::Estado::ilegivel) return true;
+  const auto copia = caminho + ".ilegivel";
+  auto bytes = arquivos.ler(caminho);
+  const auto r = bytes ? arquivos.substituir(copia, *bytes) : arquivos.renomear(caminho, copia);
+  if (!r) {
+    erros::anotar(c.sistema,
+                  fmt::format("salvar config: {} ilegível não pôde ser guardado: {}", caminho, r.error().texto));
+    return false;
+  }
+  erros::anotar(c.sistema, fmt::format("config: {} ilegível guardado como {}", caminho, copia));
+  return true;
+}
+
+}  // namespace
+
+void salvar_config(Controlador& c) {
+  auto& arquivos = *c.sistema.arquivos;
+  const auto caminho = config::caminho_config(*c.sistema.ambiente);
+  if (auto r = arquivos.criar_pasta_privada(config::pasta_dados(*c.sistema.ambiente)); !r) {
+    erros::anotar(c.sistema, "salvar config: " + r.error().texto);
+    return;
+  }
+  if (!c.config_salva) {
+    if (!guardar_ilegivel(c, caminho)) return;
+    c.config_salva = true;
+  }
+  if (auto r = arquivos.substituir(caminho, json::indentado(c.config)); !r)
+    erros::anotar(c.sistema, "salvar config: " + r.error().texto);
+}
+
+void definir_config(Controlador& c, std::string_view chave, json::Valor valor) {
+  // Equal as written: 1 and 1.0 differ, since the file keeps the kind.
+  if (auto it = c.config.find(chave); it != c.config.end() && json::compacto(*it) == json::compacto(valor)) return;
+  c.config[std::string(chave)] = std::move(valor);
+  salvar_config(c);
+  c.alterado = true;
+}
+
+}  // namespace controlador

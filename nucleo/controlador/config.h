@@ -1,0 +1,15 @@
+#pragma once
+// Writing the controller's configuration back to config.json.
+#include <string_view>
+
+#include "controlador/estado.h"
+
+namespace controlador {
+
+// Writes the whole document; a failure goes to the error log only.
+void salvar_config(Controlador& c);
+// Stores one top-level key, saves and sets `alterado`, unless the key already
+// holds an equal value.
+void definir_config(Controlador& c, std::string_view chave, json::Valor valor);
+
+}  // namespace controlador

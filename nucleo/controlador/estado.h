@@ -1,0 +1,207 @@
+#pragma once
+// The controller's state record. It lives on the UI thread for the whole run
+// and takes no lock: workers reach it only through its channels, and it
+// reaches the window only through fila_ui, pedido_mostrador and `alterado`.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "comum/canal.h"
+#include "config/configuracao.h"
+#include "controlador/alertas.h"
+#include "controlador/mensagens.h"
+#include "display/estado.h"
+#include "midi/conexao.h"
+#include "mobile/ponte.h"
+#include "plataforma/relogio.h"
+#include "plataforma/sistema.h"
+
+namespace controlador {
+
+inline constexpr std::string_view versao_programa = "3.0.7";
+inline constexpr std::size_t canais_fixos = 4;
+inline constexpr std::size_t canais_medidos = 8;  // the fixed ones, then the extra ones
+
+enum class TipoTarefa : uint8_t {
+  mudo_master = 0,            // mute the master output for channel `dado`
+  manutencao = 1,             // housekeeping
+  verificar_atualizacao = 2,  // update check now; `dado` is the manual flag
+  verificacao_periodica = 3,  // every 3 h
+  passo_macro = 4,
+  iniciar_ponte = 5,    // phone bridge for paired phones
+  abrir_procura = 6,    // phone pairing window
+  iniciar_display = 7,  // hand the settings to the display worker and start it
+  aplicar_eq = 8,
+  procurar_apo = 9,
+  nada = 10,
+};
+
+struct Tarefa {
+  plataforma::Instante vence;  // on the monotonic clock
+  TipoTarefa tipo = TipoTarefa::nada;
+  uint32_t dado = 0;  // a flag (tipo 2) or a channel index (tipo 0)
+  friend bool operator==(const Tarefa&, const Tarefa&) = default;
+};
+
+// The overlay request: two independent slots, each emptied by the main tick;
+// a new request replaces the one in its slot.
+struct PedidoExtraMostrador {
+  std::string alvo;
+  std::optional<int32_t> valor;  // 0..127
+  bool mudo = false;
+  friend bool operator==(const PedidoExtraMostrador&, const PedidoExtraMostrador&) = default;
+};
+struct PedidoMostrador {
+  std::optional<std::size_t> fixo;  // channel 0..3
+  std::optional<PedidoExtraMostrador> extra;
+};
+
+// An entry of the outgoing UI-event queue, kinds in this order.
+enum class TipoEventoUi : uint8_t {
+  mostrar,
+  alternar,
+  sair,
+  notificacao,    // titulo, texto: tray balloon
+  mensagem_erro,  // texto
+  mensagem_info,  // texto
+  ouvir_mic_recusado,
+  abrir_pagina,  // pagina
+  alternar_widget,
+  abrir_pagina_2,  // pagina
+};
+struct EventoUi {
+  TipoEventoUi tipo = TipoEventoUi::mostrar;
+  std::string titulo;
+  std::string texto;
+  std::string pagina;
+  friend bool operator==(const EventoUi&, const EventoUi&) = default;
+};
+
+struct CapaDisplay {
+  uint64_t capa_id = 0;
+  std::array<uint16_t, 64> paleta{};  // RGB565
+  std::vector<uint8_t> indices;       // one palette index per pixel
+};
+
+struct AtalhoWidgetPedido {
+  bool ligado = false;
+  uint32_t mods = 0;
+  uint32_t tecla = 0;
+};
+
+struct HandlesPonte {
+  std::shared_ptr<mobile::PonteCelular> estado;
+  FuncaoComando comando;
+  std::shared_ptr<const std::function<void()>> notificar_mudanca;
+};
+
+struct HandlesDisplay {
+  std::shared_ptr<display::EstadoDisplay> estado;
+  FuncaoEstadoDisplay pedir_estado;
+  FuncaoCapaDisplay pedir_capa;
+  std::function<void()> notificar_status;
+};
+
+struct Controlador {
+  plataforma::Sistema sistema;
+
+  // Configuration and identity.
+  config::Configuracao config;
+  std::string versao{versao_programa};
+  std::string nome_exe;  // lower case; empty when unknown
+  bool primeira_execucao = false;
+  // Set by the first save of the run, which first keeps an unreadable
+  // config.json aside.
+  bool config_salva = false;
+
+  // The four fixed channels.
+  std::array<std::optional<int32_t>, canais_fixos> valores{};       // 0..127
+  std::array<std::optional<int32_t>, canais_fixos> posicoes_pot{};  // 127 minus the MIDI value
+  std::array<double, canais_fixos> bloqueio_pot{};
+  std::array<bool, canais_fixos> pot_engatado{};
+  std::array<bool, canais_fixos> mudos{};
+  std::array<std::optional<std::string>, canais_fixos> foco_mudo{};
+  std::set<std::size_t> aplicar;
+
+  // Extra channels, overlay and meters.
+  struct UltimoExtra {
+    std::size_t indice = 0;
+    int32_t valor = 0;
+  };
+  std::optional<UltimoExtra> ultimo_extra;
+  PedidoMostrador pedido_mostrador;
+  std::array<double, canais_medidos> niveis{};
+  std::array<double, canais_medidos> medias_nivel{};
+  double media_nivel_midia = 0;
+  std::optional<std::string> foco_atual;
+  double foco_atual_em = 0;
+  std::shared_ptr<std::function<std::vector<double>()>> fonte_barras;
+
+  // MIDI controller link.
+  std::shared_ptr<midi::ConexaoMidi> conexao_midi = std::make_shared<midi::ConexaoMidi>();
+  std::shared_ptr<midi::DespertarMidi> despertar_midi = std::make_shared<midi::DespertarMidi>();
+  comum::Emissor<EventoMidi> envio_midi;
+  std::shared_ptr<comum::Emissor<EventoMidi>> envio_midi_callback;  // the input callback's context
+  std::string dispositivo_midi;
+  bool thread_midi_iniciada = false;
+  comum::Receptor<EventoMidi> fila_midi;
+  std::optional<double> sonda_midi;
+  bool controle_presente = false;
+  bool midi_vivo = false;
+  bool aguardando_primeiro_dado = false;
+  double silencio_mostrador_ate = 0;  // wall clock
+  double ultimo_dado_midi = 0;
+  double prazo_primeiro_dado = 0;
+  double bloqueio_pots_ate = 0;
+
+  // Channels to other threads.
+  comum::Receptor<EventoControlador> eventos;
+  Notificador notificador;
+
+  // Macros, hot keys, alerts, tasks, devices and update.
+  json::Valor macros = json::Valor::array();  // the objects of macros.json
+  std::set<uint32_t> teclas_presas;           // virtual keys held down by macros
+  AtalhoWidgetPedido atalho_widget_pedido;
+  bool capturando_atalho = false;
+  std::vector<Alerta> alertas;  // newest first
+  std::vector<EventoUi> fila_ui;
+  std::vector<Tarefa> tarefas;  // in the order they were added
+  HandlesPonte ponte;
+  HandlesDisplay display_usb;
+  std::optional<CapaDisplay> capa_display;
+  json::Valor atualizacao = json::Valor{{"estado", nullptr}};
+  uint32_t tentativas_atualizacao = 0;
+  bool aviso_atualizacao_mostrado = false;
+  std::set<std::string> apps_ativos;
+  uint8_t ouvir_mic = 2;  // 0 off, 1 on, 2 unknown
+  bool ouvir_mic_nosso = false;
+
+  bool alterado = true;
+  bool encerrado = false;
+};
+
+// The ends of the two MIDI channels that the MIDI forwarder thread joins: it
+// takes the items the MIDI threads send and moves them to `fila_midi`.
+struct EncaminhadorMidi {
+  comum::Receptor<EventoMidi> de_dispositivo;
+  comum::Emissor<EventoMidi> para_fila;
+};
+
+struct Montagem {
+  Controlador controlador;
+  EncaminhadorMidi encaminhador_midi;
+};
+
+// A controller with its channels made, its device records created, the
+// mutes of `mudo_reinicio` taken out of the configuration and every other
+// field at its initial value; start-up fills in the rest. `acordar` wakes the
+// UI thread.
+Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::function<void()> acordar);
+
+}  // namespace controlador

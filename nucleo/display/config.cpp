@@ -1,0 +1,72 @@
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "comum/numeros.h"
+#include "comum/utf.h"
+#include "display/estado.h"
+#include "json/valores.h"
+
+namespace display {
+
+namespace {
+
+// A port name such as "COM3", after trimming and upper-casing; nothing else
+// survives, so a hand-edited file cannot make the worker open another path.
+std::optional<std::string> porta_valida(const json::Valor& v) {
+  const std::string t = utf::maiusculas(v.is_string() ? v.get<std::string>() : json::compacto(v));
+  // Unicode white space around the name is trimmed; the digits are ASCII.
+  static const RE2 padrao(R"([\t\n\x0B\f\r\x{85}\p{Z}]*(COM[0-9]{1,3})[\t\n\x0B\f\r\x{85}\p{Z}]*)");
+  std::string porta;
+  if (!RE2::FullMatch(t, padrao, &porta)) return std::nullopt;
+  return porta;
+}
+
+void numero_limitado(json::Valor& destino, const json::Valor& origem, const char* chave, uint64_t minimo,
+                     uint64_t maximo) {
+  const auto* v = json::membro(origem, chave);
+  if (!v || !v->is_number()) return;
+  const double x = std::trunc(v->get<double>());
+  const double limitado = std::isnan(x) ? static_cast<double>(minimo)
+                                        : std::clamp(x, static_cast<double>(minimo), static_cast<double>(maximo));
+  destino[chave] = numeros::saturar<uint64_t>(limitado);
+}
+
+}  // namespace
+
+json::Valor config_padrao() {
+  return json::Valor{{"ligado", false}, {"porta", "auto"},     {"ultima", ""},          {"girar", false},
+                     {"tela", "auto"},  {"foco", uint64_t{3}}, {"apagar", uint64_t{0}}, {"brilho", uint64_t{100}}};
+}
+
+json::Valor status_inicial() {
+  return json::Valor{{"status", "desligado"}, {"detalhe", ""}, {"porta", ""},        {"versao", ""},
+                     {"reinicio", ""},        {"blk", false},  {"taxa", uint64_t{0}}};
+}
+
+json::Valor normalizar_config(const json::Valor& valor) {
+  json::Valor r = config_padrao();
+  if (!valor.is_object()) return r;
+  for (const char* chave : {"porta", "ultima"}) {
+    const auto* v = json::membro(valor, chave);
+    if (!v) continue;
+    const auto p = porta_valida(*v);
+    r[chave] = p ? *p : (std::string_view(chave) == "porta" ? "auto" : "");
+  }
+  for (const char* chave : {"ligado", "girar"}) {
+    const auto* v = json::membro(valor, chave);
+    r[chave] = v && v->is_boolean() && v->get<bool>();
+  }
+  if (const auto* t = json::membro(valor, "tela"); t && t->is_string()) {
+    const auto& s = t->get_ref<const std::string&>();
+    if (s == "auto" || s == "midia" || s == "volumes") r["tela"] = s;
+  }
+  numero_limitado(r, valor, "foco", 0, 30);
+  numero_limitado(r, valor, "apagar", 0, 240);
+  numero_limitado(r, valor, "brilho", 10, 100);
+  return r;
+}
+
+}  // namespace display

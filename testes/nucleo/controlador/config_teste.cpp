@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "apoio/maquina_temporaria.h"
+#include "config/configuracao.h"
+#include "controlador/config.h"
+
+namespace {
+
+using apoio::arquivo_config;
+using apoio::arquivo_log;
+using json::Valor;
+using plataforma::ErroArquivo;
+using plataforma::simulada::Operacao;
+
+class SalvarConfig : public testing::Test {
+ protected:
+  controlador::Controlador carregar() {
+    auto s = m.sistema();
+    auto cfg = config::carregar(*s.arquivos, config::caminho_config(*s.ambiente));
+    auto c = std::move(controlador::montar(s, std::move(cfg), [] {}).controlador);
+    c.alterado = false;
+    return c;
+  }
+  apoio::MaquinaTemporaria m;
+};
+
+TEST_F(SalvarConfig, BytesExatosDoPadrao) {
+  auto c = carregar();
+  controlador::salvar_config(c);
+  EXPECT_EQ(m.ler(arquivo_config), R"({
+  "atalho": {
+    "mods": 3,
+    "texto": "Ctrl + Alt + D",
+    "vk": 68
+  },
+  "atalho_ligado": true,
+  "atualizar_auto": true,
+  "autostart_padrao_aplicado": false,
+  "caminhos": {},
+  "canais": [
+    "master",
+    "nenhum",
+    "nenhum",
+    "nenhum"
+  ],
+  "display": {
+    "apagar": 0,
+    "brilho": 100,
+    "foco": 3,
+    "girar": false,
+    "ligado": false,
+    "porta": "auto",
+    "tela": "auto",
+    "ultima": ""
+  },
+  "dispositivo": "TinyUSB",
+  "eq": {
+    "agudos": 0.0,
+    "graves": 0.0,
+    "ligado": false,
+    "medagudos": 0.0,
+    "medgraves": 0.0,
+    "medios": 0.0,
+    "presenca": 0.0,
+    "subgraves": 0.0
+  },
+  "estilo_volume": "circulo",
+  "extras": [],
+  "janela": null,
+  "janela_maximizada": false,
+  "mobile": false,
+  "mobile_confiaveis": [],
+  "mostrador": true,
+  "mostrador_canto": "sup_dir",
+  "mostrador_cor": "roxo",
+  "mostrador_estilo": "redondo",
+  "nomes": {},
+  "novidades": "",
+  "som_mudo": true,
+  "tema": "pravex",
+  "tema_pravex_aplicado": true,
+  "ultima_versao": "",
+  "volume_roda": true,
+  "vu": true
+})");
+  EXPECT_EQ(m.ler(arquivo_log), "");
+}
+
+TEST_F(SalvarConfig, ChaveDesconhecidaETextoSobrevivem) {
+  m.escrever(arquivo_config, R"({"minha": {"b": [1, 2.5], "a": "ação \"x\"\n"}, "tema_pravex_aplicado": true})");
+  auto c = carregar();
+  controlador::salvar_config(c);
+  c = carregar();
+  controlador::salvar_config(c);
+  const auto texto = m.ler(arquivo_config);
+  EXPECT_NE(
+      texto.find("  \"minha\": {\n    \"a\": \"ação \\\"x\\\"\\n\",\n    \"b\": [\n      1,\n      2.5\n    ]\n  },"),
+      std::string::npos)
+      << texto;
+}
+
+TEST_F(SalvarConfig, DefinirConfigSoSalvaQuandoMuda) {
+  auto c = carregar();
+  controlador::definir_config(c, "tema", "pravex");  // already stored
+  EXPECT_FALSE(c.alterado);
+  EXPECT_FALSE(m.maquina().arquivos().existe(arquivo_config));
+
+  controlador::definir_config(c, "tema", "escuro");
+  EXPECT_TRUE(c.alterado);
+  EXPECT_EQ(config::carregar(m.maquina().arquivos(), arquivo_config)["tema"], "escuro");
+
+  // The kind is part of the value: 1 and 1.0 are written differently.
+  c.alterado = false;
+  controlador::definir_config(c, "layout_inicio", 1);
+  c.alterado = false;
+  controlador::definir_config(c, "layout_inicio", 1.0);
+  EXPECT_TRUE(c.alterado);
+  EXPECT_NE(m.ler(arquivo_config).find("\"layout_inicio\": 1.0"), std::string::npos);
+}
+
+TEST_F(SalvarConfig, FalhaVaiParaORegistro) {
+  auto c = carregar();
+  m.maquina().arquivos().falhar(arquivo_config, Operacao::escrever, ErroArquivo::sem_permissao);
+  controlador::definir_config(c, "vu", false);
+  EXPECT_FALSE(m.maquina().arquivos().existe(arquivo_config));
+  EXPECT_EQ(c.config["vu"], false);  // the map keeps the change
+  EXPECT_EQ(m.ler(arquivo_log), "2026-03-07 09:05:02 salvar config: Acesso negado.\n");
+}
+
+TEST_F(SalvarConfig, ArquivoIlegivelEGuardadoAntesDaPrimeiraGravacao) {
+  const std::string quebrado = "{\"tema\": \"escuro\",}";
+  m.escrever(arquivo_config, quebrado);
+  auto c = carregar();
+  EXPECT_EQ(c.config["tema"], "pravex");
+  controlador::salvar_config(c);
+  EXPECT_EQ(m.ler(std::string(arquivo_config) + ".ilegivel"), quebrado);
+  EXPECT_EQ(config::ler_arquivo(m.maquina().arquivos(), arquivo_config).estado, config::LeituraConfig::Estado::valido);
+  const auto log = m.ler(arquivo_log);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("ilegível guardado como"), std::string::npos) << log;
+
+  // Later saves of the run leave the copy alone.
+  m.escrever(arquivo_config, "[1]");
+  controlador::definir_config(c, "vu", false);
+  EXPECT_EQ(m.ler(std::string(arquivo_config) + ".ilegivel"), quebrado);
+}
+
+TEST_F(SalvarConfig, SemCopiaPossivelOArquivoFicaIntacto) {
+  m.escrever(arquivo_config, "[1]");
+  auto c = carregar();
+  m.maquina().arquivos().falhar(std::string(arquivo_config) + ".ilegivel", Operacao::escrever, ErroArquivo::outro);
+  controlador::salvar_config(c);
+  EXPECT_EQ(m.ler(arquivo_config), "[1]");
+  EXPECT_NE(m.ler(arquivo_log).find("salvar config: "), std::string::npos);
+
+  // A file that cannot even be read is moved aside whole.
+  m.maquina().arquivos().limpar_falhas();
+  m.maquina().arquivos().falhar(arquivo_config, Operacao::ler, ErroArquivo::sem_permissao);
+  controlador::salvar_config(c);
+  m.maquina().arquivos().limpar_falhas();
+  EXPECT_EQ(m.ler(std::string(arquivo_config) + ".ilegivel"), "[1]");
+  EXPECT_EQ(config::carregar(m.maquina().arquivos(), arquivo_config)["canais"][0], "master");
+}
+
+TEST_F(SalvarConfig, SemArquivoOuArquivoBomNaoDeixaCopia) {
+  for (const char* inicial : {static_cast<const char*>(nullptr), R"({"vu": false})"}) {
+    apoio::MaquinaTemporaria outra;
+    if (inicial) outra.escrever(arquivo_config, inicial);
+    auto s = outra.sistema();
+    auto c = std::move(controlador::montar(s, config::carregar(*s.arquivos, arquivo_config), [] {}).controlador);
+    controlador::salvar_config(c);
+    EXPECT_FALSE(outra.maquina().arquivos().existe(std::string(arquivo_config) + ".ilegivel"));
+    EXPECT_EQ(outra.ler(arquivo_log), "");
+  }
+}
+
+TEST_F(SalvarConfig, SemAppdataUsaAPastaAtual) {
+  m.maquina().ambiente().remover("APPDATA");
+  EXPECT_EQ(config::caminho_config(m.maquina().ambiente()), "PRAVEX/config.json");
+  auto c = carregar();
+  controlador::definir_config(c, "tema", "claro");
+  EXPECT_TRUE(std::filesystem::exists(m.raiz() / "relativo" / "PRAVEX" / "config.json"));
+  EXPECT_EQ(carregar().config["tema"], "claro");
+}
+
+}  // namespace
