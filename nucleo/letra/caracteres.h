@@ -2,12 +2,12 @@
 // Walking a UTF-8 text character by character for measuring, drawing and
 // layout. A malformed sequence counts as U+FFFD for each bad byte, so every
 // text can be walked and every byte belongs to exactly one character.
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 namespace letra {
 

@@ -77,8 +77,8 @@ void rasterizar_glifos(Mascara& mascara, const widget::FonteCarregada& face, flo
         const auto cob = face.cobertura(g, s, static_cast<double>(pena) - static_cast<double>(x0),
                                         static_cast<double>(y) - static_cast<double>(y0), w, h);
         for (int r = 0; r < h; ++r) {
-          auto* linha = mascara.bytes.data() + static_cast<std::size_t>(y0 + r) * mascara.largura +
-                        static_cast<std::size_t>(x0);
+          auto* linha =
+              mascara.bytes.data() + static_cast<std::size_t>(y0 + r) * mascara.largura + static_cast<std::size_t>(x0);
           const auto* fonte = cob.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
           for (int k = 0; k < w; ++k) {
             if (fonte[k] == 0) continue;

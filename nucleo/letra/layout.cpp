@@ -144,8 +144,9 @@ std::vector<PecaTexto> renderizar_texto(widget::CacheFontes& cache, std::string_
     const float base = (static_cast<float>(i) - (n - 1) / 2) * 1.25f * tam + alt / 2 + 0.34f * tam;
     float largura_linha = 0;
     for (const auto& [folga, p] : linha.pecas) largura_linha += folga + p->largura;
-    float d = alinhar == "esq" ? tam / 2 : alinhar == "centro" ? (larg - largura_linha) / 2
-                                                             : larg - largura_linha - tam / 2;
+    float d = alinhar == "esq"      ? tam / 2
+              : alinhar == "centro" ? (larg - largura_linha) / 2
+                                    : larg - largura_linha - tam / 2;
     const int64_t topo = numeros::saturar<int64_t>(std::floor(base - 1.2f * tam)) - pad;
     for (const auto& [folga, p] : linha.pecas) {
       d += folga;

@@ -17,7 +17,7 @@ struct PecaTexto {
   std::optional<Mascara> mascara;  // none when the piece drew no pixel
   int64_t x = 0;                   // top-left corner of the mask in the box
   int64_t y = 0;
-  float base = 0;                  // baseline of the piece's line
+  float base = 0;  // baseline of the piece's line
 };
 
 // Lines top to bottom, pieces left to right; empty for a text without words

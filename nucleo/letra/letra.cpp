@@ -43,8 +43,7 @@ std::optional<double> ler_segundos(std::string_view s) {
     negativo = s.front() == '-';
     s.remove_prefix(1);
   }
-  if (igual_sem_caixa(s, "inf") || igual_sem_caixa(s, "infinity"))
-    return negativo ? -HUGE_VAL : HUGE_VAL;
+  if (igual_sem_caixa(s, "inf") || igual_sem_caixa(s, "infinity")) return negativo ? -HUGE_VAL : HUGE_VAL;
   if (igual_sem_caixa(s, "nan")) return std::nan("");
   std::size_t i = 0, digitos = 0;
   int64_t primeiro_sig = 0;  // decimal position of the first non-zero digit
@@ -60,8 +59,10 @@ std::optional<double> ler_segundos(std::string_view s) {
     ++i;
     while (i < s.size() && digito(s[i])) {
       if (!achou_sig) {
-        if (s[i] != '0') achou_sig = true;
-        else --primeiro_sig;
+        if (s[i] != '0')
+          achou_sig = true;
+        else
+          --primeiro_sig;
       }
       ++i, ++digitos;
     }

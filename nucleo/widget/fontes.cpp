@@ -7,11 +7,11 @@
 #include FT_BITMAP_H
 #include FT_OUTLINE_H
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include <fmt/format.h>
 
 #include "comum/caminho.h"
 #include "letra/caracteres.h"
@@ -224,8 +224,10 @@ std::vector<TrechoFonte> fontes_por_caractere(CacheFontes& cache, std::string_vi
       }
     }
     const auto pedaco = texto.substr(inicio, i - inicio);
-    if (!trechos.empty() && trechos.back().fonte == face) trechos.back().texto += pedaco;
-    else trechos.push_back({std::string(pedaco), std::move(face)});
+    if (!trechos.empty() && trechos.back().fonte == face)
+      trechos.back().texto += pedaco;
+    else
+      trechos.push_back({std::string(pedaco), std::move(face)});
   }
   return trechos;
 }

@@ -41,7 +41,7 @@ inline constexpr std::array<LinhaFonte, 7> tabela_fontes{{
 // Tried in this order for a character the chosen font lacks: Korean,
 // Japanese, Chinese, symbols, emoji, Latin bold, Thai, South-Asian scripts.
 inline constexpr std::array<std::string_view, 8> fontes_reserva{
-    "malgunbd.ttf", "YuGothB.ttc", "msyhbd.ttc",   "seguisym.ttf",
+    "malgunbd.ttf", "YuGothB.ttc",  "msyhbd.ttc",   "seguisym.ttf",
     "seguiemj.ttf", "segoeuib.ttf", "LeelawUI.ttf", "Nirmala.ttc",
 };
 

@@ -21,9 +21,9 @@ inline const fs::path dejavu = "/usr/share/fonts/truetype/dejavu";
 // What stands for each Windows font; names not listed are missing.
 inline std::vector<std::pair<std::string, fs::path>> fontes_padrao() {
   return {
-      {"bahnschrift.ttf", dejavu / "DejaVuSans-Bold.ttf"},   // no variation axis
+      {"bahnschrift.ttf", dejavu / "DejaVuSans-Bold.ttf"},  // no variation axis
       {"segoeuib.ttf", dejavu / "DejaVuSans-Bold.ttf"},
-      {"malgunbd.ttf", dejavu / "DejaVuSans.ttf"},           // has Hebrew, no CJK
+      {"malgunbd.ttf", dejavu / "DejaVuSans.ttf"},                       // has Hebrew, no CJK
       {"msyhbd.ttc", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"},  // CJK collection
       {"impact.ttf", "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"},
       {"georgiaz.ttf", dejavu / "DejaVuSerif-BoldItalic.ttf"},

@@ -35,8 +35,10 @@ TEST_F(Layout, UmaPalavraNaLinhaDeBase) {
   EXPECT_EQ(m.bytes.size(), m.largura * m.altura);
   // The mask is cropped: its outer rows and columns all hold ink.
   bool topo = false, base = false, esq = false, dir = false;
-  for (std::size_t j = 0; j < m.largura; ++j) topo |= m.bytes[j] != 0, base |= m.bytes[(m.altura - 1) * m.largura + j] != 0;
-  for (std::size_t i = 0; i < m.altura; ++i) esq |= m.bytes[i * m.largura] != 0, dir |= m.bytes[i * m.largura + m.largura - 1] != 0;
+  for (std::size_t j = 0; j < m.largura; ++j)
+    topo |= m.bytes[j] != 0, base |= m.bytes[(m.altura - 1) * m.largura + j] != 0;
+  for (std::size_t i = 0; i < m.altura; ++i)
+    esq |= m.bytes[i * m.largura] != 0, dir |= m.bytes[i * m.largura + m.largura - 1] != 0;
   EXPECT_TRUE(topo && base && esq && dir);
   // Cap height above the baseline, nothing far below ("Palavra" has no descender).
   EXPECT_NEAR(static_cast<double>(r[0].y), r[0].base - 0.73 * 30, 2);

@@ -1,7 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fmt/format.h>
 
 #include "letra/letra.h"
 
@@ -98,7 +98,9 @@ TEST(EscolherLetra, Candidatos) {
 }
 
 TEST(LerResposta, CorpoDeFora) {
-  EXPECT_EQ(letra::ler_resposta(R"([{"syncedLyrics":"[00:01]oi\n[00:02]tchau","duration":10}])" "\n  ", 10),
+  EXPECT_EQ(letra::ler_resposta(R"([{"syncedLyrics":"[00:01]oi\n[00:02]tchau","duration":10}])"
+                                "\n  ",
+                                10),
             (Linhas{{1, "oi"}, {2, "tchau"}}));
   for (const char* corpo : {"", "{}", "<html><body>502 Bad Gateway</body></html>", "[1,2] x",
                             R"([{"syncedLyrics":"sem tempo nenhum"}])", "[[[[[[[[[[[[[[[[[[[[[[[[[["})
@@ -134,12 +136,12 @@ TEST(LinhaAtual, Fronteiras) {
     std::optional<std::size_t> indice;
     double inicio, fim;
   } casos[] = {
-      {9.95, 100, 0, 10, 20},   // shown a little before its time
+      {9.95, 100, 0, 10, 20},  // shown a little before its time
       {9.85, 100, std::nullopt, 0, 4},
       {9.899, 100, std::nullopt, 0, 4},
       {19.85, 100, 0, 10, 20},
       {19.9, 100, 1, 20, 24},
-      {25, 100, 1, 20, 24},     // the last line never falls back to nothing
+      {25, 100, 1, 20, 24},  // the last line never falls back to nothing
       {1000, 100, 1, 20, 24},
       {10, 0, 0, 10, 20},
       {10.5, -600, std::nullopt, 0, 4},
