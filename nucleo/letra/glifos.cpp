@@ -9,6 +9,10 @@
 namespace letra {
 
 namespace {
+// A glyph box past this many pixels is no text anyone draws; such a glyph is
+// skipped rather than handed to the rasteriser with absurd coordinates.
+constexpr int64_t lado_maximo_glifo = int64_t{1} << 16;
+
 float escala(const widget::FonteCarregada& face, float tamanho) {
   return tamanho / static_cast<float>(face.unidades_em());
 }
@@ -72,7 +76,9 @@ void rasterizar_glifos(Mascara& mascara, const widget::FonteCarregada& face, flo
       // pixel does not depend on the rest, and the mask never grows.
       const int64_t x0 = std::max<int64_t>(esq, 0), y0 = std::max<int64_t>(topo, 0);
       const int64_t x1 = std::min(dir, mw), y1 = std::min(baixo, mh);
-      if (x0 < x1 && y0 < y1) {
+      const double lado = std::max(c->x_max - c->x_min, c->y_max - c->y_min) * static_cast<double>(s);
+      const bool razoavel = lado <= static_cast<double>(lado_maximo_glifo) && std::isfinite(pena) && std::isfinite(y);
+      if (razoavel && x0 < x1 && y0 < y1) {
         const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
         const auto cob = face.cobertura(g, s, static_cast<double>(pena) - static_cast<double>(x0),
                                         static_cast<double>(y) - static_cast<double>(y0), w, h);

@@ -117,6 +117,11 @@ TEST_F(Glifos, RecortadoNaMascara) {
   letra::Mascara vazia;
   letra::rasterizar_glifos(vazia, *inter, 40, "W", 0, 0);
   EXPECT_TRUE(vazia.bytes.empty());
+  // Absurd sizes and positions draw nothing and never fault.
+  for (const float tam : {1e12f, -40.0f, NAN, INFINITY}) letra::rasterizar_glifos(fora, *inter, tam, "W", 2, 8);
+  letra::rasterizar_glifos(fora, *inter, 40, "W", NAN, 8);
+  letra::rasterizar_glifos(fora, *inter, 40, "W", 2, -INFINITY);
+  EXPECT_TRUE(std::all_of(fora.bytes.begin(), fora.bytes.end(), [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace
