@@ -15,6 +15,7 @@
 
 #include "plataforma/ambiente.h"
 #include "plataforma/arquivos.h"
+#include "plataforma/sistema.h"
 
 namespace widget {
 
@@ -93,6 +94,7 @@ using Fonte = std::shared_ptr<const FonteCarregada>;
 class CacheFontes {
  public:
   CacheFontes(std::shared_ptr<plataforma::Ambiente> ambiente, std::shared_ptr<plataforma::Arquivos> arquivos);
+  explicit CacheFontes(const plataforma::Sistema& sistema) : CacheFontes(sistema.ambiente, sistema.arquivos) {}
   ~CacheFontes();
   CacheFontes(const CacheFontes&) = delete;
   CacheFontes& operator=(const CacheFontes&) = delete;
