@@ -5,7 +5,12 @@
 
 #include "plataforma/ambiente.h"
 #include "plataforma/arquivos.h"
+#include "plataforma/captura.h"
+#include "plataforma/automacao.h"
+#include "plataforma/janelas.h"
+#include "plataforma/midia.h"
 #include "plataforma/relogio.h"
+#include "plataforma/teclado.h"
 
 namespace plataforma {
 
@@ -13,6 +18,11 @@ struct Sistema {
   std::shared_ptr<Relogio> relogio;
   std::shared_ptr<Ambiente> ambiente;
   std::shared_ptr<Arquivos> arquivos;
+  std::shared_ptr<Captura> captura;
+  std::shared_ptr<Midia> midia;
+  std::shared_ptr<Janelas> janelas;
+  std::shared_ptr<Automacao> automacao;
+  std::shared_ptr<Teclado> teclado;
 };
 
 }  // namespace plataforma

@@ -4,16 +4,26 @@
 #include <fstream>
 
 #include "json/escrita.h"
+#include "plataforma/simulada/descricao_midia.h"
 
 namespace plataforma::simulada {
 
 Maquina::Maquina(std::filesystem::path raiz)
     : relogio_(std::make_shared<RelogioVirtual>()),
       ambiente_(std::make_shared<AmbienteSimulado>()),
-      arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))) {}
+      arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))),
+      captura_(std::make_shared<CapturaSimulada>(relogio_)),
+      midia_(std::make_shared<MidiaSimulada>(relogio_)),
+      janelas_(std::make_shared<JanelasSimuladas>()),
+      automacao_(std::make_shared<AutomacaoSimulada>()),
+      teclado_(std::make_shared<TecladoSimulado>()) {}
 
 nlohmann::json Maquina::descricao_padrao() {
-  return nlohmann::json::parse(R"({
+  auto d = nlohmann::json::parse(R"({
+    "captura": {
+      "saida_padrao": "alto-falantes",
+      "saidas": {"alto-falantes": {"sinal": {"tipo": "seno", "frequencia": 220, "amplitude": 0.3}}}
+    },
     "ambiente": {
       "APPDATA": "C:\\Users\\usuario\\AppData\\Roaming",
       "COMPUTERNAME": "PC-SIMULADO",
@@ -22,6 +32,8 @@ nlohmann::json Maquina::descricao_padrao() {
     "pasta_atual": "C:\\Users\\usuario",
     "relogio": {"hora_local": "2026-03-07T09:05:02"}
   })");
+  d["midia"] = midia_padrao();
+  return d;
 }
 
 std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
@@ -52,6 +64,13 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
       relogio_->definir_ticks_1601(t->get<int64_t>());
     }
   }
+  if (auto c = d.find("captura"); c != d.end()) {
+    if (auto r = captura_->carregar(*c); !r) return r;
+  }
+  if (auto m = d.find("midia"); m != d.end())
+    if (auto r = carregar_midia(*midia_, *m); !r) return r;
+  if (auto j = d.find("janelas"); j != d.end())
+    if (auto r = carregar_janelas(*janelas_, *automacao_, *j); !r) return r;
   return {};
 }
 
@@ -69,6 +88,11 @@ Sistema Maquina::sistema() const {
   s.relogio = relogio_;
   s.ambiente = ambiente_;
   s.arquivos = arquivos_;
+  s.captura = captura_;
+  s.midia = midia_;
+  s.janelas = janelas_;
+  s.automacao = automacao_;
+  s.teclado = teclado_;
   return s;
 }
 
@@ -77,6 +101,9 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.relogio = nativo.relogio;
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
+  s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
+  // The simulated players stamp their timelines with the clock the program reads.
+  midia_->usar_relogio(nativo.relogio);
   return s;
 }
 

@@ -10,7 +10,12 @@
 
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
+#include "plataforma/simulada/captura_simulada.h"
+#include "plataforma/simulada/automacao_simulada.h"
+#include "plataforma/simulada/janelas_simuladas.h"
+#include "plataforma/simulada/midia_simulada.h"
 #include "plataforma/simulada/relogio_virtual.h"
+#include "plataforma/simulada/teclado_simulado.h"
 #include "plataforma/sistema.h"
 
 namespace plataforma::simulada {
@@ -35,11 +40,21 @@ class Maquina {
   RelogioVirtual& relogio() { return *relogio_; }
   AmbienteSimulado& ambiente() { return *ambiente_; }
   ArquivosSimulados& arquivos() { return *arquivos_; }
+  CapturaSimulada& captura() { return *captura_; }
+  MidiaSimulada& midia() { return *midia_; }
+  JanelasSimuladas& janelas() { return *janelas_; }
+  AutomacaoSimulada& automacao() { return *automacao_; }
+  TecladoSimulado& teclado() { return *teclado_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
   std::shared_ptr<AmbienteSimulado> ambiente_;
   std::shared_ptr<ArquivosSimulados> arquivos_;
+  std::shared_ptr<CapturaSimulada> captura_;
+  std::shared_ptr<MidiaSimulada> midia_;
+  std::shared_ptr<JanelasSimuladas> janelas_;
+  std::shared_ptr<AutomacaoSimulada> automacao_;
+  std::shared_ptr<TecladoSimulado> teclado_;
 };
 
 }  // namespace plataforma::simulada

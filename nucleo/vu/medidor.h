@@ -1,0 +1,56 @@
+#pragma once
+// The main window's bar meters: vertical bars with rounded tops that rise
+// quickly, fall slowly, carry peak markers that hang for a moment and show a
+// reflection below a baseline. Fed with spectrum bars, or animated from one
+// level when there are none. Rasterised into an 8-bit mask and tinted with a
+// violet-blue gradient; a meter that stays quiet is not drawn again.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "imagem/imagem_rgba.h"
+#include "plataforma/relogio.h"
+
+namespace vu {
+
+struct MedidorVu {
+  std::vector<double> nivel;    // per bar, 0..1
+  std::vector<double> pico;     // peak marker per bar, 0..1
+  std::vector<double> espera;   // seconds the peak marker still hangs
+  plataforma::Instante ultimo;  // last update
+  plataforma::Instante inicio;  // clock of the idle animation
+  ImagemRgba imagem;            // the last rendering
+  uint32_t largura_barra = 10;
+  uint32_t passo = 14;
+  uint32_t barras = 8;
+  uint32_t largura = 0;
+  uint32_t altura = 16;
+  uint32_t deslocamento = 0;  // x that centres the picture in the requested width
+  uint32_t base = 0;          // baseline row; bars grow upwards from it
+  uint32_t espaco_reflexo = 1;
+  uint32_t folga_reflexo = 2;
+  uint32_t raio = 4;
+  double escala = 1.0;
+  bool compacto = false;
+  bool quieto = false;
+};
+
+MedidorVu novo_medidor(plataforma::Relogio& relogio, double largura, double altura, bool compacto);
+
+// With bars the meter follows them; without, it animates from `amplitude`
+// (0..1). True when the picture was redrawn.
+bool atualizar_medidor(MedidorVu& m, plataforma::Relogio& relogio, std::optional<std::span<const float>> barras,
+                       double amplitude);
+
+void desenhar_medidor(MedidorVu& m);
+
+// What the shell feeds its meters with. The Microfone page's meter: 0 when
+// muted or at a level of 0.016 or less, else a 36 dB range.
+double nivel_medidor_microfone(double nivel, bool mudo);
+// The home media card's meter (not compact) for a card of that size:
+// (width - 48, clamp(height - 175, 24, 150)).
+std::pair<double, double> tamanho_medidor_midia(double largura_cartao, double altura_cartao);
+
+}  // namespace vu
