@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "comum/aparar.h"
 #include "comum/numeros.h"
 #include "json/valores.h"
-#include "letra/caracteres.h"
 
 namespace letra {
 
@@ -106,24 +106,6 @@ std::optional<double> ler_tag(std::string_view tag) {
   return t;
 }
 
-std::string_view aparar(std::string_view s) {
-  std::size_t inicio = 0;
-  while (inicio < s.size()) {
-    std::size_t i = inicio;
-    if (!eh_espaco(proximo_caractere(s, i))) break;
-    inicio = i;
-  }
-  s.remove_prefix(inicio);
-  // Trailing white space: walk forward remembering where the last
-  // non-space character ended.
-  std::size_t fim = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const bool espaco = eh_espaco(proximo_caractere(s, i));
-    if (!espaco) fim = i;
-  }
-  return s.substr(0, fim);
-}
-
 void analisar_linha(std::string_view resto, std::vector<LinhaLetra>& saida) {
   std::string texto;
   std::vector<double> tempos;
@@ -138,8 +120,8 @@ void analisar_linha(std::string_view resto, std::vector<LinhaLetra>& saida) {
   }
   if (tempos.empty()) return;
   texto += resto;
-  auto aparado = aparar(texto);
-  const std::string final = aparado.empty() ? std::string(nota) : std::string(aparado);
+  auto aparado = comum::aparar(texto);
+  const std::string final = aparado.empty() ? std::string(nota) : std::move(aparado);
   for (const double t : tempos) {
     if (saida.size() >= limite_linhas) return;
     saida.push_back({t, final});
