@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "plataforma/linux/nativo.h"
+#include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/processos_linux.h"
 
 namespace plataforma::nativo {
@@ -42,6 +43,7 @@ Sistema criar_sistema() {
   s.relogio = std::make_shared<RelogioNativo>();
   s.ambiente = std::make_shared<AmbienteLinux>();
   s.arquivos = std::make_shared<ArquivosNativos>();
+  s.rede = criar_rede();
   s.processos = std::make_shared<ProcessosLinux>();
   return s;
 }
