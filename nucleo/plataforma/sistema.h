@@ -10,6 +10,7 @@
 #include "plataforma/captura.h"
 #include "plataforma/automacao.h"
 #include "plataforma/janelas.h"
+#include "plataforma/midi.h"
 #include "plataforma/midia.h"
 #include "plataforma/relogio.h"
 #include "plataforma/teclado.h"
@@ -39,6 +40,7 @@ struct Sistema {
   std::shared_ptr<Automacao> automacao;
   std::shared_ptr<Teclado> teclado;
   std::shared_ptr<Shell> shell;
+  std::shared_ptr<PortasMidi> midi;  // null: no MIDI system
 };
 
 }  // namespace plataforma

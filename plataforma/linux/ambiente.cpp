@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/processos_linux.h"
@@ -45,6 +46,7 @@ Sistema criar_sistema() {
   s.arquivos = std::make_shared<ArquivosNativos>();
   s.rede = criar_rede();
   s.processos = std::make_shared<ProcessosLinux>();
+  s.midi = criar_portas_midi();
   return s;
 }
 

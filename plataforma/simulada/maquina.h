@@ -14,6 +14,7 @@
 #include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/automacao_simulada.h"
 #include "plataforma/simulada/janelas_simuladas.h"
+#include "plataforma/simulada/midi_simulado.h"
 #include "plataforma/simulada/midia_simulada.h"
 #include "plataforma/simulada/processos_simulados.h"
 #include "plataforma/simulada/recursos_simulados.h"
@@ -39,8 +40,9 @@ class Maquina {
 
   // Every service from the stand-ins (virtual clock included).
   Sistema sistema() const;
-  // The program on Linux: the real clock, environment and files of `nativo`,
-  // the stand-ins for what this machine does not have.
+  // The program on Linux: the real clock, environment and files of `nativo`
+  // (and its MIDI ports when it has a MIDI system), the stand-ins for what
+  // this machine does not have.
   Sistema sistema_sobre(const Sistema& nativo) const;
 
   RelogioVirtual& relogio() { return *relogio_; }
@@ -57,6 +59,7 @@ class Maquina {
   AutomacaoSimulada& automacao() { return *automacao_; }
   TecladoSimulado& teclado() { return *teclado_; }
   ShellSimulado& shell() { return *shell_; }
+  MidiSimulado& midi() { return *midi_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
@@ -77,6 +80,7 @@ class Maquina {
   // Sections of the audio devices, processes, executables, registry and
   // Equalizer APO (maquina_audio.cpp).
   std::expected<void, std::string> carregar_audio(const nlohmann::json& d);
+  std::shared_ptr<MidiSimulado> midi_;
 };
 
 }  // namespace plataforma::simulada
