@@ -23,16 +23,21 @@ json::Valor status_inicial();
 
 struct EstadoDisplay {
   std::mutex trava;
-  std::condition_variable sinal;  // wakes the display worker
+  // Wakes the worker from its wait between searches; whoever changes
+  // `despertador` or `parar` notifies all waiters after the change.
+  std::condition_variable sinal;
 
   // Everything below is guarded by `trava`.
   json::Valor config = config_padrao();  // a copy of the configuration's section
-  uint64_t contador_config = 0;          // increased at each hand-over
+  uint64_t contador_config = 0;          // increased at each hand-over; the settings go out when it changes
+  // Ports that opened but did not answer the greeting; skipped while they
+  // stay plugged in.
   std::set<std::string> portas_tentadas;
   json::Valor status = status_inicial();  // "conectado" while a display answers
-  std::string porta_lembrada;
+  std::string porta_lembrada;             // where a display last answered
   bool parar = false;
   bool iniciado = false;
+  uint32_t despertador = 0;  // wake-up word of the worker's wait
 };
 
 }  // namespace display

@@ -7,6 +7,7 @@
 #include "plataforma/arquivos.h"
 #include "plataforma/captura.h"
 #include "plataforma/relogio.h"
+#include "plataforma/serial.h"
 
 namespace plataforma {
 
@@ -15,6 +16,7 @@ struct Sistema {
   std::shared_ptr<Ambiente> ambiente;
   std::shared_ptr<Arquivos> arquivos;
   std::shared_ptr<Captura> captura;
+  std::shared_ptr<Serial> serial;
 };
 
 }  // namespace plataforma

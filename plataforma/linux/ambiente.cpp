@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "plataforma/linux/nativo.h"
+#include "plataforma/linux/serial_linux.h"
 
 namespace plataforma::nativo {
 
@@ -41,6 +42,7 @@ Sistema criar_sistema() {
   s.relogio = std::make_shared<RelogioNativo>();
   s.ambiente = std::make_shared<AmbienteLinux>();
   s.arquivos = std::make_shared<ArquivosNativos>();
+  s.serial = std::make_shared<SerialLinux>();
   return s;
 }
 

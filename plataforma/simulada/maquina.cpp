@@ -11,7 +11,8 @@ Maquina::Maquina(std::filesystem::path raiz)
     : relogio_(std::make_shared<RelogioVirtual>()),
       ambiente_(std::make_shared<AmbienteSimulado>()),
       arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))),
-      captura_(std::make_shared<CapturaSimulada>(relogio_)) {}
+      captura_(std::make_shared<CapturaSimulada>(relogio_)),
+      serial_(std::make_shared<SerialSimulada>(relogio_)) {}
 
 nlohmann::json Maquina::descricao_padrao() {
   return nlohmann::json::parse(R"({
@@ -60,6 +61,9 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
   if (auto c = d.find("captura"); c != d.end()) {
     if (auto r = captura_->carregar(*c); !r) return r;
   }
+  if (auto p = d.find("serial"); p != d.end()) {
+    if (auto r = serial_->carregar(*p); !r) return r;
+  }
   return {};
 }
 
@@ -78,6 +82,7 @@ Sistema Maquina::sistema() const {
   s.ambiente = ambiente_;
   s.arquivos = arquivos_;
   s.captura = captura_;
+  s.serial = serial_;
   return s;
 }
 
@@ -87,6 +92,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
+  s.serial = nativo.serial && !serial_->descrita() ? nativo.serial : serial_->com_relogio(nativo.relogio);
   return s;
 }
 

@@ -12,6 +12,7 @@
 #include "plataforma/simulada/arquivos_simulados.h"
 #include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/relogio_virtual.h"
+#include "plataforma/simulada/serial_simulada.h"
 #include "plataforma/sistema.h"
 
 namespace plataforma::simulada {
@@ -29,20 +30,23 @@ class Maquina {
 
   // Every service from the stand-ins (virtual clock included).
   Sistema sistema() const;
-  // The program on Linux: the real clock, environment and files of `nativo`,
-  // the stand-ins for what this machine does not have.
+  // The program on Linux: the real clock, environment, files and serial
+  // ports of `nativo` (the simulated ports when the description names
+  // some), the stand-ins for what this machine does not have.
   Sistema sistema_sobre(const Sistema& nativo) const;
 
   RelogioVirtual& relogio() { return *relogio_; }
   AmbienteSimulado& ambiente() { return *ambiente_; }
   ArquivosSimulados& arquivos() { return *arquivos_; }
   CapturaSimulada& captura() { return *captura_; }
+  SerialSimulada& serial() { return *serial_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
   std::shared_ptr<AmbienteSimulado> ambiente_;
   std::shared_ptr<ArquivosSimulados> arquivos_;
   std::shared_ptr<CapturaSimulada> captura_;
+  std::shared_ptr<SerialSimulada> serial_;
 };
 
 }  // namespace plataforma::simulada
