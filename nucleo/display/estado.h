@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "json/escrita.h"
 
@@ -18,6 +19,11 @@ namespace display {
 json::Valor config_padrao();
 // Any value found in config.json (null when absent) as a complete section.
 json::Valor normalizar_config(const json::Valor& valor);
+// The key's text trimmed of white space and upper-cased (a value that is no
+// text as its JSON text); `padrao` unchanged when the key is missing.
+std::string texto_config(const json::Valor& secao, std::string_view chave, std::string_view padrao);
+// Whether the whole text is COM and one to three ASCII digits.
+bool regex_porta_com(std::string_view texto);
 // {"status":"desligado","detalhe":"","porta":"","versao":"","reinicio":"","blk":false,"taxa":0}
 json::Valor status_inicial();
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<const char*, 5> chaves_config{"girar", "tela", "foco", "apagar", "brilho"};
 constexpr std::array<const char*, 10> chaves_midia{"app", "titulo", "artista", "tocando", "pos",
-                                                   "dur", "alvo", "capa_id", "nivel", "bandas"};
+                                                   "dur", "alvo",   "capa_id", "nivel",   "bandas"};
 constexpr std::array<const char*, 7> chaves_canal{"titulo", "nome", "alvo", "valor", "mudo", "ativo", "nivel"};
 constexpr std::array<const char*, 4> chaves_capa{"w", "h", "pal", "d"};
 constexpr std::size_t canais_sempre = 4;  // positions 0 to 3 go out whatever their target

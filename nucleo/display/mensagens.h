@@ -54,11 +54,11 @@ class BufferLinhas {
 
 // The display's greeting {"t":"ola", app, v, blk, b, rr}.
 struct Saudacao {
-  bool do_firmware = false;   // app is exactly "pravex-display"
-  std::string versao;         // v: a text as it is, null or missing as "", else its JSON text
-  bool blk = false;           // true only for the boolean true
-  bool reiniciou = false;     // b present and not false, null or the integer 0
-  std::string rr_texto;       // the JSON text of rr, "None" when missing
+  bool do_firmware = false;           // app is exactly "pravex-display"
+  std::string versao;                 // v: a text as it is, null or missing as "", else its JSON text
+  bool blk = false;                   // true only for the boolean true
+  bool reiniciou = false;             // b present and not false, null or the integer 0
+  std::string rr_texto;               // the JSON text of rr, "None" when missing
   std::optional<std::string> motivo;  // the reason of rr, when known
 };
 // None when the object's `t` is not "ola".

@@ -18,7 +18,7 @@ using Nanos = int64_t;
 constexpr Nanos ms = 1'000'000;
 constexpr Nanos espera_entre_buscas = 2500 * ms;
 constexpr Nanos pausa_apos_perda = 1000 * ms;
-constexpr Nanos prazo_saudacao = 3500 * ms;       // after the port opened
+constexpr Nanos prazo_saudacao = 3500 * ms;         // after the port opened
 constexpr Nanos intervalo_quem_inicial = 500 * ms;  // greeting requests while connecting
 constexpr Nanos intervalo_quem = 2000 * ms;         // and while connected
 constexpr Nanos silencio_maximo = 8000 * ms;
@@ -32,12 +32,12 @@ const plataforma::ParametrosSerial linha_serial{921600, 16384, std::chrono::mill
 
 // USB-serial adapters that display boards carry, and the ESP32's own USB.
 constexpr std::array<plataforma::IdUsb, 7> adaptadores{{{0x10C4, 0xEA60},
-                                                         {0x1A86, 0x7523},
-                                                         {0x1A86, 0x7522},
-                                                         {0x1A86, 0x55D4},
-                                                         {0x0403, 0x6001},
-                                                         {0x0403, 0x6015},
-                                                         {0x303A, 0x1001}}};
+                                                        {0x1A86, 0x7523},
+                                                        {0x1A86, 0x7522},
+                                                        {0x1A86, 0x55D4},
+                                                        {0x0403, 0x6001},
+                                                        {0x0403, 0x6015},
+                                                        {0x303A, 0x1001}}};
 
 constexpr std::string_view erro_silencio = "O display não respondeu por 8 segundos.";
 constexpr std::string_view sem_estado = "O PRAVEX não respondeu a tempo.";
@@ -115,9 +115,9 @@ class Trabalhador {
   std::optional<Porta> procurar(const json::Valor& config) {
     std::vector<plataforma::PortaPresente> presentes = s_.serial ? s_.serial->portas() : decltype(presentes){};
     std::sort(presentes.begin(), presentes.end(), [](const auto& a, const auto& b) { return a.nome < b.nome; });
-    presentes.erase(std::unique(presentes.begin(), presentes.end(),
-                                [](const auto& a, const auto& b) { return a.nome == b.nome; }),
-                    presentes.end());
+    presentes.erase(
+        std::unique(presentes.begin(), presentes.end(), [](const auto& a, const auto& b) { return a.nome == b.nome; }),
+        presentes.end());
     const auto presente = [&](const std::string& n) {
       return std::any_of(presentes.begin(), presentes.end(), [&](const auto& p) { return p.nome == n; });
     };
@@ -186,8 +186,10 @@ class Trabalhador {
         e_.portas_tentadas.insert(nome);
       }
     }
-    if (ocupada) procurando(fmt::format(fmt::runtime(em_uso), *ocupada), "em_uso");
-    else procurando(fmt::format(fmt::runtime(nao_respondeu), juntar(filtrados)));
+    if (ocupada)
+      procurando(fmt::format(fmt::runtime(em_uso), *ocupada), "em_uso");
+    else
+      procurando(fmt::format(fmt::runtime(nao_respondeu), juntar(filtrados)));
     return std::nullopt;
   }
 
@@ -248,8 +250,8 @@ class Trabalhador {
         if (!s) continue;  // only greetings mean anything here, whatever their app
         ultima_saudacao = agora();
         if (s->reiniciou) {
-          erros::anotar(s_, fmt::format("[display] ESP32 iniciou (motivo {}: {})", s->rr_texto,
-                                        s->motivo.value_or("ligou")));
+          erros::anotar(
+              s_, fmt::format("[display] ESP32 iniciou (motivo {}: {})", s->rr_texto, s->motivo.value_or("ligou")));
           geracao_enviada.reset();
           if (s->motivo) publicar({{"reinicio", *s->motivo}});
           capa_enviada = false;
@@ -265,7 +267,8 @@ class Trabalhador {
       if (t - ultima_saudacao > silencio_maximo) return std::unexpected(std::string(erro_silencio));
 
       if (agora() - ultimo_estado >= intervalo_estado) {
-        auto r = c_.pedir_estado ? c_.pedir_estado() : controlador::RespostaComando(std::unexpected(std::string(sem_estado)));
+        auto r = c_.pedir_estado ? c_.pedir_estado()
+                                 : controlador::RespostaComando(std::unexpected(std::string(sem_estado)));
         if (!r) {
           publicar({{"detalhe", r.error()}});
           s_.relogio->dormir(std::chrono::nanoseconds(pausa_falha_estado));
@@ -288,8 +291,8 @@ class Trabalhador {
 
       if (t - inicio_janela >= janela_taxa) {
         const double segundos = static_cast<double>(t - inicio_janela) / 1e9;
-        publicar({{"taxa", numeros::arredondar_para<uint64_t>(static_cast<double>(contagem) / segundos)},
-                  {"detalhe", ""}});
+        publicar(
+            {{"taxa", numeros::arredondar_para<uint64_t>(static_cast<double>(contagem) / segundos)}, {"detalhe", ""}});
         contagem = 0;
         inicio_janela = t;
       }
@@ -374,10 +377,16 @@ void executar(EstadoDisplay& estado, const plataforma::Sistema& sistema, const C
 void thread_display(std::shared_ptr<EstadoDisplay> estado, plataforma::Sistema sistema, Chamadas chamadas) {
   try {
     executar(*estado, sistema, chamadas);
+    return;
   } catch (const std::exception& ex) {
     erros::anotar(sistema, std::string("falha: ") + ex.what());
   } catch (...) {
     erros::anotar(sistema, "falha: exceção desconhecida no display");
+  }
+  // The worker is gone: the window must not keep showing a live link.
+  try {
+    publicar_status(*estado, chamadas.avisar, {{"status", "desligado"}, {"detalhe", ""}, {"porta", ""}, {"taxa", 0}});
+  } catch (...) {
   }
 }
 

@@ -62,7 +62,7 @@ class Serial {
   // cannot list them.
   virtual std::vector<PortaPresente> portas() = 0;
   virtual std::expected<std::unique_ptr<PortaSerial>, ErroAberturaSerial> abrir(const std::string& nome,
-                                                                               const ParametrosSerial& p) = 0;
+                                                                                const ParametrosSerial& p) = 0;
 };
 
 }  // namespace plataforma

@@ -63,15 +63,24 @@ std::optional<IdUsb> id_usb(const std::filesystem::path& sys, const std::filesys
 
 speed_t velocidade(uint32_t baud) {
   switch (baud) {
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: return 0;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    case 460800:
+      return B460800;
+    case 921600:
+      return B921600;
+    default:
+      return 0;
   }
 }
 
@@ -182,7 +191,7 @@ std::optional<std::filesystem::path> SerialLinux::caminho_de(const std::string& 
 }
 
 std::expected<std::unique_ptr<PortaSerial>, ErroAberturaSerial> SerialLinux::abrir(const std::string& nome,
-                                                                                  const ParametrosSerial& p) {
+                                                                                   const ParametrosSerial& p) {
   const auto caminho = caminho_de(nome);
   if (!caminho) return std::unexpected(ErroAberturaSerial{false, ENOENT});
   const int fd = ::open(caminho->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

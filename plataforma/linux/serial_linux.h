@@ -47,7 +47,7 @@ class SerialLinux final : public Serial {
 
   std::vector<PortaPresente> portas() override;
   std::expected<std::unique_ptr<PortaSerial>, ErroAberturaSerial> abrir(const std::string& nome,
-                                                                       const ParametrosSerial& p) override;
+                                                                        const ParametrosSerial& p) override;
 
  private:
   std::optional<std::filesystem::path> caminho_de(const std::string& nome) const;

@@ -136,7 +136,8 @@ std::expected<void, std::string> SerialSimulada::carregar(const nlohmann::json& 
     if (vid) n.usb = IdUsb{*vid, *pid};
     for (auto [chave, campo] : {std::pair{"ocupada", &n.ocupada}, std::pair{"display", &n.display}}) {
       if (!p.contains(chave)) continue;
-      if (!p[chave].is_boolean()) return std::unexpected(std::string("\"") + chave + "\" deve ser verdadeiro ou falso.");
+      if (!p[chave].is_boolean())
+        return std::unexpected(std::string("\"") + chave + "\" deve ser verdadeiro ou falso.");
       *campo = p[chave].get<bool>();
     }
     novas.push_back(std::move(n));
@@ -195,7 +196,7 @@ std::vector<PortaPresente> SerialSimulada::portas() {
 }
 
 std::expected<std::unique_ptr<PortaSerial>, ErroAberturaSerial> SerialSimulada::abrir(const std::string& nome,
-                                                                                     const ParametrosSerial& p) {
+                                                                                      const ParametrosSerial& p) {
   std::lock_guard g(estado_->trava);
   estado_->aberturas.push_back(nome);
   estado_->parametros = p;

@@ -5,11 +5,10 @@
 // in by the test, or by a built-in display that greets whoever asks.
 #include <expected>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "plataforma/relogio.h"
 #include "plataforma/serial.h"
@@ -19,9 +18,9 @@ namespace plataforma::simulada {
 struct PortaSimulada {
   std::string nome;  // "COM3"
   std::optional<IdUsb> usb;
-  bool ocupada = false;         // opening fails as held by another program
-  bool recusa_abrir = false;    // opening fails otherwise
-  bool display = false;         // answers {"t":"quem"} with the display's greeting
+  bool ocupada = false;       // opening fails as held by another program
+  bool recusa_abrir = false;  // opening fails otherwise
+  bool display = false;       // answers {"t":"quem"} with the display's greeting
 };
 
 class SerialSimulada final : public Serial {
@@ -49,7 +48,7 @@ class SerialSimulada final : public Serial {
 
   std::vector<PortaPresente> portas() override;
   std::expected<std::unique_ptr<PortaSerial>, ErroAberturaSerial> abrir(const std::string& nome,
-                                                                       const ParametrosSerial& p) override;
+                                                                        const ParametrosSerial& p) override;
 
   struct Estado;
 

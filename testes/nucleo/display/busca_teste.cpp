@@ -80,8 +80,8 @@ TEST_F(BuscaDisplay, CandidatosEmOrdemDeBytesEPortasSemRespostaPuladas) {
   w.iniciar(json::Valor::object());
   ASSERT_TRUE(ate_publicar(nao_respondeu("COM10, COM3")));
   EXPECT_EQ(serial().aberturas(), (std::vector<std::string>{"COM10", "COM3"}));
-  EXPECT_EQ(w.detalhes(), (std::vector<std::string>{"Conectando em COM10…", "Conectando em COM3…",
-                                                    nao_respondeu("COM10, COM3")}));
+  EXPECT_EQ(w.detalhes(),
+            (std::vector<std::string>{"Conectando em COM10…", "Conectando em COM3…", nao_respondeu("COM10, COM3")}));
   EXPECT_EQ(sem_resposta(), (std::set<std::string>{"COM10", "COM3"}));
   // Both asked at most seven times, 0.5 s apart, then given up on.
   const auto quem = [&](const std::string& p) {
@@ -172,8 +172,9 @@ TEST(StatusDisplay, PublicarAvisaSoQuandoMuda) {
   display::publicar_status(e, avisar, {{"status", "procurando"}, {"taxa", 0}});
   display::publicar_status(e, avisar, {{"novo", true}});
   EXPECT_EQ(avisos, 2);
-  EXPECT_EQ(json::compacto(e.status),
-            R"({"blk":false,"detalhe":"","novo":true,"porta":"","reinicio":"","status":"procurando","taxa":0,"versao":""})");
+  EXPECT_EQ(
+      json::compacto(e.status),
+      R"({"blk":false,"detalhe":"","novo":true,"porta":"","reinicio":"","status":"procurando","taxa":0,"versao":""})");
 }
 
 TEST(StatusDisplay, ProximaPorta) {

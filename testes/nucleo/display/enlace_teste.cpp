@@ -36,9 +36,7 @@ class EnlaceDisplay : public ::testing::Test {
   apoio::TrabalhadorDisplay w{m};
 };
 
-Valor estado_com_capa(int capa) {
-  return Valor{{"pc", "PC"}, {"midia", {{"titulo", "Música"}, {"capa_id", capa}}}};
-}
+Valor estado_com_capa(int capa) { return Valor{{"pc", "PC"}, {"midia", {{"titulo", "Música"}, {"capa_id", capa}}}}; }
 
 TEST_F(EnlaceDisplay, SaudacaoConfiguracaoEstadoNoRitmoECapaPorNumero) {
   w.definir_resposta_estado(estado_com_capa(0));
@@ -57,9 +55,10 @@ TEST_F(EnlaceDisplay, SaudacaoConfiguracaoEstadoNoRitmoECapaPorNumero) {
   ASSERT_GE(r.size(), 4u);
   EXPECT_EQ(json::compacto(r[0]), R"({"t":"quem"})");
   EXPECT_EQ(json::compacto(r[1]), R"({"apagar":0,"brilho":40,"foco":3,"girar":true,"t":"cfg","tela":"auto"})");
-  EXPECT_EQ(json::compacto(r[2]),
-            R"({"d":{"canais":[],"controle":"","midia":{"alvo":null,"app":null,"artista":null,"bandas":null,)"
-            R"("capa_id":0,"dur":null,"nivel":null,"pos":null,"titulo":"Música","tocando":null},"pc":"PC"},"t":"estado"})");
+  EXPECT_EQ(
+      json::compacto(r[2]),
+      R"({"d":{"canais":[],"controle":"","midia":{"alvo":null,"app":null,"artista":null,"bandas":null,)"
+      R"("capa_id":0,"dur":null,"nivel":null,"pos":null,"titulo":"Música","tocando":null},"pc":"PC"},"t":"estado"})");
   EXPECT_EQ(json::compacto(r[3]), R"({"id":0,"t":"capa"})");
 
   // While virtual time stands still nothing more is asked.
@@ -148,7 +147,8 @@ TEST_F(EnlaceDisplay, SilencioDerrubaEODisplayVoltaNaPortaLembrada) {
   fw.responder_com("");
   const std::string perdido = "O display foi desconectado ou parou de responder.";
   ASSERT_TRUE(w.esperar_que([&] { return w.status()["detalhe"] == perdido || w.publicou_detalhe(perdido); }, 20ms));
-  ASSERT_TRUE(w.esperar_que([&] { return log().find("[display] O display não respondeu por 8 segundos.") != std::string::npos; }));
+  ASSERT_TRUE(w.esperar_que(
+      [&] { return log().find("[display] O display não respondeu por 8 segundos.") != std::string::npos; }));
   // Greeting requests kept going out every 2 s meanwhile.
   EXPECT_GE(fw.contar("quem"), 4u);
   fw.responder_com("{\"t\":\"ola\",\"app\":\"pravex-display\",\"v\":\"2.3\"}\n");

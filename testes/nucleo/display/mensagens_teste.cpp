@@ -21,7 +21,8 @@ TEST(MensagensDisplay, PedidoDeSaudacaoEConfiguracao) {
     const char* linha;
   };
   const Caso casos[] = {
-      {display::config_padrao(), "{\"apagar\":0,\"brilho\":100,\"foco\":3,\"girar\":false,\"t\":\"cfg\",\"tela\":\"auto\"}\n"},
+      {display::config_padrao(),
+       "{\"apagar\":0,\"brilho\":100,\"foco\":3,\"girar\":false,\"t\":\"cfg\",\"tela\":\"auto\"}\n"},
       {display::normalizar_config(ler(R"({"girar":true,"tela":"volumes","foco":30,"apagar":240,"brilho":10})")),
        "{\"apagar\":240,\"brilho\":10,\"foco\":30,\"girar\":true,\"t\":\"cfg\",\"tela\":\"volumes\"}\n"},
       // A key missing from the settings goes out as null; others stay home.
@@ -46,7 +47,8 @@ TEST(MensagensDisplay, EstadoMoldadoDaResposta) {
   const char* canal_a =
       R"({"alvo":"master","ativo":true,"mudo":false,"nivel":0.5,"nome":"Master","titulo":"A","valor":50})";
   const char* canal_b = R"({"alvo":"mic","ativo":null,"mudo":null,"nivel":null,"nome":null,"titulo":"B","valor":null})";
-  const char* canal_nulo = R"({"alvo":null,"ativo":null,"mudo":null,"nivel":null,"nome":null,"titulo":null,"valor":null})";
+  const char* canal_nulo =
+      R"({"alvo":null,"ativo":null,"mudo":null,"nivel":null,"nome":null,"titulo":null,"valor":null})";
   const char* canal_d =
       R"({"alvo":"app:x.exe","ativo":null,"mudo":null,"nivel":null,"nome":null,"titulo":"D","valor":null})";
   const char* canal_f =
@@ -80,8 +82,8 @@ TEST(MensagensDisplay, Capa) {
     uint64_t numero;
   };
   const CasoNumero numeros[] = {
-      {R"({"midia":{"capa_id":7}})", 7},  {R"({"midia":{"capa_id":-3}})", 0}, {R"({"midia":{"capa_id":2.0}})", 0},
-      {R"({"midia":{"capa_id":"7"}})", 0}, {R"({"midia":null})", 0},         {R"({"midia":{}})", 0},
+      {R"({"midia":{"capa_id":7}})", 7},   {R"({"midia":{"capa_id":-3}})", 0}, {R"({"midia":{"capa_id":2.0}})", 0},
+      {R"({"midia":{"capa_id":"7"}})", 0}, {R"({"midia":null})", 0},           {R"({"midia":{}})", 0},
   };
   for (const auto& c : numeros) EXPECT_EQ(display::numero_capa(ler(c.d)), c.numero) << c.d;
 

@@ -23,10 +23,10 @@ TEST(SerialLinux, NomesComDosDispositivos) {
     std::optional<std::string> nome;
   };
   const Caso casos[] = {
-      {"ttyACM0", "COM1"},     {"ttyACM98", "COM99"},   {"ttyACM99", std::nullopt}, {"ttyUSB0", "COM100"},
-      {"ttyUSB99", "COM199"},  {"ttyUSB100", std::nullopt}, {"ttyS0", "COM200"},    {"ttyS99", "COM299"},
-      {"ttyS100", std::nullopt}, {"ttyACM01", std::nullopt}, {"ttyUSB", std::nullopt}, {"ttyUSB-1", std::nullopt},
-      {"ttyAMA0", std::nullopt}, {"tty0", std::nullopt},    {"pts/3", std::nullopt},
+      {"ttyACM0", "COM1"},       {"ttyACM98", "COM99"},       {"ttyACM99", std::nullopt}, {"ttyUSB0", "COM100"},
+      {"ttyUSB99", "COM199"},    {"ttyUSB100", std::nullopt}, {"ttyS0", "COM200"},        {"ttyS99", "COM299"},
+      {"ttyS100", std::nullopt}, {"ttyACM01", std::nullopt},  {"ttyUSB", std::nullopt},   {"ttyUSB-1", std::nullopt},
+      {"ttyAMA0", std::nullopt}, {"tty0", std::nullopt},      {"pts/3", std::nullopt},
   };
   for (const auto& c : casos) {
     EXPECT_EQ(SerialLinux::nome_com(c.dispositivo), c.nome) << c.dispositivo;

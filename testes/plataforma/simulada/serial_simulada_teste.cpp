@@ -1,5 +1,3 @@
-#include "plataforma/simulada/serial_simulada.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include "comum/ids.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/simulada/maquina.h"
+#include "plataforma/simulada/serial_simulada.h"
 
 namespace {
 
@@ -22,8 +21,7 @@ TEST(SerialSimulada, DescricaoDasPortas) {
     bool aceita;
   };
   const Caso casos[] = {
-      {R"({"portas":[{"nome":"COM3","vid":"10C4","pid":"ea60","display":true},{"nome":"COM4","ocupada":true}]})",
-       true},
+      {R"({"portas":[{"nome":"COM3","vid":"10C4","pid":"ea60","display":true},{"nome":"COM4","ocupada":true}]})", true},
       {R"({})", true},
       {R"([])", false},
       {R"({"portas":{}})", false},
@@ -41,8 +39,8 @@ TEST(SerialSimulada, DescricaoDasPortas) {
   plataforma::simulada::Maquina m(raiz);
   ASSERT_TRUE(m.carregar(nlohmann::json::parse(
       R"({"serial":{"portas":[{"nome":"COM3","vid":"10C4","pid":"ea60","display":true},{"nome":"COM4","ocupada":true}]}})")));
-  EXPECT_EQ(m.serial().portas(), (std::vector<plataforma::PortaPresente>{{"COM3", IdUsb{0x10C4, 0xEA60}},
-                                                                        {"COM4", std::nullopt}}));
+  EXPECT_EQ(m.serial().portas(),
+            (std::vector<plataforma::PortaPresente>{{"COM3", IdUsb{0x10C4, 0xEA60}}, {"COM4", std::nullopt}}));
   // Described ports stand in for the real ones when the program runs on Linux.
   auto nativo = plataforma::nativo::criar_sistema();
   EXPECT_EQ(m.sistema_sobre(nativo).serial->portas().size(), 2u);
