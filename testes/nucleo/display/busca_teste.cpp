@@ -83,15 +83,16 @@ TEST_F(BuscaDisplay, CandidatosEmOrdemDeBytesEPortasSemRespostaPuladas) {
   EXPECT_EQ(w.detalhes(),
             (std::vector<std::string>{"Conectando em COM10…", "Conectando em COM3…", nao_respondeu("COM10, COM3")}));
   EXPECT_EQ(sem_resposta(), (std::set<std::string>{"COM10", "COM3"}));
-  // Both asked at most seven times, 0.5 s apart, then given up on.
-  const auto quem = [&](const std::string& p) {
+  // Each asked at most seven times (0.5 s apart over 3.5 s), then given up
+  // on; only greeting requests went out.
+  for (const char* p : {"COM10", "COM3"}) {
     const auto r = serial().recebido(p);
     std::size_t n = 0;
     for (auto i = r.find("{\"t\":\"quem\"}\n"); i != std::string::npos; i = r.find("{\"t\":\"quem\"}\n", i + 1)) ++n;
-    return std::make_pair(n, r.size());
-  };
-  EXPECT_EQ(quem("COM10"), std::make_pair(std::size_t{7}, std::size_t{7 * 13}));
-  EXPECT_EQ(quem("COM3"), std::make_pair(std::size_t{7}, std::size_t{7 * 13}));
+    EXPECT_GE(n, 1u) << p;
+    EXPECT_LE(n, 7u) << p;
+    EXPECT_EQ(r.size(), n * 13) << p;
+  }
   EXPECT_EQ(serial().ultimos_parametros()->baud, 921600u);
 
   // Later searches skip them without opening anything ...

@@ -27,6 +27,7 @@ class FirmwareFalso {
     char nome[128];
     if (::ptsname_r(mestre_, nome, sizeof nome) != 0) std::abort();
     caminho_ = nome;
+    ::fcntl(mestre_, F_SETFL, ::fcntl(mestre_, F_GETFL) | O_NONBLOCK);
     // Raw before the program opens it, so nothing is echoed back meanwhile.
     const int s = ::open(nome, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios t{};
@@ -71,13 +72,19 @@ class FirmwareFalso {
   }
 
  private:
+  // Waits while the pty is full (nobody may be reading the other end any
+  // more), giving up only when the firmware is switched off.
   void escrever(const std::string& bytes) {
     std::lock_guard g(trava_escrita_);
     std::size_t feito = 0;
-    while (feito < bytes.size()) {
+    while (feito < bytes.size() && !fim_) {
       const ssize_t n = ::write(mestre_, bytes.data() + feito, bytes.size() - feito);
-      if (n <= 0) return;
-      feito += static_cast<std::size_t>(n);
+      if (n > 0) {
+        feito += static_cast<std::size_t>(n);
+        continue;
+      }
+      pollfd p{mestre_, POLLOUT, 0};
+      ::poll(&p, 1, 10);
     }
   }
 
