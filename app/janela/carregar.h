@@ -1,11 +1,24 @@
 #pragma once
-#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
+#include <QUrl>
+#include <expected>
+#include <memory>
+#include <string>
 
 namespace app {
 
-// Loads the compiled main window into `motor`; nullptr when the markup fails
-// to load (the errors go to the engine's warnings).
-QQuickWindow* carregar_janela(QQmlApplicationEngine& motor);
+// The main window's markup inside the compiled module.
+inline const QUrl url_janela_principal{QStringLiteral("qrc:/qt/qml/Pravex/janela.qml")};
+
+// Lets `motor` find the compiled-in module Pravex by its name.
+void preparar_motor(QQmlEngine& motor);
+
+// Creates the window that the markup at `url` describes, in `contexto` (the
+// window's own context, which carries its globals). The caller owns it. On
+// failure, the markup's errors as one Portuguese message.
+std::expected<std::unique_ptr<QQuickWindow>, std::string> carregar_janela(QQmlEngine& motor, QQmlContext& contexto,
+                                                                          const QUrl& url);
 
 }  // namespace app

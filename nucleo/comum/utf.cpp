@@ -41,6 +41,14 @@ std::string de_utf16(std::u16string_view s) {
   return para_texto(icu::UnicodeString(s.data(), static_cast<int32_t>(s.size())));
 }
 
+std::string de_utf16le(std::span<const uint8_t> b) {
+  std::u16string u;
+  u.reserve(b.size() / 2);
+  for (std::size_t i = 0; i + 1 < b.size(); i += 2) u.push_back(static_cast<char16_t>(b[i] | (b[i + 1] << 8)));
+  while (!u.empty() && u.back() == u'\0') u.pop_back();
+  return de_utf16(u);
+}
+
 std::string prefixo_caracteres(std::string_view s, std::size_t n) {
   int32_t i = 0;
   const auto tam = static_cast<int32_t>(s.size());

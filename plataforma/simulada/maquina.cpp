@@ -4,6 +4,9 @@
 #include <fstream>
 
 #include "json/escrita.h"
+#include "plataforma/linux/rede_posix.h"
+#include "plataforma/simulada/descricao_midia.h"
+#include "plataforma/linux/processos_linux.h"
 
 namespace plataforma::simulada {
 
@@ -11,11 +14,23 @@ Maquina::Maquina(std::filesystem::path raiz)
     : relogio_(std::make_shared<RelogioVirtual>()),
       ambiente_(std::make_shared<AmbienteSimulado>()),
       arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))),
+      rede_(nativo::criar_rede()),
+      audio_(std::make_shared<AudioSimulado>()),
+      processos_(std::make_shared<ProcessosSimulados>()),
+      recursos_(std::make_shared<RecursosSimulados>()),
+      registro_(std::make_shared<RegistroSimulado>()),
+      som_(std::make_shared<SomSimulado>()),
       captura_(std::make_shared<CapturaSimulada>(relogio_)),
+      midia_(std::make_shared<MidiaSimulada>(relogio_)),
+      janelas_(std::make_shared<JanelasSimuladas>()),
+      automacao_(std::make_shared<AutomacaoSimulada>()),
+      teclado_(std::make_shared<TecladoSimulado>()),
+      shell_(std::make_shared<ShellSimulado>()),
+      midi_(std::make_shared<MidiSimulado>()),
       serial_(std::make_shared<SerialSimulada>(relogio_)) {}
 
 nlohmann::json Maquina::descricao_padrao() {
-  return nlohmann::json::parse(R"({
+  auto d = nlohmann::json::parse(R"json({
     "captura": {
       "saida_padrao": "alto-falantes",
       "saidas": {"alto-falantes": {"sinal": {"tipo": "seno", "frequencia": 220, "amplitude": 0.3}}}
@@ -23,11 +38,52 @@ nlohmann::json Maquina::descricao_padrao() {
     "ambiente": {
       "APPDATA": "C:\\Users\\usuario\\AppData\\Roaming",
       "COMPUTERNAME": "PC-SIMULADO",
+      "TEMP": "C:\\Users\\usuario\\AppData\\Local\\Temp",
       "WINDIR": "C:\\Windows"
     },
+    "midi": {"entradas": ["PRAVEX DUO"], "saidas": ["PRAVEX DUO"]},
     "pasta_atual": "C:\\Users\\usuario",
-    "relogio": {"hora_local": "2026-03-07T09:05:02"}
-  })");
+    "relogio": {"hora_local": "2026-03-07T09:05:02"},
+    "audio": {
+      "saida": [
+        {"id": "{0.0.0.00000000}.{3f1c2a10-7b4e-4d2a-9c51-2e8f0a6b7d01}", "nome": "Alto-falantes (Realtek(R) Audio)",
+         "padrao": true, "volume": 0.62, "pico": 0.35,
+         "sessoes": [
+           {"pid": 0, "estado": "inativa", "volume": 1.0},
+           {"pid": 3120, "estado": "ativa", "volume": 0.8, "pico": 0.42},
+           {"pid": 4410, "estado": "ativa", "volume": 1.0, "pico": 0.18},
+           {"pid": 5230, "estado": "inativa", "volume": 0.5}
+         ]},
+        {"id": "{0.0.0.00000000}.{8a2d4e6f-1b3c-4d5e-8f70-91a2b3c4d5e6}", "nome": "Headset (HyperX Cloud II)",
+         "volume": 0.4}
+      ],
+      "entrada": [
+        {"id": "{0.0.1.00000000}.{5b7c9d1e-2f3a-4b5c-9d6e-7f8091a2b3c4}", "nome": "Microfone (HyperX Cloud II)",
+         "padrao": true, "volume": 0.75, "pico": 0.05}
+      ]
+    },
+    "processos": [
+      {"pid": 3120, "caminho": "C:\\Users\\usuario\\AppData\\Roaming\\Spotify\\Spotify.exe", "janela": "Spotify Premium"},
+      {"pid": 4410, "caminho": "C:\\Users\\usuario\\AppData\\Local\\Discord\\app-1.0.9\\Discord.exe", "janela": "Discord"},
+      {"pid": 5230, "caminho": "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe", "janela": "Nova guia - Google Chrome"},
+      {"pid": 6010, "caminho": "C:\\Program Files\\Steam\\steam.exe"},
+      {"pid": 700, "caminho": "C:\\Windows\\explorer.exe", "janela": "Área de Trabalho"}
+    ],
+    "janela_frente": 5230,
+    "executaveis": {
+      "C:\\Users\\usuario\\AppData\\Roaming\\Spotify\\Spotify.exe": {"descricao": "Spotify", "icone": "#1db954ff"},
+      "C:\\Users\\usuario\\AppData\\Local\\Discord\\app-1.0.9\\Discord.exe": {"descricao": "Discord", "icone": "#5865f2ff"},
+      "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe": {"descricao": "Google Chrome", "icone": "#4285f4ff"},
+      "C:\\Program Files\\Steam\\steam.exe": {"descricao": "Steam", "icone": "#1b2838ff"}
+    },
+    "equalizer_apo": {
+      "pasta": "C:\\Program Files\\EqualizerAPO\\config",
+      "config": "Device: all\r\nInclude: example.txt\r\n",
+      "instalado_em": ["{0.0.0.00000000}.{3f1c2a10-7b4e-4d2a-9c51-2e8f0a6b7d01}"]
+    }
+  })json");
+  d["midia"] = midia_padrao();
+  return d;
 }
 
 std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
@@ -61,10 +117,16 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
   if (auto c = d.find("captura"); c != d.end()) {
     if (auto r = captura_->carregar(*c); !r) return r;
   }
+  if (auto m = d.find("midia"); m != d.end())
+    if (auto r = carregar_midia(*midia_, *m); !r) return r;
+  if (auto m = d.find("midi"); m != d.end())
+    if (auto r = midi_->carregar(*m); !r) return r;
+  if (auto j = d.find("janelas"); j != d.end())
+    if (auto r = carregar_janelas(*janelas_, *automacao_, *j); !r) return r;
   if (auto p = d.find("serial"); p != d.end()) {
     if (auto r = serial_->carregar(*p); !r) return r;
   }
-  return {};
+  return carregar_audio(d);
 }
 
 std::expected<void, std::string> Maquina::carregar_arquivo(const std::filesystem::path& caminho) {
@@ -81,7 +143,20 @@ Sistema Maquina::sistema() const {
   s.relogio = relogio_;
   s.ambiente = ambiente_;
   s.arquivos = arquivos_;
+  s.rede = rede_;
+  s.audio = audio_;
+  s.politica_audio = audio_;
+  s.processos = processos_;
+  s.recursos_exe = recursos_;
+  s.registro = registro_;
+  s.som = som_;
   s.captura = captura_;
+  s.midia = midia_;
+  s.janelas = janelas_;
+  s.automacao = automacao_;
+  s.teclado = teclado_;
+  s.shell = shell_;
+  s.midi = midi_;
   s.serial = serial_;
   return s;
 }
@@ -91,7 +166,13 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.relogio = nativo.relogio;
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
+  s.rede = nativo.rede;
+  // The program's own process is the real one; the others are simulated.
+  s.processos = std::make_shared<nativo::ProcessosLinux>(processos_);
+  if (nativo.midi) s.midi = nativo.midi;
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
+  // The simulated players stamp their timelines with the clock the program reads.
+  midia_->usar_relogio(nativo.relogio);
   s.serial = nativo.serial && !serial_->descrita() ? nativo.serial : serial_->com_relogio(nativo.relogio);
   return s;
 }

@@ -1,0 +1,279 @@
+#include "app/janela/globais.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMutexLocker>
+#include <QPalette>
+#include <QPointF>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <atomic>
+
+#include "app/janela/conversao.h"
+#include "ui/controle_volume.h"
+#include "ui/glifos.h"
+#include "ui/janela.h"
+
+namespace app::janela {
+
+QImage para_qimage(const ImagemRgba& imagem) {
+  if (imagem.largura == 0 || imagem.altura == 0 ||
+      imagem.pixels.size() != static_cast<size_t>(imagem.largura) * imagem.altura * 4)
+    return {};
+  QImage q(imagem.pixels.data(), static_cast<int>(imagem.largura), static_cast<int>(imagem.altura),
+           static_cast<qsizetype>(imagem.largura) * 4, QImage::Format_RGBA8888);
+  return q.copy();
+}
+
+// ---- ArmazemImagens
+
+ArmazemImagens::ArmazemImagens(QString id) : QQuickImageProvider(QQuickImageProvider::Image), id_(std::move(id)) {}
+
+QString ArmazemImagens::guardar(const QString& chave, const Imagem& imagem) {
+  return guardar(chave, imagem ? para_qimage(*imagem) : QImage());
+}
+
+QString ArmazemImagens::guardar(const QString& chave, QImage imagem) {
+  QMutexLocker trava(&trava_);
+  if (imagem.isNull()) {
+    imagens_.erase(chave);
+    return {};
+  }
+  imagens_[chave] = std::move(imagem);
+  return QStringLiteral("image://%1/%2/%3").arg(id_, chave).arg(++sequencia_);
+}
+
+QImage ArmazemImagens::requestImage(const QString& id, QSize* tamanho, const QSize&) {
+  const QString chave = id.section(QLatin1Char('/'), 0, -2);
+  QMutexLocker trava(&trava_);
+  const auto it = imagens_.find(chave);
+  QImage imagem = it == imagens_.end() ? QImage() : it->second;
+  if (tamanho) *tamanho = imagem.size();
+  return imagem;
+}
+
+// ---- AparenciaQt
+
+AparenciaQt::AparenciaQt(ArmazemImagens& armazem, QObject* pai) : QQmlPropertyMap(this, pai), armazem_(armazem) {
+#define PRAVEX_F(nome, padrao) insert(QStringLiteral(#nome), bool{padrao});
+#define PRAVEX_C(nome, padrao) insert(QStringLiteral(#nome), para_qt(*ui::cor_de_texto(padrao)));
+#define PRAVEX_I(nome) insert(QStringLiteral(#nome), QString());
+  PRAVEX_APARENCIA(PRAVEX_F, PRAVEX_C, PRAVEX_I)
+#undef PRAVEX_F
+#undef PRAVEX_C
+#undef PRAVEX_I
+}
+
+#define PRAVEX_F(nome, padrao)                                                             \
+  bool AparenciaQt::nome() const { return value(QStringLiteral(#nome)).toBool(); }          \
+  void AparenciaQt::definir_##nome(bool valor) {                                           \
+    if (valor == nome()) return;                                                           \
+    insert(QStringLiteral(#nome), valor);                                                  \
+  }
+#define PRAVEX_C(nome, padrao)                                                                        \
+  ui::Cor AparenciaQt::nome() const { return de_qt(value(QStringLiteral(#nome)).value<QColor>()); }   \
+  void AparenciaQt::definir_##nome(ui::Cor valor) {                                                   \
+    if (valor == nome()) return;                                                                      \
+    insert(QStringLiteral(#nome), para_qt(valor));                                                    \
+  }
+#define PRAVEX_I(nome)                                                                  \
+  Imagem AparenciaQt::nome() const {                                                    \
+    const auto it = imagens_.find(QStringLiteral(#nome));                               \
+    return it == imagens_.end() ? nullptr : it->second;                                 \
+  }                                                                                     \
+  void AparenciaQt::definir_##nome(Imagem valor) {                                      \
+    const QString chave = QStringLiteral(#nome);                                        \
+    imagens_[chave] = valor;                                                            \
+    insert(chave, armazem_.guardar(QStringLiteral("aparencia.") + chave, valor));       \
+  }
+PRAVEX_APARENCIA(PRAVEX_F, PRAVEX_C, PRAVEX_I)
+#undef PRAVEX_F
+#undef PRAVEX_C
+#undef PRAVEX_I
+
+// ---- PaletaSistema
+
+PaletaSistema::PaletaSistema(QObject* pai) : QObject(pai) {
+  if (qApp) qApp->installEventFilter(this);
+}
+
+QColor PaletaSistema::cor_primeiro_plano() const {
+  static const QColor branco(0xff, 0xff, 0xff), preto(0, 0, 0, 0xe6);
+  if (esquema_ == 1) return branco;
+  if (esquema_ == 2) return preto;
+  // Unknown: ask again; the palette's window colour tells a dark desktop.
+  const bool escuro = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+  return escuro ? branco : preto;
+}
+
+void PaletaSistema::definir_esquema_cores(int esquema) {
+  if (esquema == esquema_) return;
+  esquema_ = esquema;
+  emit mudou();
+}
+
+bool PaletaSistema::eventFilter(QObject* alvo, QEvent* evento) {
+  if (alvo == qApp && evento->type() == QEvent::ApplicationPaletteChange) emit mudou();
+  return false;
+}
+
+// ---- PosicaoPopup
+
+void PosicaoPopup::definir(double x, double y, double largura, double altura) {
+  x_ = x;
+  y_ = y;
+  largura_ = largura;
+  altura_ = altura;
+  emit mudou();
+}
+
+// ---- ChamadasGlobais
+
+ChamadasGlobais::ChamadasGlobais(ArmazemImagens& armazem, QObject* pai) : QObject(pai), armazem_(armazem) {}
+
+void ChamadasGlobais::registrar_contorno_pilula(FuncaoPilula f) {
+  pilula_ = std::move(f);
+  ++geracao_;
+  emit geracao_mudou();
+}
+
+void ChamadasGlobais::registrar_cartao_arredondado(FuncaoCartao f) {
+  cartao_ = std::move(f);
+  ++geracao_;
+  emit geracao_mudou();
+}
+
+QString ChamadasGlobais::contorno_pilula(int largura, int altura) {
+  if (!pilula_) return {};
+  return armazem_.guardar(QStringLiteral("pilula.%1x%2").arg(largura).arg(altura), pilula_(largura, altura));
+}
+
+QString ChamadasGlobais::cartao_arredondado(int largura, int altura, int raio, int margem, bool claro) {
+  if (!cartao_) return {};
+  const QString chave =
+      QStringLiteral("cartao.%1x%2.%3.%4.%5").arg(largura).arg(altura).arg(raio).arg(margem).arg(claro ? 1 : 0);
+  return armazem_.guardar(chave, cartao_(largura, altura, raio, margem, claro));
+}
+
+// ---- EscalaJanela
+
+double EscalaJanela::fator() const { return (janela_ ? janela_->devicePixelRatio() : 1.0) * zoom_; }
+
+void EscalaJanela::definir_zoom(double zoom) {
+  if (!(zoom > 0) || zoom == zoom_) return;
+  zoom_ = zoom;
+  emit mudou();
+}
+
+void EscalaJanela::acompanhar(QQuickWindow* janela) {
+  janela_ = janela;
+  connect(janela, &QWindow::screenChanged, this, &EscalaJanela::mudou);
+  emit mudou();
+}
+
+// ---- Regras
+
+QString Regras::titulo_pagina(double pagina) const {
+  const auto t = ui::janela::titulo_pagina(pagina);
+  return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+double Regras::passo_veu(double nivel) const { return ui::janela::passo_veu(nivel); }
+
+QString Regras::texto_selo(int nao_lidas) const {
+  return QString::fromStdString(ui::janela::texto_selo(nao_lidas).value_or(""));
+}
+
+bool Regras::menu_estreito(double largura_menu) const { return ui::janela::menu_estreito(largura_menu); }
+
+double Regras::tamanho_implicito(double minimo, double preferido) const {
+  return ui::janela::tamanho_implicito(minimo, preferido);
+}
+
+QString Regras::glifo(const QString& texto) const {
+  const std::u16string s = ui::glifos::para_fonte_aberta(
+      std::u16string_view(reinterpret_cast<const char16_t*>(texto.utf16()), static_cast<size_t>(texto.size())));
+  return QString::fromStdU16String(s);
+}
+
+QVariantList Regras::bordas(double largura, double altura) const {
+  QVariantList lista;
+  for (const auto& b : ui::janela::bordas(largura, altura)) {
+    Qt::CursorShape cursor = Qt::SizeHorCursor;
+    switch (b.cursor) {
+      case ui::janela::Cursor::horizontal: cursor = Qt::SizeHorCursor; break;
+      case ui::janela::Cursor::vertical: cursor = Qt::SizeVerCursor; break;
+      case ui::janela::Cursor::diagonal_principal: cursor = Qt::SizeFDiagCursor; break;
+      case ui::janela::Cursor::diagonal_secundaria: cursor = Qt::SizeBDiagCursor; break;
+    }
+    lista.append(QVariantMap{{QStringLiteral("x"), b.area.x},
+                             {QStringLiteral("y"), b.area.y},
+                             {QStringLiteral("largura"), b.area.largura},
+                             {QStringLiteral("altura"), b.area.altura},
+                             {QStringLiteral("codigo"), b.codigo},
+                             {QStringLiteral("cursor"), static_cast<int>(cursor)}});
+  }
+  return lista;
+}
+
+namespace {
+QVariant ponto_ou_nada(const std::optional<ui::controle_volume::Deslocamento>& d) {
+  return d ? QVariant(QPointF(d->dx, d->dy)) : QVariant();
+}
+}  // namespace
+
+QVariant Regras::girar_ao_pressionar(double mx, double my, double w, double h) const {
+  return ponto_ou_nada(ui::controle_volume::girar_ao_pressionar(mx, my, w, h));
+}
+
+QVariant Regras::girar_ao_mover(double mx, double my, double w, double h) const {
+  return ponto_ou_nada(ui::controle_volume::girar_ao_mover(mx, my, w, h));
+}
+
+double Regras::fracao_deslizante(double my, double altura_imagem) const {
+  return ui::controle_volume::fracao_deslizante(my, altura_imagem);
+}
+
+double Regras::tamanho_mudo(double tamanho_texto) const { return ui::controle_volume::tamanho_mudo(tamanho_texto); }
+
+QString Regras::cor_botao(const QString& estilo, bool borda) const {
+  if (estilo == QLatin1String("destaque"))
+    return borda ? QStringLiteral("cor_botao_destaque_borda") : QStringLiteral("cor_botao_destaque_fundo");
+  if (estilo == QLatin1String("mudo"))
+    return borda ? QStringLiteral("cor_botao_mudo_borda") : QStringLiteral("cor_botao_mudo_fundo");
+  return borda ? QStringLiteral("cor_botao_borda") : QStringLiteral("cor_botao_fundo");
+}
+
+// ---- GlobaisJanela
+
+namespace {
+std::atomic<int> proxima_janela{0};
+}
+
+GlobaisJanela::GlobaisJanela(QQmlEngine& m)
+    : motor(m),
+      armazem(new ArmazemImagens(QStringLiteral("pravex%1").arg(++proxima_janela))),
+      dono_objetos(std::make_unique<QObject>()) {
+  QObject* o = dono_objetos.get();
+  aparencia = new AparenciaQt(*armazem, o);
+  paleta = new PaletaSistema(o);
+  posicao_popup = new PosicaoPopup(o);
+  chamadas = new ChamadasGlobais(*armazem, o);
+  escala = new EscalaJanela(o);
+  regras = new Regras(o);
+  motor.addImageProvider(armazem->id(), armazem);  // the engine owns it from here
+  contexto = std::make_unique<QQmlContext>(motor.rootContext());
+  contexto->setContextProperties({
+      {QStringLiteral("Aparencia"), QVariant::fromValue<QObject*>(aparencia)},
+      {QStringLiteral("PaletaSistema"), QVariant::fromValue<QObject*>(paleta)},
+      {QStringLiteral("PosicaoPopup"), QVariant::fromValue<QObject*>(posicao_popup)},
+      {QStringLiteral("ChamadasGlobais"), QVariant::fromValue<QObject*>(chamadas)},
+      {QStringLiteral("EscalaJanela"), QVariant::fromValue<QObject*>(escala)},
+      {QStringLiteral("Regras"), QVariant::fromValue<QObject*>(regras)},
+  });
+}
+
+GlobaisJanela::~GlobaisJanela() { motor.removeImageProvider(armazem->id()); }
+
+}  // namespace app::janela

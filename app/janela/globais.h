@@ -1,0 +1,196 @@
+#pragma once
+// The window-wide globals of one top-level window. Each window owns its own
+// set and hands it to its markup through its own QML context, so the main
+// window and the View-mode window keep independent themes.
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlPropertyMap>
+#include <QQuickImageProvider>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "app/janela/aparencia.h"
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace app::janela {
+
+// Pictures the window shows, by key; the markup reaches them through URLs
+// of this provider, which change with every new picture so Image reloads.
+class ArmazemImagens : public QQuickImageProvider {
+ public:
+  explicit ArmazemImagens(QString id);
+  // URL of the stored picture; empty text for the empty picture.
+  QString guardar(const QString& chave, const Imagem& imagem);
+  QString guardar(const QString& chave, QImage imagem);
+  QImage requestImage(const QString& id, QSize* tamanho, const QSize& pedido) override;
+  const QString& id() const { return id_; }
+
+ private:
+  QString id_;
+  QMutex trava_;
+  std::map<QString, QImage> imagens_;
+  quint64 sequencia_ = 0;
+};
+
+class AparenciaQt : public QQmlPropertyMap, public Aparencia {
+  Q_OBJECT
+ public:
+  AparenciaQt(ArmazemImagens& armazem, QObject* pai);
+#define PRAVEX_F(nome, padrao) \
+  bool nome() const override;  \
+  void definir_##nome(bool valor) override;
+#define PRAVEX_C(nome, padrao)    \
+  ui::Cor nome() const override;  \
+  void definir_##nome(ui::Cor valor) override;
+#define PRAVEX_I(nome)           \
+  Imagem nome() const override;  \
+  void definir_##nome(Imagem valor) override;
+  PRAVEX_APARENCIA(PRAVEX_F, PRAVEX_C, PRAVEX_I)
+#undef PRAVEX_F
+#undef PRAVEX_C
+#undef PRAVEX_I
+
+ private:
+  ArmazemImagens& armazem_;
+  std::map<QString, Imagem> imagens_;
+};
+
+// Colour scheme of the window as the window system reports it (0 unknown,
+// 1 dark, 2 light) and the foreground colour that follows it.
+class PaletaSistema : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(int esquema_cores READ esquema_cores NOTIFY mudou)
+  Q_PROPERTY(QColor cor_primeiro_plano READ cor_primeiro_plano NOTIFY mudou)
+ public:
+  explicit PaletaSistema(QObject* pai);
+  int esquema_cores() const { return esquema_; }
+  QColor cor_primeiro_plano() const;
+  // Qt 6.4 cannot ask the window system for its scheme; the platform layer
+  // reports it here when it knows.
+  void definir_esquema_cores(int esquema);
+  bool eventFilter(QObject* alvo, QEvent* evento) override;
+ signals:
+  void mudou();
+
+ private:
+  int esquema_ = 0;
+};
+
+// Rectangle, in window coordinates, that a popup anchors to.
+class PosicaoPopup : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(qreal x MEMBER x_ NOTIFY mudou)
+  Q_PROPERTY(qreal y MEMBER y_ NOTIFY mudou)
+  Q_PROPERTY(qreal largura MEMBER largura_ NOTIFY mudou)
+  Q_PROPERTY(qreal altura MEMBER altura_ NOTIFY mudou)
+ public:
+  using QObject::QObject;
+  double x() const { return x_; }
+  double y() const { return y_; }
+  double largura() const { return largura_; }
+  double altura() const { return altura_; }
+  void definir(double x, double y, double largura, double altura);
+ signals:
+  void mudou();
+
+ private:
+  qreal x_ = 0, y_ = 0, largura_ = 0, altura_ = 0;
+};
+
+// Picture functions that bindings call; their handlers are the program's.
+// Registering one bumps `geracao`, which every such binding reads, so the
+// bindings are evaluated again.
+class ChamadasGlobais : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(int geracao READ geracao NOTIFY geracao_mudou)
+ public:
+  using FuncaoPilula = std::function<Imagem(int largura, int altura)>;
+  using FuncaoCartao = std::function<Imagem(int largura, int altura, int raio, int margem, bool claro)>;
+  ChamadasGlobais(ArmazemImagens& armazem, QObject* pai);
+  int geracao() const { return geracao_; }
+  void registrar_contorno_pilula(FuncaoPilula f);
+  void registrar_cartao_arredondado(FuncaoCartao f);
+  Q_INVOKABLE QString contorno_pilula(int largura, int altura);
+  Q_INVOKABLE QString cartao_arredondado(int largura, int altura, int raio, int margem, bool claro);
+ signals:
+  void geracao_mudou();
+
+ private:
+  ArmazemImagens& armazem_;
+  FuncaoPilula pilula_;
+  FuncaoCartao cartao_;
+  int geracao_ = 0;
+};
+
+// The interface zoom: one scale on the content item, since Qt cannot change
+// a window's device pixel ratio while it runs. `fator` is the scale factor
+// the Parts' formulas use (physical pixels per logical pixel).
+class EscalaJanela : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(qreal zoom READ zoom NOTIFY mudou)
+  Q_PROPERTY(qreal fator READ fator NOTIFY mudou)
+ public:
+  using QObject::QObject;
+  double zoom() const { return zoom_; }
+  double fator() const;
+  void definir_zoom(double zoom);
+  void acompanhar(QQuickWindow* janela);
+ signals:
+  void mudou();
+
+ private:
+  double zoom_ = 1;
+  QPointer<QQuickWindow> janela_;
+};
+
+// Stateless decisions the markup asks of C++ (ui::janela, ui::controle_volume,
+// ui::glifos), so that what a gesture or a value means is tested without QML.
+class Regras : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE QString titulo_pagina(double pagina) const;
+  Q_INVOKABLE double passo_veu(double nivel) const;
+  Q_INVOKABLE QString texto_selo(int nao_lidas) const;
+  Q_INVOKABLE bool menu_estreito(double largura_menu) const;
+  Q_INVOKABLE double tamanho_implicito(double minimo, double preferido) const;
+  Q_INVOKABLE QString glifo(const QString& texto) const;
+  // Rows {x, y, largura, altura, codigo, cursor} of the eight resize edges.
+  Q_INVOKABLE QVariantList bordas(double largura, double altura) const;
+  // The offset to report as a point, or undefined when the gesture is ignored.
+  Q_INVOKABLE QVariant girar_ao_pressionar(double mx, double my, double w, double h) const;
+  Q_INVOKABLE QVariant girar_ao_mover(double mx, double my, double w, double h) const;
+  Q_INVOKABLE double fracao_deslizante(double my, double altura_imagem) const;
+  Q_INVOKABLE double tamanho_mudo(double tamanho_texto) const;
+  // Name of the Aparencia colour of a button in style `estilo` ("destaque",
+  // "mudo", anything else normal): its fill, or its border.
+  Q_INVOKABLE QString cor_botao(const QString& estilo, bool borda) const;
+};
+
+// The record of one window's globals; created before the window's root and
+// freed with it.
+struct GlobaisJanela {
+  explicit GlobaisJanela(QQmlEngine& motor);
+  ~GlobaisJanela();
+  GlobaisJanela(const GlobaisJanela&) = delete;
+  GlobaisJanela& operator=(const GlobaisJanela&) = delete;
+
+  QQmlEngine& motor;
+  ArmazemImagens* armazem;  // owned by the engine, removed with the window
+  std::unique_ptr<QObject> dono_objetos;
+  AparenciaQt* aparencia;
+  PaletaSistema* paleta;
+  PosicaoPopup* posicao_popup;
+  ChamadasGlobais* chamadas;
+  EscalaJanela* escala;
+  Regras* regras;
+  std::unique_ptr<QQmlContext> contexto;
+};
+
+}  // namespace app::janela

@@ -1,0 +1,73 @@
+#pragma once
+// A list model over plain row records, for the root's model properties. An
+// update with the same number of rows rewrites only the rows that differ (by
+// the record's own equality), so the markup's bindings on unchanged rows are
+// not re-run; a different count replaces all rows at once.
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
+#include <QVariant>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "app/janela/tipos_raiz.h"
+
+namespace app::janela {
+
+template <class Linha>
+class ModeloLinhas : public QAbstractListModel, public ModeloLista {
+ public:
+  // One role per field the markup reads: its name and how to read it.
+  using Papeis = std::vector<std::pair<QByteArray, std::function<QVariant(const Linha&)>>>;
+  using Difere = std::function<bool(const Linha&, const Linha&)>;
+
+  ModeloLinhas(Papeis papeis, Difere difere) : papeis_(std::move(papeis)), difere_(std::move(difere)) {}
+
+  const std::vector<Linha>& linhas() const { return linhas_; }
+
+  void atualizar(std::vector<Linha> novas) {
+    if (novas.size() != linhas_.size()) {
+      substituir(std::move(novas));
+      return;
+    }
+    for (size_t i = 0; i < novas.size(); ++i) {
+      if (!difere_(linhas_[i], novas[i])) continue;
+      linhas_[i] = std::move(novas[i]);
+      const QModelIndex m = index(static_cast<int>(i));
+      emit dataChanged(m, m);
+    }
+  }
+
+  // Every row rewritten, whatever it held.
+  void substituir(std::vector<Linha> novas) {
+    beginResetModel();
+    linhas_ = std::move(novas);
+    endResetModel();
+  }
+
+  int rowCount(const QModelIndex& pai = QModelIndex()) const override {
+    return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
+  }
+
+  QVariant data(const QModelIndex& i, int papel) const override {
+    const int p = papel - Qt::UserRole;
+    if (!i.isValid() || i.row() < 0 || static_cast<size_t>(i.row()) >= linhas_.size() || p < 0 ||
+        static_cast<size_t>(p) >= papeis_.size())
+      return {};
+    return papeis_[static_cast<size_t>(p)].second(linhas_[static_cast<size_t>(i.row())]);
+  }
+
+  QHash<int, QByteArray> roleNames() const override {
+    QHash<int, QByteArray> nomes;
+    for (size_t p = 0; p < papeis_.size(); ++p) nomes.insert(Qt::UserRole + static_cast<int>(p), papeis_[p].first);
+    return nomes;
+  }
+
+ private:
+  Papeis papeis_;
+  Difere difere_;
+  std::vector<Linha> linhas_;
+};
+
+}  // namespace app::janela

@@ -1,0 +1,98 @@
+#pragma once
+// The audio engine: the program's only view of the audio system for volumes,
+// mutes and peak levels. It caches the default endpoints and the sessions of
+// the default output, and resolves a channel's target text to them, so that
+// reads, writes and peaks cost a few calls on cached objects; only a rescan
+// enumerates. Used on the UI thread only.
+//
+// Targets: "master" (default output), "mic" (default input; writes also reach
+// the separate communications input), "foco" (the application in front),
+// "app:" + identity (every session of that application, "app:#sistema" the
+// system sounds), "nenhum". Any other text resolves to nothing.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "plataforma/sistema.h"
+
+namespace audio {
+
+struct SessaoApp {
+  std::string nome;  // application identity, "#sistema" for process id 0
+  std::shared_ptr<plataforma::VolumeSimples> volume;
+};
+
+struct MotorAudio {
+  // Active sessions first, then the others; enumeration order within each.
+  std::vector<SessaoApp> sessoes;
+  std::vector<std::pair<std::string, std::shared_ptr<plataforma::Medidor>>> medidores;
+  std::optional<std::string> id_saida, id_entrada, id_entrada_com;
+  // identity -> executable first seen with it; only grows.
+  std::unordered_map<std::string, std::string> caminhos;
+  std::shared_ptr<plataforma::VolumeEndpoint> vol_saida, vol_entrada;
+  std::shared_ptr<plataforma::Medidor> medidor_saida, medidor_entrada;
+  std::shared_ptr<plataforma::GerenciadorSessoes> sessoes_saida;
+  // Present only when the communications input is another device.
+  std::shared_ptr<plataforma::VolumeEndpoint> vol_entrada_com;
+  std::shared_ptr<plataforma::EnumeradorDispositivos> enumerador;
+
+  // The services it reaches; empty fields until the first rescan.
+  std::shared_ptr<plataforma::Audio> sistema_audio;
+  std::shared_ptr<plataforma::Processos> processos;
+
+  MotorAudio() = default;
+  explicit MotorAudio(const plataforma::Sistema& s) : sistema_audio(s.audio), processos(s.processos) {}
+};
+
+// Mute reads: 0 not muted, 1 muted, 2 unknown.
+inline constexpr uint8_t mudo_nao = 0;
+inline constexpr uint8_t mudo_sim = 1;
+inline constexpr uint8_t mudo_desconhecido = 2;
+
+void atualizar_sessoes(MotorAudio& m);
+void atualizar_endpoints_padrao(MotorAudio& m, bool forcar);
+
+std::optional<int> ler_volume_alvo(const MotorAudio& m, const std::string& alvo);
+uint8_t ler_mudo_alvo(const MotorAudio& m, const std::string& alvo);
+bool alvo_disponivel(const MotorAudio& m, const std::string& alvo);
+float nivel_pico_alvo(const MotorAudio& m, const std::string& alvo, const std::optional<std::string>& nome_foco);
+
+// Returns whether some object took the volume.
+bool definir_volume_alvo(MotorAudio& m, const std::string& alvo, float x, bool desmutar);
+bool definir_volume_microfone(MotorAudio& m, float x, bool desmutar);
+bool definir_volume_sessoes(MotorAudio& m, const std::string& nome, float x);
+// What was muted or unmuted: "mic", "master" or the application's identity.
+std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const std::string& alvo, bool mudo,
+                                             const std::optional<std::string>& nome_foco);
+void definir_mudo_sessoes(MotorAudio& m, const std::string& nome, bool mudo);
+
+struct LeituraEndpoint {
+  uint8_t mudo = mudo_desconhecido;
+  float escalar = 0.0f;
+};
+LeituraEndpoint ler_endpoint(const MotorAudio& m, bool entrada);
+// mudo 2 leaves the mute alone. True when there was an endpoint to act on.
+bool definir_endpoint(MotorAudio& m, bool entrada, bool com_volume, float x, uint8_t mudo);
+
+struct VolumeEMudo {
+  int volume = 0;  // 0..127, meaningless when mudo is 2
+  uint8_t mudo = mudo_desconhecido;
+};
+VolumeEMudo ler_volume_endpoint(const std::shared_ptr<plataforma::VolumeEndpoint>& e);
+std::optional<float> nivel_db_endpoint(const std::shared_ptr<plataforma::VolumeEndpoint>& e);
+// The phone's per-process commands: enumerates the manager's sessions.
+bool aplicar_sessoes_processo(const std::shared_ptr<plataforma::GerenciadorSessoes>& g, plataforma::Processos& p,
+                              uint32_t pid, bool com_volume, float x, uint8_t mudo);
+std::optional<std::string> app_em_foco(plataforma::Processos& p);
+std::shared_ptr<plataforma::EnumeradorDispositivos> criar_enumerador(plataforma::Audio& a);
+// The endpoint id in UTF-8; absent when unreadable or not valid UTF-16.
+std::optional<std::string> id_dispositivo(plataforma::Dispositivo& d);
+
+// round(s x 127) in single precision, halves away from zero, within 0..127.
+int escalar_para_127(float s);
+
+}  // namespace audio

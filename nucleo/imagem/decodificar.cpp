@@ -1,0 +1,192 @@
+#include "imagem/decodificar.h"
+
+#include <gif_lib.h>
+#include <png.h>
+#include <turbojpeg.h>
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace imagem {
+namespace {
+
+using Bytes = std::span<const uint8_t>;
+
+bool comeca_com(Bytes b, std::initializer_list<uint8_t> prefixo) {
+  return b.size() >= prefixo.size() && std::equal(prefixo.begin(), prefixo.end(), b.begin());
+}
+
+// Checked before any pixel buffer exists, so a hostile header costs nothing.
+bool tamanho_aceito(uint64_t largura, uint64_t altura) {
+  return largura >= 1 && altura >= 1 && largura <= lado_maximo && altura <= lado_maximo &&
+         largura * altura <= pixels_maximos;
+}
+
+ImagemRgba nova_imagem(uint32_t largura, uint32_t altura) {
+  ImagemRgba img;
+  img.largura = largura;
+  img.altura = altura;
+  img.pixels.resize(size_t{largura} * altura * 4);
+  return img;
+}
+
+std::optional<ImagemRgba> png(Bytes b) {
+  png_image info{};
+  info.version = PNG_IMAGE_VERSION;
+  struct Liberar {
+    png_image* i;
+    ~Liberar() { png_image_free(i); }
+  } liberar{&info};
+  if (!png_image_begin_read_from_memory(&info, b.data(), b.size())) return std::nullopt;
+  if (!tamanho_aceito(info.width, info.height)) return std::nullopt;
+  info.format = PNG_FORMAT_RGBA;
+  ImagemRgba img = nova_imagem(info.width, info.height);
+  if (!png_image_finish_read(&info, nullptr, img.pixels.data(), static_cast<png_int_32>(info.width * 4), nullptr))
+    return std::nullopt;
+  return img;
+}
+
+std::optional<ImagemRgba> jpeg(Bytes b) {
+  tjhandle tj = tjInitDecompress();
+  if (!tj) return std::nullopt;
+  struct Liberar {
+    tjhandle h;
+    ~Liberar() { tjDestroy(h); }
+  } liberar{tj};
+  int largura = 0, altura = 0, subamostragem = 0, cores = 0;
+  if (tjDecompressHeader3(tj, b.data(), b.size(), &largura, &altura, &subamostragem, &cores) != 0) return std::nullopt;
+  if (largura <= 0 || altura <= 0 || !tamanho_aceito(uint64_t(largura), uint64_t(altura))) return std::nullopt;
+  ImagemRgba img = nova_imagem(uint32_t(largura), uint32_t(altura));
+  // Progressive files with endless scans are refused rather than decoded for
+  // minutes; any warning (a truncated file) counts as a failure.
+  const int opcoes = TJFLAG_LIMITSCANS;
+  const bool cmyk = cores == TJCS_CMYK || cores == TJCS_YCCK;
+  if (tjDecompress2(tj, b.data(), b.size(), img.pixels.data(), largura, largura * 4, altura,
+                    cmyk ? TJPF_CMYK : TJPF_RGBA, opcoes) != 0)
+    return std::nullopt;
+  if (cmyk) {
+    // Such files store inverted ink values (as image editors write them), so
+    // each colour is its ink times the black ink.
+    for (size_t i = 0; i < img.pixels.size(); i += 4) {
+      uint8_t* p = &img.pixels[i];
+      const unsigned k = p[3];
+      p[0] = uint8_t(p[0] * k / 255);
+      p[1] = uint8_t(p[1] * k / 255);
+      p[2] = uint8_t(p[2] * k / 255);
+      p[3] = 255;
+    }
+  }
+  return img;
+}
+
+struct LeituraGif {
+  Bytes bytes;
+  size_t pos = 0;
+};
+
+int ler_gif(GifFileType* g, GifByteType* destino, int quantos) {
+  auto* l = static_cast<LeituraGif*>(g->UserData);
+  if (quantos <= 0) return 0;
+  const size_t n = std::min(size_t(quantos), l->bytes.size() - l->pos);
+  std::memcpy(destino, l->bytes.data() + l->pos, n);
+  l->pos += n;
+  return int(n);
+}
+
+// The first frame at its own size, as a frame decoder gives it; its palette
+// entry named transparent by a preceding control block gets alpha 0.
+std::optional<ImagemRgba> gif(Bytes b) {
+  LeituraGif leitura{b};
+  int erro = 0;
+  GifFileType* g = DGifOpen(&leitura, ler_gif, &erro);
+  if (!g) return std::nullopt;
+  struct Liberar {
+    GifFileType* g;
+    ~Liberar() {
+      int e = 0;
+      DGifCloseFile(g, &e);
+    }
+  } liberar{g};
+  int transparente = -1;
+  for (;;) {
+    GifRecordType tipo;
+    if (DGifGetRecordType(g, &tipo) == GIF_ERROR) return std::nullopt;
+    if (tipo == TERMINATE_RECORD_TYPE) return std::nullopt;
+    if (tipo == EXTENSION_RECORD_TYPE) {
+      int codigo = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(g, &codigo, &ext) == GIF_ERROR) return std::nullopt;
+      if (codigo == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
+        GraphicsControlBlock gcb;
+        if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) transparente = gcb.TransparentColor;
+      }
+      while (ext)
+        if (DGifGetExtensionNext(g, &ext) == GIF_ERROR) return std::nullopt;
+      continue;
+    }
+    if (tipo != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(g) == GIF_ERROR) return std::nullopt;
+    const int largura = g->Image.Width, altura = g->Image.Height;
+    if (largura <= 0 || altura <= 0 || !tamanho_aceito(uint64_t(largura), uint64_t(altura))) return std::nullopt;
+    const ColorMapObject* mapa = g->Image.ColorMap ? g->Image.ColorMap : g->SColorMap;
+    if (!mapa || !mapa->Colors || mapa->ColorCount <= 0) return std::nullopt;
+    ImagemRgba img = nova_imagem(uint32_t(largura), uint32_t(altura));
+    std::vector<GifPixelType> linha(static_cast<size_t>(largura));
+    auto escrever = [&](int y) {
+      uint8_t* d = &img.pixels[size_t(y) * size_t(largura) * 4];
+      for (int x = 0; x < largura; ++x, d += 4) {
+        const int i = linha[size_t(x)];
+        if (i < mapa->ColorCount) {
+          const GifColorType& c = mapa->Colors[i];
+          d[0] = c.Red, d[1] = c.Green, d[2] = c.Blue;
+        }
+        d[3] = i == transparente ? 0 : 255;
+      }
+    };
+    if (g->Image.Interlace) {
+      static constexpr int inicio[] = {0, 4, 2, 1}, passo[] = {8, 8, 4, 2};
+      for (int p = 0; p < 4; ++p)
+        for (int y = inicio[p]; y < altura; y += passo[p]) {
+          if (DGifGetLine(g, linha.data(), largura) == GIF_ERROR) return std::nullopt;
+          escrever(y);
+        }
+    } else {
+      for (int y = 0; y < altura; ++y) {
+        if (DGifGetLine(g, linha.data(), largura) == GIF_ERROR) return std::nullopt;
+        escrever(y);
+      }
+    }
+    return img;
+  }
+}
+
+// Still pictures only; an animation is not decoded.
+std::optional<ImagemRgba> webp(Bytes b) {
+  WebPBitstreamFeatures f;
+  if (WebPGetFeatures(b.data(), b.size(), &f) != VP8_STATUS_OK || f.has_animation) return std::nullopt;
+  if (f.width <= 0 || f.height <= 0 || !tamanho_aceito(uint64_t(f.width), uint64_t(f.height))) return std::nullopt;
+  ImagemRgba img = nova_imagem(uint32_t(f.width), uint32_t(f.height));
+  if (!WebPDecodeRGBAInto(b.data(), b.size(), img.pixels.data(), img.pixels.size(), f.width * 4)) return std::nullopt;
+  return img;
+}
+
+}  // namespace
+
+std::optional<ImagemRgba> decodificar(std::span<const uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  try {
+    if (comeca_com(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'})) return png(bytes);
+    if (comeca_com(bytes, {0xff, 0xd8, 0xff})) return jpeg(bytes);
+    if (comeca_com(bytes, {'G', 'I', 'F', '8'})) return gif(bytes);
+    if (bytes.size() >= 12 && comeca_com(bytes, {'R', 'I', 'F', 'F'}) && std::memcmp(bytes.data() + 8, "WEBP", 4) == 0)
+      return webp(bytes);
+  } catch (const std::bad_alloc&) {
+    // A cover too large for the memory left is treated as no cover.
+  }
+  return std::nullopt;
+}
+
+}  // namespace imagem

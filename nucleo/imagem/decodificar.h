@@ -1,0 +1,22 @@
+#pragma once
+// Decoding of the picture formats covers and icons arrive in (PNG, JPEG, the
+// first frame of a GIF, still WebP) into RGBA pixels. Covers come from other
+// programs: every size is checked before anything is allocated, and any
+// failure, including a failed allocation, gives nothing. Stateless and safe to
+// call from any thread.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "imagem/imagem_rgba.h"
+
+namespace imagem {
+
+// Largest side accepted, in either direction.
+inline constexpr uint32_t lado_maximo = 16384;
+// Largest pixel count accepted (64 Mi pixels, 256 MiB of RGBA).
+inline constexpr uint64_t pixels_maximos = 64ull * 1024 * 1024;
+
+std::optional<ImagemRgba> decodificar(std::span<const uint8_t> bytes);
+
+}  // namespace imagem

@@ -1,0 +1,89 @@
+#pragma once
+// What the rest of the program knows of the media session: the record the
+// media thread publishes under its lock, the snapshot readers take of it
+// (position carried to the moment of reading, a just-pressed play/pause
+// showing its expected result), and the commands sent to the thread.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "comum/canal.h"
+#include "plataforma/relogio.h"
+
+namespace midia {
+
+using BytesCapa = std::shared_ptr<const std::vector<uint8_t>>;
+
+struct Otimista {
+  bool tocando = false;
+  plataforma::Instante ate;
+};
+
+// What a pass reads of the session, besides its application id.
+struct DadosMidia {
+  std::string titulo, artista;                     // trimmed
+  std::optional<plataforma::Instante> atualizado;  // when the position was read
+  BytesCapa capa;                                  // the picture file's bytes as the player gave them
+  uint64_t capa_id = 0;                            // never 0 for a real cover
+  double posicao = 0;                              // seconds from the track's start at `atualizado`
+  double duracao = 0;                              // 0 when the player gives no length
+  double taxa = 1, inicio = 0;                     // playback rate; timeline start (seek targets are relative to it)
+  bool tocando = false, pode_proxima = false, pode_anterior = false, pode_buscar = false;
+};
+
+struct EstadoMidiaCompartilhado : DadosMidia {
+  std::mutex trava;
+  std::optional<std::string> app;             // absent: no session, every snapshot empty
+  std::map<std::string, uint8_t> sessoes;     // application id -> 1 playing, 0 not
+  std::map<std::string, Otimista> otimistas;  // "atual:" + id, or an executable identity
+  bool gerenciador_pronto = false;
+};
+
+// A snapshot, owned by the caller; the cover is shared, not copied.
+struct EstadoMidia : DadosMidia {
+  std::string app;
+};
+
+struct ComandoPorNome {
+  std::string app;   // empty: the current session
+  std::string nome;  // "tocar", "proxima", "anterior", "tocar_so", "pausar_so"
+};
+struct ComandoBusca {
+  std::string app;
+  int64_t alvo_100ns = 0;
+};
+using ComandoMidia = std::variant<ComandoPorNome, ComandoBusca>;
+
+using EmissorMidia = comum::Emissor<ComandoMidia>;
+
+// The controller's handle on the media thread.
+struct AcessoMidia {
+  EmissorMidia comandos_midia;
+  std::shared_ptr<EstadoMidiaCompartilhado> midia;
+};
+
+// How long a pressed play/pause shows its expected result.
+inline constexpr std::chrono::seconds duracao_otimista{3};
+
+std::optional<EstadoMidia> estado_atual(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio);
+bool tem_sessao(EstadoMidiaCompartilhado& m);
+std::optional<std::string> sessao_do_app(EstadoMidiaCompartilhado& m, const std::string& exe);
+// 1 playing, 0 not, 2 cannot be told.
+uint8_t app_tocando(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio, const std::string& exe);
+bool comando_pela_sessao(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio, const std::string& nome,
+                         const std::string& exe);
+
+// The optimistic entries written by those who send "tocar": for the current
+// session (from the snapshot just taken) or for a channel's application.
+void marcar_tocar_atual(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio, const EstadoMidia& snapshot);
+void marcar_tocar_app(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio, const std::string& exe);
+
+bool buscar_posicao(const AcessoMidia& a, plataforma::Relogio& relogio, double segundos);
+bool tocar_ou_pausar_so(const AcessoMidia& a, const std::string& nome);
+
+}  // namespace midia

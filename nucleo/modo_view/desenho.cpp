@@ -1,0 +1,261 @@
+// The View mode's byte-blend painters and coverage shapes.
+#include "modo_view/desenho.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "comum/numeros.h"
+#include "json/valores.h"
+
+namespace modo_view {
+
+namespace {
+
+// Rounded division by 255 of s*g + d*(255-g).
+inline uint8_t misturar(uint32_t d, uint32_t s, uint32_t g) {
+  const uint32_t t = s * g + d * (255 - g);
+  return static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
+}
+
+// The part [j0, j1) x [i0, i1) of a w x h mask that falls on the picture when
+// the mask's top-left sits at (x, y).
+struct Janela {
+  size_t j0 = 0, j1 = 0, i0 = 0, i1 = 0;
+  bool vazia() const { return j0 >= j1 || i0 >= i1; }
+};
+
+// Coordinates and sizes far beyond any picture are pulled in to this bound so
+// that the clipping arithmetic cannot overflow; nothing that far can show.
+constexpr int64_t limite = int64_t{1} << 48;
+inline int64_t limitar(int64_t v) { return std::clamp(v, -limite, limite); }
+inline int64_t limitar(size_t v) { return static_cast<int64_t>(std::min<size_t>(v, limite)); }
+
+Janela recortar_janela(const ImagemPil& imagem, size_t mw, size_t mh, int64_t x, int64_t y) {
+  const int64_t pw = limitar(imagem.largura), ph = limitar(imagem.altura);
+  const int64_t w = limitar(mw), h = limitar(mh);
+  x = limitar(x);
+  y = limitar(y);
+  Janela j;
+  if (x >= pw || y >= ph) return j;
+  j.j0 = static_cast<size_t>(std::max<int64_t>(0, -x));
+  j.i0 = static_cast<size_t>(std::max<int64_t>(0, -y));
+  j.j1 = static_cast<size_t>(std::max<int64_t>(0, std::min(w, pw - x)));
+  j.i1 = static_cast<size_t>(std::max<int64_t>(0, std::min(h, ph - y)));
+  return j;
+}
+
+// A rounded rectangle's coverage, computed for any window of its mask without
+// building the rest (a disc far larger than the frame costs only what shows).
+class Forma {
+ public:
+  Forma(uint32_t largura, uint32_t altura, double raio, double recuo) : w_(largura), h_(altura) {
+    const double w = largura, h = altura;
+    hx_ = (w - 2 * recuo) / 2;
+    hy_ = (h - 2 * recuo) / 2;
+    // A radius that is not a number counts as none.
+    double r = raio > 0 ? raio : 0.0;
+    r_ = std::min({r, hx_, hy_});
+    cx_ = w / 2;
+    cy_ = h / 2;
+  }
+
+  uint32_t largura() const { return w_; }
+  uint32_t altura() const { return h_; }
+
+  // Coverage bytes of columns [j0, j1) of row i.
+  void linha(size_t i, size_t j0, size_t j1, std::vector<double>& dxs, uint8_t* saida) const {
+    const double dy = std::fabs(static_cast<double>(i) + 0.5 - cy_) + r_ - hy_;
+    const double ey = std::max(dy, 0.0);
+    for (size_t j = j0; j < j1; ++j) {
+      const double dx = dxs[j - j0];
+      const double ex = std::max(dx, 0.0);
+      // hypot is exact when one side is 0, so only the corners pay for it.
+      const double comprimento = ex == 0 ? ey : ey == 0 ? ex : std::hypot(ex, ey);
+      const double d = std::min(std::max(dx, dy), 0.0) + comprimento - r_;
+      const double c = std::clamp(0.5 - d, 0.0, 1.0) * 255;
+      saida[j - j0] = static_cast<uint8_t>(std::clamp(numeros::arredondar_para<int32_t>(c), 0, 255));
+    }
+  }
+
+  void colunas(size_t j0, size_t j1, std::vector<double>& dxs) const {
+    dxs.resize(j1 - j0);
+    for (size_t j = j0; j < j1; ++j) dxs[j - j0] = std::fabs(static_cast<double>(j) + 0.5 - cx_) + r_ - hx_;
+  }
+
+ private:
+  uint32_t w_, h_;
+  double hx_ = 0, hy_ = 0, r_ = 0, cx_ = 0, cy_ = 0;
+};
+
+inline void misturar_pixel(uint8_t* p, uint32_t cor, uint32_t g) {
+  p[0] = misturar(p[0], cor & 0xFF, g);
+  p[1] = misturar(p[1], (cor >> 8) & 0xFF, g);
+  p[2] = misturar(p[2], (cor >> 16) & 0xFF, g);
+}
+
+// Paints a shape's mask at (x, y), each mask byte first scaled by `alfa`.
+void pintar_forma(ImagemPil& imagem, const Forma& forma, int64_t x, int64_t y, uint32_t cor, uint8_t alfa) {
+  assert(imagem.canais == 4);
+  if (imagem.canais != 4) return;
+  const Janela jan = recortar_janela(imagem, forma.largura(), forma.altura(), x, y);
+  if (jan.vazia()) return;
+  std::vector<double> dxs;
+  forma.colunas(jan.j0, jan.j1, dxs);
+  std::vector<uint8_t> cobertura(jan.j1 - jan.j0);
+  for (size_t i = jan.i0; i < jan.i1; ++i) {
+    forma.linha(i, jan.j0, jan.j1, dxs, cobertura.data());
+    uint8_t* p = imagem.bytes.data() + ((static_cast<size_t>(y + static_cast<int64_t>(i))) * imagem.largura +
+                                        static_cast<size_t>(x + static_cast<int64_t>(jan.j0))) *
+                                           4;
+    for (size_t j = 0; j < cobertura.size(); ++j, p += 4) {
+      uint32_t g = cobertura[j];
+      if (alfa != 255) g = misturar(0, g, alfa);
+      if (g != 0) misturar_pixel(p, cor, g);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> retangulo_arredondado(uint32_t largura, uint32_t altura, double raio, double recuo) {
+  if (largura == 0 || altura == 0) return {};
+  const Forma forma(largura, altura, raio, recuo);
+  std::vector<uint8_t> mascara(static_cast<size_t>(largura) * altura);
+  std::vector<double> dxs;
+  forma.colunas(0, largura, dxs);
+  for (size_t i = 0; i < altura; ++i) forma.linha(i, 0, largura, dxs, mascara.data() + i * largura);
+  return mascara;
+}
+
+void pintar_mascara(ImagemPil& imagem, std::span<const uint8_t> mascara, size_t mw, size_t mh, int64_t x, int64_t y,
+                    uint32_t cor) {
+  assert(imagem.canais == 4 && mascara.size() >= mw * mh);
+  if (imagem.canais != 4 || mascara.size() < mw * mh) return;
+  const Janela jan = recortar_janela(imagem, mw, mh, x, y);
+  if (jan.vazia()) return;
+  for (size_t i = jan.i0; i < jan.i1; ++i) {
+    const uint8_t* m = mascara.data() + i * mw;
+    uint8_t* p = imagem.bytes.data() + ((static_cast<size_t>(y + static_cast<int64_t>(i))) * imagem.largura +
+                                        static_cast<size_t>(x + static_cast<int64_t>(jan.j0))) *
+                                           4;
+    for (size_t j = jan.j0; j < jan.j1; ++j, p += 4)
+      if (m[j] != 0) misturar_pixel(p, cor, m[j]);
+  }
+}
+
+void colar_imagem(ImagemPil& imagem, const ImagemPil& origem, std::span<const uint8_t> mascara, int64_t x, int64_t y) {
+  const size_t mw = origem.largura, mh = origem.altura;
+  assert(imagem.canais == 4 && origem.canais == 4 && mascara.size() >= mw * mh);
+  if (imagem.canais != 4 || origem.canais != 4 || mascara.size() < mw * mh) return;
+  const Janela jan = recortar_janela(imagem, mw, mh, x, y);
+  if (jan.vazia()) return;
+  for (size_t i = jan.i0; i < jan.i1; ++i) {
+    const uint8_t* m = mascara.data() + i * mw;
+    const uint8_t* s = origem.bytes.data() + (i * mw + jan.j0) * 4;
+    uint8_t* p = imagem.bytes.data() + ((static_cast<size_t>(y + static_cast<int64_t>(i))) * imagem.largura +
+                                        static_cast<size_t>(x + static_cast<int64_t>(jan.j0))) *
+                                           4;
+    for (size_t j = jan.j0; j < jan.j1; ++j, p += 4, s += 4) {
+      const uint32_t g = m[j];
+      if (g == 0) continue;
+      for (size_t k = 0; k < 3; ++k) p[k] = misturar(p[k], s[k], g);
+    }
+  }
+}
+
+void circulo(ImagemPil& imagem, double cx, double cy, double raio, uint32_t cor, uint8_t alfa) {
+  const uint32_t n = numeros::saturar<uint32_t>(2 * raio);
+  if (n == 0) return;
+  const Forma forma(n, n, n / 2.0, 0);
+  pintar_forma(imagem, forma, numeros::saturar<int64_t>(cx - raio), numeros::saturar<int64_t>(cy - raio), cor, alfa);
+}
+
+void retangulo_com_borda(ImagemPil& imagem, double x0, double y0, double x1, double y1, double raio,
+                         uint32_t preenchimento, uint32_t borda) {
+  const int64_t ax = numeros::arredondar_para<int64_t>(x0), ay = numeros::arredondar_para<int64_t>(y0);
+  const int64_t bx = numeros::arredondar_para<int64_t>(x1), by = numeros::arredondar_para<int64_t>(y1);
+  auto lado = [](int64_t a, int64_t b) {
+    if (b <= a) return uint32_t{1};
+    return static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(b) - static_cast<uint64_t>(a), UINT32_MAX));
+  };
+  const uint32_t w = lado(ax, bx), h = lado(ay, by);
+  if ((borda & 1) == 0) {
+    pintar_forma(imagem, Forma(w, h, raio, 0), ax, ay, preenchimento, 255);
+    return;
+  }
+  pintar_forma(imagem, Forma(w, h, raio, 0), ax, ay, borda >> 8, 255);
+  pintar_forma(imagem, Forma(w, h, raio - 1, 1), ax, ay, preenchimento, 255);
+}
+
+ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura, size_t altura) {
+  assert(imagem.canais == 4);
+  ImagemPil saida;
+  saida.largura = largura;
+  saida.altura = altura;
+  saida.canais = 4;
+  const int64_t pw = limitar(imagem.largura), ph = limitar(imagem.altura);
+  const int64_t w = limitar(largura), h = limitar(altura);
+  x = limitar(x);
+  y = limitar(y);
+  if (x >= 0 && y >= 0 && x + w <= pw && y + h <= ph) {
+    saida.bytes.resize(largura * altura * 4);
+    for (size_t k = 0; k < altura; ++k)
+      std::copy_n(imagem.bytes.data() + ((static_cast<size_t>(y) + k) * imagem.largura + static_cast<size_t>(x)) * 4,
+                  largura * 4, saida.bytes.data() + k * largura * 4);
+    return saida;
+  }
+  saida.bytes.assign(largura * altura * 4, 0);
+  for (size_t i = 3; i < saida.bytes.size(); i += 4) saida.bytes[i] = 255;
+  const int64_t c0 = std::max<int64_t>(x, 0), c1 = std::min(x + w, pw);
+  if (c0 >= c1) return saida;
+  for (int64_t k = 0; k < h; ++k) {
+    const int64_t linha = y + k;
+    if (linha < 0 || linha >= ph) continue;
+    std::copy_n(imagem.bytes.data() + (static_cast<size_t>(linha) * imagem.largura + static_cast<size_t>(c0)) * 4,
+                static_cast<size_t>(c1 - c0) * 4,
+                saida.bytes.data() + (static_cast<size_t>(k) * largura + static_cast<size_t>(c0 - x)) * 4);
+  }
+  return saida;
+}
+
+ImagemPil brilho_desfocado(const ImagemPil& mascara, size_t k, double raio, size_t largura, size_t altura) {
+  return pil::redimensionar(pil::desfocar(pil::reduzir_blocos(mascara, k), raio), largura, altura);
+}
+
+CamadaModoView publicar_imagem(const ImagemPil& imagem, double x, double y, double escala) {
+  assert(imagem.canais == 4);
+  auto rgb = std::make_shared<ImagemRgb>();
+  rgb->largura = imagem.largura;
+  rgb->altura = imagem.altura;
+  const size_t n = imagem.largura * imagem.altura;
+  rgb->bytes.resize(n * 3);
+  for (size_t i = 0; i < std::min(n, imagem.bytes.size() / 4); ++i)
+    std::copy_n(imagem.bytes.data() + i * 4, 3, rgb->bytes.data() + i * 3);
+  CamadaModoView camada;
+  camada.imagem = std::move(rgb);
+  camada.largura = static_cast<float>(static_cast<double>(imagem.largura) / escala);
+  camada.altura = static_cast<float>(static_cast<double>(imagem.altura) / escala);
+  camada.x = static_cast<float>(x / escala);
+  camada.y = static_cast<float>(y / escala);
+  camada.visivel = true;
+  return camada;
+}
+
+AlvoPainel achar_alvo(std::span<const AlvoPainel> alvos, double x, double y) {
+  for (const AlvoPainel& a : alvos)
+    if (a.codigo != sem_alvo && a.x0 <= x && x <= a.x1 && a.y0 <= y && y <= a.y1) return a;
+  return AlvoPainel{};
+}
+
+double numero_config(const json::Valor& documento, std::string_view chave) {
+  const json::Valor* v = json::membro(documento, chave);
+  return v != nullptr && v->is_number() ? v->get<double>() : 0.0;
+}
+
+std::string texto_config(const json::Valor& documento, std::string_view chave) {
+  const json::Valor* v = json::membro(documento, chave);
+  return v != nullptr && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+}  // namespace modo_view

@@ -1,0 +1,156 @@
+// The overlay's canvas operations and the Gaussian blur both modules use.
+#include "mostrador/tela.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "comum/numeros.h"
+
+namespace mostrador {
+
+namespace {
+
+// Taps past any canvas add nothing; the bound only keeps a wild sigma from
+// asking for billions of weights. Exact for every sigma up to 1365.
+constexpr size_t raio_maximo = 4096;
+
+inline uint8_t byte_arredondado(float v) { return numeros::saturar<uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+
+}  // namespace
+
+void misturar_pixel(std::span<PixelTela> pixels, size_t indice, CorRgba cor, float cobertura) {
+  if (!(cobertura > 0) || indice >= pixels.size()) return;
+  const float a = cor[3] / 255;
+  const PixelTela c{cor[0] / 255 * a, cor[1] / 255 * a, cor[2] / 255 * a, a};
+  PixelTela& p = pixels[indice];
+  p.r = p.r + (c.r - p.r) * cobertura;
+  p.g = p.g + (c.g - p.g) * cobertura;
+  p.b = p.b + (c.b - p.b) * cobertura;
+  p.a = p.a + (c.a - p.a) * cobertura;
+}
+
+void compor_pixel(std::span<PixelTela> pixels, size_t indice, PixelTela s) {
+  if (indice >= pixels.size()) return;
+  PixelTela& p = pixels[indice];
+  const float resto = 1 - s.a;
+  p.r = p.r * resto + s.r;
+  p.g = p.g * resto + s.g;
+  p.b = p.b * resto + s.b;
+  p.a = p.a * resto + s.a;
+}
+
+void compor_linha(std::span<PixelTela> destino, std::span<const PixelTela> origem, float opacidade) {
+  const size_t n = std::min(destino.size(), origem.size());
+  for (size_t i = 0; i < n; ++i) {
+    const PixelTela& s = origem[i];
+    compor_pixel(destino, i, {s.r * opacidade, s.g * opacidade, s.b * opacidade, s.a * opacidade});
+  }
+}
+
+std::vector<float> nucleo_gaussiano(float sigma) {
+  // A sigma that is not a number blurs nothing (the kernel 0, 1, 0).
+  if (!std::isfinite(sigma)) sigma = 0;
+  const size_t raio = std::clamp<size_t>(numeros::saturar<size_t>(std::ceil(3 * sigma)), 1, raio_maximo);
+  std::vector<float> nucleo(2 * raio + 1);
+  const float dois_sigma2 = 2 * sigma * sigma;
+  float soma = 0;
+  for (size_t i = 0; i < nucleo.size(); ++i) {
+    const float k = static_cast<float>(i) - static_cast<float>(raio);
+    // The centre weighs exp(0) = 1 even for sigma 0, where -0/0 is NaN.
+    nucleo[i] = i == raio ? 1.0f : std::exp(-(k * k) / dois_sigma2);
+    soma += nucleo[i];
+  }
+  for (float& w : nucleo) w /= soma;
+  return nucleo;
+}
+
+std::vector<PixelTela> passo_desfoque(std::span<const float> nucleo, size_t raio, size_t largura, size_t altura,
+                                      std::span<const PixelTela> origem, size_t passo_coluna, size_t passo_linha) {
+  std::vector<PixelTela> saida(largura * altura);
+  if (origem.size() < largura * altura || nucleo.size() < 2 * raio + 1) return saida;
+  const int64_t r = static_cast<int64_t>(raio);
+  const int64_t w = static_cast<int64_t>(largura), h = static_cast<int64_t>(altura);
+  const int64_t pc = static_cast<int64_t>(passo_coluna), pl = static_cast<int64_t>(passo_linha);
+  const int64_t salto = pl * w + pc;  // index step of one tap
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t x = 0; x < w; ++x) {
+      // Taps k in [k0, k1] stay inside the canvas.
+      int64_t k0 = -r, k1 = r;
+      if (pc > 0) k0 = std::max(k0, -x / pc), k1 = std::min(k1, (w - 1 - x) / pc);
+      if (pl > 0) k0 = std::max(k0, -y / pl), k1 = std::min(k1, (h - 1 - y) / pl);
+      PixelTela acc;
+      const PixelTela* p = origem.data() + (y * w + x) + k0 * salto;
+      for (int64_t k = k0; k <= k1; ++k, p += salto) {
+        const float wk = nucleo[static_cast<size_t>(k + r)];
+        acc.r += wk * p->r;
+        acc.g += wk * p->g;
+        acc.b += wk * p->b;
+        acc.a += wk * p->a;
+      }
+      saida[static_cast<size_t>(y * w + x)] = acc;
+    }
+  return saida;
+}
+
+Tela desfocar(const Tela& tela, float sigma) {
+  const std::vector<float> nucleo = nucleo_gaussiano(sigma);
+  const size_t raio = nucleo.size() / 2;
+  Tela saida;
+  saida.largura = tela.largura;
+  saida.altura = tela.altura;
+  const std::vector<PixelTela> horizontal = passo_desfoque(nucleo, raio, tela.largura, tela.altura, tela.pixels, 1, 0);
+  saida.pixels = passo_desfoque(nucleo, raio, tela.largura, tela.altura, horizontal, 0, 1);
+  return saida;
+}
+
+Tela desfocar_reto(const Tela& tela, float sigma) {
+  Tela reta = tela;
+  for (PixelTela& p : reta.pixels) p = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
+  Tela saida = desfocar(reta, sigma);
+  for (PixelTela& p : saida.pixels) {
+    p.r *= p.a;
+    p.g *= p.a;
+    p.b *= p.a;
+  }
+  return saida;
+}
+
+void colar_imagem(Tela& tela, const ImagemRgba& imagem, int64_t x, int64_t y) {
+  const int64_t w = imagem.largura, h = imagem.altura;
+  const int64_t tw = static_cast<int64_t>(tela.largura), th = static_cast<int64_t>(tela.altura);
+  if (imagem.pixels.size() < static_cast<size_t>(w * h * 4)) return;
+  // Far-off positions cannot overlap; clamping keeps the sums below exact.
+  constexpr int64_t limite = int64_t{1} << 40;
+  x = std::clamp(x, -limite, limite);
+  y = std::clamp(y, -limite, limite);
+  for (int64_t j = std::max<int64_t>(0, -y); j < h && y + j < th; ++j)
+    for (int64_t i = std::max<int64_t>(0, -x); i < w && x + i < tw; ++i) {
+      const uint8_t* s = imagem.pixels.data() + (j * w + i) * 4;
+      const float a = s[3] / 255.0f;
+      compor_pixel(tela.pixels, static_cast<size_t>((y + j) * tw + x + i),
+                   {s[0] / 255.0f * a, s[1] / 255.0f * a, s[2] / 255.0f * a, a});
+    }
+}
+
+ImagemRgba tela_para_bytes(const Tela& tela) {
+  ImagemRgba saida;
+  saida.largura = numeros::saturar<uint32_t>(static_cast<double>(tela.largura));
+  saida.altura = numeros::saturar<uint32_t>(static_cast<double>(tela.altura));
+  const size_t total = tela.largura * tela.altura;
+  saida.pixels.assign(total * 4, 0);
+  const size_t n = std::min(tela.pixels.size(), total);
+  for (size_t i = 0; i < n; ++i) {
+    const PixelTela& p = tela.pixels[i];
+    uint8_t* d = saida.pixels.data() + i * 4;
+    const float a = std::clamp(p.a, 0.0f, 1.0f);
+    if (a > 0) {
+      d[0] = byte_arredondado(std::clamp(p.r / a, 0.0f, 1.0f) * 255);
+      d[1] = byte_arredondado(std::clamp(p.g / a, 0.0f, 1.0f) * 255);
+      d[2] = byte_arredondado(std::clamp(p.b / a, 0.0f, 1.0f) * 255);
+    }
+    d[3] = byte_arredondado(a * 255);
+  }
+  return saida;
+}
+
+}  // namespace mostrador

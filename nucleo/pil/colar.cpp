@@ -1,0 +1,87 @@
+// Straight-alpha source-over with 7 extra bits of precision; the divisions by
+// 255 are done with shifts.
+#include <algorithm>
+#include <cassert>
+
+#include "pil/pil.h"
+
+namespace pil {
+
+namespace {
+
+constexpr uint32_t k_total = 8323200;  // 255 * 255 * 128
+
+// The three rules (transparent source: unchanged; opaque source or
+// transparent destination: a copy; otherwise the blend) all fall out of the
+// blend itself once o = 0 (both transparent) is read as 1; the tests check
+// this for every pair of alphas. Without branches the loops vectorise: the
+// per-pixel factors first, a block at a time, then the channels.
+constexpr size_t bloco = 256;
+
+[[gnu::target_clones("avx2", "default")]] void fatores(const uint8_t* __restrict d, const uint8_t* __restrict s,
+                                                       size_t n, uint32_t* __restrict k1, uint8_t* __restrict alfa) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t sa = s[i * 4 + 3], da = d[i * 4 + 3];
+    uint32_t o = (255 - sa) * da + sa * 255;
+    o = o == 0 ? 1 : o;
+    // The integer quotient through a float division and one correction
+    // step: exact for every pair of alphas (checked exhaustively).
+    const uint32_t num = sa * k_total;
+    uint32_t q = static_cast<uint32_t>(static_cast<float>(num) / static_cast<float>(o));
+    const int32_t resto = static_cast<int32_t>(num - q * o);
+    q = resto < 0 ? q - 1 : resto >= static_cast<int32_t>(o) ? q + 1 : q;
+    k1[i] = q;
+    alfa[i] = static_cast<uint8_t>((o + 128 + ((o + 128) >> 8)) >> 8);
+  }
+}
+
+// Every byte alike (the factor repeated per channel), the alpha bytes then
+// overwritten: a plain byte loop is what vectorises best.
+[[gnu::target_clones("avx2", "default")]] void misturar(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n,
+                                                        const uint32_t* __restrict k1, const uint8_t* __restrict alfa) {
+  uint32_t k4[bloco * 4];
+  for (size_t i = 0; i < n; ++i) k4[i * 4] = k4[i * 4 + 1] = k4[i * 4 + 2] = k4[i * 4 + 3] = k1[i];
+  for (size_t b = 0; b < n * 4; ++b) {
+    const uint32_t t = s[b] * k4[b] + d[b] * (32640 - k4[b]) + 16384;
+    d[b] = static_cast<uint8_t>((t + (t >> 8)) >> 15);
+  }
+  for (size_t i = 0; i < n; ++i) d[i * 4 + 3] = alfa[i];
+}
+
+void compor_linha(uint8_t* d, const uint8_t* s, size_t n) {
+  uint32_t k1[bloco];
+  uint8_t alfa[bloco];
+  for (size_t i = 0; i < n; i += bloco) {
+    const size_t m = std::min(bloco, n - i);
+    fatores(d + i * 4, s + i * 4, m, k1, alfa);
+    misturar(d + i * 4, s + i * 4, m, k1, alfa);
+  }
+}
+
+}  // namespace
+
+void colar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, std::optional<Recorte> recorte) {
+  assert(destino.canais == 4 && origem.canais == 4);
+  if (destino.canais != 4 || origem.canais != 4) return;
+  Recorte r = recorte.value_or(Recorte{0, 0, origem.largura, origem.altura});
+  assert(r.x0 <= r.x1 && r.y0 <= r.y1 && r.x1 <= origem.largura && r.y1 <= origem.altura);
+  r.x1 = std::min(r.x1, origem.largura);
+  r.y1 = std::min(r.y1, origem.altura);
+  r.x0 = std::min(r.x0, r.x1);
+  r.y0 = std::min(r.y0, r.y1);
+  const int64_t largura = static_cast<int64_t>(r.x1 - r.x0), altura = static_cast<int64_t>(r.y1 - r.y0);
+  const int64_t dw = static_cast<int64_t>(destino.largura), dh = static_cast<int64_t>(destino.altura);
+  // Source offsets (within the box) whose destination lies inside.
+  const int64_t i0 = std::max<int64_t>(0, -x), i1 = std::min(largura, dw - x);
+  const int64_t j0 = std::max<int64_t>(0, -y), j1 = std::min(altura, dh - y);
+  if (i0 >= i1 || j0 >= j1) return;
+  for (int64_t j = j0; j < j1; ++j) {
+    const uint8_t* s =
+        origem.bytes.data() + ((r.y0 + static_cast<size_t>(j)) * origem.largura + r.x0 + static_cast<size_t>(i0)) * 4;
+    uint8_t* d =
+        destino.bytes.data() + (static_cast<size_t>(y + j) * destino.largura + static_cast<size_t>(x + i0)) * 4;
+    compor_linha(d, s, static_cast<size_t>(i1 - i0));
+  }
+}
+
+}  // namespace pil

@@ -1,0 +1,265 @@
+// Triangle-filter resampling in 22-bit fixed point, one separable pass per
+// direction.
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "comum/numeros.h"
+#include "pil/pil.h"
+
+namespace pil {
+
+namespace {
+
+constexpr int32_t um_peso = 4194304;    // 1.0 with 22 fractional bits
+constexpr int32_t meio_peso = 2097152;  // accumulators start at one half
+
+inline uint8_t para_byte(int32_t v) {
+  if (v < 0) return 0;
+  return static_cast<uint8_t>(std::min(v >> 22, 255));
+}
+
+// The passes are plain integer arithmetic, so an AVX2 build of them gives
+// the same bytes; the loader picks it where the processor has it.
+#define PRAVEX_CLONES [[gnu::target_clones("avx2", "default")]]
+
+template <size_t C>
+[[gnu::always_inline]] inline void linha_horizontal(const uint8_t* __restrict linha, uint8_t* __restrict d,
+                                                    const TabelaPesos& t, size_t wo) {
+  const int32_t* __restrict pesos = t.pesos.data();
+  for (size_t i = 0; i < wo; ++i) {
+    const int32_t* __restrict k = pesos + i * t.passo;
+    const uint8_t* __restrict p = linha + t.inicio[i] * C;
+    const size_t q = t.quantidade[i];
+    int32_t acc[C];
+    for (size_t c = 0; c < C; ++c) acc[c] = meio_peso;
+    for (size_t l = 0; l < q; ++l)
+      for (size_t c = 0; c < C; ++c) acc[c] += p[l * C + c] * k[l];
+    for (size_t c = 0; c < C; ++c) d[i * C + c] = para_byte(acc[c]);
+  }
+}
+
+// Short windows (enlarging reads 2 or 3 pixels) run a fixed number of taps:
+// the table's unused weights are 0, and the row is copied with P zero bytes
+// after it so that the extra taps never read past it.
+template <size_t P>
+[[gnu::always_inline]] inline void linha_horizontal_fixa(const uint8_t* __restrict linha, uint8_t* __restrict d,
+                                                         const TabelaPesos& t, size_t wo) {
+  const int32_t* __restrict pesos = t.pesos.data();
+  for (size_t i = 0; i < wo; ++i) {
+    const int32_t* __restrict k = pesos + i * P;
+    const uint8_t* __restrict p = linha + t.inicio[i];
+    int32_t acc = meio_peso;
+    for (size_t l = 0; l < P; ++l) acc += p[l] * k[l];
+    d[i] = para_byte(acc);
+  }
+}
+
+template <size_t P>
+void passada_horizontal_1_fixa(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+  std::vector<uint8_t> linha(imagem.largura + P, 0);
+  for (size_t y = 0; y < imagem.altura; ++y) {
+    std::copy_n(imagem.bytes.data() + y * imagem.largura, imagem.largura, linha.data());
+    linha_horizontal_fixa<P>(linha.data(), saida.bytes.data() + y * saida.largura, t, saida.largura);
+  }
+}
+
+PRAVEX_CLONES void passada_horizontal_1(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+  switch (t.passo) {
+    case 2:
+      return passada_horizontal_1_fixa<2>(imagem, t, saida);
+    case 3:
+      return passada_horizontal_1_fixa<3>(imagem, t, saida);
+    default:
+      break;
+  }
+  for (size_t y = 0; y < imagem.altura; ++y)
+    linha_horizontal<1>(imagem.bytes.data() + y * imagem.largura, saida.bytes.data() + y * saida.largura, t,
+                        saida.largura);
+}
+
+void passada_horizontal_4_escalar(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+  for (size_t y = 0; y < imagem.altura; ++y)
+    linha_horizontal<4>(imagem.bytes.data() + y * imagem.largura * 4, saida.bytes.data() + y * saida.largura * 4, t,
+                        saida.largura);
+}
+
+#if defined(__x86_64__)
+// The four channels of a pixel in one register: per tap one widening load,
+// one multiply and one add instead of four of each. Same integer sums.
+[[gnu::target("sse4.1")]] void passada_horizontal_4_sse41(const ImagemPil& imagem, const TabelaPesos& t,
+                                                          ImagemPil& saida) {
+  const __m128i zero = _mm_setzero_si128(), maximo = _mm_set1_epi32(255);
+  for (size_t y = 0; y < imagem.altura; ++y) {
+    const uint8_t* linha = imagem.bytes.data() + y * imagem.largura * 4;
+    uint8_t* d = saida.bytes.data() + y * saida.largura * 4;
+    for (size_t i = 0; i < saida.largura; ++i) {
+      const int32_t* k = t.pesos.data() + i * t.passo;
+      const uint8_t* p = linha + t.inicio[i] * 4;
+      const size_t q = t.quantidade[i];
+      __m128i acc = _mm_set1_epi32(meio_peso);
+      for (size_t l = 0; l < q; ++l) {
+        int32_t px;
+        std::memcpy(&px, p + l * 4, 4);
+        const __m128i v = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(px));
+        acc = _mm_add_epi32(acc, _mm_mullo_epi32(v, _mm_set1_epi32(k[l])));
+      }
+      // v < 0 gives 0, else min(v >> 22, 255): the arithmetic shift keeps
+      // negatives negative for the max.
+      const __m128i b = _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(acc, 22), zero), maximo);
+      const int32_t quatro = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(b, b), zero));
+      std::memcpy(d + i * 4, &quatro, 4);
+    }
+  }
+}
+#endif
+
+void passada_horizontal_4(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+#if defined(__x86_64__)
+  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+  if (sse41) return passada_horizontal_4_sse41(imagem, t, saida);
+#endif
+  passada_horizontal_4_escalar(imagem, t, saida);
+}
+
+void passada_horizontal_geral(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+  const size_t C = imagem.canais, wi = imagem.largura, wo = saida.largura;
+  for (size_t y = 0; y < imagem.altura; ++y) {
+    const uint8_t* linha = imagem.bytes.data() + y * wi * C;
+    uint8_t* d = saida.bytes.data() + y * wo * C;
+    for (size_t i = 0; i < wo; ++i) {
+      const int32_t* k = t.pesos.data() + i * t.passo;
+      const uint8_t* p = linha + t.inicio[i] * C;
+      for (size_t c = 0; c < C; ++c) {
+        int32_t acc = meio_peso;
+        for (size_t l = 0; l < t.quantidade[i]; ++l) acc += p[l * C + c] * k[l];
+        d[i * C + c] = para_byte(acc);
+      }
+    }
+  }
+}
+
+PRAVEX_CLONES void somar_linha(int32_t* __restrict acc, const uint8_t* __restrict p, int32_t peso, size_t n) {
+  for (size_t b = 0; b < n; ++b) acc[b] += p[b] * peso;
+}
+
+PRAVEX_CLONES void escrever_linha(uint8_t* __restrict d, const int32_t* __restrict acc, size_t n) {
+  for (size_t b = 0; b < n; ++b) d[b] = para_byte(acc[b]);
+}
+
+}  // namespace
+
+TabelaPesos pesos_reamostragem(size_t entrada, size_t saida) {
+  TabelaPesos t;
+  t.inicio.resize(saida);
+  t.quantidade.resize(saida);
+  if (saida == 0) return t;
+  const double escala = static_cast<double>(entrada) / static_cast<double>(saida);
+  const double suporte = std::max(escala, 1.0);
+  const int64_t a = static_cast<int64_t>(entrada);
+  for (size_t i = 0; i < saida; ++i) {
+    const double centro = (static_cast<double>(i) + 0.5) * escala;
+    const int64_t inicio = std::max<int64_t>(numeros::saturar<int64_t>(centro - suporte + 0.5), 0);
+    const int64_t fim = std::min<int64_t>(numeros::saturar<int64_t>(centro + suporte + 0.5), a);
+    t.inicio[i] = static_cast<size_t>(inicio);
+    t.quantidade[i] = static_cast<size_t>(std::max<int64_t>(fim - inicio, 0));
+    t.passo = std::max(t.passo, t.quantidade[i]);
+  }
+  t.pesos.assign(saida * t.passo, 0);
+  std::vector<double> w(t.passo);
+  for (size_t i = 0; i < saida; ++i) {
+    const double centro = (static_cast<double>(i) + 0.5) * escala;
+    const size_t q = t.quantidade[i];
+    double soma = 0.0;
+    for (size_t k = 0; k < q; ++k) {
+      const double x = (static_cast<double>(k + t.inicio[i]) - centro + 0.5) / suporte;
+      const double ax = std::fabs(x);
+      w[k] = ax < 1.0 ? 1.0 - ax : 0.0;
+      soma += w[k];
+    }
+    if (soma != 0.0)
+      for (size_t k = 0; k < q; ++k) w[k] /= soma;
+    for (size_t k = 0; k < q; ++k) t.pesos[i * t.passo + k] = numeros::arredondar_para<int32_t>(w[k] * um_peso);
+  }
+  return t;
+}
+
+ImagemPil reamostrar_horizontal(const ImagemPil& imagem, size_t nova_largura) {
+  ImagemPil saida;
+  saida.largura = nova_largura;
+  saida.altura = imagem.altura;
+  saida.canais = imagem.canais;
+  saida.bytes.resize(nova_largura * imagem.altura * imagem.canais);
+  const TabelaPesos t = pesos_reamostragem(imagem.largura, nova_largura);
+  switch (imagem.canais) {
+    case 1:
+      passada_horizontal_1(imagem, t, saida);
+      break;
+    case 4:
+      passada_horizontal_4(imagem, t, saida);
+      break;
+    default:
+      passada_horizontal_geral(imagem, t, saida);
+      break;
+  }
+  return saida;
+}
+
+ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura) {
+  ImagemPil saida;
+  saida.largura = imagem.largura;
+  saida.altura = nova_altura;
+  saida.canais = imagem.canais;
+  const size_t linha = imagem.largura * imagem.canais;
+  saida.bytes.resize(linha * nova_altura);
+  const TabelaPesos t = pesos_reamostragem(imagem.altura, nova_altura);
+  // Whole rows are accumulated so that memory is read in order.
+  std::vector<int32_t> acc(linha);
+  for (size_t i = 0; i < nova_altura; ++i) {
+    std::fill(acc.begin(), acc.end(), meio_peso);
+    const int32_t* k = t.pesos.data() + i * t.passo;
+    for (size_t l = 0; l < t.quantidade[i]; ++l)
+      somar_linha(acc.data(), imagem.bytes.data() + (t.inicio[i] + l) * linha, k[l], linha);
+    escrever_linha(saida.bytes.data() + i * linha, acc.data(), linha);
+  }
+  return saida;
+}
+
+ImagemPil redimensionar(const ImagemPil& imagem, size_t largura, size_t altura) {
+  const size_t w = imagem.largura, h = imagem.altura;
+  bool horizontal_primeiro;
+  if (largura < w && altura < h)
+    horizontal_primeiro = !(w * altura < h * largura);
+  else if (altura >= h)
+    horizontal_primeiro = true;
+  else
+    horizontal_primeiro = !(largura > w);
+  // Passes read the previous result in place; only an unchanged size copies.
+  std::optional<ImagemPil> feito;
+  const ImagemPil* atual = &imagem;
+  auto horizontal = [&] {
+    if (atual->largura == largura) return;
+    feito = reamostrar_horizontal(*atual, largura);
+    atual = &*feito;
+  };
+  auto vertical = [&] {
+    if (atual->altura == altura) return;
+    feito = reamostrar_vertical(*atual, altura);
+    atual = &*feito;
+  };
+  if (horizontal_primeiro) {
+    horizontal();
+    vertical();
+  } else {
+    vertical();
+    horizontal();
+  }
+  return feito ? std::move(*feito) : imagem;
+}
+
+}  // namespace pil

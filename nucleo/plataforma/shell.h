@@ -1,0 +1,23 @@
+#pragma once
+// The shell: performing a verb on a file (open, runas, or the default verb)
+// and starting a program with arguments.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plataforma {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // The shell's own result: above 32 is success (5 is access denied).
+  // An empty verb is the file's default verb.
+  virtual int64_t executar(const std::string& verbo, const std::string& arquivo,
+                           const std::optional<std::string>& parametros, const std::optional<std::string>& pasta,
+                           int mostrar) = 0;
+  // Starts a program with its arguments; its handles are closed at once.
+  virtual bool iniciar_processo(const std::string& programa, const std::vector<std::string>& argumentos) = 0;
+};
+
+}  // namespace plataforma

@@ -1,0 +1,26 @@
+#pragma once
+// The program's own process read from /proc; every other process is asked of
+// `outros` (the simulated machine on Linux), or is unknown without it.
+#include <memory>
+
+#include "plataforma/processos.h"
+
+namespace plataforma::nativo {
+
+class ProcessosLinux final : public Processos {
+ public:
+  explicit ProcessosLinux(std::shared_ptr<Processos> outros = nullptr);
+
+  std::optional<std::string> caminho_imagem(uint32_t pid) override;
+  std::optional<std::string> linha_comando(uint32_t pid) override;
+  std::optional<std::vector<uint8_t>> sid_dono(uint32_t pid) override;
+  std::optional<std::vector<EntradaProcesso>> instantaneo() override;
+  uint32_t processo_atual() override;
+  std::optional<uint32_t> processo_janela_frente() override;
+  std::vector<JanelaTopo> janelas() override;
+
+ private:
+  std::shared_ptr<Processos> outros_;
+};
+
+}  // namespace plataforma::nativo

@@ -1,0 +1,58 @@
+#pragma once
+// Shared by the window tests: an animation clock the test advances by hand
+// (QML animations and timers run on it), pointer events, and item lookup.
+#include <QAnimationDriver>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QWheelEvent>
+
+namespace teste {
+
+class RelogioAnimacao : public QAnimationDriver {
+ public:
+  RelogioAnimacao() { install(); }
+  ~RelogioAnimacao() override { uninstall(); }
+  qint64 elapsed() const override { return agora_; }
+  // Moves time forward in 4 ms steps, letting queued events run in between.
+  void avancar(int ms) {
+    for (int feito = 0; feito < ms;) {
+      const int passo = std::min(4, ms - feito);
+      agora_ += passo;
+      feito += passo;
+      advance();
+      QCoreApplication::processEvents();
+    }
+  }
+
+ private:
+  qint64 agora_ = 0;
+};
+
+inline void mouse(QQuickWindow& janela, QEvent::Type tipo, QPointF p, Qt::MouseButton botao = Qt::LeftButton) {
+  const Qt::MouseButtons botoes = tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(botao);
+  QMouseEvent e(tipo, p, janela.mapToGlobal(p), tipo == QEvent::MouseMove ? Qt::NoButton : botao, botoes,
+                Qt::NoModifier);
+  QCoreApplication::sendEvent(&janela, &e);
+}
+
+inline void clicar(QQuickWindow& janela, QPointF p, Qt::MouseButton botao = Qt::LeftButton) {
+  mouse(janela, QEvent::MouseButtonPress, p, botao);
+  mouse(janela, QEvent::MouseButtonRelease, p, botao);
+}
+
+// Moves the pointer with no button down (hover).
+inline void pairar(QQuickWindow& janela, QPointF p) {
+  QMouseEvent e(QEvent::MouseMove, p, janela.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&janela, &e);
+}
+
+inline bool rolar(QQuickWindow& janela, QPointF p, int delta) {
+  QWheelEvent e(p, janela.mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                false);
+  QCoreApplication::sendEvent(&janela, &e);
+  return e.isAccepted();
+}
+
+}  // namespace teste

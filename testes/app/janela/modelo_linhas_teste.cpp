@@ -1,0 +1,62 @@
+#include "app/janela/modelo_linhas.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+
+#include "app/janela/janela_principal.h"
+
+namespace {
+
+struct Linha {
+  std::string nome;
+  int valor = 0;
+  friend bool operator==(const Linha&, const Linha&) = default;
+};
+
+using Modelo = app::janela::ModeloLinhas<Linha>;
+
+std::shared_ptr<Modelo> novo_modelo() {
+  return std::make_shared<Modelo>(
+      Modelo::Papeis{{"nome", [](const Linha& l) { return QVariant(QString::fromStdString(l.nome)); }},
+                     {"valor", [](const Linha& l) { return QVariant(l.valor); }}},
+      [](const Linha& a, const Linha& b) { return !(a == b); });
+}
+
+TEST(ModeloLinhas, MesmaContagemSoAsLinhasQueDiferem) {
+  auto m = novo_modelo();
+  std::vector<int> mudadas;
+  int resets = 0;
+  QObject::connect(m.get(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& de, const QModelIndex&) { mudadas.push_back(de.row()); });
+  QObject::connect(m.get(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+  m->atualizar({{"a", 1}, {"b", 2}, {"c", 3}});
+  EXPECT_EQ(resets, 1);
+  m->atualizar({{"a", 1}, {"b", 20}, {"c", 3}});
+  EXPECT_EQ(mudadas, std::vector<int>{1});
+  m->atualizar({{"a", 1}, {"b", 20}, {"c", 3}});  // nothing differs
+  EXPECT_EQ(mudadas, std::vector<int>{1});
+  EXPECT_EQ(resets, 1);
+  m->atualizar({{"a", 1}});
+  EXPECT_EQ(resets, 2);
+  EXPECT_EQ(m->rowCount(), 1);
+  const auto papeis = m->roleNames();
+  EXPECT_EQ(m->data(m->index(0), papeis.key("nome")).toString(), QStringLiteral("a"));
+  EXPECT_FALSE(m->data(m->index(5), papeis.key("nome")).isValid());
+  EXPECT_FALSE(m->data(m->index(0), Qt::UserRole + 9).isValid());
+}
+
+TEST(ModeloLinhas, PropriedadeDeModeloDaRaiz) {
+  QQmlEngine motor;
+  auto j = app::janela::JanelaPrincipal::criar(motor);
+  ASSERT_TRUE(j);
+  auto m = novo_modelo();
+  m->atualizar({{"x", 1}});
+  (*j)->raiz().definir_notificacoes(m);
+  EXPECT_EQ((*j)->raiz().notificacoes(), m);
+  EXPECT_EQ((*j)->janela().property("notificacoes").value<QObject*>(), static_cast<QObject*>(m.get()));
+  (*j)->raiz().definir_notificacoes(nullptr);
+  EXPECT_EQ((*j)->janela().property("notificacoes").value<QObject*>(), nullptr);
+}
+
+}  // namespace

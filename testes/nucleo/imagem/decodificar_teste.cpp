@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "apoio/imagens.h"
+#include "imagem/decodificar.h"
+
+namespace {
+
+using apoio::Bytes;
+
+std::optional<ImagemRgba> decodificar(const Bytes& b) { return imagem::decodificar(b); }
+
+TEST(Decodificar, PngGuardaCadaCanalComAlfa) {
+  const ImagemRgba original = apoio::padrao(7, 5);
+  auto img = decodificar(apoio::png(original));
+  ASSERT_TRUE(img);
+  EXPECT_EQ(*img, original);
+}
+
+TEST(Decodificar, WebpSemPerdasGuardaCadaCanalComAlfa) {
+  const ImagemRgba original = apoio::padrao(9, 4, 7);
+  auto img = decodificar(apoio::webp(original));
+  ASSERT_TRUE(img);
+  EXPECT_EQ(*img, original);
+}
+
+TEST(Decodificar, JpegTemAlfa255ECoresProximas) {
+  // Alpha in the source is dropped by the encoder; the decoded alpha is opaque.
+  ImagemRgba original = apoio::lisa(16, 8, 200, 40, 90, 17);
+  auto img = decodificar(apoio::jpeg(original));
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->largura, 16u);
+  ASSERT_EQ(img->altura, 8u);
+  for (size_t i = 0; i < img->pixels.size(); i += 4) {
+    EXPECT_NEAR(img->pixels[i + 0], 200, 3);
+    EXPECT_NEAR(img->pixels[i + 1], 40, 3);
+    EXPECT_NEAR(img->pixels[i + 2], 90, 3);
+    ASSERT_EQ(img->pixels[i + 3], 255);
+  }
+}
+
+TEST(Decodificar, JpegCmykViraRgb) {
+  // Inverted inks as editors store them: full ink values are white.
+  std::vector<uint8_t> cmyk;
+  for (int i = 0; i < 64; ++i) cmyk.insert(cmyk.end(), {255, 0, 255, 255});
+  tjhandle tj = tjInitCompress();
+  unsigned char* saida = nullptr;
+  unsigned long tamanho = 0;
+  ASSERT_EQ(tjCompress2(tj, cmyk.data(), 8, 32, 8, TJPF_CMYK, &saida, &tamanho, TJSAMP_444, 95, 0), 0);
+  Bytes b(saida, saida + tamanho);
+  tjFree(saida);
+  tjDestroy(tj);
+  auto img = decodificar(b);
+  ASSERT_TRUE(img);
+  EXPECT_NEAR(img->pixels[0], 255, 3);
+  EXPECT_NEAR(img->pixels[1], 0, 3);
+  EXPECT_NEAR(img->pixels[2], 255, 3);
+  EXPECT_EQ(img->pixels[3], 255);
+}
+
+TEST(Decodificar, GifPrimeiroQuadroComTransparenciaEEntrelacado) {
+  for (bool entrelacado : {false, true}) {
+    SCOPED_TRACE(entrelacado);
+    apoio::Gif d;
+    d.largura = 5;
+    d.altura = 11;
+    d.paleta = {{10, 20, 30}, {200, 100, 50}, {1, 2, 3}};
+    d.transparente = 2;
+    d.entrelacado = entrelacado;
+    auto indice = [](uint32_t x, uint32_t y) { return (x + y) % 3; };
+    auto img = decodificar(apoio::gif(d, indice));
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->largura, 5u);
+    ASSERT_EQ(img->altura, 11u);
+    for (uint32_t y = 0; y < 11; ++y)
+      for (uint32_t x = 0; x < 5; ++x) {
+        const uint8_t* p = &img->pixels[(y * 5 + x) * 4];
+        const auto& c = d.paleta[indice(x, y)];
+        ASSERT_EQ(p[0], c.Red) << x << "," << y;
+        ASSERT_EQ(p[1], c.Green);
+        ASSERT_EQ(p[2], c.Blue);
+        ASSERT_EQ(p[3], indice(x, y) == 2 ? 0 : 255);
+      }
+  }
+}
+
+TEST(Decodificar, GifAnimadoDaOPrimeiroQuadro) {
+  apoio::Gif d;
+  d.largura = 3;
+  d.altura = 2;
+  Bytes um = apoio::gif(d, [](uint32_t, uint32_t) { return 1; });
+  // A second frame of palette entry 0, spliced before the trailer.
+  Bytes dois = apoio::gif(d, [](uint32_t, uint32_t) { return 0; });
+  const size_t descritor = 6 + 7 + 6;  // header, screen, two-entry palette
+  Bytes animado(um.begin(), um.end() - 1);
+  animado.insert(animado.end(), dois.begin() + descritor, dois.end());
+  auto img = decodificar(animado);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(*img, apoio::lisa(3, 2, 255, 255, 255));
+}
+
+struct Formato {
+  const char* nome;
+  std::function<Bytes(uint32_t largura, uint32_t altura)> fazer;
+};
+
+const Formato formatos_largos[] = {
+    {"png", [](uint32_t w, uint32_t h) { return apoio::png(apoio::padrao(w, h)); }},
+    {"jpeg", [](uint32_t w, uint32_t h) { return apoio::jpeg(apoio::padrao(w, h), 50); }},
+    {"gif",
+     [](uint32_t w, uint32_t h) {
+       apoio::Gif d;
+       d.largura = w, d.altura = h;
+       return apoio::gif(d, [](uint32_t x, uint32_t) { return x & 1; });
+     }},
+};
+
+TEST(Decodificar, LadoMaximo16384NosDoisSentidos) {
+  for (const Formato& f : formatos_largos) {
+    SCOPED_TRACE(f.nome);
+    for (auto [w, h, aceita] :
+         {std::tuple{16384u, 1u, true}, {1u, 16384u, true}, {16385u, 1u, false}, {1u, 16385u, false}}) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h);
+      auto img = decodificar(f.fazer(w, h));
+      ASSERT_EQ(img.has_value(), aceita);
+      if (aceita) {
+        EXPECT_EQ(img->largura, w);
+        EXPECT_EQ(img->altura, h);
+        EXPECT_EQ(img->pixels.size(), size_t(w) * h * 4);
+      }
+    }
+  }
+}
+
+TEST(Decodificar, LadoZeroNaoDecodifica) {
+  // Valid files with one side patched to 0 after the header was written.
+  apoio::Gif d;
+  d.largura = 4, d.altura = 4;
+  Bytes g = apoio::gif(d, [](uint32_t, uint32_t) { return 1; });
+  ASSERT_EQ(g[19], 0x2c);  // image descriptor after header, screen and palette
+  g[19 + 5] = g[19 + 6] = 0;
+  EXPECT_FALSE(decodificar(g));
+
+  Bytes j = apoio::jpeg(apoio::padrao(8, 8));
+  size_t sof = 2;
+  while (sof + 9 < j.size() && !(j[sof] == 0xff && j[sof + 1] == 0xc0)) ++sof;
+  ASSERT_LT(sof + 9, j.size());
+  j[sof + 7] = j[sof + 8] = 0;
+  EXPECT_FALSE(decodificar(j));
+}
+
+TEST(Decodificar, LimiteDe64MegapixelsAntesDeAlocar) {
+  // 16384 x 4096 is exactly the limit; one more row is refused.
+  apoio::Gif d;
+  d.largura = 16384;
+  auto zero = [](uint32_t, uint32_t) { return 0; };
+  d.altura = 4096;
+  auto img = decodificar(apoio::gif(d, zero));
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->pixels.size(), size_t(16384) * 4096 * 4);
+  img.reset();
+  d.altura = 4097;
+  EXPECT_FALSE(decodificar(apoio::gif(d, zero)));
+}
+
+TEST(Decodificar, BytesQueNaoSaoImagem) {
+  const Bytes casos[] = {
+      {},
+      {0x89, 'P', 'N', 'G'},
+      {0xff, 0xd8, 0xff},
+      {'G', 'I', 'F', '8', '9', 'a'},
+      {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'},
+      {'B', 'M', 0, 0, 0, 0},
+      {'<', 's', 'v', 'g', '>'},
+  };
+  for (const Bytes& b : casos) EXPECT_FALSE(decodificar(b)) << b.size();
+}
+
+}  // namespace

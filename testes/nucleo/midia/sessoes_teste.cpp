@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "apoio/esperar.h"
+#include "comum/siphash.h"
+#include "midia/sessoes.h"
+#include "plataforma/simulada/midia_simulada.h"
+#include "plataforma/simulada/relogio_virtual.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using plataforma::simulada::DadosSessaoSimulada;
+using plataforma::simulada::MidiaSimulada;
+using plataforma::simulada::SessaoSimulada;
+
+constexpr int64_t s_100ns = 10'000'000;
+
+std::shared_ptr<const std::vector<uint8_t>> bytes(std::initializer_list<uint8_t> b) {
+  return std::make_shared<const std::vector<uint8_t>>(b);
+}
+
+DadosSessaoSimulada player(const std::string& app, bool tocando, const std::string& titulo = "Faixa") {
+  DadosSessaoSimulada d;
+  d.app = app;
+  d.titulo = titulo;
+  d.artista = "Artista";
+  d.status = tocando ? 4 : 5;
+  d.fim = 200 * s_100ns;
+  d.posicao = 10 * s_100ns;
+  return d;
+}
+
+struct Sessoes : testing::Test {
+  std::shared_ptr<plataforma::simulada::RelogioVirtual> relogio =
+      std::make_shared<plataforma::simulada::RelogioVirtual>();
+  std::shared_ptr<MidiaSimulada> sim = std::make_shared<MidiaSimulada>(relogio);
+  std::shared_ptr<midia::EstadoMidiaCompartilhado> estado = std::make_shared<midia::EstadoMidiaCompartilhado>();
+  int acordadas = 0;
+  plataforma::Sistema sistema() {
+    plataforma::Sistema s;
+    s.relogio = relogio;
+    s.midia = sim;
+    return s;
+  }
+  midia::LeitorSessoes leitor{sistema(), sim, estado, [this] { ++acordadas; }};
+
+  std::optional<midia::EstadoMidia> passar() {
+    leitor.passar();
+    return midia::estado_atual(*estado, *relogio);
+  }
+  std::map<std::string, uint8_t> tabela() {
+    std::lock_guard g(estado->trava);
+    return estado->sessoes;
+  }
+};
+
+TEST_F(Sessoes, SemSessaoNenhumInstantaneo) {
+  EXPECT_FALSE(passar());
+  EXPECT_TRUE(tabela().empty());
+  EXPECT_EQ(acordadas, 1);
+}
+
+TEST_F(Sessoes, EscolhaDaSessao) {
+  struct Caso {
+    bool primeira_toca, segunda_toca;
+    int atual;  // -1 none
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {false, true, 0, "pausado.exe"},  // current wins even when paused
+      {false, true, -1, "tocando.exe"},
+      {false, false, -1, "pausado.exe"},
+      {true, true, -1, "pausado.exe"},
+  };
+  for (const Caso& c : casos) {
+    sim->limpar();
+    auto a = sim->adicionar(player("Pausado.exe", c.primeira_toca));
+    auto b = sim->adicionar(player("Tocando.exe", c.segunda_toca));
+    if (c.atual == 0) sim->definir_atual(a);
+    auto e = passar();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->app, c.esperado);
+    EXPECT_EQ(tabela(),
+              (std::map<std::string, uint8_t>{{"pausado.exe", c.primeira_toca}, {"tocando.exe", c.segunda_toca}}));
+  }
+}
+
+TEST_F(Sessoes, TabelaSemStatusIlegivelEUltimaDoMesmoIdVence) {
+  sim->adicionar(player("a", true));
+  sim->adicionar(player("a", false));
+  auto ilegivel = player("b", true);
+  ilegivel.reproducao_falha = true;
+  sim->adicionar(ilegivel);
+  passar();
+  EXPECT_EQ(tabela(), (std::map<std::string, uint8_t>{{"a", 0}}));
+}
+
+TEST_F(Sessoes, FalhasDeLeituraNaoPublicamSessao) {
+  for (auto estragar : std::initializer_list<std::function<void(DadosSessaoSimulada&)>>{
+           [](auto& d) { d.reproducao_falha = true; }, [](auto& d) { d.status.reset(); },
+           [](auto& d) { d.linha_tempo_falha = true; }}) {
+    sim->limpar();
+    auto d = player("x.exe", true);
+    estragar(d);
+    sim->definir_atual(sim->adicionar(d));
+    EXPECT_FALSE(passar());
+  }
+}
+
+TEST_F(Sessoes, LinhaDoTempoTaxaEPermissoes) {
+  struct Caso {
+    const char* nome;
+    std::function<void(DadosSessaoSimulada&)> ajustar;
+    double posicao, duracao, taxa;
+    bool proxima, anterior, buscar;
+  };
+  const Caso casos[] = {
+      {"comum", [](auto&) {}, 10, 200, 1, true, true, true},
+      {"taxa 0 vale 1", [](auto& d) { d.taxa = 0.0; }, 10, 200, 1, true, true, true},
+      {"taxa 2", [](auto& d) { d.taxa = 2.0; }, 10, 200, 2, true, true, true},
+      {"início deslocado",
+       [](auto& d) {
+         d.inicio = 100 * s_100ns;
+         d.fim = 160 * s_100ns;
+         d.posicao = 130 * s_100ns;
+       },
+       30, 60, 1, true, true, true},
+      {"fim igual ao início",
+       [](auto& d) {
+         d.fim = 0;
+         d.posicao = 500 * s_100ns;
+       },
+       500, 0, 1, true, true, false},
+      {"posição antes do início", [](auto& d) { d.posicao = -3 * s_100ns; }, 0, 200, 1, true, true, true},
+      {"posição além do fim", [](auto& d) { d.posicao = 900 * s_100ns; }, 200, 200, 1, true, true, true},
+      {"sem controles", [](auto& d) { d.tem_controles = false; }, 10, 200, 1, true, true, false},
+      {"controles falham",
+       [](auto& d) {
+         d.pode_proxima.reset();
+         d.pode_anterior.reset();
+         d.pode_posicao.reset();
+       },
+       10, 200, 1, true, true, false},
+      {"controles negam",
+       [](auto& d) {
+         d.pode_proxima = false;
+         d.pode_anterior = false;
+         d.pode_posicao = false;
+       },
+       10, 200, 1, false, false, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    sim->limpar();
+    auto d = player("x.exe", false);
+    c.ajustar(d);
+    sim->adicionar(d);
+    auto e = passar();
+    ASSERT_TRUE(e);
+    EXPECT_DOUBLE_EQ(e->posicao, c.posicao);
+    EXPECT_DOUBLE_EQ(e->duracao, c.duracao);
+    EXPECT_DOUBLE_EQ(e->taxa, c.taxa);
+    EXPECT_EQ(e->pode_proxima, c.proxima);
+    EXPECT_EQ(e->pode_anterior, c.anterior);
+    EXPECT_EQ(e->pode_buscar, c.buscar);
+  }
+}
+
+TEST_F(Sessoes, PosicaoTocandoLevadaDesdeAUltimaAtualizacaoDoPlayer) {
+  auto d = player("x.exe", true);
+  d.taxa = 0.0;  // a player reporting 0 while playing still advances at 1
+  d.atualizado_em = relogio->ticks_desde_1601();
+  sim->adicionar(d);
+  relogio->avancar(3s);
+  auto e = passar();
+  ASSERT_TRUE(e);
+  EXPECT_NEAR(e->posicao, 13.0, 1e-6);
+  relogio->avancar(1s);
+  EXPECT_NEAR(midia::estado_atual(*estado, *relogio)->posicao, 14.0, 1e-6);
+}
+
+TEST_F(Sessoes, TextosAparadosELidosACadaTerceiraPassagem) {
+  auto d = player("x.exe", true, "  Título \u00a0");
+  d.artista = "\tAlguém ";
+  auto s = sim->adicionar(d);
+  EXPECT_EQ(passar()->titulo, "Título");  // pass 1: new application
+  EXPECT_EQ(midia::estado_atual(*estado, *relogio)->artista, "Alguém");
+  s->alterar([](auto& d) { d.titulo = "Outra"; });
+  EXPECT_EQ(passar()->titulo, "Título");  // pass 2: from the cache
+  EXPECT_EQ(passar()->titulo, "Outra");   // pass 3
+  s->alterar([](auto& d) { d.propriedades_falham = true; });
+  EXPECT_EQ(passar()->titulo, "Outra");  // failure keeps the cached texts
+}
+
+TEST_F(Sessoes, PropriedadesQueFalhamNaPrimeiraVezDaoTextosVazios) {
+  auto d = player("x.exe", true);
+  d.propriedades_falham = true;
+  sim->adicionar(d);
+  auto e = passar();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->titulo, "");
+  EXPECT_EQ(e->capa_id, 0u);
+}
+
+TEST_F(Sessoes, CapaNaTrocaDeFaixaEIntervalosDeReleitura) {
+  auto d = player("x.exe", true, "Um");
+  d.capa = bytes({1, 2, 3});
+  auto s = sim->adicionar(d);
+  auto e = passar();
+  const uint64_t id_um = e->capa_id;
+  EXPECT_NE(id_um, 0u);
+  EXPECT_EQ(id_um & 1, 1u);
+  ASSERT_TRUE(e->capa);
+  EXPECT_EQ(*e->capa, (std::vector<uint8_t>{1, 2, 3}));
+
+  // A new track without a thumbnail yet: the cover clears at once.
+  s->alterar([](auto& d) {
+    d.titulo = "Dois";
+    d.capa = nullptr;
+  });
+  passar();
+  e = passar();  // pass 3 reads the new title
+  EXPECT_EQ(e->titulo, "Dois");
+  EXPECT_EQ(e->capa_id, 0u);
+  EXPECT_FALSE(e->capa);
+
+  // Within 8 s of the change the cover is retried every second.
+  s->alterar([](auto& d) { d.capa = bytes({9, 9}); });
+  relogio->avancar(500ms);
+  for (int i = 0; i < 3; ++i) e = passar();  // read texts at pass 6, before 1 s
+  EXPECT_EQ(e->capa_id, 0u);
+  relogio->avancar(600ms);
+  for (int i = 0; i < 3; ++i) e = passar();  // pass 9, 1.1 s after the change
+  EXPECT_EQ(e->capa_id, midia::id_capa(std::vector<uint8_t>{9, 9}));
+
+  // Later than 8 s after the change: every 15 s.
+  s->alterar([](auto& d) { d.capa = bytes({7}); });
+  relogio->avancar(10s);
+  for (int i = 0; i < 3; ++i) e = passar();
+  EXPECT_EQ(e->capa_id, midia::id_capa(std::vector<uint8_t>{7}));
+  s->alterar([](auto& d) { d.capa = bytes({8}); });
+  relogio->avancar(14s);
+  for (int i = 0; i < 3; ++i) e = passar();
+  EXPECT_EQ(e->capa_id, midia::id_capa(std::vector<uint8_t>{7}));
+  relogio->avancar(1s);
+  for (int i = 0; i < 3; ++i) e = passar();
+  EXPECT_EQ(e->capa_id, midia::id_capa(std::vector<uint8_t>{8}));
+
+  // The first picture again after a change of track keeps its first id.
+  s->alterar([](auto& d) {
+    d.titulo = "Um";
+    d.capa = bytes({1, 2, 3});
+  });
+  for (int i = 0; i < 3; ++i) e = passar();
+  EXPECT_EQ(e->capa_id, id_um);
+}
+
+TEST_F(Sessoes, CapaGrandeDemaisOuQueFalhaNaoELida) {
+  struct Caso {
+    std::optional<uint64_t> tamanho;
+    bool falha;
+    bool lida;
+  };
+  for (const Caso& c :
+       {Caso{7'999'999, false, true}, {8'000'000, false, false}, {0, false, false}, {std::nullopt, true, false}}) {
+    sim->limpar();
+    auto d = player("x" + std::to_string(c.tamanho.value_or(1)) + (c.falha ? "f" : ""), true);
+    d.capa = bytes({5, 6});
+    d.tamanho_capa = c.tamanho;
+    d.capa_falha = c.falha;
+    sim->adicionar(d);
+    auto e = passar();
+    EXPECT_EQ(e->capa_id != 0, c.lida) << c.tamanho.value_or(0);
+  }
+}
+
+TEST_F(Sessoes, ComandosVaoParaASessaoCerta) {
+  auto a = sim->adicionar(player("Spotify.exe", true));
+  auto b = sim->adicionar(player("vlc", false));
+  sim->definir_atual(b);
+  leitor.executar(midia::ComandoPorNome{"spotify.exe", "proxima"});
+  leitor.executar(midia::ComandoPorNome{"", "tocar"});
+  leitor.executar(midia::ComandoPorNome{"", "tocar_so"});
+  leitor.executar(midia::ComandoPorNome{"", "pausar_so"});
+  leitor.executar(midia::ComandoPorNome{"spotify.exe", "anterior"});
+  leitor.executar(midia::ComandoPorNome{"spotify.exe", "pular"});  // unknown name
+  leitor.executar(midia::ComandoPorNome{"fechado.exe", "tocar"});  // session gone
+  leitor.executar(midia::ComandoBusca{"spotify.exe", 42});
+  leitor.executar(midia::ComandoBusca{"fechado.exe", 43});
+  EXPECT_EQ(a->comandos(), (std::vector<std::string>{"proxima", "anterior", "posicao:42"}));
+  EXPECT_EQ(b->comandos(), (std::vector<std::string>{"alternar", "tocar", "pausar"}));
+}
+
+TEST(IdCapa, SipHashDeReferenciaEIdsEstaveis) {
+  // The reference vectors of SipHash-2-4 (key 00..0f) check the rounds.
+  const std::vector<uint8_t> mensagem{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  comum::SipHash h(2, 4, 0x0706050403020100ull, 0x0f0e0d0c0b0a0908ull);
+  EXPECT_EQ(h.terminar(), 0x726fdb47dd0e0e31ull);
+  h.escrever(std::span(mensagem).first(6));
+  h.escrever(std::span(mensagem).subspan(6));
+  EXPECT_EQ(h.terminar(), 0xa129ca6149be45e5ull);
+
+  const std::vector<uint8_t> a{1, 2, 3}, b{1, 2, 4};
+  EXPECT_EQ(midia::id_capa(a), midia::id_capa(a));
+  EXPECT_NE(midia::id_capa(a), midia::id_capa(b));
+  EXPECT_EQ(midia::id_capa(a) & 1, 1u);
+}
+
+TEST(ThreadMidia, PublicaExecutaEmOrdemETerminaSemEmissores) {
+  auto relogio = std::make_shared<plataforma::simulada::RelogioVirtual>();
+  auto sim = std::make_shared<MidiaSimulada>(relogio);
+  auto s = sim->adicionar(player("Spotify.exe", true));
+  sim->definir_atual(s);
+  plataforma::Sistema sis;
+  sis.relogio = relogio;
+  sis.midia = sim;
+  std::atomic<int> acordadas = 0;
+  auto iniciada = midia::iniciar(sis, [&] { ++acordadas; });
+  ASSERT_TRUE(iniciada.thread.joinable());
+  auto& acesso = iniciada.acesso;
+  ASSERT_TRUE(apoio::ate([&] { return acordadas > 0; }));
+  EXPECT_TRUE(midia::tem_sessao(*acesso.midia));
+  EXPECT_EQ(midia::estado_atual(*acesso.midia, *relogio)->app, "spotify.exe");
+
+  // Commands are performed while the thread waits, without a new pass.
+  acesso.comandos_midia.enviar(midia::ComandoPorNome{"", "tocar"});
+  acesso.comandos_midia.enviar(midia::ComandoPorNome{"spotify.exe", "proxima"});
+  acesso.comandos_midia.enviar(midia::ComandoBusca{"spotify.exe", 7});
+  ASSERT_TRUE(apoio::ate([&] { return s->comandos().size() >= 3; }));
+  EXPECT_EQ(s->comandos(), (std::vector<std::string>{"alternar", "proxima", "posicao:7"}));
+  EXPECT_EQ(acordadas, 1);
+
+  // 400 ms later the next pass sees the pause.
+  relogio->avancar(400ms);
+  ASSERT_TRUE(apoio::ate([&] { return acordadas >= 2; }));
+  EXPECT_FALSE(midia::estado_atual(*acesso.midia, *relogio)->tocando);
+
+  auto estado = acesso.midia;
+  acesso = {};
+  iniciada.thread.join();
+}
+
+TEST(ThreadMidia, SemGerenciadorTerminaLogo) {
+  auto relogio = std::make_shared<plataforma::simulada::RelogioVirtual>();
+  auto sim = std::make_shared<MidiaSimulada>(relogio);
+  sim->definir_disponivel(false);
+  plataforma::Sistema sis;
+  sis.relogio = relogio;
+  sis.midia = sim;
+  auto iniciada = midia::iniciar(sis, [] {});
+  iniciada.thread.join();
+  EXPECT_FALSE(midia::tem_sessao(*iniciada.acesso.midia));
+  EXPECT_FALSE(midia::tocar_ou_pausar_so(iniciada.acesso, "tocar"));
+  EXPECT_FALSE(iniciada.acesso.comandos_midia.enviar(midia::ComandoPorNome{"", "tocar"}));
+}
+
+}  // namespace
