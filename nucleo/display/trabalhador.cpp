@@ -43,16 +43,16 @@ constexpr std::string_view erro_silencio = "O display não respondeu por 8 segun
 constexpr std::string_view sem_estado = "O PRAVEX não respondeu a tempo.";
 
 // The status keys published together (keys not named keep their values):
-//   set  when                          status        detalhe            porta
-//   A    stopped                       "desligado"   ""                 ""
-//   B    no candidate (auto)           "procurando"  nenhum_esp32       ""
-//   C    the chosen port is absent     "procurando"  "{} não está…"     ""
-//   D    every candidate failed before "procurando"  nao_respondeu_antes""
-//   E    before each attempt           "procurando"  "Conectando em {}…"""
-//   F    nobody answered               "procurando"  nao_respondeu      ""
-//   G    nobody answered, one busy     "em_uso"      em_uso             ""
-//   H    greeting done                 "conectado"   ""                 the port (taxa kept)
-//   I    connection lost               "procurando"  desconectado       ""
+//   set  when                            status        detalhe               porta
+//   A    stopped                         "desligado"   ""                    ""
+//   B    no candidate (auto)             "procurando"  nenhum_esp32          ""
+//   C    the chosen port is absent       "procurando"  indisponivel          ""
+//   D    every candidate failed before   "procurando"  nao_respondeu_antes   ""
+//   E    before each attempt             "procurando"  conectando            ""
+//   F    nobody answered                 "procurando"  nao_respondeu         ""
+//   G    nobody answered, one was busy   "em_uso"      em_uso                ""
+//   H    greeting done                   "conectado"   ""                    the port
+//   I    connection lost                 "procurando"  desconectado          ""
 // Every set but H also sets taxa to 0.
 constexpr std::string_view nenhum_esp32 = "Nenhum ESP32 encontrado. Ligue o cabo USB (ou escolha a porta ao lado).";
 constexpr std::string_view indisponivel = "{} não está disponível.";
