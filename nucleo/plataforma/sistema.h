@@ -20,6 +20,7 @@
 #include "plataforma/registro.h"
 #include "plataforma/shell.h"
 #include "plataforma/som.h"
+#include "plataforma/serial.h"
 
 namespace plataforma {
 
@@ -41,6 +42,7 @@ struct Sistema {
   std::shared_ptr<Teclado> teclado;
   std::shared_ptr<Shell> shell;
   std::shared_ptr<PortasMidi> midi;  // null: no MIDI system
+  std::shared_ptr<Serial> serial;
 };
 
 }  // namespace plataforma

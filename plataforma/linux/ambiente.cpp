@@ -5,6 +5,7 @@
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/processos_linux.h"
+#include "plataforma/linux/serial_linux.h"
 
 namespace plataforma::nativo {
 
@@ -47,6 +48,7 @@ Sistema criar_sistema() {
   s.rede = criar_rede();
   s.processos = std::make_shared<ProcessosLinux>();
   s.midi = criar_portas_midi();
+  s.serial = std::make_shared<SerialLinux>();
   return s;
 }
 

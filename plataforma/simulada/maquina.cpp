@@ -26,7 +26,8 @@ Maquina::Maquina(std::filesystem::path raiz)
       automacao_(std::make_shared<AutomacaoSimulada>()),
       teclado_(std::make_shared<TecladoSimulado>()),
       shell_(std::make_shared<ShellSimulado>()),
-      midi_(std::make_shared<MidiSimulado>()) {}
+      midi_(std::make_shared<MidiSimulado>()),
+      serial_(std::make_shared<SerialSimulada>(relogio_)) {}
 
 nlohmann::json Maquina::descricao_padrao() {
   auto d = nlohmann::json::parse(R"json({
@@ -122,6 +123,9 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
     if (auto r = midi_->carregar(*m); !r) return r;
   if (auto j = d.find("janelas"); j != d.end())
     if (auto r = carregar_janelas(*janelas_, *automacao_, *j); !r) return r;
+  if (auto p = d.find("serial"); p != d.end()) {
+    if (auto r = serial_->carregar(*p); !r) return r;
+  }
   return carregar_audio(d);
 }
 
@@ -153,6 +157,7 @@ Sistema Maquina::sistema() const {
   s.teclado = teclado_;
   s.shell = shell_;
   s.midi = midi_;
+  s.serial = serial_;
   return s;
 }
 
@@ -168,6 +173,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
   // The simulated players stamp their timelines with the clock the program reads.
   midia_->usar_relogio(nativo.relogio);
+  s.serial = nativo.serial && !serial_->descrita() ? nativo.serial : serial_->com_relogio(nativo.relogio);
   return s;
 }
 

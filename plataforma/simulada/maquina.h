@@ -23,6 +23,7 @@
 #include "plataforma/simulada/som_simulado.h"
 #include "plataforma/simulada/relogio_virtual.h"
 #include "plataforma/simulada/teclado_simulado.h"
+#include "plataforma/simulada/serial_simulada.h"
 #include "plataforma/sistema.h"
 
 namespace plataforma::simulada {
@@ -41,8 +42,9 @@ class Maquina {
   // Every service from the stand-ins (virtual clock included).
   Sistema sistema() const;
   // The program on Linux: the real clock, environment and files of `nativo`
-  // (and its MIDI ports when it has a MIDI system), the stand-ins for what
-  // this machine does not have.
+  // (and its MIDI ports when it has a MIDI system, its serial ports unless
+  // the description names some), the stand-ins for what this machine does
+  // not have.
   Sistema sistema_sobre(const Sistema& nativo) const;
 
   RelogioVirtual& relogio() { return *relogio_; }
@@ -60,6 +62,7 @@ class Maquina {
   TecladoSimulado& teclado() { return *teclado_; }
   ShellSimulado& shell() { return *shell_; }
   MidiSimulado& midi() { return *midi_; }
+  SerialSimulada& serial() { return *serial_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
@@ -81,6 +84,7 @@ class Maquina {
   // Equalizer APO (maquina_audio.cpp).
   std::expected<void, std::string> carregar_audio(const nlohmann::json& d);
   std::shared_ptr<MidiSimulado> midi_;
+  std::shared_ptr<SerialSimulada> serial_;
 };
 
 }  // namespace plataforma::simulada
