@@ -1,10 +1,12 @@
 #include "controlador/estado.h"
 
+#include <system_error>
 #include <utility>
 
 #include "audio/dispositivos.h"
 #include "controlador/atualizacao.h"
 #include "controlador/pedidos.h"
+#include "display/trabalhador.h"
 #include "midi/dispositivo.h"
 #include "mobile/servidor.h"
 #include "json/valores.h"
@@ -65,6 +67,9 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
       c.sistema, confiaveis ? mobile::confiaveis_da_config(*confiaveis) : std::vector<mobile::CelularConfiavel>{},
       callback_comando(c.notificador, c.sistema.relogio), [n = c.notificador] { notificar(n, evento::Atualizar{}); });
   c.display_usb.estado = std::make_shared<display::EstadoDisplay>();
+  c.display_usb.pedir_estado = callback_estado_display(c.notificador, c.sistema.relogio);
+  c.display_usb.pedir_capa = callback_capa_display(c.notificador, c.sistema.relogio);
+  c.display_usb.notificar_status = [n = c.notificador] { notificar(n, evento::StatusDisplay{}); };
 
   auto& a = c.acoes;
   a.enviar_ping = [](Controlador& k) { midi::enviar_ping(*k.conexao_midi); };
@@ -87,6 +92,15 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   a.iniciar_ponte = [](Controlador& k) { mobile::iniciar_confiaveis(k.ponte); };
   a.abrir_procura = [](Controlador& k) { mobile::abrir_procura(k.ponte); };
   a.parar_ponte = [](Controlador& k) { mobile::parar(k.ponte); };
+  a.iniciar_thread_display = [](Controlador& k) {
+    try {
+      display::iniciar_thread(k.display_usb.estado, k.sistema,
+                              {k.display_usb.pedir_estado, k.display_usb.notificar_status, k.display_usb.pedir_capa})
+          .detach();
+    } catch (const std::system_error&) {
+      // No thread: the display stays off for this run.
+    }
+  };
   return m;
 }
 
