@@ -5,6 +5,7 @@
 
 #include "plataforma/ambiente.h"
 #include "plataforma/arquivos.h"
+#include "plataforma/atalhos.h"
 #include "plataforma/audio.h"
 #include "plataforma/captura.h"
 #include "plataforma/automacao.h"
@@ -37,6 +38,7 @@ struct Sistema {
   std::shared_ptr<Automacao> automacao;
   std::shared_ptr<Teclado> teclado;
   std::shared_ptr<Shell> shell;
+  std::shared_ptr<Atalhos> atalhos;
 };
 
 }  // namespace plataforma

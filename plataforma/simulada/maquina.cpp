@@ -23,7 +23,8 @@ Maquina::Maquina(std::filesystem::path raiz)
       janelas_(std::make_shared<JanelasSimuladas>()),
       automacao_(std::make_shared<AutomacaoSimulada>()),
       teclado_(std::make_shared<TecladoSimulado>()),
-      shell_(std::make_shared<ShellSimulado>()) {}
+      shell_(std::make_shared<ShellSimulado>()),
+      atalhos_(std::make_shared<AtalhosSimulados>()) {}
 
 nlohmann::json Maquina::descricao_padrao() {
   auto d = nlohmann::json::parse(R"json({
@@ -115,6 +116,8 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
     if (auto r = carregar_midia(*midia_, *m); !r) return r;
   if (auto j = d.find("janelas"); j != d.end())
     if (auto r = carregar_janelas(*janelas_, *automacao_, *j); !r) return r;
+  if (auto a = d.find("atalhos_em_uso"); a != d.end())
+    if (auto r = atalhos_->carregar(*a); !r) return r;
   return carregar_audio(d);
 }
 
@@ -144,6 +147,7 @@ Sistema Maquina::sistema() const {
   s.automacao = automacao_;
   s.teclado = teclado_;
   s.shell = shell_;
+  s.atalhos = atalhos_;
   return s;
 }
 

@@ -10,6 +10,7 @@
 
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
+#include "plataforma/simulada/atalhos_simulados.h"
 #include "plataforma/simulada/audio_simulado.h"
 #include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/automacao_simulada.h"
@@ -57,6 +58,7 @@ class Maquina {
   AutomacaoSimulada& automacao() { return *automacao_; }
   TecladoSimulado& teclado() { return *teclado_; }
   ShellSimulado& shell() { return *shell_; }
+  AtalhosSimulados& atalhos() { return *atalhos_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
@@ -73,6 +75,7 @@ class Maquina {
   std::shared_ptr<AutomacaoSimulada> automacao_;
   std::shared_ptr<TecladoSimulado> teclado_;
   std::shared_ptr<ShellSimulado> shell_;
+  std::shared_ptr<AtalhosSimulados> atalhos_;
   // Sections of the audio devices, processes, executables, registry and
   // Equalizer APO (maquina_audio.cpp).
   std::expected<void, std::string> carregar_audio(const nlohmann::json& d);
