@@ -2,15 +2,37 @@
 
 #include <utility>
 
+#include "audio/dispositivos.h"
 #include "json/valores.h"
 
 namespace controlador {
 
-Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::function<void()> acordar) {
+Motores motores_padrao(const plataforma::Sistema& sistema) {
+  Motores r;
+  r.motor = audio::MotorAudio(sistema);
+  if (sistema.audio) audio::atualizar_sessoes(r.motor);
+  r.apo.pasta_config = equalizador::achar_pasta_config(sistema);
+  r.midia.midia = std::make_shared<midia::EstadoMidiaCompartilhado>();
+  r.troca_episodio = std::make_shared<streaming::TrocaEpisodio>(sistema);
+  return r;
+}
+
+Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::function<void()> acordar,
+                std::optional<Motores> motores) {
   Montagem m;
   auto& c = m.controlador;
   c.sistema = std::move(sistema);
   c.config = std::move(config);
+  if (!motores) motores = motores_padrao(c.sistema);
+  c.motor = std::move(motores->motor);
+  c.apo = std::move(motores->apo);
+  c.midia = std::move(motores->midia);
+  if (!c.midia.midia) c.midia.midia = std::make_shared<midia::EstadoMidiaCompartilhado>();
+  c.troca_episodio = std::move(motores->troca_episodio);
+  for (const auto& s : c.motor.sessoes)
+    if (s.nome != "#sistema") c.apps_ativos.insert(s.nome);
+  if (c.sistema.audio && c.sistema.politica_audio)
+    c.ouvir_mic = audio::ler_ouvir_microfone(*c.sistema.audio, *c.sistema.politica_audio);
   if (const auto* d = json::membro(c.config, "dispositivo"); d && d->is_string())
     c.dispositivo_midi = d->get<std::string>();
   // The mutes the previous run left behind, taken out of the map: only a list
