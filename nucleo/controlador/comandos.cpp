@@ -4,12 +4,24 @@
 #include <array>
 #include <limits>
 
+#include "apps/escolha.h"
+#include "apps/icones.h"
+#include "apps/nomes.h"
+#include "audio/motor.h"
+#include "capa/respostas.h"
+#include "comum/base64.h"
 #include "comum/numeros.h"
 #include "config/configuracao.h"
+#include "controlador/canais.h"
 #include "controlador/config.h"
+#include "controlador/mudos.h"
+#include "controlador/respostas.h"
+#include "controlador/tempo.h"
+#include "imagem/redimensionar.h"
 #include "json/parametros.h"
 #include "json/valores.h"
 #include "macros/execucao.h"
+#include "midia/estado.h"
 
 namespace controlador {
 
@@ -25,6 +37,11 @@ constexpr std::string_view perfil_invalido = "Perfil inválido.";
 constexpr std::string_view acao_invalida = "Ação inválida.";
 constexpr std::string_view tempo_invalido = "Tempo inválido.";
 constexpr std::string_view identificador_invalido = "Identificador inválido.";
+constexpr std::string_view player_sem_busca = "Este player não deixa mudar o tempo.";
+constexpr std::string_view sem_microfone = "Nenhum microfone encontrado.";
+constexpr std::string_view sem_saida = "Nenhuma saída de som encontrada.";
+constexpr std::string_view sem_sessao =
+    "Sessão de áudio do aplicativo não encontrada. Verifique se ele está reproduzindo áudio.";
 constexpr std::string_view equalizador_celular = "O equalizador ainda não pode ser controlado pelo celular.";
 constexpr std::string_view nao_permitido = "Comando não permitido.";
 
@@ -43,15 +60,8 @@ constexpr std::array<TeclaCelular, 7> teclas_celular = {{{"volume_up", 175},
                                                         {"media_previous", 177},
                                                         {"print", 44}}};
 
-// A command whose operation the controller does not offer in this build:
-// refused as any unknown name, after its parameters were checked.
-RespostaComando indisponivel() { return erro_resposta(nao_permitido); }
-
-template <typename T>
-std::optional<RespostaComando> falha(const std::expected<T, std::string>& r) {
-  if (r) return std::nullopt;
-  return erro_resposta(r.error());
-}
+constexpr uint32_t tamanho_icone = 64;
+constexpr uint8_t mudo_inalterado = audio::mudo_desconhecido;
 
 std::expected<uint32_t, std::string> param_processo(const Valor& params) {
   const Valor* v = json::membro(params, "processId");
@@ -60,55 +70,169 @@ std::expected<uint32_t, std::string> param_processo(const Valor& params) {
   return static_cast<uint32_t>(bits);
 }
 
+RespostaComando geral(Controlador& c) { return estado_geral(c, false); }
+
+std::vector<apps::EntradaAlvo> opcoes(Controlador& c) {
+  std::array<std::string, canais_fixos> alvos;
+  for (std::size_t i = 0; i < canais_fixos; ++i) alvos[i] = alvo_canal(c, i);
+  auto lista = apps::listar_alvos_canal(c.sistema, c.motor, c.config, alvos, apps::cache_descricoes());
+  if (lista.config_alterada) salvar_config(c);
+  return std::move(lista.entradas);
+}
+
+Valor icone(Controlador& c, const std::string& alvo) {
+  std::string png;
+  if (auto caminho = apps::caminho_exe_alvo(c.config, c.motor, alvo))
+    if (auto img = apps::icone_exe(c.sistema, *caminho, tamanho_icone, imagem::redimensionar))
+      if (auto bytes = apps::codificar_png(*img)) png = base64::codificar(*bytes);
+  return Valor{{"alvo", alvo}, {"png", png}};
+}
+
+void comando_midia(Controlador& c, const std::string& acao) {
+  auto& relogio = *c.sistema.relogio;
+  const auto foto = c.midia.midia ? midia::estado_atual(*c.midia.midia, relogio) : std::nullopt;
+  if (acao == "tocar" && foto) midia::marcar_tocar_atual(*c.midia.midia, relogio, *foto);
+  midia::ComandoMidia cmd = midia::ComandoPorNome{foto ? foto->app : std::string(), acao};
+  if (acao == "tocar" || !c.troca_episodio) {
+    (void)c.midia.comandos_midia.enviar(std::move(cmd));
+    return;
+  }
+  c.troca_episodio->pedir_troca_episodio(
+      acao, [envio = c.midia.comandos_midia, cmd = std::move(cmd)] { (void)envio.enviar(cmd); });
+}
+
+// The controller keeps the cover cache in its own record of the same shape.
+RespostaComando capa_display(Controlador& c) {
+  std::optional<capa::CapaDisplay> cache;
+  if (c.capa_display) cache = capa::CapaDisplay{c.capa_display->capa_id, c.capa_display->paleta, c.capa_display->indices};
+  auto r = capa::get_capa_display(
+      c.sistema, c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt, cache);
+  if (cache) c.capa_display = CapaDisplay{cache->capa_id, cache->paleta, std::move(cache->indices)};
+  return r;
+}
+
+RespostaComando canal_volume(Controlador& c, std::size_t indice, double fracao) {
+  const int32_t v = fracao_para_127(fracao);
+  if (indice < canais_fixos) {
+    definir_pot(c, indice, v, agora_mono(*c.sistema.relogio));
+    c.alterado = true;
+    c.pedido_mostrador.fixo = indice;
+  } else {
+    const std::size_t e = indice - canais_fixos;
+    volume_extra_de_pot(c, e, v);
+    mostrar_extra(c, e, true, std::clamp(v, 0, 127));
+  }
+  return geral(c);
+}
+
+RespostaComando canal_mudo_cmd(Controlador& c, std::size_t indice) {
+  if (indice < canais_fixos) {
+    alternar_mudo_canal(c, indice, true);
+    c.pedido_mostrador.fixo = indice;
+  } else {
+    const std::size_t e = indice - canais_fixos;
+    alternar_mudo_extra(c, e, true);
+    const auto v = audio::ler_volume_alvo(c.motor, alvo_extra(c, e));
+    mostrar_extra(c, e, v.has_value(), v.value_or(0));
+  }
+  return geral(c);
+}
+
+RespostaComando canal_alvo(Controlador& c, std::size_t indice, const std::string& alvo) {
+  const auto lista = opcoes(c);
+  if (std::none_of(lista.begin(), lista.end(), [&](const auto& e) { return e.valor == alvo; }))
+    return erro_resposta("Aplicativo inválido.");
+  if (indice < canais_fixos) definir_alvo_canal(c, indice, alvo);
+  else definir_alvo_extra(c, indice - canais_fixos, alvo);
+  return geral(c);
+}
+
 RespostaComando comando_controlador(Controlador& c, const std::string& nome, const Valor& params) {
+  if (nome == "get_capa")
+    return capa::get_capa(c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt);
+  if (nome == "get_capa_display") return capa_display(c);
+  if (nome == "get_state") return estado_celular(c);
+  if (nome == "get_pravex") return geral(c);
+  if (nome == "get_display") return estado_geral(c, true);
+  if (nome == "get_icone") return icone(c, json::texto_param(params, "alvo"));
+  if (nome == "get_opcoes") {
+    Valor r = Valor::array();
+    for (const auto& e : opcoes(c))
+      r.push_back({{"alvo", e.valor ? Valor(*e.valor) : Valor(nullptr)}, {"nome", e.rotulo}});
+    return Valor{{"opcoes", std::move(r)}};
+  }
+  if (nome == "mic_mudo") {
+    alternar_mudo_mic(c);
+    return geral(c);
+  }
   if (nome == "mic_volume") {
-    if (auto f = falha(param_fracao(params, "valor"))) return *f;
-    return indisponivel();
+    auto f = param_fracao(params, "valor");
+    if (!f) return erro_resposta(f.error());
+    volume_mic_de_pot(c, fracao_para_127(*f));
+    return geral(c);
+  }
+  if (nome == "eq_ligar") {
+    alternar_eq(c);
+    return geral(c);
   }
   if (nome == "eq_ganho") {
     const auto banda = json::texto_param(params, "banda");
     if (std::find(config::bandas_eq.begin(), config::bandas_eq.end(), banda) == config::bandas_eq.end())
       return erro_resposta(banda_invalida);
-    if (!json::numero_finito(params, "valor")) return erro_resposta(valor_invalido);
-    return indisponivel();
+    const auto valor = json::numero_finito(params, "valor");
+    if (!valor) return erro_resposta(valor_invalido);
+    definir_ganho_eq(c, banda, *valor);
+    return geral(c);
   }
   if (nome == "eq_perfil") {
     const auto perfil = json::texto_param(params, "nome");
     if (std::find(perfis_eq.begin(), perfis_eq.end(), perfil) == perfis_eq.end()) return erro_resposta(perfil_invalido);
-    return indisponivel();
+    aplicar_perfil_eq(c, perfil);
+    return geral(c);
   }
   if (nome == "canal_volume") {
-    if (auto f = falha(param_canal(c, params, "indice"))) return *f;
-    if (auto f = falha(param_fracao(params, "valor"))) return *f;
-    return indisponivel();
+    auto i = param_canal(c, params, "indice");
+    if (!i) return erro_resposta(i.error());
+    auto f = param_fracao(params, "valor");
+    if (!f) return erro_resposta(f.error());
+    return canal_volume(c, *i, *f);
   }
-  if (nome == "canal_mudo" || nome == "canal_alvo") {
-    if (auto f = falha(param_canal(c, params, "indice"))) return *f;
-    return indisponivel();
+  if (nome == "canal_mudo") {
+    auto i = param_canal(c, params, "indice");
+    if (!i) return erro_resposta(i.error());
+    return canal_mudo_cmd(c, *i);
+  }
+  if (nome == "canal_alvo") {
+    auto i = param_canal(c, params, "indice");
+    if (!i) return erro_resposta(i.error());
+    return canal_alvo(c, *i, json::texto_param(params, "alvo"));
   }
   if (nome == "canal_trocar") {
-    if (auto f = falha(param_canal(c, params, "de"))) return *f;
-    if (auto f = falha(param_canal(c, params, "para"))) return *f;
-    return indisponivel();
+    auto de = param_canal(c, params, "de");
+    if (!de) return erro_resposta(de.error());
+    auto para = param_canal(c, params, "para");
+    if (!para) return erro_resposta(para.error());
+    mover_canal(c, *de, *para);
+    return geral(c);
   }
   if (nome == "midia_comando") {
     const Valor* acao = json::membro(params, "acao");
     if (!acao || !acao->is_string() || (*acao != "anterior" && *acao != "tocar" && *acao != "proxima"))
       return erro_resposta(acao_invalida);
-    return indisponivel();
+    comando_midia(c, acao->get<std::string>());
+    return geral(c);
   }
   if (nome == "midia_buscar") {
     const auto s = json::numero_finito(params, "segundos");
     if (!s || *s < 0) return erro_resposta(tempo_invalido);
-    return indisponivel();
+    if (!midia::buscar_posicao(c.midia, *c.sistema.relogio, *s)) return erro_resposta(player_sem_busca);
+    return geral(c);
   }
-  if (nome == "__mobile_confiaveis") {
-    const Valor* lista = json::membro(params, "lista");
-    c.config["mobile_confiaveis"] = lista && lista->is_array() ? *lista : Valor::array();
-    salvar_config(c);
-    return Valor::object();
-  }
-  return indisponivel();
+  // __mobile_confiaveis
+  const Valor* lista = json::membro(params, "lista");
+  c.config["mobile_confiaveis"] = lista && lista->is_array() ? *lista : Valor::array();
+  salvar_config(c);
+  return Valor::object();
 }
 
 bool comando_do_controlador(std::string_view nome) {
@@ -120,30 +244,64 @@ bool comando_do_controlador(std::string_view nome) {
 }
 
 RespostaComando tecla_do_celular(Controlador& c, const TeclaCelular& t) {
-  // The next and previous keys would first try a streaming site's episode
-  // button; without that worker the key itself is the fallback.
-  tocar_tecla(c, t.vk);
+  if ((t.nome == "media_next" || t.nome == "media_previous") && c.troca_episodio) {
+    c.troca_episodio->pedir_troca_episodio(t.nome == "media_next" ? "proxima" : "anterior",
+                                           [teclado = c.sistema.teclado, vk = t.vk] { macros::tocar_tecla(*teclado, vk); });
+  } else {
+    tocar_tecla(c, t.vk);
+  }
   return Valor::object();
 }
 
+bool microfone_presente(const Controlador& c) {
+  return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo != audio::mudo_desconhecido;
+}
+
+RespostaComando depois_do_setter(Controlador& c) {
+  atualizar_volumes(c);
+  return estado_celular(c);
+}
+
 RespostaComando setter_do_celular(Controlador& c, const std::string& nome, const Valor& params) {
-  (void)c;
   if (nome == "set_master_volume") {
-    if (auto f = falha(param_fracao(params, "value"))) return *f;
-    return indisponivel();
+    auto f = param_fracao(params, "value");
+    if (!f) return erro_resposta(f.error());
+    if (!audio::definir_endpoint(c.motor, false, true, static_cast<float>(*f), mudo_inalterado))
+      return erro_resposta(sem_saida);
+    return depois_do_setter(c);
+  }
+  if (nome == "set_mic_volume" || nome == "set_mic_mute") {
+    if (!microfone_presente(c)) return erro_resposta(sem_microfone);
+    if (nome == "set_mic_volume") {
+      auto f = param_fracao(params, "value");
+      if (!f) return erro_resposta(f.error());
+      (void)audio::definir_endpoint(c.motor, true, true, static_cast<float>(*f), mudo_inalterado);
+    } else {
+      auto b = param_booleano(params);
+      if (!b) return erro_resposta(b.error());
+      (void)audio::definir_endpoint(c.motor, true, false, 0.0f, *b ? audio::mudo_sim : audio::mudo_nao);
+    }
+    return depois_do_setter(c);
   }
   if (nome == "set_app_volume" || nome == "set_app_mute") {
-    if (auto f = falha(param_processo(params))) return *f;
+    auto pid = param_processo(params);
+    if (!pid) return erro_resposta(pid.error());
+    bool ok = false;
     if (nome == "set_app_volume") {
-      if (auto f = falha(param_fracao(params, "value"))) return *f;
-    } else if (auto f = falha(param_booleano(params))) {
-      return *f;
+      auto f = param_fracao(params, "value");
+      if (!f) return erro_resposta(f.error());
+      ok = audio::aplicar_sessoes_processo(c.motor.sessoes_saida, *c.sistema.processos, *pid, true,
+                                           static_cast<float>(*f), mudo_inalterado);
+    } else {
+      auto b = param_booleano(params);
+      if (!b) return erro_resposta(b.error());
+      ok = audio::aplicar_sessoes_processo(c.motor.sessoes_saida, *c.sistema.processos, *pid, false, 0.0f,
+                                           *b ? audio::mudo_sim : audio::mudo_nao);
     }
-    return indisponivel();
+    if (!ok) return erro_resposta(sem_sessao);
+    return depois_do_setter(c);
   }
-  if (nome == "set_equalizer") return erro_resposta(equalizador_celular);
-  // set_mic_volume and set_mic_mute test the microphone before their value.
-  return indisponivel();
+  return erro_resposta(equalizador_celular);
 }
 
 }  // namespace

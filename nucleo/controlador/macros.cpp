@@ -6,10 +6,14 @@
 
 #include "apps/identidade.h"
 #include "audio/dispositivos.h"
+#include "audio/motor.h"
+#include "controlador/canais.h"
+#include "controlador/mudos.h"
 #include "controlador/tempo.h"
 #include "erros/registro.h"
 #include "json/valores.h"
 #include "macros/execucao.h"
+#include "midia/estado.h"
 
 namespace controlador {
 
@@ -63,14 +67,52 @@ double numero_de(const Valor& params, std::string_view chave) {
 
 void executar_midia(Controlador& c, const std::string& comando) {
   const uint32_t vk = macros::tecla_de_midia(comando);
-  // Until the media thread's and the streaming worker's handles are part of
-  // the controller, "tocar"/"pausar" and the episode buttons fall back to
-  // the media key, as they do when neither is there to take them.
+  if (comando == "tocar" || comando == "pausar") {
+    // Play-only and pause-only exist only for a media session; without one
+    // the play/pause key is the closest the user gets.
+    if (midia::tocar_ou_pausar_so(c.midia, comando == "tocar" ? "tocar_so" : "pausar_so")) return;
+  } else if ((comando == "proxima" || comando == "anterior") && c.troca_episodio) {
+    c.troca_episodio->pedir_troca_episodio(comando, [teclado = c.sistema.teclado, vk] { macros::tocar_tecla(*teclado, vk); });
+    return;
+  }
   macros::tocar_tecla(*c.sistema.teclado, vk);
+}
+
+void executar_volume(Controlador& c, const Valor& params) {
+  const auto alvo = texto_de(params, "alvo");
+  const auto acao = texto_de(params, "acao");
+  const double valor = numero_de(params, "valor");
+  if (alvo.size() >= 6 && alvo.starts_with("canal:")) {
+    const std::size_t i = macros::indice_do_canal(alvo);
+    if (acao == "mutar") {
+      if (!canal_mudo(c, i)) alternar_mudo_canal(c, i, false);
+    } else if (acao == "definir" || acao == "aumentar" || acao == "diminuir") {
+      definir_pot(c, i, macros::valor_canal(acao, valor, c.valores[i]), agora_mono(*c.sistema.relogio));
+      c.alterado = true;
+    } else if (acao == "alternar_mudo") {
+      alternar_mudo_canal(c, i, false);
+    } else if (canal_mudo(c, i)) {
+      alternar_mudo_canal(c, i, false);
+    }
+    return;
+  }
+  if (acao == "definir" || acao == "aumentar" || acao == "diminuir") {
+    const auto atual = acao == "definir" ? std::nullopt : audio::ler_volume_alvo(c.motor, alvo);
+    const auto f = static_cast<float>(macros::fracao_alvo(acao, valor, atual));
+    if (alvo == "mic") (void)audio::definir_volume_microfone(c.motor, f, true);
+    else (void)audio::definir_volume_alvo(c.motor, alvo, f, true);
+  } else {
+    bool mudo = false;
+    if (acao == "mutar") mudo = true;
+    else if (acao == "alternar_mudo") mudo = audio::ler_mudo_alvo(c.motor, alvo) != audio::mudo_sim;
+    (void)audio::definir_mudo_alvo(c.motor, alvo, mudo, std::nullopt);
+  }
+  atualizar_volumes(c);
 }
 
 void executar_dispositivo(Controlador& c, const Valor& params) {
   if (c.sistema.politica_audio) (void)audio::definir_dispositivo_padrao(*c.sistema.politica_audio, texto_de(params, "id"));
+  audio::atualizar_sessoes(c.motor);
   if (texto_de(params, "fluxo") == "entrada" && c.sistema.audio && c.sistema.politica_audio)
     c.ouvir_mic = audio::ler_ouvir_microfone(*c.sistema.audio, *c.sistema.politica_audio);
   c.alterado = true;
@@ -119,7 +161,7 @@ std::expected<uint64_t, std::string> executar_acao(Controlador& c, const Valor& 
   } else if (tipo == "ativar_janela") {
     if (auto r = ativar_janela(c, params); !r) return std::unexpected(r.error());
   } else if (tipo == "volume") {
-    (void)numero_de(params, "valor");
+    executar_volume(c, params);
   }
   return pausa_entre_etapas_ms;
 }

@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "apoio/esperar.h"
 #include "apoio/maquina_temporaria.h"
 #include "controlador/comandos.h"
+#include "controlador_fixture.h"
 #include "controlador/estado.h"
+#include "controlador/macros.h"
+#include "controlador/mudos.h"
 #include "json/escrita.h"
 #include "json/parametros.h"
 
@@ -135,6 +139,95 @@ TEST_F(Comandos, TeclasDoCelularEConfiaveis) {
   EXPECT_NE(m.ler(apoio::arquivo_config).find("\"mobile_confiaveis\""), std::string::npos);
   EXPECT_EQ(controlador::despachar_comando(c, "__mobile_confiaveis", Valor{{"lista", {{"x", 1}}}}), Valor::object());
   EXPECT_EQ(c.config["mobile_confiaveis"], Valor::array());
+}
+
+}  // namespace
+
+namespace {
+
+class ComandosLigados : public apoio::ControladorTeste {
+ protected:
+  controlador::RespostaComando cmd(const std::string& nome, const json::Valor& params = json::Valor::object()) {
+    return controlador::despachar_comando(*c, nome, params);
+  }
+};
+
+TEST_F(ComandosLigados, CanaisMicrofoneEEqualizador) {
+  c->pedido_mostrador = {};
+  auto r = cmd("canal_volume", {{"indice", 1}, {"valor", 0.5}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(r->is_object());
+  EXPECT_EQ(c->valores[1], 64);
+  EXPECT_EQ(c->pedido_mostrador.fixo, 1u);
+  ASSERT_TRUE(cmd("canal_volume", {{"indice", 2}, {"valor", 2}}));
+  EXPECT_EQ(c->valores[2], 127);
+
+  ASSERT_TRUE(cmd("mic_volume", {{"valor", 0.5}}));
+  EXPECT_NEAR(mic().escalar, 64.0 / 127.0, 1e-6);
+
+  const bool antes = config::eq_ligado(c->config);
+  ASSERT_TRUE(cmd("eq_ligar"));
+  EXPECT_NE(config::eq_ligado(c->config), antes);
+
+  EXPECT_EQ(cmd("canal_alvo", {{"indice", 0}, {"alvo", "app:naoexiste.exe"}}).error(), "Aplicativo inválido.");
+  ASSERT_TRUE(cmd("canal_alvo", {{"indice", 0}, {"alvo", "mic"}}));
+  EXPECT_EQ(c->config["canais"][0], "mic");
+
+  auto op = cmd("get_opcoes");
+  ASSERT_TRUE(op);
+  ASSERT_TRUE((*op)["opcoes"].is_array());
+  EXPECT_FALSE((*op)["opcoes"].empty());
+  EXPECT_EQ(cmd("get_icone", json::Valor::array()).value(), (json::Valor{{"alvo", ""}, {"png", ""}}));
+}
+
+TEST_F(ComandosLigados, SettersDoCelular) {
+  auto r = cmd("set_app_volume", {{"processId", apoio::pid_spotify}, {"value", 0.25}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_FLOAT_EQ(sessao(apoio::pid_spotify).volume, 0.25f);
+  EXPECT_EQ(cmd("set_app_mute", {{"processId", 6010}, {"value", true}}).error(),
+            "Sessão de áudio do aplicativo não encontrada. Verifique se ele está reproduzindo áudio.");
+  ASSERT_TRUE(cmd("set_master_volume", {{"value", 1.5}}));
+  EXPECT_FLOAT_EQ(saida().escalar, 1.0f);
+  ASSERT_TRUE(cmd("set_mic_mute", {{"value", true}}));
+  EXPECT_TRUE(mic().mudo);
+  // Without a microphone that answers first, even with no value.
+  c->motor.vol_entrada = nullptr;
+  EXPECT_EQ(cmd("set_mic_mute").error(), "Nenhum microfone encontrado.");
+  c->motor.vol_saida = nullptr;
+  EXPECT_EQ(cmd("set_master_volume", {{"value", 0.5}}).error(), "Nenhuma saída de som encontrada.");
+}
+
+TEST_F(ComandosLigados, ProximaSemPaginaDeStreamingApertaATecla) {
+  ASSERT_EQ(cmd("media_next").value(), json::Valor::object());
+  EXPECT_TRUE(apoio::ate([&] { return maquina.maquina().teclado().eventos().size() == 2; }));
+  EXPECT_EQ(maquina.maquina().teclado().eventos()[0], (plataforma::EventoTecla{176, false, true}));
+}
+
+TEST_F(ComandosLigados, PassosDeVolumeDaMacro) {
+  auto acao = [](std::string id, json::Valor params) {
+    return json::Valor{{"id", id}, {"tipo", "volume"}, {"params", std::move(params)}};
+  };
+  c->macros = json::Valor::array({{{"id", "v"},
+                                   {"nome", "V"},
+                                   {"config", {{"habilitada", true}, {"repeticoes", 1}}},
+                                   {"acoes",
+                                    {acao("1", {{"alvo", "canal:1"}, {"acao", "aumentar"}, {"valor", 10}}),
+                                     acao("2", {{"alvo", "canal:9"}, {"acao", "mutar"}}),
+                                     acao("3", {{"alvo", "master"}, {"acao", "definir"}, {"valor", 100}}),
+                                     acao("4", {{"alvo", "mic"}, {"acao", "alternar_mudo"}})}}}});
+  canais({"master", "nenhum", "nenhum", "app:spotify.exe"});
+  c->valores[0].reset();
+  controlador::executar_macro(*c, "v");
+  for (int i = 0; i < 5; ++i) {
+    avancar_ms(15);
+    controlador::passo_macro(*c);
+  }
+  EXPECT_EQ(c->estado_macro.estado["estado"], "completed");
+  EXPECT_EQ(c->valores[0], 77);
+  EXPECT_TRUE(controlador::canal_mudo(*c, 3));  // "canal:9" is the last channel
+  EXPECT_TRUE(sessao(apoio::pid_spotify).mudo);
+  EXPECT_FLOAT_EQ(saida().escalar, 1.0f);
+  EXPECT_TRUE(mic().mudo);
 }
 
 }  // namespace
