@@ -14,7 +14,7 @@ namespace controlador {
 
 struct Controlador;
 
-struct PastaInstalacao {
+struct LocalInstalacao {
   std::string pasta;
   bool todos_usuarios = false;
 };
@@ -28,20 +28,22 @@ struct AcoesExternas {
       [](std::shared_ptr<plataforma::EntradaMidi>, std::shared_ptr<plataforma::SaidaMidi>) {};
   // Starts the thread "midi"; false when it could not be started.
   std::function<bool(Controlador&)> iniciar_thread_midi = [](Controlador&) { return false; };
-  // "PRAVEX SOLO", "PRAVEX DUO" or "PRAVEX TRIO" while connected.
+  // "PRAVEX SOLO", "PRAVEX DUO" or "PRAVEX TRIO" while connected, else
+  // "PRAVEX Pocket" while a phone is connected, else nothing.
   std::function<std::optional<std::string>(Controlador&)> modelo_controle = [](Controlador&) {
     return std::optional<std::string>{};
   };
   // Update threads.
   std::function<void(Controlador&, bool manual)> verificar_atualizacao = [](Controlador&, bool) {};
-  std::function<std::optional<PastaInstalacao>(Controlador&)> pasta_instalacao = [](Controlador&) {
-    return std::optional<PastaInstalacao>{};
+  std::function<std::optional<LocalInstalacao>(Controlador&)> pasta_instalacao = [](Controlador&) {
+    return std::optional<LocalInstalacao>{};
   };
   // The running executable's folder, when it can be found.
   std::function<std::optional<std::string>(Controlador&)> pasta_executavel = [](Controlador&) {
     return std::optional<std::string>{};
   };
-  // Phone bridge.
+  // Phone bridge. iniciar_ponte switches it on and, when a phone is
+  // trusted, starts it and notifies.
   std::function<void(Controlador&)> iniciar_ponte = [](Controlador&) {};
   std::function<void(Controlador&)> abrir_procura = [](Controlador&) {};
   std::function<void(Controlador&)> parar_ponte = [](Controlador&) {};

@@ -28,16 +28,8 @@ void encerrar(Controlador& c) {
     if (config::extra_mudo(c.config, e)) alternar_mudo_extra(c, e, false);
   // The ports leave the shared record first, so that no MIDI thread uses
   // them while they close.
-  std::shared_ptr<plataforma::EntradaMidi> entrada;
-  std::shared_ptr<plataforma::SaidaMidi> saida;
-  {
-    std::lock_guard g(c.conexao_midi->trava);
-    entrada = std::move(c.conexao_midi->entrada);
-    saida = std::move(c.conexao_midi->saida);
-    c.conexao_midi->conectado = false;
-    c.conexao_midi->nome_porta.clear();
-  }
-  c.acoes.fechar_portas(std::move(entrada), std::move(saida));
+  auto portas = midi::tomar_portas(*c.conexao_midi);
+  c.acoes.fechar_portas(std::move(portas.entrada), std::move(portas.saida));
   if (std::any_of(c.tarefas.begin(), c.tarefas.end(), [](const Tarefa& t) { return t.tipo == TipoTarefa::aplicar_eq; }))
     aplicar_eq(c);
   salvar_config(c);

@@ -1,8 +1,14 @@
 #include "controlador/estado.h"
 
+#include <system_error>
 #include <utility>
 
 #include "audio/dispositivos.h"
+#include "controlador/atualizacao.h"
+#include "controlador/pedidos.h"
+#include "display/trabalhador.h"
+#include "midi/dispositivo.h"
+#include "mobile/servidor.h"
 #include "json/valores.h"
 
 namespace controlador {
@@ -56,10 +62,45 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   c.fila_midi = std::move(rx_fila);
   m.encaminhador_midi.para_fila = std::move(tx_fila);
 
-  c.ponte.estado = std::make_shared<mobile::PonteCelular>();
-  if (const auto* l = json::membro(c.config, "mobile_confiaveis"))
-    c.ponte.estado->confiaveis = mobile::confiaveis_da_config(*l);
+  const auto* confiaveis = json::membro(c.config, "mobile_confiaveis");
+  c.ponte = mobile::criar(
+      c.sistema, confiaveis ? mobile::confiaveis_da_config(*confiaveis) : std::vector<mobile::CelularConfiavel>{},
+      callback_comando(c.notificador, c.sistema.relogio), [n = c.notificador] { notificar(n, evento::Atualizar{}); });
   c.display_usb.estado = std::make_shared<display::EstadoDisplay>();
+  c.display_usb.pedir_estado = callback_estado_display(c.notificador, c.sistema.relogio);
+  c.display_usb.pedir_capa = callback_capa_display(c.notificador, c.sistema.relogio);
+  c.display_usb.notificar_status = [n = c.notificador] { notificar(n, evento::StatusDisplay{}); };
+
+  auto& a = c.acoes;
+  a.enviar_ping = [](Controlador& k) { midi::enviar_ping(*k.conexao_midi); };
+  a.reconectar = [](Controlador& k) { midi::reconectar(*k.conexao_midi); };
+  a.fechar_portas = [](std::shared_ptr<plataforma::EntradaMidi> e, std::shared_ptr<plataforma::SaidaMidi> s) {
+    midi::fechar_portas(e, s);
+  };
+  a.iniciar_thread_midi = [](Controlador& k) {
+    return midi::iniciar_thread_dispositivo(k.sistema, k.envio_midi, k.dispositivo_midi, k.despertar_midi,
+                                            k.conexao_midi, k.envio_midi_callback);
+  };
+  a.modelo_controle = [](Controlador& k) { return midi::modelo_controle(*k.conexao_midi, k.ponte); };
+  a.verificar_atualizacao = [](Controlador& k, bool manual) { verificar_atualizacao(k, manual); };
+  a.pasta_instalacao = [](Controlador& k) -> std::optional<LocalInstalacao> {
+    if (!k.sistema.registro) return std::nullopt;
+    auto p = pasta_instalacao(*k.sistema.registro);
+    if (!p) return std::nullopt;
+    return LocalInstalacao{p->pasta, p->todos_usuarios};
+  };
+  a.iniciar_ponte = [](Controlador& k) { mobile::iniciar_confiaveis(k.ponte); };
+  a.abrir_procura = [](Controlador& k) { mobile::abrir_procura(k.ponte); };
+  a.parar_ponte = [](Controlador& k) { mobile::parar(k.ponte); };
+  a.iniciar_thread_display = [](Controlador& k) {
+    try {
+      display::iniciar_thread(k.display_usb.estado, k.sistema,
+                              {k.display_usb.pedir_estado, k.display_usb.notificar_status, k.display_usb.pedir_capa})
+          .detach();
+    } catch (const std::system_error&) {
+      // No thread: the display stays off for this run.
+    }
+  };
   return m;
 }
 

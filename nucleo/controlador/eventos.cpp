@@ -66,7 +66,7 @@ void status_display(Controlador& c) {
   {
     auto& e = *c.display_usb.estado;
     std::lock_guard g(e.trava);
-    copia = e.status;
+    copia = e.status.is_object() ? e.status : json::Valor::object();
     copia["ultima"] = e.porta_lembrada;
   }
   const auto* status = json::membro(copia, "status");

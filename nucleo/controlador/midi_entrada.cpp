@@ -118,11 +118,7 @@ void sondar_midi(Controlador& c) {
 }
 
 void acordar_thread_midi(Controlador& c) {
-  {
-    std::lock_guard g(c.despertar_midi->trava);
-    c.despertar_midi->acordar = true;
-  }
-  c.despertar_midi->sinal.notify_one();
+  midi::despertar(*c.despertar_midi);
   if (!c.thread_midi_iniciada) {
     c.thread_midi_iniciada = true;
     (void)c.acoes.iniciar_thread_midi(c);

@@ -109,9 +109,7 @@ json::Valor canal_extra(Controlador& c, std::size_t e) {
 }
 
 json::Valor controle(Controlador& c) {
-  if (midi::conectado(*c.conexao_midi))
-    if (auto m = c.acoes.modelo_controle(c)) return *m;
-  if (c.ponte.estado && mobile::texto_estado(*c.ponte.estado)) return "PRAVEX Pocket";
+  if (auto m = c.acoes.modelo_controle(c)) return *m;
   return json::Valor();
 }
 

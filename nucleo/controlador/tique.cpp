@@ -27,18 +27,6 @@ void mudo_master(Controlador& c, uint32_t i) {
     audio::definir_mudo_alvo(c.motor, "master", true, std::nullopt);
 }
 
-void iniciar_ponte(Controlador& c) {
-  bool tem_confiaveis = false;
-  if (auto& p = c.ponte.estado) {
-    std::lock_guard g(p->trava);
-    p->ligado = true;
-    tem_confiaveis = !p->confiaveis.empty();
-  }
-  if (!tem_confiaveis) return;
-  c.acoes.iniciar_ponte(c);
-  if (c.ponte.notificar_mudanca && *c.ponte.notificar_mudanca) (*c.ponte.notificar_mudanca)();
-}
-
 // A missing key counts as its own value (null).
 json::Valor membro_ou_nulo(const json::Valor& v, std::string_view chave) {
   const auto* m = json::membro(v, chave);
@@ -90,7 +78,7 @@ void executar_tarefa(Controlador& c, const Tarefa& t) {
       break;
     }
     case TipoTarefa::passo_macro: passo_macro(c); break;
-    case TipoTarefa::iniciar_ponte: iniciar_ponte(c); break;
+    case TipoTarefa::iniciar_ponte: c.acoes.iniciar_ponte(c); break;
     case TipoTarefa::abrir_procura: c.acoes.abrir_procura(c); break;
     case TipoTarefa::iniciar_display: entregar_display(c); break;
     case TipoTarefa::aplicar_eq: aplicar_eq(c); break;

@@ -12,8 +12,18 @@
 #include "controlador/estado.h"
 #include "controlador/tempo.h"
 #include "controlador/tique.h"
+#include "plataforma/midi.h"
 
 namespace apoio {
+
+// An open input port that does nothing: the link counts as connected while
+// it holds one.
+struct EntradaParada final : plataforma::EntradaMidi {
+  bool iniciar() override { return true; }
+  bool parar() override { return true; }
+  bool reiniciar() override { return true; }
+  bool fechar() override { return true; }
+};
 
 inline constexpr const char* id_saida = "{0.0.0.00000000}.{3f1c2a10-7b4e-4d2a-9c51-2e8f0a6b7d01}";
 inline constexpr const char* id_mic = "{0.0.1.00000000}.{5b7c9d1e-2f3a-4b5c-9d6e-7f8091a2b3c4}";
@@ -61,6 +71,8 @@ class ControladorTeste : public ::testing::Test {
   void conectar_midi(bool sim = true) {
     std::lock_guard g(c->conexao_midi->trava);
     c->conexao_midi->conectado = sim;
+    c->conexao_midi->entrada = sim ? std::make_shared<EntradaParada>() : nullptr;
+    c->conexao_midi->nome_porta = sim ? "PRAVEX SOLO" : "";
   }
   plataforma::simulada::DispositivoSimulado& saida() { return *maquina.maquina().audio().dispositivo(id_saida); }
   plataforma::simulada::DispositivoSimulado& mic() { return *maquina.maquina().audio().dispositivo(id_mic); }

@@ -113,15 +113,15 @@ TEST_F(Eventos, ProgressoEFalhaDoDownload) {
 
 TEST_F(Eventos, InstaladorPeloShell) {
   struct Caso {
-    std::optional<controlador::PastaInstalacao> pasta;
+    std::optional<controlador::LocalInstalacao> pasta;
     std::optional<std::string> exe;
     const char* verbo;
     const char* parametros;
   };
   const Caso casos[] = {
-      {controlador::PastaInstalacao{"C:\\Program Files\\PRAVEX", true}, {}, "runas",
+      {controlador::LocalInstalacao{"C:\\Program Files\\PRAVEX", true}, {}, "runas",
        R"(/SILENT /SUPPRESSMSGBOXES /NORESTART /SP- /DIR="C:\Program Files\PRAVEX" /ALLUSERS)"},
-      {controlador::PastaInstalacao{"C:\\Users\\u\\PRAVEX", false}, {}, "open",
+      {controlador::LocalInstalacao{"C:\\Users\\u\\PRAVEX", false}, {}, "open",
        R"(/SILENT /SUPPRESSMSGBOXES /NORESTART /SP- /DIR="C:\Users\u\PRAVEX" /CURRENTUSER)"},
       {{}, "D:\\Apps\\PRAVEX", "open", R"(/SILENT /SUPPRESSMSGBOXES /NORESTART /SP- /DIR="D:\Apps\PRAVEX" /CURRENTUSER)"},
       {{}, {}, "open", "/SILENT /SUPPRESSMSGBOXES /NORESTART /SP-"},
@@ -179,7 +179,7 @@ TEST_F(Eventos, InstaladorQueNaoAbre) {
                                  [] {});
     auto& ct = m.controlador;
     const std::string pasta = k.pasta;
-    ct.acoes.pasta_instalacao = [&](auto&) { return controlador::PastaInstalacao{pasta, false}; };
+    ct.acoes.pasta_instalacao = [&](auto&) { return controlador::LocalInstalacao{pasta, false}; };
     ct.atualizacao = Valor{{"estado", "baixando"}, {"versao", "3.2"}};
     controlador::tratar_evento(ct, controlador::evento::DownloadConcluido{instalador});
     EXPECT_EQ(ct.atualizacao["estado"], "disponivel") << k.resultado;

@@ -141,6 +141,7 @@ TEST_F(Estados, TextosDeStatus) {
   EXPECT_EQ(controlador::status_canal(*c, 1), std::pair(false, std::string("Mudo — aperte para reativar")));
   EXPECT_EQ(controlador::status_canal(*c, 2), std::pair(false, std::string("Sem aplicativo escolhido")));
   EXPECT_EQ(controlador::status_canal(*c, 3), std::pair(false, std::string("○ Sem som agora")));
+  EXPECT_EQ(controlador::estado_geral(*c, true)["controle"], "PRAVEX SOLO");
 }
 
 TEST(Numeros, TextoENivel) {

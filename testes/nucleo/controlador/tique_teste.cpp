@@ -30,6 +30,23 @@ TEST_F(Tique, TarefasDoTiqueEsperamOProximo) {
   EXPECT_EQ(c->tarefas.size(), 1u);
 }
 
+TEST_F(Tique, PonteEEqualizadorPorTarefa) {
+  int pontes = 0, procuras = 0;
+  c->acoes.iniciar_ponte = [&](controlador::Controlador&) { ++pontes; };
+  c->acoes.abrir_procura = [&](controlador::Controlador&) { ++procuras; };
+  controlador::agendar(*c, 0, TipoTarefa::iniciar_ponte);
+  controlador::agendar(*c, 0, TipoTarefa::abrir_procura);
+  controlador::agendar(*c, 0, TipoTarefa::procurar_apo);
+  controlador::tique(*c);
+  EXPECT_EQ(pontes, 1);
+  EXPECT_EQ(procuras, 1);
+  EXPECT_EQ(c->estado_apo, equalizador::apo_ok);
+  EXPECT_EQ(maquina.ler(std::string(apoio::pasta_apo) + "\\pravex_eq.txt"),
+            equalizador::texto_arquivo_eq(false, config::ganhos_eq(c->config)));
+  EXPECT_NE(maquina.ler(std::string(apoio::pasta_apo) + "\\config.txt").find("Include: pravex_eq.txt"),
+            std::string::npos);
+}
+
 TEST_F(Tique, VerificacaoPeriodicaDesligadaSoSeReagenda) {
   c->config["atualizar_auto"] = false;
   controlador::agendar(*c, 0, TipoTarefa::verificacao_periodica);
