@@ -212,9 +212,12 @@ void concluir_macro(Controlador& c) {
 void encerrar_macros_e_atalhos(Controlador& c) {
   c.atalho_principal = {};
   c.atalho_widget = {};
+  // Only a run cancelled here is reported: a run that ended earlier was
+  // logged (and alerted) when it ended.
   if (macros::macro_ativa(c.estado_macro)) {
     c.estado_macro.estado["estado"] = "cancelled";
     c.estado_macro.estado["mensagem"] = "cancelada";
+    c.estado_macro.estado["acao"] = nullptr;
     macros::soltar_todas(*c.sistema.teclado, c.teclas_presas);
     concluir_macro(c);
   }

@@ -252,12 +252,20 @@ TEST_F(Runner, EncerrarCancelaESoltaTeclas) {
   controlador::encerrar_macros_e_atalhos(c);
   EXPECT_EQ(estado(), "cancelled");
   EXPECT_EQ(c.estado_macro.estado["mensagem"], "cancelada");
+  EXPECT_EQ(c.estado_macro.estado["acao"], nullptr);
   EXPECT_TRUE(c.teclas_presas.empty());
   EXPECT_NE(log().find("[macro] “Macro s”: cancelada"), std::string::npos);
   // The pending step finds the run over and ends the chain.
   rodar();
   EXPECT_EQ(estado(), "cancelled");
   EXPECT_TRUE(c.tarefas.empty());
+  // A run that ended before the shutdown is not reported again.
+  const auto antes = log();
+  c.alertas.clear();
+  c.estado_macro.estado["estado"] = "error";
+  controlador::encerrar_macros_e_atalhos(c);
+  EXPECT_EQ(log(), antes);
+  EXPECT_TRUE(c.alertas.empty());
 }
 
 TEST(MacroDoBotao, PrimeiraHabilitadaDoBotao) {
