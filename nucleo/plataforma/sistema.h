@@ -6,10 +6,12 @@
 #include "plataforma/ambiente.h"
 #include "plataforma/arquivos.h"
 #include "plataforma/atalhos.h"
+#include "plataforma/rede.h"
 #include "plataforma/audio.h"
 #include "plataforma/captura.h"
 #include "plataforma/automacao.h"
 #include "plataforma/janelas.h"
+#include "plataforma/midi.h"
 #include "plataforma/midia.h"
 #include "plataforma/relogio.h"
 #include "plataforma/teclado.h"
@@ -19,6 +21,7 @@
 #include "plataforma/registro.h"
 #include "plataforma/shell.h"
 #include "plataforma/som.h"
+#include "plataforma/serial.h"
 
 namespace plataforma {
 
@@ -26,6 +29,7 @@ struct Sistema {
   std::shared_ptr<Relogio> relogio;
   std::shared_ptr<Ambiente> ambiente;
   std::shared_ptr<Arquivos> arquivos;
+  std::shared_ptr<Rede> rede;
   std::shared_ptr<Audio> audio;
   std::shared_ptr<PoliticaAudio> politica_audio;
   std::shared_ptr<Processos> processos;
@@ -38,6 +42,8 @@ struct Sistema {
   std::shared_ptr<Automacao> automacao;
   std::shared_ptr<Teclado> teclado;
   std::shared_ptr<Shell> shell;
+  std::shared_ptr<PortasMidi> midi;  // null: no MIDI system
+  std::shared_ptr<Serial> serial;
   std::shared_ptr<Atalhos> atalhos;
 };
 

@@ -1,8 +1,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/nativo.h"
+#include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/processos_linux.h"
+#include "plataforma/linux/serial_linux.h"
 
 namespace plataforma::nativo {
 
@@ -42,7 +45,10 @@ Sistema criar_sistema() {
   s.relogio = std::make_shared<RelogioNativo>();
   s.ambiente = std::make_shared<AmbienteLinux>();
   s.arquivos = std::make_shared<ArquivosNativos>();
+  s.rede = criar_rede();
   s.processos = std::make_shared<ProcessosLinux>();
+  s.midi = criar_portas_midi();
+  s.serial = std::make_shared<SerialLinux>();
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "json/escrita.h"
+#include "plataforma/linux/rede_posix.h"
 #include "plataforma/simulada/descricao_midia.h"
 #include "plataforma/linux/processos_linux.h"
 
@@ -13,6 +14,7 @@ Maquina::Maquina(std::filesystem::path raiz)
     : relogio_(std::make_shared<RelogioVirtual>()),
       ambiente_(std::make_shared<AmbienteSimulado>()),
       arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))),
+      rede_(nativo::criar_rede()),
       audio_(std::make_shared<AudioSimulado>()),
       processos_(std::make_shared<ProcessosSimulados>()),
       recursos_(std::make_shared<RecursosSimulados>()),
@@ -24,6 +26,8 @@ Maquina::Maquina(std::filesystem::path raiz)
       automacao_(std::make_shared<AutomacaoSimulada>()),
       teclado_(std::make_shared<TecladoSimulado>()),
       shell_(std::make_shared<ShellSimulado>()),
+      midi_(std::make_shared<MidiSimulado>()),
+      serial_(std::make_shared<SerialSimulada>(relogio_)),
       atalhos_(std::make_shared<AtalhosSimulados>()) {}
 
 nlohmann::json Maquina::descricao_padrao() {
@@ -35,8 +39,10 @@ nlohmann::json Maquina::descricao_padrao() {
     "ambiente": {
       "APPDATA": "C:\\Users\\usuario\\AppData\\Roaming",
       "COMPUTERNAME": "PC-SIMULADO",
+      "TEMP": "C:\\Users\\usuario\\AppData\\Local\\Temp",
       "WINDIR": "C:\\Windows"
     },
+    "midi": {"entradas": ["PRAVEX DUO"], "saidas": ["PRAVEX DUO"]},
     "pasta_atual": "C:\\Users\\usuario",
     "relogio": {"hora_local": "2026-03-07T09:05:02"},
     "audio": {
@@ -114,8 +120,13 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
   }
   if (auto m = d.find("midia"); m != d.end())
     if (auto r = carregar_midia(*midia_, *m); !r) return r;
+  if (auto m = d.find("midi"); m != d.end())
+    if (auto r = midi_->carregar(*m); !r) return r;
   if (auto j = d.find("janelas"); j != d.end())
     if (auto r = carregar_janelas(*janelas_, *automacao_, *j); !r) return r;
+  if (auto p = d.find("serial"); p != d.end()) {
+    if (auto r = serial_->carregar(*p); !r) return r;
+  }
   if (auto a = d.find("atalhos_em_uso"); a != d.end())
     if (auto r = atalhos_->carregar(*a); !r) return r;
   return carregar_audio(d);
@@ -135,6 +146,7 @@ Sistema Maquina::sistema() const {
   s.relogio = relogio_;
   s.ambiente = ambiente_;
   s.arquivos = arquivos_;
+  s.rede = rede_;
   s.audio = audio_;
   s.politica_audio = audio_;
   s.processos = processos_;
@@ -147,6 +159,8 @@ Sistema Maquina::sistema() const {
   s.automacao = automacao_;
   s.teclado = teclado_;
   s.shell = shell_;
+  s.midi = midi_;
+  s.serial = serial_;
   s.atalhos = atalhos_;
   return s;
 }
@@ -156,11 +170,14 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.relogio = nativo.relogio;
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
+  s.rede = nativo.rede;
   // The program's own process is the real one; the others are simulated.
   s.processos = std::make_shared<nativo::ProcessosLinux>(processos_);
+  if (nativo.midi) s.midi = nativo.midi;
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
   // The simulated players stamp their timelines with the clock the program reads.
   midia_->usar_relogio(nativo.relogio);
+  s.serial = nativo.serial && !serial_->descrita() ? nativo.serial : serial_->com_relogio(nativo.relogio);
   return s;
 }
 

@@ -15,6 +15,7 @@
 #include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/automacao_simulada.h"
 #include "plataforma/simulada/janelas_simuladas.h"
+#include "plataforma/simulada/midi_simulado.h"
 #include "plataforma/simulada/midia_simulada.h"
 #include "plataforma/simulada/processos_simulados.h"
 #include "plataforma/simulada/recursos_simulados.h"
@@ -23,6 +24,7 @@
 #include "plataforma/simulada/som_simulado.h"
 #include "plataforma/simulada/relogio_virtual.h"
 #include "plataforma/simulada/teclado_simulado.h"
+#include "plataforma/simulada/serial_simulada.h"
 #include "plataforma/sistema.h"
 
 namespace plataforma::simulada {
@@ -40,8 +42,10 @@ class Maquina {
 
   // Every service from the stand-ins (virtual clock included).
   Sistema sistema() const;
-  // The program on Linux: the real clock, environment and files of `nativo`,
-  // the stand-ins for what this machine does not have.
+  // The program on Linux: the real clock, environment and files of `nativo`
+  // (and its MIDI ports when it has a MIDI system, its serial ports unless
+  // the description names some), the stand-ins for what this machine does
+  // not have.
   Sistema sistema_sobre(const Sistema& nativo) const;
 
   RelogioVirtual& relogio() { return *relogio_; }
@@ -58,12 +62,15 @@ class Maquina {
   AutomacaoSimulada& automacao() { return *automacao_; }
   TecladoSimulado& teclado() { return *teclado_; }
   ShellSimulado& shell() { return *shell_; }
+  MidiSimulado& midi() { return *midi_; }
+  SerialSimulada& serial() { return *serial_; }
   AtalhosSimulados& atalhos() { return *atalhos_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
   std::shared_ptr<AmbienteSimulado> ambiente_;
   std::shared_ptr<ArquivosSimulados> arquivos_;
+  std::shared_ptr<Rede> rede_;  // the real one: tests talk over loopback
   std::shared_ptr<AudioSimulado> audio_;
   std::shared_ptr<ProcessosSimulados> processos_;
   std::shared_ptr<RecursosSimulados> recursos_;
@@ -75,10 +82,12 @@ class Maquina {
   std::shared_ptr<AutomacaoSimulada> automacao_;
   std::shared_ptr<TecladoSimulado> teclado_;
   std::shared_ptr<ShellSimulado> shell_;
-  std::shared_ptr<AtalhosSimulados> atalhos_;
   // Sections of the audio devices, processes, executables, registry and
   // Equalizer APO (maquina_audio.cpp).
   std::expected<void, std::string> carregar_audio(const nlohmann::json& d);
+  std::shared_ptr<MidiSimulado> midi_;
+  std::shared_ptr<SerialSimulada> serial_;
+  std::shared_ptr<AtalhosSimulados> atalhos_;
 };
 
 }  // namespace plataforma::simulada
