@@ -1,9 +1,350 @@
 #include "controlador/comandos.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "apps/escolha.h"
+#include "apps/icones.h"
+#include "apps/nomes.h"
+#include "audio/motor.h"
+#include "capa/respostas.h"
+#include "comum/base64.h"
+#include "comum/numeros.h"
+#include "config/configuracao.h"
+#include "controlador/canais.h"
+#include "controlador/config.h"
+#include "controlador/mudos.h"
+#include "controlador/respostas.h"
+#include "controlador/tempo.h"
+#include "imagem/redimensionar.h"
+#include "json/parametros.h"
+#include "json/valores.h"
+#include "macros/execucao.h"
+#include "midia/estado.h"
+
 namespace controlador {
 
-RespostaComando despachar_comando(Controlador&, const std::string&, const json::Valor&) {
-  return std::unexpected(std::string("Comando não permitido."));
+namespace {
+
+using json::Valor;
+
+constexpr std::string_view valor_invalido = "Valor inválido.";
+constexpr std::string_view booleano_invalido = "Booleano inválido.";
+constexpr std::string_view canal_invalido = "Canal inválido.";
+constexpr std::string_view banda_invalida = "Banda inválida.";
+constexpr std::string_view perfil_invalido = "Perfil inválido.";
+constexpr std::string_view acao_invalida = "Ação inválida.";
+constexpr std::string_view tempo_invalido = "Tempo inválido.";
+constexpr std::string_view identificador_invalido = "Identificador inválido.";
+constexpr std::string_view player_sem_busca = "Este player não deixa mudar o tempo.";
+constexpr std::string_view sem_microfone = "Nenhum microfone encontrado.";
+constexpr std::string_view sem_saida = "Nenhuma saída de som encontrada.";
+constexpr std::string_view sem_sessao =
+    "Sessão de áudio do aplicativo não encontrada. Verifique se ele está reproduzindo áudio.";
+constexpr std::string_view equalizador_celular = "O equalizador ainda não pode ser controlado pelo celular.";
+constexpr std::string_view nao_permitido = "Comando não permitido.";
+
+constexpr std::array<std::string_view, 6> perfis_eq = {"Plano", "Jogo", "Música", "Cinema", "Voz", "Graves+"};
+
+// The phone's media and volume keys.
+struct TeclaCelular {
+  std::string_view nome;
+  uint32_t vk;
+};
+constexpr std::array<TeclaCelular, 7> teclas_celular = {{{"volume_up", 175},
+                                                        {"volume_down", 174},
+                                                        {"volume_mute", 173},
+                                                        {"media_play_pause", 179},
+                                                        {"media_next", 176},
+                                                        {"media_previous", 177},
+                                                        {"print", 44}}};
+
+constexpr uint32_t tamanho_icone = 64;
+constexpr uint8_t mudo_inalterado = audio::mudo_desconhecido;
+
+std::expected<uint32_t, std::string> param_processo(const Valor& params) {
+  const Valor* v = json::membro(params, "processId");
+  if (!v || !v->is_number_integer()) return std::unexpected(std::string(identificador_invalido));
+  const uint64_t bits = v->is_number_unsigned() ? v->get<uint64_t>() : static_cast<uint64_t>(v->get<int64_t>());
+  return static_cast<uint32_t>(bits);
+}
+
+RespostaComando geral(Controlador& c) { return estado_geral(c, false); }
+
+std::vector<apps::EntradaAlvo> opcoes(Controlador& c) {
+  std::array<std::string, canais_fixos> alvos;
+  for (std::size_t i = 0; i < canais_fixos; ++i) alvos[i] = alvo_canal(c, i);
+  auto lista = apps::listar_alvos_canal(c.sistema, c.motor, c.config, alvos, apps::cache_descricoes());
+  if (lista.config_alterada) salvar_config(c);
+  return std::move(lista.entradas);
+}
+
+Valor icone(Controlador& c, const std::string& alvo) {
+  std::string png;
+  if (auto caminho = apps::caminho_exe_alvo(c.config, c.motor, alvo))
+    if (auto img = apps::icone_exe(c.sistema, *caminho, tamanho_icone, imagem::redimensionar))
+      if (auto bytes = apps::codificar_png(*img)) png = base64::codificar(*bytes);
+  return Valor{{"alvo", alvo}, {"png", png}};
+}
+
+void comando_midia(Controlador& c, const std::string& acao) {
+  auto& relogio = *c.sistema.relogio;
+  const auto foto = c.midia.midia ? midia::estado_atual(*c.midia.midia, relogio) : std::nullopt;
+  if (acao == "tocar" && foto) midia::marcar_tocar_atual(*c.midia.midia, relogio, *foto);
+  midia::ComandoMidia cmd = midia::ComandoPorNome{foto ? foto->app : std::string(), acao};
+  if (acao == "tocar" || !c.troca_episodio) {
+    (void)c.midia.comandos_midia.enviar(std::move(cmd));
+    return;
+  }
+  c.troca_episodio->pedir_troca_episodio(
+      acao, [envio = c.midia.comandos_midia, cmd = std::move(cmd)] { (void)envio.enviar(cmd); });
+}
+
+// The controller keeps the cover cache in its own record of the same shape.
+RespostaComando capa_display(Controlador& c) {
+  std::optional<capa::CapaDisplay> cache;
+  if (c.capa_display) cache = capa::CapaDisplay{c.capa_display->capa_id, c.capa_display->paleta, c.capa_display->indices};
+  auto r = capa::get_capa_display(
+      c.sistema, c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt, cache);
+  if (cache) c.capa_display = CapaDisplay{cache->capa_id, cache->paleta, std::move(cache->indices)};
+  return r;
+}
+
+RespostaComando canal_volume(Controlador& c, std::size_t indice, double fracao) {
+  const int32_t v = fracao_para_127(fracao);
+  if (indice < canais_fixos) {
+    definir_pot(c, indice, v, agora_mono(*c.sistema.relogio));
+    c.alterado = true;
+    c.pedido_mostrador.fixo = indice;
+  } else {
+    const std::size_t e = indice - canais_fixos;
+    volume_extra_de_pot(c, e, v);
+    mostrar_extra(c, e, true, std::clamp(v, 0, 127));
+  }
+  return geral(c);
+}
+
+RespostaComando canal_mudo_cmd(Controlador& c, std::size_t indice) {
+  if (indice < canais_fixos) {
+    alternar_mudo_canal(c, indice, true);
+    c.pedido_mostrador.fixo = indice;
+  } else {
+    const std::size_t e = indice - canais_fixos;
+    alternar_mudo_extra(c, e, true);
+    const auto v = audio::ler_volume_alvo(c.motor, alvo_extra(c, e));
+    mostrar_extra(c, e, v.has_value(), v.value_or(0));
+  }
+  return geral(c);
+}
+
+RespostaComando canal_alvo(Controlador& c, std::size_t indice, const std::string& alvo) {
+  const auto lista = opcoes(c);
+  if (std::none_of(lista.begin(), lista.end(), [&](const auto& e) { return e.valor == alvo; }))
+    return erro_resposta("Aplicativo inválido.");
+  if (indice < canais_fixos) definir_alvo_canal(c, indice, alvo);
+  else definir_alvo_extra(c, indice - canais_fixos, alvo);
+  return geral(c);
+}
+
+RespostaComando comando_controlador(Controlador& c, const std::string& nome, const Valor& params) {
+  if (nome == "get_capa")
+    return capa::get_capa(c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt);
+  if (nome == "get_capa_display") return capa_display(c);
+  if (nome == "get_state") return estado_celular(c);
+  if (nome == "get_pravex") return geral(c);
+  if (nome == "get_display") return estado_geral(c, true);
+  if (nome == "get_icone") return icone(c, json::texto_param(params, "alvo"));
+  if (nome == "get_opcoes") {
+    Valor r = Valor::array();
+    for (const auto& e : opcoes(c))
+      r.push_back({{"alvo", e.valor ? Valor(*e.valor) : Valor(nullptr)}, {"nome", e.rotulo}});
+    return Valor{{"opcoes", std::move(r)}};
+  }
+  if (nome == "mic_mudo") {
+    alternar_mudo_mic(c);
+    return geral(c);
+  }
+  if (nome == "mic_volume") {
+    auto f = param_fracao(params, "valor");
+    if (!f) return erro_resposta(f.error());
+    volume_mic_de_pot(c, fracao_para_127(*f));
+    return geral(c);
+  }
+  if (nome == "eq_ligar") {
+    alternar_eq(c);
+    return geral(c);
+  }
+  if (nome == "eq_ganho") {
+    const auto banda = json::texto_param(params, "banda");
+    if (std::find(config::bandas_eq.begin(), config::bandas_eq.end(), banda) == config::bandas_eq.end())
+      return erro_resposta(banda_invalida);
+    const auto valor = json::numero_finito(params, "valor");
+    if (!valor) return erro_resposta(valor_invalido);
+    definir_ganho_eq(c, banda, *valor);
+    return geral(c);
+  }
+  if (nome == "eq_perfil") {
+    const auto perfil = json::texto_param(params, "nome");
+    if (std::find(perfis_eq.begin(), perfis_eq.end(), perfil) == perfis_eq.end()) return erro_resposta(perfil_invalido);
+    aplicar_perfil_eq(c, perfil);
+    return geral(c);
+  }
+  if (nome == "canal_volume") {
+    auto i = param_canal(c, params, "indice");
+    if (!i) return erro_resposta(i.error());
+    auto f = param_fracao(params, "valor");
+    if (!f) return erro_resposta(f.error());
+    return canal_volume(c, *i, *f);
+  }
+  if (nome == "canal_mudo") {
+    auto i = param_canal(c, params, "indice");
+    if (!i) return erro_resposta(i.error());
+    return canal_mudo_cmd(c, *i);
+  }
+  if (nome == "canal_alvo") {
+    auto i = param_canal(c, params, "indice");
+    if (!i) return erro_resposta(i.error());
+    return canal_alvo(c, *i, json::texto_param(params, "alvo"));
+  }
+  if (nome == "canal_trocar") {
+    auto de = param_canal(c, params, "de");
+    if (!de) return erro_resposta(de.error());
+    auto para = param_canal(c, params, "para");
+    if (!para) return erro_resposta(para.error());
+    mover_canal(c, *de, *para);
+    return geral(c);
+  }
+  if (nome == "midia_comando") {
+    const Valor* acao = json::membro(params, "acao");
+    if (!acao || !acao->is_string() || (*acao != "anterior" && *acao != "tocar" && *acao != "proxima"))
+      return erro_resposta(acao_invalida);
+    comando_midia(c, acao->get<std::string>());
+    return geral(c);
+  }
+  if (nome == "midia_buscar") {
+    const auto s = json::numero_finito(params, "segundos");
+    if (!s || *s < 0) return erro_resposta(tempo_invalido);
+    if (!midia::buscar_posicao(c.midia, *c.sistema.relogio, *s)) return erro_resposta(player_sem_busca);
+    return geral(c);
+  }
+  // __mobile_confiaveis
+  const Valor* lista = json::membro(params, "lista");
+  c.config["mobile_confiaveis"] = lista && lista->is_array() ? *lista : Valor::array();
+  salvar_config(c);
+  return Valor::object();
+}
+
+bool comando_do_controlador(std::string_view nome) {
+  constexpr std::array<std::string_view, 19> nomes = {
+      "get_capa",  "get_capa_display", "get_state",   "get_pravex",   "get_display",   "get_icone",  "get_opcoes",
+      "mic_mudo",  "mic_volume",       "eq_ligar",    "eq_ganho",     "eq_perfil",     "canal_volume", "canal_mudo",
+      "canal_alvo", "canal_trocar",    "midia_comando", "midia_buscar", "__mobile_confiaveis"};
+  return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
+}
+
+RespostaComando tecla_do_celular(Controlador& c, const TeclaCelular& t) {
+  if ((t.nome == "media_next" || t.nome == "media_previous") && c.troca_episodio) {
+    c.troca_episodio->pedir_troca_episodio(t.nome == "media_next" ? "proxima" : "anterior",
+                                           [teclado = c.sistema.teclado, vk = t.vk] { macros::tocar_tecla(*teclado, vk); });
+  } else {
+    tocar_tecla(c, t.vk);
+  }
+  return Valor::object();
+}
+
+bool microfone_presente(const Controlador& c) {
+  return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo != audio::mudo_desconhecido;
+}
+
+RespostaComando depois_do_setter(Controlador& c) {
+  atualizar_volumes(c);
+  return estado_celular(c);
+}
+
+RespostaComando setter_do_celular(Controlador& c, const std::string& nome, const Valor& params) {
+  if (nome == "set_master_volume") {
+    auto f = param_fracao(params, "value");
+    if (!f) return erro_resposta(f.error());
+    if (!audio::definir_endpoint(c.motor, false, true, static_cast<float>(*f), mudo_inalterado))
+      return erro_resposta(sem_saida);
+    return depois_do_setter(c);
+  }
+  if (nome == "set_mic_volume" || nome == "set_mic_mute") {
+    if (!microfone_presente(c)) return erro_resposta(sem_microfone);
+    if (nome == "set_mic_volume") {
+      auto f = param_fracao(params, "value");
+      if (!f) return erro_resposta(f.error());
+      (void)audio::definir_endpoint(c.motor, true, true, static_cast<float>(*f), mudo_inalterado);
+    } else {
+      auto b = param_booleano(params);
+      if (!b) return erro_resposta(b.error());
+      (void)audio::definir_endpoint(c.motor, true, false, 0.0f, *b ? audio::mudo_sim : audio::mudo_nao);
+    }
+    return depois_do_setter(c);
+  }
+  if (nome == "set_app_volume" || nome == "set_app_mute") {
+    auto pid = param_processo(params);
+    if (!pid) return erro_resposta(pid.error());
+    bool ok = false;
+    if (nome == "set_app_volume") {
+      auto f = param_fracao(params, "value");
+      if (!f) return erro_resposta(f.error());
+      ok = audio::aplicar_sessoes_processo(c.motor.sessoes_saida, *c.sistema.processos, *pid, true,
+                                           static_cast<float>(*f), mudo_inalterado);
+    } else {
+      auto b = param_booleano(params);
+      if (!b) return erro_resposta(b.error());
+      ok = audio::aplicar_sessoes_processo(c.motor.sessoes_saida, *c.sistema.processos, *pid, false, 0.0f,
+                                           *b ? audio::mudo_sim : audio::mudo_nao);
+    }
+    if (!ok) return erro_resposta(sem_sessao);
+    return depois_do_setter(c);
+  }
+  return erro_resposta(equalizador_celular);
+}
+
+}  // namespace
+
+RespostaComando erro_resposta(std::string_view texto) { return std::unexpected(std::string(texto)); }
+
+std::expected<double, std::string> param_fracao(const Valor& params, std::string_view chave) {
+  const auto x = json::numero_finito(params, chave);
+  if (!x) return std::unexpected(std::string(valor_invalido));
+  return std::clamp(*x, 0.0, 1.0);
+}
+
+std::expected<bool, std::string> param_booleano(const Valor& params) {
+  const Valor* v = json::membro(params, "value");
+  if (!v || !v->is_boolean()) return std::unexpected(std::string(booleano_invalido));
+  return v->get<bool>();
+}
+
+std::expected<std::size_t, std::string> param_canal(const Controlador& c, const Valor& params, std::string_view chave) {
+  const Valor* v = json::membro(params, chave);
+  const auto invalido = std::unexpected(std::string(canal_invalido));
+  if (!v || !v->is_number_integer()) return invalido;
+  if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+    return invalido;
+  const int64_t i = v->get<int64_t>();
+  const int64_t ultimo = static_cast<int64_t>(canais_fixos - 1 + config::canais_extras(c.config).size());
+  if (i < 0 || i > ultimo) return invalido;
+  return static_cast<std::size_t>(i);
+}
+
+int32_t fracao_para_127(double fracao) { return numeros::arredondar_par_para<int32_t>(fracao * 127.0); }
+
+void tocar_tecla(Controlador& c, uint32_t vk) { macros::tocar_tecla(*c.sistema.teclado, vk); }
+
+RespostaComando despachar_comando(Controlador& c, const std::string& nome, const Valor& params) {
+  if (comando_do_controlador(nome)) return comando_controlador(c, nome, params);
+  for (const auto& t : teclas_celular)
+    if (nome == t.nome) return tecla_do_celular(c, t);
+  if (nome.starts_with("set_") &&
+      (nome == "set_master_volume" || nome == "set_mic_volume" || nome == "set_mic_mute" || nome == "set_app_volume" ||
+       nome == "set_app_mute" || nome == "set_equalizer"))
+    return setter_do_celular(c, nome, params);
+  return erro_resposta(nao_permitido);
 }
 
 }  // namespace controlador

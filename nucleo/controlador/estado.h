@@ -17,9 +17,11 @@
 #include "config/configuracao.h"
 #include "controlador/acoes.h"
 #include "controlador/alertas.h"
+#include "controlador/escuta_atalho.h"
 #include "controlador/mensagens.h"
 #include "display/estado.h"
 #include "equalizador/apo.h"
+#include "macros/execucao.h"
 #include "midi/conexao.h"
 #include "midia/estado.h"
 #include "mobile/ponte.h"
@@ -185,7 +187,10 @@ struct Controlador {
 
   // Macros, hot keys, alerts, tasks, devices and update.
   json::Valor macros = json::Valor::array();  // the objects of macros.json
+  macros::EstadoMacro estado_macro;
   std::set<uint32_t> teclas_presas;           // virtual keys held down by macros
+  std::map<std::string, EscutaAtalho> atalhos_macros;  // by macro id
+  EscutaAtalho atalho_principal, atalho_widget;
   AtalhoWidgetPedido atalho_widget_pedido;
   bool capturando_atalho = false;
   std::vector<Alerta> alertas;  // newest first

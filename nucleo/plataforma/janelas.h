@@ -42,6 +42,10 @@ class Janelas {
   // Sends a message and waits for it at most `prazo`, giving up at once on a
   // window that does not answer; false on time-out or failure.
   virtual bool enviar(Janela j, uint32_t msg, uint64_t wparam, int64_t lparam, std::chrono::milliseconds prazo) = 0;
+  // Restores a minimised window (ShowWindow SW_RESTORE); false on failure.
+  virtual bool restaurar(Janela) { return false; }
+  // SetForegroundWindow; false when the system refused.
+  virtual bool trazer_para_frente(Janela) { return false; }
 };
 
 }  // namespace plataforma

@@ -5,6 +5,7 @@
 
 #include "plataforma/ambiente.h"
 #include "plataforma/arquivos.h"
+#include "plataforma/atalhos.h"
 #include "plataforma/rede.h"
 #include "plataforma/audio.h"
 #include "plataforma/captura.h"
@@ -43,6 +44,7 @@ struct Sistema {
   std::shared_ptr<Shell> shell;
   std::shared_ptr<PortasMidi> midi;  // null: no MIDI system
   std::shared_ptr<Serial> serial;
+  std::shared_ptr<Atalhos> atalhos;
 };
 
 }  // namespace plataforma

@@ -151,4 +151,24 @@ void JanelasSimuladas::esquecer_mensagens() {
   mensagens_.clear();
 }
 
+bool JanelasSimuladas::restaurar(Janela j) {
+  std::lock_guard g(trava_);
+  auto it = janelas_.find(j);
+  if (it == janelas_.end()) return false;
+  it->second.dados.minimizada = false;
+  return true;
+}
+
+bool JanelasSimuladas::trazer_para_frente(Janela j) {
+  std::lock_guard g(trava_);
+  if (!janelas_.contains(j)) return false;
+  frente_ = j;
+  return true;
+}
+
+Janela JanelasSimuladas::frente() const {
+  std::lock_guard g(trava_);
+  return frente_;
+}
+
 }  // namespace plataforma::simulada

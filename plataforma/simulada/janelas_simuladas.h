@@ -43,6 +43,10 @@ class JanelasSimuladas final : public Janelas {
   std::optional<Retangulo> area_cliente(Janela j) override;
   bool postar(Janela j, uint32_t msg, uint64_t wparam, int64_t lparam) override;
   bool enviar(Janela j, uint32_t msg, uint64_t wparam, int64_t lparam, std::chrono::milliseconds prazo) override;
+  bool restaurar(Janela j) override;
+  bool trazer_para_frente(Janela j) override;
+  // The last window brought to the foreground; 0 for none.
+  Janela frente() const;
 
   // A top-level window after the others; `id` 0 picks a new handle.
   Janela adicionar(DadosJanela d, Janela id = 0);
@@ -66,6 +70,7 @@ class JanelasSimuladas final : public Janelas {
   std::vector<Janela> ordem_;
   std::vector<MensagemJanela> mensagens_;
   Janela proximo_ = 0x10010;
+  Janela frente_ = 0;
 };
 
 }  // namespace plataforma::simulada

@@ -27,7 +27,8 @@ Maquina::Maquina(std::filesystem::path raiz)
       teclado_(std::make_shared<TecladoSimulado>()),
       shell_(std::make_shared<ShellSimulado>()),
       midi_(std::make_shared<MidiSimulado>()),
-      serial_(std::make_shared<SerialSimulada>(relogio_)) {}
+      serial_(std::make_shared<SerialSimulada>(relogio_)),
+      atalhos_(std::make_shared<AtalhosSimulados>()) {}
 
 nlohmann::json Maquina::descricao_padrao() {
   auto d = nlohmann::json::parse(R"json({
@@ -126,6 +127,8 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
   if (auto p = d.find("serial"); p != d.end()) {
     if (auto r = serial_->carregar(*p); !r) return r;
   }
+  if (auto a = d.find("atalhos_em_uso"); a != d.end())
+    if (auto r = atalhos_->carregar(*a); !r) return r;
   return carregar_audio(d);
 }
 
@@ -158,6 +161,7 @@ Sistema Maquina::sistema() const {
   s.shell = shell_;
   s.midi = midi_;
   s.serial = serial_;
+  s.atalhos = atalhos_;
   return s;
 }
 

@@ -10,6 +10,7 @@
 
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
+#include "plataforma/simulada/atalhos_simulados.h"
 #include "plataforma/simulada/audio_simulado.h"
 #include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/automacao_simulada.h"
@@ -63,6 +64,7 @@ class Maquina {
   ShellSimulado& shell() { return *shell_; }
   MidiSimulado& midi() { return *midi_; }
   SerialSimulada& serial() { return *serial_; }
+  AtalhosSimulados& atalhos() { return *atalhos_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
@@ -85,6 +87,7 @@ class Maquina {
   std::expected<void, std::string> carregar_audio(const nlohmann::json& d);
   std::shared_ptr<MidiSimulado> midi_;
   std::shared_ptr<SerialSimulada> serial_;
+  std::shared_ptr<AtalhosSimulados> atalhos_;
 };
 
 }  // namespace plataforma::simulada
