@@ -8,8 +8,10 @@
 #include "plataforma/audio.h"
 #include "plataforma/captura.h"
 #include "plataforma/automacao.h"
+#include "plataforma/inicializacao.h"
 #include "plataforma/janelas.h"
 #include "plataforma/midia.h"
+#include "plataforma/objetos.h"
 #include "plataforma/relogio.h"
 #include "plataforma/teclado.h"
 #include "plataforma/politica_audio.h"
@@ -37,6 +39,8 @@ struct Sistema {
   std::shared_ptr<Automacao> automacao;
   std::shared_ptr<Teclado> teclado;
   std::shared_ptr<Shell> shell;
+  std::shared_ptr<ObjetosNomeados> objetos;
+  std::shared_ptr<Inicializacao> inicializacao;
 };
 
 }  // namespace plataforma

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "plataforma/linux/nativo.h"
+#include "plataforma/linux/objetos_linux.h"
 #include "plataforma/linux/processos_linux.h"
 
 namespace plataforma::nativo {
@@ -43,6 +44,8 @@ Sistema criar_sistema() {
   s.ambiente = std::make_shared<AmbienteLinux>();
   s.arquivos = std::make_shared<ArquivosNativos>();
   s.processos = std::make_shared<ProcessosLinux>();
+  s.objetos = std::make_shared<ObjetosLinux>();
+  s.inicializacao = std::make_shared<InicializacaoLinux>(s.ambiente);
   return s;
 }
 

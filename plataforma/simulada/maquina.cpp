@@ -144,6 +144,8 @@ Sistema Maquina::sistema() const {
   s.automacao = automacao_;
   s.teclado = teclado_;
   s.shell = shell_;
+  s.objetos = objetos_;
+  s.inicializacao = inicializacao_;
   return s;
 }
 
@@ -152,6 +154,9 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.relogio = nativo.relogio;
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
+  // Named objects and logon entries are real, so two copies meet.
+  if (nativo.objetos) s.objetos = nativo.objetos;
+  if (nativo.inicializacao) s.inicializacao = nativo.inicializacao;
   // The program's own process is the real one; the others are simulated.
   s.processos = std::make_shared<nativo::ProcessosLinux>(processos_);
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock

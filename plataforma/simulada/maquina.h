@@ -13,8 +13,10 @@
 #include "plataforma/simulada/audio_simulado.h"
 #include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/automacao_simulada.h"
+#include "plataforma/simulada/inicializacao_simulada.h"
 #include "plataforma/simulada/janelas_simuladas.h"
 #include "plataforma/simulada/midia_simulada.h"
+#include "plataforma/simulada/objetos_simulados.h"
 #include "plataforma/simulada/processos_simulados.h"
 #include "plataforma/simulada/recursos_simulados.h"
 #include "plataforma/simulada/registro_simulado.h"
@@ -57,6 +59,8 @@ class Maquina {
   AutomacaoSimulada& automacao() { return *automacao_; }
   TecladoSimulado& teclado() { return *teclado_; }
   ShellSimulado& shell() { return *shell_; }
+  ObjetosSimulados& objetos() { return *objetos_; }
+  InicializacaoSimulada& inicializacao() { return *inicializacao_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
@@ -73,6 +77,8 @@ class Maquina {
   std::shared_ptr<AutomacaoSimulada> automacao_;
   std::shared_ptr<TecladoSimulado> teclado_;
   std::shared_ptr<ShellSimulado> shell_;
+  std::shared_ptr<ObjetosSimulados> objetos_ = std::make_shared<ObjetosSimulados>();
+  std::shared_ptr<InicializacaoSimulada> inicializacao_ = std::make_shared<InicializacaoSimulada>();
   // Sections of the audio devices, processes, executables, registry and
   // Equalizer APO (maquina_audio.cpp).
   std::expected<void, std::string> carregar_audio(const nlohmann::json& d);
