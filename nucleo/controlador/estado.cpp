@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "controlador/pedidos.h"
 #include "json/valores.h"
 
 namespace controlador {
@@ -34,9 +35,10 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   c.fila_midi = std::move(rx_fila);
   m.encaminhador_midi.para_fila = std::move(tx_fila);
 
-  c.ponte.estado = std::make_shared<mobile::PonteCelular>();
-  if (const auto* l = json::membro(c.config, "mobile_confiaveis"))
-    c.ponte.estado->confiaveis = mobile::confiaveis_da_config(*l);
+  const auto* confiaveis = json::membro(c.config, "mobile_confiaveis");
+  c.ponte = mobile::criar(
+      c.sistema, confiaveis ? mobile::confiaveis_da_config(*confiaveis) : std::vector<mobile::CelularConfiavel>{},
+      callback_comando(c.notificador, c.sistema.relogio), [n = c.notificador] { notificar(n, evento::Atualizar{}); });
   c.display_usb.estado = std::make_shared<display::EstadoDisplay>();
   return m;
 }

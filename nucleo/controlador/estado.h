@@ -95,11 +95,10 @@ struct AtalhoWidgetPedido {
   uint32_t tecla = 0;
 };
 
-struct HandlesPonte {
-  std::shared_ptr<mobile::PonteCelular> estado;
-  FuncaoComando comando;
-  std::shared_ptr<const std::function<void()>> notificar_mudanca;
-};
+// The phone bridge's handle: its locked state, the command callback, the
+// change notifier (`avisar`, which sends Atualizar) and the shared generation
+// counter of its serving threads.
+using HandlesPonte = mobile::PonteCelular;
 
 struct HandlesDisplay {
   std::shared_ptr<display::EstadoDisplay> estado;

@@ -1,5 +1,9 @@
 #include "mobile/ponte.h"
 
+#include <openssl/rand.h>
+
+#include <climits>
+
 #include "json/valores.h"
 
 namespace mobile {
@@ -32,17 +36,59 @@ json::Valor para_json(const CelularConfiavel& c) {
   return v;
 }
 
-std::vector<json::Valor> lista_confiaveis(PonteCelular& ponte) {
-  std::lock_guard g(ponte.trava);
-  std::vector<json::Valor> r;
-  r.reserve(ponte.confiaveis.size());
-  for (const auto& c : ponte.confiaveis) r.push_back(para_json(c));
-  return r;
+PonteCelular criar(plataforma::Sistema sistema, std::vector<CelularConfiavel> confiaveis,
+                   controlador::FuncaoComando comando, std::function<void()> avisar, OpcoesPonte opcoes) {
+  PonteCelular p;
+  p.estado = std::make_shared<EstadoPonte>();
+  p.estado->confiaveis = std::move(confiaveis);
+  p.comando = std::move(comando);
+  p.avisar = std::make_shared<const std::function<void()>>(std::move(avisar));
+  p.contador_geracao = std::make_shared<std::atomic<uint64_t>>(0);
+  p.sistema = std::move(sistema);
+  p.opcoes = opcoes;
+  return p;
 }
 
-std::optional<std::string> texto_estado(PonteCelular& ponte) {
-  std::lock_guard g(ponte.trava);
-  return ponte.texto_estado;
+std::vector<json::Valor> lista_confiaveis(EstadoPonte& estado) {
+  std::lock_guard g(estado.trava);
+  std::vector<json::Valor> r;
+  r.reserve(estado.confiaveis.size());
+  for (const auto& c : estado.confiaveis) r.push_back(para_json(c));
+  return r;
+}
+std::vector<json::Valor> lista_confiaveis(const PonteCelular& ponte) { return lista_confiaveis(*ponte.estado); }
+
+std::optional<std::string> texto_estado(EstadoPonte& estado) {
+  std::lock_guard g(estado.trava);
+  return estado.celular_conectado;
+}
+std::optional<std::string> texto_estado(const PonteCelular& ponte) { return texto_estado(*ponte.estado); }
+
+bool procura_aberta(const EstadoPonte& e, plataforma::Instante agora) {
+  return e.ativa && e.prazo_procura && agora < *e.prazo_procura;
+}
+
+bool esta_ativa(const PonteCelular& ponte, uint64_t g) {
+  const auto agora = ponte.sistema.relogio->monotonico();
+  auto& e = *ponte.estado;
+  std::lock_guard t(e.trava);
+  if (e.geracao != g || !e.ativa) return false;
+  if (e.prazo_procura && agora < *e.prazo_procura) return true;
+  // After 20 unknown tokens only a pairing window keeps the bridge serving.
+  return e.ligada && !e.confiaveis.empty() && e.chaves_recusadas < 20;
+}
+
+void avisar(const PonteCelular& ponte) {
+  if (ponte.avisar && *ponte.avisar) (*ponte.avisar)();
+}
+
+std::optional<std::vector<uint8_t>> bytes_aleatorios(const PonteCelular& ponte, std::size_t n) {
+  std::vector<uint8_t> b(n);
+  if (n == 0) return b;
+  const bool ok =
+      ponte.aleatorio ? ponte.aleatorio(b) : (n <= INT_MAX && RAND_bytes(b.data(), static_cast<int>(n)) == 1);
+  if (!ok) return std::nullopt;
+  return b;
 }
 
 }  // namespace mobile

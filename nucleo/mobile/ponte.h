@@ -1,24 +1,35 @@
 #pragma once
-// The phone bridge's shared record and its trusted phones. The bridge's
-// threads read and write it under its lock; the controller sets `ligado`.
+// The phone bridge's handle and its shared state. The controller and every
+// bridge thread hold a copy of the handle; copies share everything. One lock
+// guards the state, held only to copy or set fields: no socket call, sleep or
+// callback runs under it.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "controlador/mensagens.h"
 #include "json/escrita.h"
+#include "plataforma/rede.h"
+#include "plataforma/sistema.h"
 
 namespace mobile {
 
 inline constexpr std::size_t max_confiaveis = 8;
+inline constexpr uint16_t porta_descoberta = 37891;
+inline constexpr uint16_t porta_servidor = 37892;
 
 struct CelularConfiavel {
   std::string id;
-  std::string hash;
+  std::string hash;  // lower-case hex SHA-256 of the phone's token
   json::Valor nome;  // carried as stored; null when absent
   friend bool operator==(const CelularConfiavel&, const CelularConfiavel&) = default;
 };
@@ -28,22 +39,67 @@ struct CelularConfiavel {
 std::vector<CelularConfiavel> confiaveis_da_config(const json::Valor& lista);
 json::Valor para_json(const CelularConfiavel& c);
 
-struct PonteCelular {
+struct EstadoPonte {
   std::mutex trava;
-  // Guarded by `trava`.
+  // Everything below is guarded by `trava`.
   std::vector<CelularConfiavel> confiaveis;
-  bool ligado = false;
-  bool rodando = false;
-  std::optional<std::string> texto_estado;  // shown by the settings page
-
-  // Set once before the bridge starts; called from its threads.
-  controlador::FuncaoComando comando;
-  // Sends Atualizar on the controller's channel.
-  std::shared_ptr<const std::function<void()>> notificar_mudanca;
+  std::optional<std::string> pin;                     // six digits
+  std::optional<plataforma::Instante> prazo_procura;  // end of the pairing window
+  uint32_t tentativas_pin = 0;                        // refused PINs since the window opened
+  uint32_t chaves_recusadas = 0;                      // unknown tokens since start-up
+  std::optional<std::string> celular_conectado;       // "address:port" of the paired phone
+  // A duplicate of the paired phone's socket, so that another thread can end
+  // that connection while its own thread is blocked in a read.
+  std::unique_ptr<plataforma::ConexaoTcp> socket_celular;
+  std::optional<plataforma::EnderecoRede> endereco_celular;  // whose socket that is
+  std::optional<std::string> erro;                           // why the last start failed
+  uint64_t geracao = 0;                                      // of the serving threads; 0 while not serving
+  bool ligada = false;                                       // keep serving trusted phones with no pairing window
+  bool ativa = false;                                        // both sockets open, serving threads running
+  uint32_t conexoes_sem_par = 0;                             // connections not yet paired, served now
+  uint32_t threads_servindo = 0;                             // responder and listener threads alive, any generation
+  std::condition_variable fim_servico;                       // signalled when one of them has closed its socket
 };
 
+// Where the bridge listens; tests move it to ports of their own.
+struct OpcoesPonte {
+  plataforma::EnderecoRede descoberta = plataforma::EnderecoRede::ipv4(0, 0, 0, 0, porta_descoberta);
+  plataforma::EnderecoRede servidor = plataforma::EnderecoRede::ipv4(0, 0, 0, 0, porta_servidor);
+  std::chrono::milliseconds prazo_upgrade{10000};  // for the HTTP upgrade request
+};
+
+// Fills the buffer with random bytes; false when the generator failed.
+using GeradorAleatorio = std::function<bool(std::span<uint8_t>)>;
+
+struct PonteCelular {
+  std::shared_ptr<EstadoPonte> estado;
+  // Runs a named command on the controller and waits at most 5 s.
+  controlador::FuncaoComando comando;
+  // Posts the bridge-changed event on the controller's channel.
+  std::shared_ptr<const std::function<void()>> avisar;
+  // Incremented at every start, so that every start has its own generation.
+  std::shared_ptr<std::atomic<uint64_t>> contador_geracao;
+  plataforma::Sistema sistema;  // clock, environment, error log, network
+  OpcoesPonte opcoes;
+  GeradorAleatorio aleatorio;  // empty: the system's generator
+};
+
+PonteCelular criar(plataforma::Sistema sistema, std::vector<CelularConfiavel> confiaveis,
+                   controlador::FuncaoComando comando, std::function<void()> avisar, OpcoesPonte opcoes = {});
+
 // Copies taken under the bridge's lock.
-std::vector<json::Valor> lista_confiaveis(PonteCelular& ponte);
-std::optional<std::string> texto_estado(PonteCelular& ponte);
+std::vector<json::Valor> lista_confiaveis(EstadoPonte& estado);
+std::vector<json::Valor> lista_confiaveis(const PonteCelular& ponte);
+std::optional<std::string> texto_estado(EstadoPonte& estado);
+std::optional<std::string> texto_estado(const PonteCelular& ponte);
+
+// With the lock held: the bridge serves and the pairing window has not ended.
+bool procura_aberta(const EstadoPonte& estado, plataforma::Instante agora);
+// Whether a serving thread of generation `g` goes on.
+bool esta_ativa(const PonteCelular& ponte, uint64_t g);
+
+void avisar(const PonteCelular& ponte);
+// n bytes from the system's generator; nothing when it fails.
+std::optional<std::vector<uint8_t>> bytes_aleatorios(const PonteCelular& ponte, std::size_t n);
 
 }  // namespace mobile

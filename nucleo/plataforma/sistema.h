@@ -5,6 +5,7 @@
 
 #include "plataforma/ambiente.h"
 #include "plataforma/arquivos.h"
+#include "plataforma/rede.h"
 #include "plataforma/audio.h"
 #include "plataforma/captura.h"
 #include "plataforma/automacao.h"
@@ -27,6 +28,7 @@ struct Sistema {
   std::shared_ptr<Relogio> relogio;
   std::shared_ptr<Ambiente> ambiente;
   std::shared_ptr<Arquivos> arquivos;
+  std::shared_ptr<Rede> rede;
   std::shared_ptr<Audio> audio;
   std::shared_ptr<PoliticaAudio> politica_audio;
   std::shared_ptr<Processos> processos;

@@ -3,6 +3,7 @@
 
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/objetos_linux.h"
+#include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/processos_linux.h"
 
 namespace plataforma::nativo {
@@ -43,6 +44,7 @@ Sistema criar_sistema() {
   s.relogio = std::make_shared<RelogioNativo>();
   s.ambiente = std::make_shared<AmbienteLinux>();
   s.arquivos = std::make_shared<ArquivosNativos>();
+  s.rede = criar_rede();
   s.processos = std::make_shared<ProcessosLinux>();
   s.objetos = std::make_shared<ObjetosLinux>();
   s.inicializacao = std::make_shared<InicializacaoLinux>(s.ambiente);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "json/escrita.h"
+#include "plataforma/linux/rede_posix.h"
 #include "plataforma/simulada/descricao_midia.h"
 #include "plataforma/linux/processos_linux.h"
 
@@ -13,6 +14,7 @@ Maquina::Maquina(std::filesystem::path raiz)
     : relogio_(std::make_shared<RelogioVirtual>()),
       ambiente_(std::make_shared<AmbienteSimulado>()),
       arquivos_(std::make_shared<ArquivosSimulados>(std::move(raiz))),
+      rede_(nativo::criar_rede()),
       audio_(std::make_shared<AudioSimulado>()),
       processos_(std::make_shared<ProcessosSimulados>()),
       recursos_(std::make_shared<RecursosSimulados>()),
@@ -34,6 +36,7 @@ nlohmann::json Maquina::descricao_padrao() {
     "ambiente": {
       "APPDATA": "C:\\Users\\usuario\\AppData\\Roaming",
       "COMPUTERNAME": "PC-SIMULADO",
+      "TEMP": "C:\\Users\\usuario\\AppData\\Local\\Temp",
       "WINDIR": "C:\\Windows"
     },
     "pasta_atual": "C:\\Users\\usuario",
@@ -132,6 +135,7 @@ Sistema Maquina::sistema() const {
   s.relogio = relogio_;
   s.ambiente = ambiente_;
   s.arquivos = arquivos_;
+  s.rede = rede_;
   s.audio = audio_;
   s.politica_audio = audio_;
   s.processos = processos_;
@@ -157,6 +161,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   // Named objects and logon entries are real, so two copies meet.
   if (nativo.objetos) s.objetos = nativo.objetos;
   if (nativo.inicializacao) s.inicializacao = nativo.inicializacao;
+  s.rede = nativo.rede;
   // The program's own process is the real one; the others are simulated.
   s.processos = std::make_shared<nativo::ProcessosLinux>(processos_);
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock

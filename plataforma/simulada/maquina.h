@@ -66,6 +66,7 @@ class Maquina {
   std::shared_ptr<RelogioVirtual> relogio_;
   std::shared_ptr<AmbienteSimulado> ambiente_;
   std::shared_ptr<ArquivosSimulados> arquivos_;
+  std::shared_ptr<Rede> rede_;  // the real one: tests talk over loopback
   std::shared_ptr<AudioSimulado> audio_;
   std::shared_ptr<ProcessosSimulados> processos_;
   std::shared_ptr<RecursosSimulados> recursos_;

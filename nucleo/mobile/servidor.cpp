@@ -1,0 +1,312 @@
+#include "mobile/servidor.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "erros/registro.h"
+#include "mobile/protocolo.h"
+#include "mobile/sessao.h"
+
+namespace mobile {
+
+namespace {
+
+constexpr uint64_t segundos_procura = 30;
+constexpr int fila_escuta = 128;
+// Both serving threads look at their generation at least every 100 ms, so a
+// stopped generation lets its ports go quickly.
+constexpr std::chrono::milliseconds prazo_descoberta{100};
+// How long a start waits for the threads of an earlier generation to close
+// their sockets, rather than report the port as taken by ourselves.
+constexpr std::chrono::milliseconds espera_geracao_antiga{500};
+constexpr std::chrono::milliseconds espera_aceitar{100};
+constexpr std::size_t buffer_descoberta = 512;
+// Connections that have not paired are served at most this many at once, so
+// that a flood of them cannot exhaust the program's threads.
+constexpr uint32_t max_sem_par = 16;
+
+constexpr std::string_view texto_em_uso = "porta em uso";
+constexpr std::string_view texto_sem_pin = "O gerador aleatório do sistema falhou; o PIN não foi criado.";
+
+std::string texto_falha(const plataforma::FalhaRede& f) {
+  return f.tipo == plataforma::ErroRede::em_uso ? std::string(texto_em_uso) : f.texto;
+}
+
+void anotar(const PonteCelular& p, std::string_view m) { erros::anotar(p.sistema, m); }
+
+// An exception never leaves a thread body: it is logged as a panic would be
+// and ends only that thread.
+template <typename F>
+void corpo_protegido(const PonteCelular& p, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    anotar(p, fmt::format("falha: {}", e.what()));
+  } catch (...) {
+    anotar(p, "falha: exceção desconhecida");
+  }
+}
+
+// A serving thread has closed its socket.
+void fim_de_thread(const PonteCelular& p) {
+  {
+    std::lock_guard t(p.estado->trava);
+    --p.estado->threads_servindo;
+  }
+  p.estado->fim_servico.notify_all();
+}
+
+// The fields of a stopped service, with the lock held.
+void parar_travado(EstadoPonte& e) {
+  e.ativa = false;
+  e.geracao = 0;
+  e.prazo_procura.reset();
+  e.pin.reset();
+}
+
+// Stops the service when generation `g` is still the current one (tested and
+// stopped in one critical section, so a newer generation is never stopped),
+// with the reason when one is given.
+void parar_geracao(const PonteCelular& p, uint64_t g, std::optional<std::string> erro = std::nullopt) {
+  {
+    std::lock_guard t(p.estado->trava);
+    if (p.estado->geracao != g) return;
+    parar_travado(*p.estado);
+    if (erro) p.estado->erro = std::move(erro);
+  }
+  avisar(p);
+}
+
+std::string nome_computador(const PonteCelular& p) {
+  if (auto n = p.sistema.ambiente->obter("COMPUTERNAME")) return *n;
+  if (p.sistema.rede)
+    if (auto h = p.sistema.rede->nome_host()) return *h;
+  return "PC";
+}
+
+void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> socket, uint64_t g) {
+  const auto resposta = json::compacto(json::Valor{{"name", nome_computador(p)},
+                                                   {"port", p.opcoes.servidor.porta},
+                                                   {"pravex", true},
+                                                   {"protocol", 3},
+                                                   {"type", "pravex_bridge"}});
+  const std::span<const uint8_t> bytes_resposta(reinterpret_cast<const uint8_t*>(resposta.data()), resposta.size());
+  std::array<uint8_t, buffer_descoberta> buffer{};
+  while (esta_ativa(p, g)) {
+    auto r = socket->receber(buffer);
+    if (!r) {
+      using plataforma::ErroRede;
+      // A datagram longer than the buffer is someone else's; it is dropped.
+      if (r.error().tipo == ErroRede::tempo_esgotado || r.error().tipo == ErroRede::bloquearia ||
+          r.error().tipo == ErroRede::grande_demais)
+        continue;
+      break;
+    }
+    const auto texto = utf8_corrigido({reinterpret_cast<const char*>(buffer.data()), r->tamanho});
+    const auto pedido = aparar(texto);
+    if ((pedido == "PRAVEX_DISCOVER_V2" || pedido == "PRAVEX_DISCOVER") && endereco_local(r->origem))
+      (void)socket->enviar(bytes_resposta, r->origem);
+  }
+  parar_geracao(p, g);
+}
+
+void thread_cliente(PonteCelular p, std::unique_ptr<plataforma::ConexaoTcp> socket, Conexao c) {
+  (void)sessao_websocket(p, *socket, c);
+  socket->encerrar();
+  // The slot is cleared whenever it still holds this connection: a phone
+  // whose later "pair" was refused must not stay shown as connected.
+  std::unique_ptr<plataforma::ConexaoTcp> dele;
+  {
+    std::lock_guard t(p.estado->trava);
+    auto& e = *p.estado;
+    if (c.sem_par) --e.conexoes_sem_par;
+    if (e.socket_celular && e.endereco_celular == c.par) {
+      dele = std::move(e.socket_celular);
+      e.endereco_celular.reset();
+      e.celular_conectado.reset();
+    }
+  }
+  if (dele) {
+    dele.reset();
+    anotar(p, "[mobile] celular desconectado");
+    avisar(p);
+  }
+}
+
+void thread_aceitar(PonteCelular p, std::unique_ptr<plataforma::OuvinteTcp> ouvinte, uint64_t g) {
+  while (esta_ativa(p, g)) {
+    auto r = ouvinte->aceitar(espera_aceitar);
+    if (!r) {
+      if (r.error().tipo == plataforma::ErroRede::bloquearia) continue;
+      // The settings row must not go on showing a PIN no phone can use.
+      anotar(p, fmt::format("[mobile] parou de aceitar conexões: {}", r.error().texto));
+      parar_geracao(p, g, r.error().texto);
+      break;
+    }
+    (void)r->conexao->definir_bloqueante(true);
+    if (!endereco_local(r->par)) continue;
+    {
+      std::lock_guard t(p.estado->trava);
+      if (p.estado->conexoes_sem_par >= max_sem_par) continue;
+      ++p.estado->conexoes_sem_par;
+    }
+    Conexao c;
+    c.par = r->par;
+    c.texto_par = plataforma::texto_endereco(r->par);
+    try {
+      std::thread([p, s = std::move(r->conexao), c = std::move(c)]() mutable {
+        corpo_protegido(p, [&] { thread_cliente(p, std::move(s), std::move(c)); });
+      }).detach();
+    } catch (const std::exception& e) {
+      {
+        std::lock_guard t(p.estado->trava);
+        --p.estado->conexoes_sem_par;
+      }
+      anotar(p, fmt::format("[mobile] não iniciou a sessão do celular: {}", e.what()));
+      parar_geracao(p, g, e.what());
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+bool endereco_local(const plataforma::EnderecoRede& e) {
+  const auto& b = e.bytes;
+  if (!e.ipv6) {
+    return b[0] == 10 || b[0] == 127 || (b[0] == 172 && (b[1] & 0xF0) == 16) || (b[0] == 192 && b[1] == 168) ||
+           (b[0] == 169 && b[1] == 254);
+  }
+  bool laco = b[15] == 1;
+  for (int i = 0; i < 15; ++i) laco = laco && b[i] == 0;
+  return laco || (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) || (b[0] & 0xFE) == 0xFC;
+}
+
+void abrir_procura(const PonteCelular& ponte) {
+  auto& e = *ponte.estado;
+  const auto bytes = bytes_aleatorios(ponte, 4);
+  const auto agora = ponte.sistema.relogio->monotonico();
+  {
+    std::lock_guard t(e.trava);
+    e.ligada = true;
+    e.erro.reset();
+    e.tentativas_pin = 0;
+    if (bytes) {
+      const uint32_t n = uint32_t{(*bytes)[0]} << 24 | uint32_t{(*bytes)[1]} << 16 | uint32_t{(*bytes)[2]} << 8 |
+                         uint32_t{(*bytes)[3]};
+      e.pin = std::to_string(n % 900000 + 100000);
+      e.prazo_procura = plataforma::Instante{agora.segundos + segundos_procura, agora.nanos};
+    } else {
+      // No PIN from bytes the generator did not deliver: the window stays shut.
+      e.pin.reset();
+      e.prazo_procura.reset();
+      e.erro = std::string(texto_sem_pin);
+    }
+  }
+  if (!bytes) {
+    anotar(ponte, fmt::format("[mobile] {}", texto_sem_pin));
+    avisar(ponte);
+    return;
+  }
+  if (!iniciar(ponte)) {
+    std::lock_guard t(e.trava);
+    e.prazo_procura.reset();
+  }
+  avisar(ponte);
+}
+
+bool iniciar(const PonteCelular& ponte) {
+  auto& e = *ponte.estado;
+  {
+    std::lock_guard t(e.trava);
+    if (e.ativa) return true;
+  }
+  {
+    std::unique_lock t(e.trava);
+    e.fim_servico.wait_for(t, espera_geracao_antiga, [&] { return e.threads_servindo == 0; });
+  }
+  auto& rede = *ponte.sistema.rede;
+  auto udp = rede.abrir_udp(ponte.opcoes.descoberta);
+  auto tcp = rede.ouvir_tcp(ponte.opcoes.servidor, fila_escuta);
+  if (!udp || !tcp) {
+    // The socket that did open closes with its result.
+    const auto texto = texto_falha(!udp ? udp.error() : tcp.error());
+    {
+      std::lock_guard t(e.trava);
+      e.erro = texto;
+    }
+    anotar(ponte, fmt::format("[mobile] não abriu a procura: {}", texto));
+    return false;
+  }
+  (void)(*udp)->definir_prazo_recepcao(prazo_descoberta);
+
+  const uint64_t g = ++*ponte.contador_geracao;
+  {
+    std::lock_guard t(e.trava);
+    e.geracao = g;
+    e.ativa = true;
+    e.threads_servindo += 2;
+  }
+  int iniciadas = 0;
+  try {
+    std::thread([p = ponte, s = std::move(*udp), g]() mutable {
+      corpo_protegido(p, [&] { thread_descoberta(p, std::move(s), g); });
+      fim_de_thread(p);
+    }).detach();
+    ++iniciadas;
+    std::thread([p = ponte, s = std::move(*tcp), g]() mutable {
+      corpo_protegido(p, [&] { thread_aceitar(p, std::move(s), g); });
+      fim_de_thread(p);
+    }).detach();
+  } catch (const std::exception& ex) {
+    for (int i = iniciadas; i < 2; ++i) fim_de_thread(ponte);
+    anotar(ponte, fmt::format("[mobile] não abriu a procura: {}", ex.what()));
+    parar_geracao(ponte, g, ex.what());
+    return false;
+  }
+  return true;
+}
+
+void parar_descoberta(const PonteCelular& ponte) {
+  {
+    std::lock_guard t(ponte.estado->trava);
+    parar_travado(*ponte.estado);
+  }
+  avisar(ponte);
+}
+
+void parar(const PonteCelular& ponte) {
+  std::unique_ptr<plataforma::ConexaoTcp> socket;
+  bool havia_celular;
+  {
+    std::lock_guard t(ponte.estado->trava);
+    auto& e = *ponte.estado;
+    e.ligada = false;
+    socket = std::move(e.socket_celular);
+    e.endereco_celular.reset();
+    havia_celular = e.celular_conectado.has_value();
+    e.celular_conectado.reset();
+  }
+  parar_descoberta(ponte);
+  if (socket) socket->encerrar();  // the phone's blocked read fails and its thread ends
+  socket.reset();
+  if (havia_celular) avisar(ponte);
+}
+
+void iniciar_confiaveis(const PonteCelular& ponte) {
+  bool algum;
+  {
+    std::lock_guard t(ponte.estado->trava);
+    ponte.estado->ligada = true;
+    algum = !ponte.estado->confiaveis.empty();
+  }
+  if (!algum) return;
+  (void)iniciar(ponte);
+  avisar(ponte);
+}
+
+}  // namespace mobile

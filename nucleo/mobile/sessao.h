@@ -1,0 +1,40 @@
+#pragma once
+// One phone connection: the upgrade to WebSocket, the phone's messages,
+// pairing by PIN or token and the trusted list. Runs on the connection's
+// own thread; reaches the controller only through the command callback.
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "json/escrita.h"
+#include "mobile/ponte.h"
+
+namespace mobile {
+
+// What the connection's thread keeps of it.
+struct Conexao {
+  plataforma::EnderecoRede par;
+  std::string texto_par;  // "address:port", for the log and `celular_conectado`
+  bool autorizado = false;
+  std::string id_celular;  // of the last "pair", at most 64 characters
+  bool sem_par = true;     // still counted in `conexoes_sem_par`
+};
+
+// Serves the connection until it ends; the error that ended it, if any.
+std::expected<void, std::string> sessao_websocket(const PonteCelular& ponte, plataforma::ConexaoTcp& socket,
+                                                  Conexao& conexao);
+
+// Whether a trusted entry has this id and the SHA-256 of this token.
+bool token_confere(const PonteCelular& ponte, const std::string& id, const std::string& token);
+// Whether the "pair" message's `pin`, as text, is the PIN.
+bool pin_confere(const json::Valor& mensagem, const std::optional<std::string>& pin);
+// Closes the pairing window; stops serving unless trusted phones keep it.
+void fechar_procura(const PonteCelular& ponte);
+// Trusts the phone and saves the list; its new token, or nothing when the
+// random generator failed (nothing is then changed).
+std::optional<std::string> parear(const PonteCelular& ponte, const std::string& id, const std::string& nome);
+void esquecer_celular(const PonteCelular& ponte, const std::string& id);
+// Hands the trusted list to the controller to be stored and saved.
+void salvar_confiaveis(const PonteCelular& ponte);
+
+}  // namespace mobile

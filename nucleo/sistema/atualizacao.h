@@ -1,0 +1,56 @@
+#pragma once
+// The two update workers: the check fetches the version manifest, the
+// download saves the installer, verifies its SHA-256 and gives it its final
+// name. Both only report through the callback they are given (the controller
+// turns the reports into its events); neither touches the controller.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <variant>
+
+#include "http/http.h"
+#include "json/escrita.h"
+#include "plataforma/sistema.h"
+
+namespace sistema {
+
+// Where the updates come from and what the workers run on.
+struct ContextoAtualizacao {
+  plataforma::Sistema sistema;     // clock, environment, files
+  std::string versao;              // the program's version text
+  std::string endereco_manifesto;  // an https address
+  http::Opcoes http;
+};
+
+// The manifest address the program is built with.
+std::string endereco_manifesto_padrao();
+
+// The check's outcome: the manifest, or the failure text for the user.
+using ResultadoVerificacao = std::expected<json::Valor, std::string>;
+
+struct ProgressoDownload {
+  uint32_t porcento = 0;
+};
+struct DownloadPronto {
+  std::string caminho;  // the verified installer
+};
+struct FalhaDownload {
+  std::string erro;
+};
+using AvisoDownload = std::variant<ProgressoDownload, DownloadPronto, FalhaDownload>;
+
+// Body of the thread "verificar-atualizacao": reports exactly once.
+void verificar_atualizacao(const ContextoAtualizacao& contexto,
+                           const std::function<void(ResultadoVerificacao)>& avisar);
+
+// Body of the thread "baixar-atualizacao", given a copy of the update state
+// (`url`, `sha256`, `versao`): reports progress, then exactly one
+// DownloadPronto or FalhaDownload.
+void baixar_atualizacao(const ContextoAtualizacao& contexto, const json::Valor& estado,
+                        const std::function<void(AvisoDownload)>& avisar);
+
+// The folder "PRAVEX_atualizacao" inside the user's temporary folder.
+std::string pasta_download(const plataforma::Ambiente& ambiente);
+
+}  // namespace sistema

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include "apoio_ponte.h"
+#include "controlador/estado.h"
+#include "mobile/controle.h"
+#include "mobile/sessao.h"
+
+namespace {
+
+using namespace apoio;
+
+class Servidor : public PonteTeste {
+ protected:
+  // Asks for discovery from a loopback UDP socket; the reply, if one came.
+  std::optional<std::string> descobrir(std::string_view pedido, std::chrono::milliseconds espera = 2000ms) {
+    auto s = *sistema.rede->abrir_udp(laco(0));
+    (void)s->definir_prazo_recepcao(espera);
+    (void)s->enviar({reinterpret_cast<const uint8_t*>(pedido.data()), pedido.size()}, laco(porta_udp));
+    std::array<uint8_t, 1024> b{};
+    auto r = s->receber(b);
+    if (!r) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(b.data()), r->tamanho);
+  }
+};
+
+TEST_F(Servidor, DescobertaRespondeSoAsPalavrasCertas) {
+  mobile::abrir_procura(ponte);
+  ASSERT_TRUE(ativa());
+  const auto resposta =
+      fmt::format(R"({{"name":"PC-SIMULADO","port":{},"pravex":true,"protocol":3,"type":"pravex_bridge"}})", porta_tcp);
+  struct Caso {
+    std::string pedido;
+    bool responde;
+  };
+  const Caso casos[] = {
+      {"PRAVEX_DISCOVER_V2", true},  {"  PRAVEX_DISCOVER_V2\r\n", true}, {"\tPRAVEX_DISCOVER\n", true},
+      {"pravex_discover_v2", false}, {"PRAVEX_DISCOVER_V3", false},      {"PRAVEX_DISCOVERY", false},
+      {"x PRAVEX_DISCOVER", false},  {std::string(600, 'A'), false},  // longer than the buffer: dropped, the responder
+                                                                      // goes on
+      {"PRAVEX_DISCOVER_V2", true},
+  };
+  for (const auto& c : casos) {
+    const auto r = descobrir(c.pedido, c.responde ? 2000ms : 300ms);
+    EXPECT_EQ(r.has_value(), c.responde) << c.pedido;
+    if (r) {
+      EXPECT_EQ(*r, resposta);
+    }
+  }
+  EXPECT_TRUE(ativa());
+
+  // Without COMPUTERNAME the host's own name answers.
+  maquina.maquina().ambiente().remover("COMPUTERNAME");
+  mobile::parar(ponte);
+  ASSERT_TRUE(esperar_ate([&] { return ponte.estado.use_count() == 1; }));
+  mobile::abrir_procura(ponte);
+  const auto r = descobrir("PRAVEX_DISCOVER");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(json::ler(*r)->at("name"), sistema.rede->nome_host().value_or("PC"));
+}
+
+TEST_F(Servidor, JanelaDePareamentoEPin) {
+  std::vector<std::string> pins;
+  for (int i = 0; i < 20; ++i) {
+    mobile::abrir_procura(ponte);
+    pins.push_back(pin());
+  }
+  for (const auto& p : pins) {
+    ASSERT_EQ(p.size(), 6u);
+    EXPECT_GE(std::stoi(p), 100000);
+  }
+  EXPECT_GT(std::set<std::string>(pins.begin(), pins.end()).size(), 15u);  // a new PIN every time
+  const auto prazo = ler([](auto& e) { return *e.prazo_procura; });
+  EXPECT_EQ(prazo.segundos, maquina.maquina().relogio().monotonico().segundos + 30);
+  EXPECT_TRUE(ler([](auto& e) { return e.ligada && e.tentativas_pin == 0 && e.geracao == 1; }));
+  EXPECT_EQ(ponte.contador_geracao->load(), 1u);  // reopening does not restart the threads
+
+  // The PIN's bytes, read big-endian, mod 900000 plus 100000.
+  ponte.aleatorio = [](std::span<uint8_t> b) {
+    const uint8_t v[] = {0xFF, 0xFF, 0xFF, 0xFF};
+    std::copy_n(v, 4, b.data());
+    return true;
+  };
+  mobile::abrir_procura(ponte);
+  EXPECT_EQ(pin(), std::to_string(4294967295u % 900000 + 100000));
+
+  // A failed generator makes no PIN and leaves the window shut.
+  ponte.aleatorio = [](std::span<uint8_t>) { return false; };
+  const int antes = avisos;
+  mobile::abrir_procura(ponte);
+  EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura && e.erro.has_value(); }));
+  EXPECT_GT(avisos, antes);
+}
+
+TEST_F(Servidor, FimDaJanelaParaOServicoSemCelularesConfiaveis) {
+  mobile::abrir_procura(ponte);
+  ASSERT_TRUE(ativa());
+  maquina.maquina().relogio().avancar(29s);
+  std::this_thread::sleep_for(700ms);
+  EXPECT_TRUE(ativa());
+  const int antes = avisos;
+  maquina.maquina().relogio().avancar(1s);
+  EXPECT_TRUE(esperar_ate([&] { return !ativa(); }, 2000ms));
+  EXPECT_GT(avisos, antes);
+  EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura && e.geracao == 0; }));
+}
+
+TEST_F(Servidor, CelularesConfiaveisMantemOServico) {
+  confiar("antigo", "tok");
+  mobile::iniciar_confiaveis(ponte);
+  ASSERT_TRUE(ativa());
+  EXPECT_TRUE(ler([](auto& e) { return e.ligada && !e.pin; }));
+  mobile::abrir_procura(ponte);
+  maquina.maquina().relogio().avancar(40s);
+  std::this_thread::sleep_for(800ms);
+  EXPECT_TRUE(ativa());
+  // The window counts as closed while its PIN stays shown.
+  EXPECT_FALSE(pin().empty());
+  ClienteCru c(*sistema.rede, porta_tcp);
+  ASSERT_TRUE(c.abrir());
+  c.enviar_json({{"type", "pair"}, {"pin", pin()}});
+  EXPECT_EQ(c.ler_json()->at("message"), "Abra a procura no PRAVEX do PC.");
+
+  // The 20th unknown token ends the service while no window is open.
+  for (int i = 0; i < 20; ++i) {
+    ClienteCru x(*sistema.rede, porta_tcp);
+    ASSERT_TRUE(x.abrir());
+    x.enviar_json({{"type", "pair"}, {"device", "antigo"}, {"token", "errado"}});
+    ASSERT_TRUE(x.ler_json());
+    EXPECT_TRUE(x.fechada());
+  }
+  EXPECT_TRUE(esperar_ate([&] { return !ativa(); }, 2000ms));
+  EXPECT_EQ(ler([](auto& e) { return e.chaves_recusadas; }), 20u);
+  // From then on only a pairing window serves.
+  mobile::abrir_procura(ponte);
+  EXPECT_TRUE(ativa());
+  maquina.maquina().relogio().avancar(31s);
+  EXPECT_TRUE(esperar_ate([&] { return !ativa(); }, 2000ms));
+}
+
+TEST_F(Servidor, PortaEmUso) {
+  for (bool udp : {true, false}) {
+    std::unique_ptr<plataforma::SocketUdp> u;
+    std::unique_ptr<plataforma::OuvinteTcp> t;
+    if (udp)
+      u = std::move(*sistema.rede->abrir_udp(laco(porta_udp)));
+    else
+      t = std::move(*sistema.rede->ouvir_tcp(laco(porta_tcp), 1));
+    mobile::abrir_procura(ponte);
+    EXPECT_FALSE(ativa());
+    EXPECT_TRUE(ler([](auto& e) { return e.erro == "porta em uso" && !e.prazo_procura && e.pin; })) << udp;
+  }
+  EXPECT_NE(log().find("[mobile] não abriu a procura: porta em uso"), std::string::npos);
+  // Freed: the next opening clears the error and serves.
+  mobile::abrir_procura(ponte);
+  EXPECT_TRUE(ativa());
+  EXPECT_TRUE(ler([](auto& e) { return !e.erro && e.prazo_procura; }));
+}
+
+TEST_F(Servidor, GeracoesAntigasNaoParamANova) {
+  mobile::abrir_procura(ponte);
+  mobile::parar(ponte);
+  EXPECT_FALSE(ativa());
+  ASSERT_TRUE(esperar_ate([&] { return ponte.estado.use_count() == 1; }));
+  mobile::abrir_procura(ponte);
+  EXPECT_EQ(ler([](auto& e) { return e.geracao; }), 2u);
+  std::this_thread::sleep_for(700ms);
+  EXPECT_TRUE(ativa());
+  EXPECT_TRUE(descobrir("PRAVEX_DISCOVER"));
+}
+
+TEST_F(Servidor, PararDesligaOCelularSemAnotarDesconexao) {
+  mobile::abrir_procura(ponte);
+  ClienteCru c(*sistema.rede, porta_tcp);
+  ASSERT_TRUE(c.abrir());
+  c.enviar_json({{"type", "pair"}, {"pin", pin()}});
+  ASSERT_EQ(c.ler_json()->at("paired"), true);
+  ASSERT_TRUE(c.ler_json());  // state
+  EXPECT_TRUE(mobile::texto_estado(ponte)->starts_with("127.0.0.1:"));
+  mobile::parar(ponte);
+  EXPECT_TRUE(c.fechada());
+  EXPECT_FALSE(mobile::texto_estado(ponte));
+  EXPECT_TRUE(ler([](auto& e) { return !e.ligada && !e.ativa && !e.socket_celular; }));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(log().find("celular desconectado"), std::string::npos);
+}
+
+TEST_F(Servidor, ConexoesSemParLimitadas) {
+  mobile::abrir_procura(ponte);
+  std::vector<std::unique_ptr<ClienteCru>> quietos;
+  for (int i = 0; i < 16; ++i) quietos.push_back(std::make_unique<ClienteCru>(*sistema.rede, porta_tcp));
+  ASSERT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.conexoes_sem_par; }) == 16; }));
+  ClienteCru demais(*sistema.rede, porta_tcp);
+  EXPECT_TRUE(demais.fechada());
+  // A connection that pairs frees its place.
+  ClienteCru sai(*sistema.rede, porta_tcp);  // refused as well, still 16 waiting
+  EXPECT_TRUE(sai.fechada());
+  quietos.back()->enviar(ClienteCru::pedido());
+  ASSERT_TRUE(quietos.back()->resposta_http().starts_with("HTTP/1.1 101"));
+  quietos.back()->enviar_json({{"type", "pair"}, {"pin", pin()}});
+  ASSERT_EQ(quietos.back()->ler_json()->at("paired"), true);
+  ASSERT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.conexoes_sem_par; }) == 15; }));
+  ClienteCru cabe(*sistema.rede, porta_tcp);
+  EXPECT_TRUE(cabe.abrir());
+  quietos.clear();
+  EXPECT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.conexoes_sem_par; }) == 1; }));
+}
+
+TEST(EnderecoLocal, Faixas) {
+  using plataforma::EnderecoRede;
+  auto v6 = [](std::initializer_list<uint8_t> inicio, uint8_t ultimo = 0) {
+    std::array<uint8_t, 16> b{};
+    std::copy(inicio.begin(), inicio.end(), b.begin());
+    b[15] = ultimo ? ultimo : b[15];
+    return EnderecoRede::ipv6_de(b, 1);
+  };
+  struct Caso {
+    EnderecoRede e;
+    bool local;
+  };
+  const Caso casos[] = {
+      {EnderecoRede::ipv4(10, 1, 2, 3, 1), true},
+      {EnderecoRede::ipv4(127, 0, 0, 1, 1), true},
+      {EnderecoRede::ipv4(172, 16, 0, 1, 1), true},
+      {EnderecoRede::ipv4(172, 31, 255, 1, 1), true},
+      {EnderecoRede::ipv4(172, 32, 0, 1, 1), false},
+      {EnderecoRede::ipv4(172, 15, 0, 1, 1), false},
+      {EnderecoRede::ipv4(192, 168, 1, 1, 1), true},
+      {EnderecoRede::ipv4(192, 169, 1, 1, 1), false},
+      {EnderecoRede::ipv4(169, 254, 9, 9, 1), true},
+      {EnderecoRede::ipv4(8, 8, 8, 8, 1), false},
+      {EnderecoRede::ipv4(11, 0, 0, 1, 1), false},
+      {v6({}, 1), true},
+      {v6({}), false},
+      {v6({0xFE, 0x80}), true},
+      {v6({0xFE, 0xBF}), true},
+      {v6({0xFE, 0xC0}), false},
+      {v6({0xFC, 0x00}), true},
+      {v6({0xFD, 0x12}), true},
+      {v6({0x20, 0x01, 0x0D, 0xB8}), false},
+      {v6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 10}), false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(mobile::endereco_local(c.e), c.local) << plataforma::texto_endereco(c.e);
+  EXPECT_EQ(plataforma::texto_endereco(v6({0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0x12}, 5)), "[fe80::12:0:0:5]:1");
+  EXPECT_EQ(plataforma::texto_endereco(v6({}, 1)), "[::1]:1");
+  EXPECT_EQ(plataforma::texto_endereco(v6({0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 1}, 1)), "[2001:db8:0:1::1]:1");
+}
+
+// The settings switch and the connect button, on a whole controller.
+TEST(Controle, AlternarELigar) {
+  MaquinaTemporaria m;
+  auto c = std::move(controlador::montar(m.sistema(), json::Valor{{"mobile", "sim"}}, [] {}).controlador);
+  auto [udp, tcp] = portas_livres(*c.sistema.rede);
+  c.ponte.opcoes.descoberta = laco(udp);
+  c.ponte.opcoes.servidor = laco(tcp);
+  c.ponte.comando = [](const std::string&, json::Valor) -> controlador::RespostaComando {
+    return json::Valor::object();
+  };
+  auto pin = [&] {
+    std::lock_guard g(c.ponte.estado->trava);
+    return c.ponte.estado->pin.value_or("");
+  };
+
+  // A text is not "on": the button switches the setting on and opens the window.
+  c.alterado = false;
+  mobile::ligar(c);
+  EXPECT_EQ(c.config["mobile"], true);
+  EXPECT_TRUE(c.alterado);
+  EXPECT_NE(m.ler(arquivo_config).find("\"mobile\": true"), std::string::npos);
+  const auto primeiro = pin();
+  EXPECT_EQ(primeiro.size(), 6u);
+  // Pressed again with no phone: a new PIN and a new 30 s.
+  m.maquina().relogio().avancar(10s);
+  mobile::ligar(c);
+  EXPECT_EQ(c.ponte.estado->prazo_procura->segundos, 40u);
+
+  // Pressed with a phone connected: nothing.
+  ClienteCru fone(*c.sistema.rede, tcp);
+  ASSERT_TRUE(fone.abrir());
+  fone.enviar_json({{"type", "pair"}, {"pin", pin()}});
+  ASSERT_EQ(fone.ler_json()->at("paired"), true);
+  ASSERT_TRUE(fone.ler_json());
+  EXPECT_TRUE(mobile::texto_estado(c.ponte));
+  mobile::ligar(c);
+  EXPECT_EQ(pin(), "");  // the pairing closed the window and nothing reopened it
+
+  // The switch turns it all off and drops the phone.
+  c.alterado = false;
+  mobile::alternar(c);
+  EXPECT_EQ(c.config["mobile"], false);
+  EXPECT_TRUE(c.alterado);
+  EXPECT_TRUE(fone.fechada());
+  EXPECT_FALSE(c.ponte.estado->ativa);
+  EXPECT_NE(m.ler(arquivo_config).find("\"mobile\": false"), std::string::npos);
+  // Detached threads hold copies of the handle; let them end first.
+  EXPECT_TRUE(esperar_ate([&] { return c.ponte.estado.use_count() == 1; }));
+}
+
+}  // namespace

@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "apoio_ponte.h"
+#include "mobile/sessao.h"
+
+namespace {
+
+using namespace apoio;
+
+class Sessao : public PonteTeste {
+ protected:
+  void SetUp() override {
+    PonteTeste::SetUp();
+    mobile::abrir_procura(ponte);
+    ASSERT_TRUE(ativa());
+  }
+
+  std::unique_ptr<ClienteCru> conectar() {
+    auto c = std::make_unique<ClienteCru>(*sistema.rede, porta_tcp);
+    EXPECT_TRUE(c->abrir());
+    return c;
+  }
+
+  // Pairs by PIN; the pairing reply (the state message is read as well).
+  Valor parear(ClienteCru& c, Valor extra = Valor::object()) {
+    Valor m{{"type", "pair"}, {"pin", pin()}};
+    m.update(extra);
+    c.enviar_json(m);
+    auto r = c.ler_json();
+    if (!r) return nullptr;
+    if (r->value("paired", false)) {
+      EXPECT_EQ(c.ler_json()->at("type"), "state");
+    }
+    return *r;
+  }
+
+  std::vector<std::string> ids() {
+    std::vector<std::string> r;
+    for (const auto& e : mobile::lista_confiaveis(ponte)) r.push_back(e.at("id"));
+    return r;
+  }
+
+  // Sends a ping and reads until its pong: the frames the bridge sent before it.
+  std::vector<ClienteCru::Quadro> ate_o_pong(ClienteCru& c) {
+    c.enviar(ClienteCru::quadro("marca", 9));
+    std::vector<ClienteCru::Quadro> r;
+    while (auto q = c.ler_quadro()) {
+      if (q->opcode == 10 && q->carga == "marca") return r;
+      r.push_back(*q);
+    }
+    ADD_FAILURE() << "sem pong";
+    return r;
+  }
+};
+
+TEST_F(Sessao, PedidosDeUpgradeRecusados) {
+  struct Caso {
+    std::string pedido;
+    std::string resposta;  // "" : none at all
+  };
+  const Caso casos[] = {
+      {ClienteCru::pedido("", false), "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n"},
+      {ClienteCru::pedido("Origin: http://pagina.exemplo\r\n"), "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"},
+      {std::string(9000, 'a'), ""},
+  };
+  for (const auto& caso : casos) {
+    ClienteCru c(*sistema.rede, porta_tcp);
+    c.enviar(caso.pedido);
+    EXPECT_EQ(c.resposta_http(), caso.resposta);
+    EXPECT_TRUE(c.fechada());
+  }
+}
+
+TEST_F(Sessao, CelularCaladoNoUpgradeEhDesligado) {
+  ponte.opcoes.prazo_upgrade = 200ms;  // the threads copy the handle when they start
+  mobile::parar(ponte);
+  ASSERT_TRUE(esperar_ate([&] { return ponte.estado.use_count() == 1; }));
+  mobile::abrir_procura(ponte);
+  ClienteCru c(*sistema.rede, porta_tcp);
+  c.enviar("GET / HTTP/1.1\r\n");
+  EXPECT_TRUE(c.fechada());
+}
+
+TEST_F(Sessao, QuadrosNoFio) {
+  auto c = conectar();
+  ASSERT_EQ(parear(*c)["paired"], true);
+  // A message of exactly 8192 bytes is served; the phone's frames may be unmasked.
+  Valor cmd{{"type", "command"}, {"command", "tocar"}, {"pad", ""}};
+  cmd["pad"] = std::string(8192 - json::compacto(cmd).size(), 'x');
+  ASSERT_EQ(json::compacto(cmd).size(), 8192u);
+  c->enviar(ClienteCru::quadro(json::compacto(cmd), 1, true, false));
+  auto r = c->ler_json();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->at("data"), (Valor{{"feito", "tocar"}}));
+  // A ping gets a pong with the same payload.
+  c->enviar(ClienteCru::quadro("eco", 9));
+  auto q = c->ler_quadro();
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->opcode, 10);
+  EXPECT_EQ(q->carga, "eco");
+  // The phone's close is answered with an empty close frame.
+  c->enviar(ClienteCru::quadro("", 8));
+  q = c->ler_quadro();
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->opcode, 8);
+  EXPECT_EQ(q->carga, "");
+  EXPECT_TRUE(c->fechada());
+
+  std::string comprimento_64("\x81\xFF", 2);
+  comprimento_64 += std::string("\x00\x00\x00\x01\x00\x00\x00\x00", 8);  // 4 GiB, nothing behind it
+  const std::string grandes[] = {
+      ClienteCru::quadro(std::string(8193, 'x'), 1),
+      ClienteCru::quadro(std::string(5000, 'x'), 1, false) + ClienteCru::quadro(std::string(3193, 'x'), 0),
+      comprimento_64,
+  };
+  mobile::abrir_procura(ponte);  // the pairing above closed the window
+  for (const auto& g : grandes) {
+    auto x = conectar();
+    x->enviar(g);
+    EXPECT_TRUE(x->fechada());
+  }
+}
+
+TEST_F(Sessao, ComandosDepoisDoPareamento) {
+  auto c = conectar();
+  c->enviar_json({{"type", "command"}, {"command", "tocar"}});
+  c->enviar_json({{"type", "forget"}});
+  c->enviar(ClienteCru::quadro("não é json", 1));
+  EXPECT_TRUE(ate_o_pong(*c).empty());  // nothing answered before pairing
+  EXPECT_TRUE(controle.nomes().empty());
+
+  ASSERT_EQ(parear(*c, {{"device", "moto"}})["paired"], true);
+  struct Caso {
+    Valor comando;
+    Valor resposta;
+  };
+  const Caso casos[] = {
+      {{{"type", "command"}, {"command", "canal_volume"}, {"indice", 2}, {"valor", 90}},
+       {{"type", "result"}, {"ok", true}, {"command", "canal_volume"}, {"data", {{"feito", "canal_volume"}}}}},
+      {{{"type", "command"}, {"command", "falha"}},
+       {{"type", "result"}, {"ok", false}, {"command", "falha"}, {"message", "Falhou."}}},
+      {{{"type", "command"}, {"command", "__mobile_confiaveis"}, {"lista", Valor::array()}},
+       {{"type", "result"}, {"ok", false}, {"command", "__mobile_confiaveis"}, {"message", "Comando não permitido."}}},
+      {{{"type", "command"}, {"command", 7}},
+       {{"type", "result"}, {"ok", true}, {"command", "7"}, {"data", {{"feito", "7"}}}}},
+  };
+  for (const auto& caso : casos) {
+    c->enviar_json(caso.comando);
+    EXPECT_EQ(c->ler_json(), caso.resposta) << json::compacto(caso.comando);
+  }
+  // The whole message goes as the parameters; "_" names never reach the controller.
+  std::lock_guard g(controle.trava);
+  std::vector<std::string> nomes;
+  for (auto& [n, p] : controle.pedidos) nomes.push_back(n);
+  EXPECT_EQ(nomes, (std::vector<std::string>{"__mobile_confiaveis", "get_state", "canal_volume", "falha", "7"}));
+  EXPECT_EQ(controle.pedidos[2].second, casos[0].comando);
+}
+
+TEST_F(Sessao, PareamentoPorPinGuardaOCelular) {
+  std::string id_longo(70, 'i'), nome_longo, nome_cortado;
+  for (int i = 0; i < 70; ++i) nome_longo += "ç";  // counted in characters, not bytes
+  for (int i = 0; i < 60; ++i) nome_cortado += "ç";
+  auto c = conectar();
+  const auto r = parear(*c, {{"device", id_longo}, {"nome", nome_longo}});
+  ASSERT_EQ(r["paired"], true);
+  EXPECT_EQ(r["message"], "Dispositivo pareado.");
+  const std::string token = r.at("token");
+  EXPECT_EQ(token.size(), 43u);
+  EXPECT_EQ(token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+            std::string::npos);
+  const auto lista = mobile::lista_confiaveis(ponte);
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_EQ(lista[0],
+            (Valor{{"id", id_longo.substr(0, 64)}, {"hash", mobile::sha256_hex(token)}, {"nome", nome_cortado}}));
+  {
+    std::lock_guard g(controle.trava);
+    ASSERT_EQ(controle.listas_salvas.size(), 1u);
+    EXPECT_EQ(controle.listas_salvas[0], Valor(lista));
+  }
+  // The window closed; the phone is the connected one; the log names it.
+  EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura; }));
+  const auto texto = mobile::texto_estado(ponte);
+  ASSERT_TRUE(texto);
+  EXPECT_NE(log().find("[mobile] celular conectado: " + *texto), std::string::npos);
+
+  // Pairing again with the same id replaces its entry; a ninth phone pushes out the oldest.
+  for (int i = 0; i < 9; ++i) {
+    mobile::abrir_procura(ponte);
+    auto x = conectar();
+    ASSERT_EQ(parear(*x, {{"device", i == 0 ? id_longo : "fone" + std::to_string(i)}})["paired"], true);
+  }
+  EXPECT_EQ(ids().size(), 8u);
+  EXPECT_EQ(ids().front(), "fone1");
+  EXPECT_EQ(ids().back(), "fone8");
+}
+
+TEST_F(Sessao, VariantesDoPin) {
+  struct Caso {
+    const char* nome;
+    std::function<Valor(const std::string&)> mensagem;
+    bool pareia;
+  };
+  const Caso casos[] = {
+      {"pin como número",
+       [](const std::string& p) {
+         return Valor{{"type", "pair"}, {"pin", std::stoi(p)}};
+       },
+       true},
+      {"sem device: sem token",
+       [](const std::string& p) {
+         return Valor{{"type", "pair"}, {"pin", p}};
+       },
+       true},
+      {"com espaço",
+       [](const std::string& p) {
+         return Valor{{"type", "pair"}, {"pin", p + " "}};
+       },
+       false},
+      {"token vazio usa o pin",
+       [](const std::string& p) {
+         return Valor{{"type", "pair"}, {"device", "d"}, {"token", ""}, {"pin", p}};
+       },
+       true},
+  };
+  for (const auto& caso : casos) {
+    mobile::abrir_procura(ponte);
+    auto c = conectar();
+    c->enviar_json(caso.mensagem(pin()));
+    auto r = c->ler_json();
+    ASSERT_TRUE(r) << caso.nome;
+    EXPECT_EQ(r->at("paired"), caso.pareia) << caso.nome;
+    if (!caso.pareia) {
+      EXPECT_TRUE(c->fechada());
+      continue;
+    }
+    EXPECT_EQ(r->contains("token"), caso.mensagem("1").contains("device")) << caso.nome;
+    EXPECT_EQ(c->ler_json()->at("type"), "state");
+    // Authorised: commands are served.
+    c->enviar_json({{"type", "command"}, {"command", "x"}});
+    EXPECT_EQ(c->ler_json()->at("ok"), true) << caso.nome;
+  }
+  EXPECT_EQ(ids(), std::vector<std::string>{"d"});
+}
+
+TEST_F(Sessao, TerceiroPinErradoFechaAJanela) {
+  confiar("outro", "tok");  // keeps the service going once the window closes
+  const auto certo = pin();
+  for (int i = 1; i <= 3; ++i) {
+    auto c = conectar();
+    c->enviar_json({{"type", "pair"}, {"pin", "000000"}});
+    EXPECT_EQ(c->ler_json(), (Valor{{"type", "pair_result"}, {"paired", false}, {"message", "PIN incorreto."}}));
+    EXPECT_TRUE(c->fechada());
+    EXPECT_NE(log().find(fmt::format("[mobile] PIN incorreto ({}) de 127.0.0.1:", i)), std::string::npos);
+  }
+  EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura && e.ativa; }));
+  // The right PIN is too late now.
+  auto c = conectar();
+  c->enviar_json({{"type", "pair"}, {"pin", certo}});
+  EXPECT_EQ(c->ler_json()->at("message"), "Abra a procura no PRAVEX do PC.");
+}
+
+TEST_F(Sessao, QuemDesligaLogoDepoisDoPalpiteNaoGanhaTentativas) {
+  confiar("outro", "tok");
+  const auto certo = pin();
+  for (int i = 0; i < 3; ++i) {
+    auto c = conectar();
+    c->enviar_json({{"type", "pair"}, {"pin", "111111"}});
+    c->desligar();  // gone before any reply could be read
+  }
+  EXPECT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.tentativas_pin; }) == 3; }));
+  EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura; }));
+  // Many guesses in flight at once: still no more than three are compared.
+  mobile::abrir_procura(ponte);
+  const auto novo = pin();
+  std::vector<std::unique_ptr<ClienteCru>> palpites;
+  for (int i = 0; i < 10; ++i) palpites.push_back(conectar());
+  for (auto& p : palpites) p->enviar_json({{"type", "pair"}, {"pin", "222222"}});
+  palpites.clear();
+  EXPECT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.tentativas_pin; }) == 10; }));
+  auto c = conectar();
+  c->enviar_json({{"type", "pair"}, {"pin", novo}});
+  EXPECT_EQ(c->ler_json()->at("paired"), false);
+  EXPECT_NE(certo, "");
+}
+
+TEST_F(Sessao, PareamentoPorToken) {
+  confiar("moto", "segredo");
+  auto c = conectar();
+  c->enviar_json({{"type", "pair"}, {"device", "moto"}, {"token", "segredo"}});
+  EXPECT_EQ(c->ler_json(), (Valor{{"type", "pair_result"}, {"paired", true}, {"message", "Dispositivo pareado."}}));
+  EXPECT_EQ(c->ler_json(), (Valor{{"type", "state"}, {"data", {{"pcName", "PC-SIMULADO"}}}}));
+
+  struct Caso {
+    Valor mensagem;
+  };
+  const Valor recusados[] = {
+      {{"type", "pair"}, {"device", "moto"}, {"token", "outro"}},
+      {{"type", "pair"}, {"device", "desconhecido"}, {"token", "segredo"}},
+  };
+  for (std::size_t i = 0; i < std::size(recusados); ++i) {
+    auto x = conectar();
+    x->enviar_json(recusados[i]);
+    EXPECT_EQ(
+        x->ler_json(),
+        (Valor{{"type", "pair_result"}, {"paired", false}, {"esquecido", true}, {"message", "Digite o PIN de novo."}}));
+    EXPECT_TRUE(x->fechada());
+    EXPECT_NE(log().find(fmt::format("[mobile] chave não reconhecida ({}) de 127.0.0.1:", i + 1)), std::string::npos);
+  }
+  EXPECT_EQ(ler([](auto& e) { return e.chaves_recusadas; }), 2u);
+}
+
+TEST_F(Sessao, SegundoCelularTomaOLugar) {
+  auto a = conectar();
+  ASSERT_EQ(parear(*a)["paired"], true);
+  const auto texto_a = mobile::texto_estado(ponte);
+  mobile::abrir_procura(ponte);
+  auto b = conectar();
+  ASSERT_EQ(parear(*b)["paired"], true);
+  EXPECT_TRUE(a->fechada());
+  const auto texto_b = mobile::texto_estado(ponte);
+  ASSERT_TRUE(texto_b);
+  EXPECT_NE(texto_a, texto_b);
+  // The first connection's end leaves the second registered.
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(mobile::texto_estado(ponte), texto_b);
+  b->desligar();
+  EXPECT_TRUE(esperar_ate([&] { return !mobile::texto_estado(ponte); }));
+  EXPECT_NE(log().find("[mobile] celular desconectado"), std::string::npos);
+}
+
+TEST_F(Sessao, PareamentoRecusadoDepoisLiberaOLugar) {
+  auto c = conectar();
+  ASSERT_EQ(parear(*c)["paired"], true);
+  EXPECT_TRUE(mobile::texto_estado(ponte));
+  c->enviar_json({{"type", "pair"}, {"pin", "000000"}});
+  EXPECT_EQ(c->ler_json()->at("paired"), false);
+  EXPECT_TRUE(c->fechada());
+  EXPECT_TRUE(esperar_ate([&] { return !mobile::texto_estado(ponte); }));
+  EXPECT_TRUE(ler([](auto& e) { return !e.socket_celular; }));
+}
+
+TEST_F(Sessao, EsquecerCelular) {
+  auto c = conectar();
+  ASSERT_EQ(parear(*c, {{"device", "moto"}})["paired"], true);
+  ASSERT_EQ(ids(), std::vector<std::string>{"moto"});
+  c->enviar_json({{"type", "forget"}});
+  EXPECT_TRUE(c->fechada());
+  EXPECT_TRUE(ids().empty());
+  EXPECT_TRUE(esperar_ate([&] { return !mobile::texto_estado(ponte); }));
+  const auto l = log();
+  const auto esquecido = l.find("[mobile] celular esquecido (desconectou pelo celular)");
+  ASSERT_NE(esquecido, std::string::npos);
+  EXPECT_NE(l.find("[mobile] celular desconectado", esquecido), std::string::npos);
+  std::lock_guard g(controle.trava);
+  EXPECT_EQ(controle.listas_salvas.back(), Valor::array());
+}
+
+TEST_F(Sessao, FalhasAoSalvarEDoGerador) {
+  controle.falhar_salvar = true;
+  auto c = conectar();
+  EXPECT_EQ(parear(*c, {{"device", "moto"}})["paired"], true);
+  EXPECT_NE(log().find("[mobile] não guardou os celulares: disco cheio"), std::string::npos);
+  EXPECT_EQ(ids(), std::vector<std::string>{"moto"});
+
+  // No token from bytes the generator did not deliver: nothing is trusted.
+  mobile::abrir_procura(ponte);
+  ponte.aleatorio = [](std::span<uint8_t>) { return false; };
+  mobile::parar(ponte);
+  ASSERT_TRUE(esperar_ate([&] { return ponte.estado.use_count() == 1; }));
+  {
+    std::lock_guard g(estado().trava);
+    estado().ligada = true;
+    estado().pin = "123456";
+    estado().prazo_procura = plataforma::Instante{100, 0};
+  }
+  ASSERT_TRUE(mobile::iniciar(ponte));
+  auto x = conectar();
+  x->enviar_json({{"type", "pair"}, {"device", "novo"}, {"pin", "123456"}});
+  auto r = x->ler_json();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->at("paired"), false);
+  EXPECT_FALSE(r->contains("token"));
+  EXPECT_TRUE(x->fechada());
+  EXPECT_EQ(ids(), std::vector<std::string>{"moto"});
+}
+
+// The phone's side as a real WebSocket library speaks it.
+TEST_F(Sessao, ClienteWebSocketReal) {
+  const auto comando = fmt::format("/usr/bin/python3 {}/celular.py {} {} 2>&1", PRAVEX_FIXTURES, porta_udp, pin());
+  FILE* f = popen(comando.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string saida;
+  char b[4096];
+  while (auto n = fread(b, 1, sizeof b, f)) saida.append(b, n);
+  ASSERT_EQ(pclose(f), 0) << saida;
+  auto v = json::ler(saida);
+  ASSERT_TRUE(v && v->is_array() && v->size() == 8) << saida;
+  const auto& r = *v;
+  EXPECT_EQ(r[0].at("port"), porta_tcp);
+  EXPECT_EQ(r[1].at("paired"), true);
+  EXPECT_EQ(r[1].at("token").get<std::string>().size(), 43u);
+  EXPECT_EQ(r[2], (Valor{{"type", "state"}, {"data", {{"pcName", "PC-SIMULADO"}}}}));
+  EXPECT_EQ(r[3], (Valor{{"type", "result"},
+                         {"ok", true},
+                         {"command", "set_master_volume"},
+                         {"data", {{"feito", "set_master_volume"}}}}));
+  EXPECT_EQ(r[4], (Valor{{"pong", true}}));
+  EXPECT_EQ(r[5], (Valor{{"fechamento", 1005}}));  // a clean close answered without a status code
+  EXPECT_EQ(r[6], (Valor{{"type", "pair_result"}, {"paired", true}, {"message", "Dispositivo pareado."}}));
+  EXPECT_EQ(r[7].at("type"), "state");
+  EXPECT_EQ(ids(), std::vector<std::string>{"pixel-7"});
+  std::lock_guard g(controle.trava);
+  ASSERT_GE(controle.pedidos.size(), 3u);
+  EXPECT_EQ(controle.pedidos[2].second, (Valor{{"type", "command"}, {"command", "set_master_volume"}, {"valor", 0.5}}));
+}
+
+}  // namespace
