@@ -12,7 +12,10 @@ std::optional<std::pair<int, int>> tamanho_janela_salvo(const json::Valor& confi
   if (!j || !j->is_array() || j->size() != 2) return std::nullopt;
   const auto& a = (*j)[0];
   const auto& b = (*j)[1];
-  if (!a.is_number_unsigned() || !b.is_number_unsigned()) return std::nullopt;
+  // Whole numbers without sign: a parsed file gives unsigned integers, a
+  // value set in this run may be a signed one.
+  const auto sem_sinal = [](const json::Valor& v) { return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0); };
+  if (!sem_sinal(a) || !sem_sinal(b)) return std::nullopt;
   const auto limitar = [](uint64_t v) { return static_cast<int>(std::min<uint64_t>(v, 1u << 20)); };
   return std::pair{std::max(limitar(a.get<uint64_t>()), 640), std::max(limitar(b.get<uint64_t>()), 400)};
 }
