@@ -46,7 +46,15 @@ class InterfacePasso {
 
 // The controller's entry points that the tick calls. Each is optional, so
 // the shell runs before every part of the controller exists.
+// What the taskbar buttons show: a media session, playing, the microphone
+// (0 not muted, 1 muted, 2 unknown).
+struct EstadoBarra {
+  bool tem_midia = false, tocando = false;
+  uint8_t microfone = 2;
+};
+
 struct EntradasControlador {
+  std::function<EstadoBarra(const controlador::Controlador&)> estado_barra;
   std::function<void(controlador::Controlador&)> tique;
   std::function<void(controlador::Controlador&)> encerrar;
   std::function<void(controlador::Controlador&)> desligar_ouvir_microfone;

@@ -19,8 +19,10 @@
 #include "app/main/bandeja.h"
 #include "app/main/caixa.h"
 #include "app/main/encaminhar.h"
+#include "app/main/guarda_tempo.h"
 #include "app/main/partida.h"
 #include "app/main/passo.h"
+#include "app/main/roda.h"
 #include "app/main/vigia.h"
 #include "app/main/widget_processo.h"
 #include "apps/icones.h"
@@ -32,6 +34,7 @@
 #include "plataforma/linux/nativo.h"
 #include "plataforma/simulada/maquina.h"
 #include "sistema/autostart.h"
+#include "sistema/barra.h"
 #include "sistema/instancia.h"
 
 namespace app::main {
@@ -352,6 +355,23 @@ int principal(int argc, char** argv) {
     }
   }
 
+  // 56. The taskbar buttons, every 500 ms.
+  sistema::BarraMiniaturas barra(notificador);
+  const bool imprimir_barra = teste && ambiente.obter("PRAVEX_BARRA").has_value();
+  QTimer timer_barra;
+  QObject::connect(&timer_barra, &QTimer::timeout, [&] {
+    GuardaTempo g(sistema, "botões da barra de tarefas e microfone");
+    EstadoBarra e;
+    if (contexto->entradas.estado_barra) e = contexto->entradas.estado_barra(*estado->emprestar());
+    const bool adicionados =
+        sistema.barra_tarefas && barra.atualizar(*sistema.barra_tarefas, e.tem_midia, e.tocando, e.microfone);
+    if (imprimir_barra) {
+      std::fprintf(stdout, "barra de tarefas: botões pendurados = %s\n", adicionados ? "true" : "false");
+      std::fflush(stdout);
+    }
+  });
+  timer_barra.start(500);
+
   // 58. The first page.
   if (auto p = pagina_do_argumento(args)) {
     raiz.definir_pagina(*p);
@@ -360,6 +380,20 @@ int principal(int argc, char** argv) {
 
   // 59. Shown unless it starts in the tray.
   if (!(sistema::tem_argumento(args, "--minimizado") && bandeja)) ui.mostrar_janela();
+
+  // 60. The stall watch: a gap between two runs is time the UI thread was busy.
+  QTimer travamento;
+  plataforma::Instante anterior = sistema.relogio->monotonico();
+  QObject::connect(&travamento, &QTimer::timeout, [&] {
+    const plataforma::Instante agora = sistema.relogio->monotonico();
+    const double lacuna = (static_cast<double>(agora.segundos) - static_cast<double>(anterior.segundos)) +
+                          (static_cast<double>(agora.nanos) - static_cast<double>(anterior.nanos)) / 1e9;
+    anterior = agora;
+    if (travou_previa(lacuna, raiz.pagina(), raiz.aba_ajustes(), raiz.subaba_letra())) previa_travada().exchange(true);
+    if (auto linha = linha_travamento(lacuna, raiz.pagina(), raiz.aba_ajustes(), raiz.subaba_letra(), ""))
+      erros::anotar(sistema, *linha);
+  });
+  travamento.start(500);
 
   // 61. The first tick.
   (*passo)();
@@ -423,6 +457,8 @@ int principal(int argc, char** argv) {
     if (contexto->entradas.encerrar) contexto->entradas.encerrar(*c);
   }
   ganchos.clear();
+  travamento.stop();
+  timer_barra.stop();
   vigia.stop();
   instalar_passo(nullptr);
   bandeja.reset();

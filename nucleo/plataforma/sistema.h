@@ -9,6 +9,7 @@
 #include "plataforma/audio.h"
 #include "plataforma/captura.h"
 #include "plataforma/automacao.h"
+#include "plataforma/barra_tarefas.h"
 #include "plataforma/inicializacao.h"
 #include "plataforma/janelas.h"
 #include "plataforma/midia.h"
@@ -43,6 +44,7 @@ struct Sistema {
   std::shared_ptr<Shell> shell;
   std::shared_ptr<ObjetosNomeados> objetos;
   std::shared_ptr<Inicializacao> inicializacao;
+  std::shared_ptr<BarraTarefas> barra_tarefas;
 };
 
 }  // namespace plataforma

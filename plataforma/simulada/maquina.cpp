@@ -150,6 +150,7 @@ Sistema Maquina::sistema() const {
   s.shell = shell_;
   s.objetos = objetos_;
   s.inicializacao = inicializacao_;
+  s.barra_tarefas = barra_tarefas_;
   return s;
 }
 

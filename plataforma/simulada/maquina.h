@@ -13,6 +13,7 @@
 #include "plataforma/simulada/audio_simulado.h"
 #include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/automacao_simulada.h"
+#include "plataforma/simulada/barra_tarefas_simulada.h"
 #include "plataforma/simulada/inicializacao_simulada.h"
 #include "plataforma/simulada/janelas_simuladas.h"
 #include "plataforma/simulada/midia_simulada.h"
@@ -61,6 +62,7 @@ class Maquina {
   ShellSimulado& shell() { return *shell_; }
   ObjetosSimulados& objetos() { return *objetos_; }
   InicializacaoSimulada& inicializacao() { return *inicializacao_; }
+  BarraTarefasSimulada& barra_tarefas() { return *barra_tarefas_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
@@ -80,6 +82,7 @@ class Maquina {
   std::shared_ptr<ShellSimulado> shell_;
   std::shared_ptr<ObjetosSimulados> objetos_ = std::make_shared<ObjetosSimulados>();
   std::shared_ptr<InicializacaoSimulada> inicializacao_ = std::make_shared<InicializacaoSimulada>();
+  std::shared_ptr<BarraTarefasSimulada> barra_tarefas_ = std::make_shared<BarraTarefasSimulada>();
   // Sections of the audio devices, processes, executables, registry and
   // Equalizer APO (maquina_audio.cpp).
   std::expected<void, std::string> carregar_audio(const nlohmann::json& d);

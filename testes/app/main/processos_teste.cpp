@@ -130,8 +130,15 @@ TEST_F(Processos, SegundaPartidaPedeParaAPrimeiraSeMostrar) {
 
 TEST_F(Processos, CapturaGravaUmPngDaJanelaETermina) {
   const fs::path png = pasta_ / "janela.png";
-  const pid_t p = iniciar({"--pagina=mic"}, {"PRAVEX_CAPTURA=" + png.string()});
+  const fs::path saida = pasta_ / "saida.txt";
+  const int fd = open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const pid_t p = iniciar({"--pagina=mic"}, {"PRAVEX_CAPTURA=" + png.string(), "PRAVEX_BARRA="}, -1, fd);
+  close(fd);
   EXPECT_EQ(esperar(p, 90s), 0);
+  std::ifstream s(saida);
+  const std::string texto((std::istreambuf_iterator<char>(s)), {});
+  EXPECT_NE(texto.find("barra de tarefas: botões pendurados = true\n"), std::string::npos) << texto;
   std::ifstream f(png, std::ios::binary);
   std::string dados((std::istreambuf_iterator<char>(f)), {});
   ASSERT_GT(dados.size(), 24u);
