@@ -4,7 +4,10 @@
 #include <pthread.h>
 
 #include <system_error>
+#include <atomic>
 #include <thread>
+
+#include <openssl/crypto.h>
 
 #include "controlador/pedidos.h"
 #include "erros/registro.h"
@@ -32,25 +35,34 @@ sistema::ContextoAtualizacao contexto(const Controlador& c, const ServicoAtualiz
           s.endereco_manifesto.empty() ? sistema::endereco_manifesto_padrao() : s.endereco_manifesto, s.http};
 }
 
+std::atomic<int> fios_vivos{0};
+
 // A detached worker that nobody waits for. False when the system refused the
 // thread; the caller then reports the failure itself.
 template <typename F>
 bool iniciar_fio(const char* nome, F corpo) {
   try {
+    ++fios_vivos;
     std::thread t([nome, corpo = std::move(corpo)]() mutable {
       // The system keeps 15 characters of a thread's name.
       const std::string curto = std::string(nome).substr(0, 15);
       pthread_setname_np(pthread_self(), curto.c_str());
       corpo();
+      // The TLS library's per-thread state goes now, not at some later exit.
+      OPENSSL_thread_stop();
+      --fios_vivos;
     });
     t.detach();
     return true;
   } catch (const std::system_error&) {
+    --fios_vivos;
     return false;
   }
 }
 
 }  // namespace
+
+int trabalhadores_atualizacao_vivos() { return fios_vivos.load(); }
 
 void verificar_atualizacao(Controlador& c, bool manual, const ServicoAtualizacao& servico) {
   const auto estado = estado_de(c);

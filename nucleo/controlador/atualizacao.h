@@ -25,6 +25,9 @@ void verificar_atualizacao(Controlador& c, bool manual, const ServicoAtualizacao
 // check asked for by the user.
 void baixar_atualizacao(Controlador& c, const ServicoAtualizacao& servico = {});
 
+// Check and download workers still running (they are detached).
+int trabalhadores_atualizacao_vivos();
+
 struct PastaInstalacao {
   std::string pasta;            // without a final backslash
   bool todos_usuarios = false;  // found under the machine-wide hive

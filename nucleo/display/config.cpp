@@ -15,13 +15,10 @@ namespace {
 
 // A port name such as "COM3", after trimming and upper-casing; nothing else
 // survives, so a hand-edited file cannot make the worker open another path.
-std::optional<std::string> porta_valida(const json::Valor& v) {
-  const std::string t = utf::maiusculas(v.is_string() ? v.get<std::string>() : json::compacto(v));
-  // Unicode white space around the name is trimmed; the digits are ASCII.
-  static const RE2 padrao(R"([\t\n\x0B\f\r\x{85}\p{Z}]*(COM[0-9]{1,3})[\t\n\x0B\f\r\x{85}\p{Z}]*)");
-  std::string porta;
-  if (!RE2::FullMatch(t, padrao, &porta)) return std::nullopt;
-  return porta;
+std::optional<std::string> porta_valida(const json::Valor& secao, const char* chave) {
+  std::string t = texto_config(secao, chave, "");
+  if (!regex_porta_com(t)) return std::nullopt;
+  return t;
 }
 
 void numero_limitado(json::Valor& destino, const json::Valor& origem, const char* chave, uint64_t minimo,
@@ -35,6 +32,22 @@ void numero_limitado(json::Valor& destino, const json::Valor& origem, const char
 }
 
 }  // namespace
+
+std::string texto_config(const json::Valor& secao, std::string_view chave, std::string_view padrao) {
+  const auto* v = json::membro(secao, chave);
+  if (!v) return std::string(padrao);
+  const std::string t = utf::maiusculas(v->is_string() ? v->get<std::string>() : json::compacto(*v));
+  // Unicode white space around the text is trimmed.
+  static const RE2 aparar(R"((?s)[\t\n\x0B\f\r\x{85}\p{Z}]*(.*?)[\t\n\x0B\f\r\x{85}\p{Z}]*)");
+  std::string r;
+  if (!RE2::FullMatch(t, aparar, &r)) return t;
+  return r;
+}
+
+bool regex_porta_com(std::string_view texto) {
+  static const RE2 padrao("COM[0-9]{1,3}");  // ASCII digits only
+  return RE2::FullMatch(texto, padrao);
+}
 
 json::Valor config_padrao() {
   return json::Valor{{"ligado", false}, {"porta", "auto"},     {"ultima", ""},          {"girar", false},
@@ -50,9 +63,8 @@ json::Valor normalizar_config(const json::Valor& valor) {
   json::Valor r = config_padrao();
   if (!valor.is_object()) return r;
   for (const char* chave : {"porta", "ultima"}) {
-    const auto* v = json::membro(valor, chave);
-    if (!v) continue;
-    const auto p = porta_valida(*v);
+    if (!json::membro(valor, chave)) continue;
+    const auto p = porta_valida(valor, chave);
     r[chave] = p ? *p : (std::string_view(chave) == "porta" ? "auto" : "");
   }
   for (const char* chave : {"ligado", "girar"}) {

@@ -12,6 +12,7 @@
 #include "plataforma/barra_tarefas.h"
 #include "plataforma/inicializacao.h"
 #include "plataforma/janelas.h"
+#include "plataforma/midi.h"
 #include "plataforma/midia.h"
 #include "plataforma/objetos.h"
 #include "plataforma/relogio.h"
@@ -22,6 +23,7 @@
 #include "plataforma/registro.h"
 #include "plataforma/shell.h"
 #include "plataforma/som.h"
+#include "plataforma/serial.h"
 
 namespace plataforma {
 
@@ -42,9 +44,14 @@ struct Sistema {
   std::shared_ptr<Automacao> automacao;
   std::shared_ptr<Teclado> teclado;
   std::shared_ptr<Shell> shell;
+<<<<<<< HEAD
   std::shared_ptr<ObjetosNomeados> objetos;
   std::shared_ptr<Inicializacao> inicializacao;
   std::shared_ptr<BarraTarefas> barra_tarefas;
+=======
+  std::shared_ptr<PortasMidi> midi;  // null: no MIDI system
+  std::shared_ptr<Serial> serial;
+>>>>>>> main
 };
 
 }  // namespace plataforma

@@ -1,10 +1,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/objetos_linux.h"
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/processos_linux.h"
+#include "plataforma/linux/serial_linux.h"
 
 namespace plataforma::nativo {
 
@@ -46,8 +48,13 @@ Sistema criar_sistema() {
   s.arquivos = std::make_shared<ArquivosNativos>();
   s.rede = criar_rede();
   s.processos = std::make_shared<ProcessosLinux>();
+<<<<<<< HEAD
   s.objetos = std::make_shared<ObjetosLinux>();
   s.inicializacao = std::make_shared<InicializacaoLinux>(s.ambiente);
+=======
+  s.midi = criar_portas_midi();
+  s.serial = std::make_shared<SerialLinux>();
+>>>>>>> main
   return s;
 }
 

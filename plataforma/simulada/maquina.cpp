@@ -25,7 +25,9 @@ Maquina::Maquina(std::filesystem::path raiz)
       janelas_(std::make_shared<JanelasSimuladas>()),
       automacao_(std::make_shared<AutomacaoSimulada>()),
       teclado_(std::make_shared<TecladoSimulado>()),
-      shell_(std::make_shared<ShellSimulado>()) {}
+      shell_(std::make_shared<ShellSimulado>()),
+      midi_(std::make_shared<MidiSimulado>()),
+      serial_(std::make_shared<SerialSimulada>(relogio_)) {}
 
 nlohmann::json Maquina::descricao_padrao() {
   auto d = nlohmann::json::parse(R"json({
@@ -39,6 +41,7 @@ nlohmann::json Maquina::descricao_padrao() {
       "TEMP": "C:\\Users\\usuario\\AppData\\Local\\Temp",
       "WINDIR": "C:\\Windows"
     },
+    "midi": {"entradas": ["PRAVEX DUO"], "saidas": ["PRAVEX DUO"]},
     "pasta_atual": "C:\\Users\\usuario",
     "relogio": {"hora_local": "2026-03-07T09:05:02"},
     "audio": {
@@ -116,8 +119,13 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
   }
   if (auto m = d.find("midia"); m != d.end())
     if (auto r = carregar_midia(*midia_, *m); !r) return r;
+  if (auto m = d.find("midi"); m != d.end())
+    if (auto r = midi_->carregar(*m); !r) return r;
   if (auto j = d.find("janelas"); j != d.end())
     if (auto r = carregar_janelas(*janelas_, *automacao_, *j); !r) return r;
+  if (auto p = d.find("serial"); p != d.end()) {
+    if (auto r = serial_->carregar(*p); !r) return r;
+  }
   return carregar_audio(d);
 }
 
@@ -148,9 +156,14 @@ Sistema Maquina::sistema() const {
   s.automacao = automacao_;
   s.teclado = teclado_;
   s.shell = shell_;
+<<<<<<< HEAD
   s.objetos = objetos_;
   s.inicializacao = inicializacao_;
   s.barra_tarefas = barra_tarefas_;
+=======
+  s.midi = midi_;
+  s.serial = serial_;
+>>>>>>> main
   return s;
 }
 
@@ -165,9 +178,11 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.rede = nativo.rede;
   // The program's own process is the real one; the others are simulated.
   s.processos = std::make_shared<nativo::ProcessosLinux>(processos_);
+  if (nativo.midi) s.midi = nativo.midi;
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
   // The simulated players stamp their timelines with the clock the program reads.
   midia_->usar_relogio(nativo.relogio);
+  s.serial = nativo.serial && !serial_->descrita() ? nativo.serial : serial_->com_relogio(nativo.relogio);
   return s;
 }
 

@@ -16,6 +16,7 @@
 #include "plataforma/simulada/barra_tarefas_simulada.h"
 #include "plataforma/simulada/inicializacao_simulada.h"
 #include "plataforma/simulada/janelas_simuladas.h"
+#include "plataforma/simulada/midi_simulado.h"
 #include "plataforma/simulada/midia_simulada.h"
 #include "plataforma/simulada/objetos_simulados.h"
 #include "plataforma/simulada/processos_simulados.h"
@@ -25,6 +26,7 @@
 #include "plataforma/simulada/som_simulado.h"
 #include "plataforma/simulada/relogio_virtual.h"
 #include "plataforma/simulada/teclado_simulado.h"
+#include "plataforma/simulada/serial_simulada.h"
 #include "plataforma/sistema.h"
 
 namespace plataforma::simulada {
@@ -42,8 +44,10 @@ class Maquina {
 
   // Every service from the stand-ins (virtual clock included).
   Sistema sistema() const;
-  // The program on Linux: the real clock, environment and files of `nativo`,
-  // the stand-ins for what this machine does not have.
+  // The program on Linux: the real clock, environment and files of `nativo`
+  // (and its MIDI ports when it has a MIDI system, its serial ports unless
+  // the description names some), the stand-ins for what this machine does
+  // not have.
   Sistema sistema_sobre(const Sistema& nativo) const;
 
   RelogioVirtual& relogio() { return *relogio_; }
@@ -63,6 +67,8 @@ class Maquina {
   ObjetosSimulados& objetos() { return *objetos_; }
   InicializacaoSimulada& inicializacao() { return *inicializacao_; }
   BarraTarefasSimulada& barra_tarefas() { return *barra_tarefas_; }
+  MidiSimulado& midi() { return *midi_; }
+  SerialSimulada& serial() { return *serial_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
@@ -86,6 +92,8 @@ class Maquina {
   // Sections of the audio devices, processes, executables, registry and
   // Equalizer APO (maquina_audio.cpp).
   std::expected<void, std::string> carregar_audio(const nlohmann::json& d);
+  std::shared_ptr<MidiSimulado> midi_;
+  std::shared_ptr<SerialSimulada> serial_;
 };
 
 }  // namespace plataforma::simulada

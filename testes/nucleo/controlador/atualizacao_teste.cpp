@@ -30,6 +30,12 @@ class AtualizacaoControlador : public ::testing::Test {
     c_->alterado = false;
     servico_ = {srv().url("/manifesto.json"), {apoio::autoridade_teste().ca.string()}};
   }
+  // A worker still finishing must not outlive the fixture it reports to.
+  void TearDown() override {
+    for (int i = 0; i < 30'000 && controlador::trabalhadores_atualizacao_vivos() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(controlador::trabalhadores_atualizacao_vivos(), 0);
+  }
 
   // Waits (on the real clock: the worker does real I/O) for the next event.
   std::optional<controlador::EventoControlador> proximo() {

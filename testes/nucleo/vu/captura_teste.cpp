@@ -104,7 +104,10 @@ TEST_F(CapturaServico, PrimeiroPedidoIniciaUmaThreadQueTerminaSemPedidos) {
   // Nobody asks any more: the thread ends and lets the device go; its last
   // bars stay until the next start empties them.
   avancar(2100ms);
-  ASSERT_TRUE(esperar_ate([&] { return !rodando(*e); }));
+  ASSERT_TRUE(esperar_ate([&] {
+    maquina_->relogio().avancar(10ms);
+    return !rodando(*e);
+  }));
   EXPECT_EQ(maquina_->captura().clientes_abertos(), 0);
   EXPECT_EQ(guardadas(*e), 8u);
   EXPECT_FALSE(vu::pedir_espectro(e, 60, std::nullopt));

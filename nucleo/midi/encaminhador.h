@@ -1,0 +1,16 @@
+#pragma once
+// The MIDI forwarder: the input callback and the device thread only put
+// items on the MIDI input channel; this thread moves each one, unchanged and
+// in order, to the controller's MIDI queue and wakes the UI thread.
+#include <functional>
+
+#include "controlador/estado.h"
+
+namespace midi {
+
+// Thread body. Ends once the input channel has no sender left and is empty,
+// or at the first item the controller's queue can no longer take. Every
+// forwarded item costs one call of `acordar` (which coalesces by itself).
+void encaminhar_eventos(controlador::EncaminhadorMidi pontas, std::function<void()> acordar);
+
+}  // namespace midi

@@ -1,0 +1,27 @@
+#pragma once
+// The View mode's lyrics thread: one search per new track, its answer sent
+// back over a channel that the renderer polls without blocking.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "comum/canal.h"
+#include "letra/busca.h"
+#include "letra/letra.h"
+
+namespace modo_view {
+
+// What was asked (so the receiver can tell a stale answer) and the lyric.
+struct RespostaLetra {
+  std::string titulo;
+  std::string artista;
+  int64_t duracao = 0;  // whole seconds
+  std::vector<letra::LinhaLetra> linhas;
+};
+
+// Thread body: searches, puts the placeholder in place of an empty lyric and
+// sends once; a receiver that is gone drops the answer silently.
+void buscar_letra(comum::Emissor<RespostaLetra> emissor, std::string titulo, std::string artista, int64_t duracao,
+                  letra::OpcoesBusca opcoes = {});
+
+}  // namespace modo_view

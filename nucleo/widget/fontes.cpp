@@ -1,0 +1,235 @@
+#include "widget/fontes.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_MULTIPLE_MASTERS_H
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "comum/caminho.h"
+#include "letra/caracteres.h"
+
+// Generated at build time from the Inter variable font file.
+extern const unsigned char pravex_fonte_inter[];
+extern const std::size_t pravex_fonte_inter_tamanho;
+
+namespace widget {
+
+// One FreeType library per cache: FreeType objects are not thread-safe, and a
+// cache belongs to one thread. Faces keep the library alive.
+struct CacheFontes::Biblioteca {
+  FT_Library ft = nullptr;
+  Biblioteca() {
+    if (FT_Init_FreeType(&ft) != 0) ft = nullptr;
+  }
+  ~Biblioteca() {
+    if (ft) FT_Done_FreeType(ft);
+  }
+};
+
+struct FonteCarregada::Dados {
+  std::shared_ptr<CacheFontes::Biblioteca> biblioteca;
+  std::string bytes;  // empty for the embedded font, whose bytes are static
+  FT_Face face = nullptr;
+  bool variavel = false;
+  ~Dados() {
+    if (face) FT_Done_Face(face);
+  }
+};
+
+namespace {
+
+// A font file larger than this is not a font the program draws with.
+constexpr uint64_t tamanho_maximo_fonte = 64ull << 20;
+
+constexpr FT_Int32 carga_sem_escala = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+
+std::string pasta_fontes(const plataforma::Ambiente& ambiente) {
+  auto windir = ambiente.obter("WINDIR");
+  return caminho::juntar(windir ? *windir : std::string("C:\\Windows"), "Fonts");
+}
+
+// Sets the `wght` axis, keeping every other axis at its default; a face
+// without that axis is left as it is.
+void aplicar_peso(FT_Library ft, FT_Face face, float peso) {
+  FT_MM_Var* mm = nullptr;
+  if (FT_Get_MM_Var(face, &mm) != 0 || !mm) return;
+  std::vector<FT_Fixed> coords(mm->num_axis);
+  bool tem_peso = false;
+  for (FT_UInt i = 0; i < mm->num_axis; ++i) {
+    const auto& eixo = mm->axis[i];
+    coords[i] = eixo.def;
+    if (eixo.tag == FT_MAKE_TAG('w', 'g', 'h', 't')) {
+      const double v = std::clamp(static_cast<double>(peso), eixo.minimum / 65536.0, eixo.maximum / 65536.0);
+      coords[i] = static_cast<FT_Fixed>(std::lround(v * 65536.0));
+      tem_peso = true;
+    }
+  }
+  if (tem_peso) FT_Set_Var_Design_Coordinates(face, mm->num_axis, coords.data());
+  FT_Done_MM_Var(ft, mm);
+}
+
+bool tem_eixos(FT_Library ft, FT_Face face) {
+  if (!FT_HAS_MULTIPLE_MASTERS(face)) return false;
+  FT_MM_Var* mm = nullptr;
+  if (FT_Get_MM_Var(face, &mm) != 0 || !mm) return false;
+  const bool r = mm->num_axis > 0;
+  FT_Done_MM_Var(ft, mm);
+  return r;
+}
+
+Fonte abrir(const std::shared_ptr<CacheFontes::Biblioteca>& bib, std::string bytes, bool embutida, float peso) {
+  if (!bib || !bib->ft) return nullptr;
+  auto d = std::make_unique<FonteCarregada::Dados>();
+  d->biblioteca = bib;
+  d->bytes = std::move(bytes);
+  const auto* base = embutida ? pravex_fonte_inter : reinterpret_cast<const FT_Byte*>(d->bytes.data());
+  const auto tam = embutida ? pravex_fonte_inter_tamanho : d->bytes.size();
+  if (tam == 0 || tam > tamanho_maximo_fonte) return nullptr;
+  // Face 0: the first face of a collection.
+  if (FT_New_Memory_Face(bib->ft, base, static_cast<FT_Long>(tam), 0, &d->face) != 0) {
+    d->face = nullptr;
+    return nullptr;
+  }
+  if (d->face->units_per_EM == 0 || !FT_IS_SCALABLE(d->face)) return nullptr;
+  if (!d->face->charmap) FT_Select_Charmap(d->face, FT_ENCODING_UNICODE);
+  if (peso > 0) aplicar_peso(bib->ft, d->face, peso);
+  d->variavel = tem_eixos(bib->ft, d->face);
+  return std::make_shared<const FonteCarregada>(std::move(d));
+}
+
+}  // namespace
+
+FonteCarregada::FonteCarregada(std::unique_ptr<Dados> d) : d_(std::move(d)) {}
+FonteCarregada::~FonteCarregada() = default;
+
+int FonteCarregada::unidades_em() const { return d_->face->units_per_EM; }
+int FonteCarregada::ascendente() const { return d_->face->ascender; }
+int FonteCarregada::descendente() const { return d_->face->descender; }
+bool FonteCarregada::variavel() const { return d_->variavel; }
+
+uint32_t FonteCarregada::glifo(char32_t c) const {
+  return d_->face->charmap ? FT_Get_Char_Index(d_->face, static_cast<FT_ULong>(c)) : 0;
+}
+
+double FonteCarregada::avanco(uint32_t glifo) const {
+  FT_Fixed a = 0;
+  if (FT_Get_Advance(d_->face, glifo, carga_sem_escala, &a) != 0) return 0;
+  return static_cast<double>(a);
+}
+
+double FonteCarregada::kerning(uint32_t esquerdo, uint32_t direito) const {
+  if (!FT_HAS_KERNING(d_->face)) return 0;
+  FT_Vector k{};
+  if (FT_Get_Kerning(d_->face, esquerdo, direito, FT_KERNING_UNSCALED, &k) != 0) return 0;
+  return static_cast<double>(k.x);
+}
+
+std::optional<CaixaGlifo> FonteCarregada::caixa(uint32_t glifo) const {
+  if (FT_Load_Glyph(d_->face, glifo, carga_sem_escala) != 0) return std::nullopt;
+  const auto* g = d_->face->glyph;
+  if (g->format != FT_GLYPH_FORMAT_OUTLINE || g->outline.n_points == 0) return std::nullopt;
+  FT_BBox b;
+  FT_Outline_Get_CBox(&g->outline, &b);
+  if (b.xMax <= b.xMin || b.yMax <= b.yMin) return std::nullopt;
+  return CaixaGlifo{static_cast<double>(b.xMin), static_cast<double>(b.yMin), static_cast<double>(b.xMax),
+                    static_cast<double>(b.yMax)};
+}
+
+std::vector<uint8_t> FonteCarregada::cobertura(uint32_t glifo, double escala, double x, double y, int largura,
+                                               int altura) const {
+  std::vector<uint8_t> saida;
+  if (largura <= 0 || altura <= 0) return saida;
+  saida.assign(static_cast<std::size_t>(largura) * static_cast<std::size_t>(altura), 0);
+  if (FT_Load_Glyph(d_->face, glifo, carga_sem_escala) != 0) return saida;
+  auto* g = d_->face->glyph;
+  if (g->format != FT_GLYPH_FORMAT_OUTLINE) return saida;
+  // The slot's outline is scratch space owned by the face: scale it in place
+  // into 26.6 pixels of a grid whose y grows upwards from the bottom row.
+  auto& o = g->outline;
+  for (int i = 0; i < o.n_points; ++i) {
+    const double px = x + static_cast<double>(o.points[i].x) * escala;
+    const double py = static_cast<double>(altura) - (y - static_cast<double>(o.points[i].y) * escala);
+    o.points[i].x = static_cast<FT_Pos>(std::lround(px * 64.0));
+    o.points[i].y = static_cast<FT_Pos>(std::lround(py * 64.0));
+  }
+  FT_Bitmap bmp;
+  FT_Bitmap_Init(&bmp);
+  bmp.rows = static_cast<unsigned>(altura);
+  bmp.width = static_cast<unsigned>(largura);
+  bmp.pitch = largura;
+  bmp.buffer = saida.data();
+  bmp.num_grays = 256;
+  bmp.pixel_mode = FT_PIXEL_MODE_GRAY;
+  FT_Outline_Get_Bitmap(d_->biblioteca->ft, &o, &bmp);
+  return saida;
+}
+
+CacheFontes::CacheFontes(std::shared_ptr<plataforma::Ambiente> ambiente, std::shared_ptr<plataforma::Arquivos> arquivos)
+    : ambiente_(std::move(ambiente)), arquivos_(std::move(arquivos)), biblioteca_(std::make_shared<Biblioteca>()) {}
+CacheFontes::~CacheFontes() = default;
+
+std::string chave_fonte(std::string_view arquivo, float peso) { return fmt::format("{}|{}", arquivo, peso); }
+
+Fonte carregar_fonte(CacheFontes& cache, std::string_view arquivo, float peso) {
+  const auto chave = chave_fonte(arquivo, peso);
+  if (auto it = cache.faces_.find(chave); it != cache.faces_.end()) return it->second;
+  Fonte f;
+  if (arquivo.empty()) {
+    f = abrir(cache.biblioteca_, {}, true, peso);
+  } else if (cache.ambiente_ && cache.arquivos_) {
+    const auto caminho = caminho::juntar(pasta_fontes(*cache.ambiente_), arquivo);
+    const auto tam = cache.arquivos_->tamanho(caminho);
+    if (tam && *tam > 0 && *tam <= tamanho_maximo_fonte) {
+      if (auto bytes = cache.arquivos_->ler(caminho)) f = abrir(cache.biblioteca_, std::move(*bytes), false, peso);
+    }
+  }
+  cache.faces_.insert_or_assign(chave, f);
+  return f;
+}
+
+Fonte fonte_por_nome(CacheFontes& cache, std::string_view familia) {
+  LinhaFonte linha = tabela_fontes.front();  // a name outside the table draws in "Inter"
+  for (const auto& l : tabela_fontes) {
+    if (l.familia == familia) {
+      linha = l;
+      break;
+    }
+  }
+  if (auto f = carregar_fonte(cache, linha.arquivo, linha.peso)) return f;
+  return carregar_fonte(cache, fonte_ultimo_recurso, 0);
+}
+
+std::vector<TrechoFonte> fontes_por_caractere(CacheFontes& cache, std::string_view texto, const Fonte& escolhida) {
+  std::vector<TrechoFonte> trechos;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    const auto inicio = i;
+    const char32_t c = letra::proximo_caractere(texto, i);
+    Fonte face = escolhida;
+    if (c >= 128 && escolhida && escolhida->glifo(c) == 0) {
+      for (const auto nome : fontes_reserva) {
+        auto f = carregar_fonte(cache, nome, 0);
+        if (f && f->glifo(c) != 0) {
+          face = std::move(f);
+          break;
+        }
+      }
+    }
+    const auto pedaco = texto.substr(inicio, i - inicio);
+    if (!trechos.empty() && trechos.back().fonte == face)
+      trechos.back().texto += pedaco;
+    else
+      trechos.push_back({std::string(pedaco), std::move(face)});
+  }
+  return trechos;
+}
+
+}  // namespace widget

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "apoio/fontes_windows.h"
+#include "letra/glifos.h"
+#include "widget/fontes.h"
+
+namespace {
+
+using widget::Fonte;
+
+TEST(ChaveFonte, PesoNaFormaMaisCurta) {
+  const struct {
+    std::string_view arquivo;
+    float peso;
+    std::string chave;
+  } casos[] = {
+      {"segoeuib.ttf", 0, "segoeuib.ttf|0"},
+      {"", 700, "|700"},
+      {"x.ttf", 650.5f, "x.ttf|650.5"},
+      {"x.ttf", 0.1f, "x.ttf|0.1"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(widget::chave_fonte(c.arquivo, c.peso), c.chave);
+}
+
+TEST(CacheFontes, CarregaUmaVezELembraFalhas) {
+  apoio::PastaFontes pasta;
+  auto cache = pasta.cache();
+  const Fonte a = widget::carregar_fonte(cache, "segoeuib.ttf", 0);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(widget::carregar_fonte(cache, "segoeuib.ttf", 0), a);
+  EXPECT_NE(widget::carregar_fonte(cache, "segoeuib.ttf", 400), a) << "another weight is another key";
+
+  // A missing file gives none, and is not looked for again once it appears.
+  EXPECT_FALSE(widget::carregar_fonte(cache, "seguiemj.ttf", 0));
+  std::filesystem::create_symlink(apoio::dejavu / "DejaVuSans.ttf", pasta.no_disco("seguiemj.ttf"));
+  EXPECT_FALSE(widget::carregar_fonte(cache, "seguiemj.ttf", 0));
+  auto outro = pasta.cache();
+  EXPECT_TRUE(widget::carregar_fonte(outro, "seguiemj.ttf", 0)) << "a new cache looks again";
+
+  // Bytes that are not a font, and a file that cannot be read.
+  {
+    std::ofstream(pasta.no_disco("lixo.ttf")) << "isto nao e uma fonte";
+    EXPECT_FALSE(widget::carregar_fonte(outro, "lixo.ttf", 0));
+    pasta.arquivos->falhar(pasta.pasta() + "\\segoeuib.ttf", plataforma::simulada::Operacao::ler,
+                           plataforma::ErroArquivo::sem_permissao);
+    auto terceiro = pasta.cache();
+    EXPECT_FALSE(widget::carregar_fonte(terceiro, "segoeuib.ttf", 0));
+  }
+}
+
+TEST(CacheFontes, PastaDoWindirOuCWindows) {
+  {
+    apoio::PastaFontes pasta;  // WINDIR unset: C:\Windows\Fonts
+    auto cache = pasta.cache();
+    EXPECT_TRUE(widget::carregar_fonte(cache, "segoeuib.ttf", 0));
+  }
+  {
+    apoio::PastaFontes pasta("D:\\SO");
+    auto cache = pasta.cache();
+    EXPECT_TRUE(widget::carregar_fonte(cache, "segoeuib.ttf", 0));
+    pasta.ambiente->remover("WINDIR");
+    auto sem = pasta.cache();
+    EXPECT_FALSE(widget::carregar_fonte(sem, "segoeuib.ttf", 0)) << "C:\\Windows has no fonts here";
+  }
+}
+
+TEST(FontePorNome, TabelaInterEUltimoRecurso) {
+  apoio::PastaFontes pasta;
+  auto cache = pasta.cache();
+  const Fonte inter = widget::fonte_por_nome(cache, "Inter");
+  ASSERT_TRUE(inter);
+  EXPECT_TRUE(inter->variavel());
+  EXPECT_EQ(inter, widget::carregar_fonte(cache, "", 700));
+  EXPECT_EQ(widget::fonte_por_nome(cache, "Arial"), inter);
+  EXPECT_EQ(widget::fonte_por_nome(cache, "inter"), inter) << "outside the table (case-sensitive)";
+  EXPECT_EQ(widget::fonte_por_nome(cache, "Bahnschrift"), widget::carregar_fonte(cache, "bahnschrift.ttf", 700));
+  EXPECT_EQ(widget::fonte_por_nome(cache, "Georgia"), widget::carregar_fonte(cache, "georgiaz.ttf", 0));
+  // Candara is missing: the last resort.
+  EXPECT_EQ(widget::fonte_por_nome(cache, "Candara"), widget::carregar_fonte(cache, "segoeuib.ttf", 0));
+
+  apoio::PastaFontes vazia("C:\\Windows", {});
+  auto sem = vazia.cache();
+  EXPECT_FALSE(widget::fonte_por_nome(sem, "Candara"));
+  EXPECT_TRUE(widget::fonte_por_nome(sem, "Inter")) << "the embedded font needs no folder";
+}
+
+TEST(FontePorNome, PesoDoInterMudaAsLarguras) {
+  apoio::PastaFontes pasta;
+  auto cache = pasta.cache();
+  const auto leve = widget::carregar_fonte(cache, "", 100);
+  const auto forte = widget::carregar_fonte(cache, "", 900);
+  const auto padrao = widget::carregar_fonte(cache, "", 0);
+  ASSERT_TRUE(leve && forte && padrao);
+  const auto l = letra::medir_texto(*leve, 40, "Mundo novo");
+  const auto p = letra::medir_texto(*padrao, 40, "Mundo novo");
+  const auto f = letra::medir_texto(*forte, 40, "Mundo novo");
+  EXPECT_LT(l, p);
+  EXPECT_LT(p, f);
+  // Out-of-range weights are clamped to the axis.
+  EXPECT_FLOAT_EQ(letra::medir_texto(*widget::carregar_fonte(cache, "", 5000), 40, "Mundo novo"), f);
+}
+
+TEST(FontesPorCaractere, TrechosComReserva) {
+  apoio::PastaFontes pasta;
+  auto cache = pasta.cache();
+  const auto inter = widget::fonte_por_nome(cache, "Inter");
+  const auto dejavu = widget::carregar_fonte(cache, "malgunbd.ttf", 0);
+  const auto cjk = widget::carregar_fonte(cache, "msyhbd.ttc", 0);
+  ASSERT_TRUE(inter && dejavu && cjk);
+
+  const auto r = widget::fontes_por_caractere(cache, "Olá 世界 א", inter);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].texto, "Olá ");
+  EXPECT_EQ(r[0].fonte, inter);
+  EXPECT_EQ(r[1].texto, "世界");
+  EXPECT_EQ(r[1].fonte, cjk) << "first face of the collection";
+  EXPECT_EQ(r[2].texto, " ");
+  EXPECT_EQ(r[2].fonte, inter);
+  EXPECT_EQ(r[3].texto, "א");
+  EXPECT_EQ(r[3].fonte, dejavu) << "the first fallback that has the glyph";
+
+  // A character nobody has stays with the chosen face; so does ASCII that
+  // the chosen face lacks (the icon font has no capital letters).
+  const auto icones = widget::fonte_por_nome(cache, "Impact");
+  ASSERT_TRUE(icones);
+  ASSERT_EQ(icones->glifo(U'A'), 0u);
+  const auto s = widget::fontes_por_caractere(cache, "A\u0F00à", icones);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].texto, "A\u0F00");
+  EXPECT_EQ(s[0].fonte, icones);
+  EXPECT_EQ(s[1].texto, "à");
+  EXPECT_EQ(s[1].fonte, dejavu);
+
+  EXPECT_TRUE(widget::fontes_por_caractere(cache, "", inter).empty());
+}
+
+}  // namespace
