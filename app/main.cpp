@@ -1,13 +1,6 @@
+#include "app/janela/supressoes_lsan.h"
 #include "app/main/principal.h"
 
-// Read only by LeakSanitizer (the test build): the software scene graph keeps
-// the textures of pictures it has drawn past the window's end, inside Qt.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:QSGTexture::QSGTexture\n"
-         "leak:QImageData::create\n"
-         "leak:QPixmap::fromImage\n"
-         "leak:ExternalRefCountData::getAndRef\n"
-         "leak:libQt6Quick.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return app::janela::supressoes_lsan(); }
 
 int main(int argc, char** argv) { return app::main::principal(argc, argv); }

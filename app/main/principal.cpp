@@ -212,7 +212,7 @@ int principal(int argc, char** argv) {
   // logon entries; stand-ins for what this machine does not have.
   const plataforma::Sistema nativo = plataforma::nativo::criar_sistema();
   static plataforma::simulada::Maquina maquina(std::filesystem::temp_directory_path() /
-                                               ("pravex-maquina-" + std::to_string(getpid())));
+                                               ("pravex-maquina-" + std::to_string(getuid())));
   (void)maquina.carregar(plataforma::simulada::Maquina::descricao_padrao());
   const plataforma::Sistema sistema = maquina.sistema_sobre(nativo);
 

@@ -44,14 +44,11 @@ struct Sistema {
   std::shared_ptr<Automacao> automacao;
   std::shared_ptr<Teclado> teclado;
   std::shared_ptr<Shell> shell;
-<<<<<<< HEAD
   std::shared_ptr<ObjetosNomeados> objetos;
   std::shared_ptr<Inicializacao> inicializacao;
   std::shared_ptr<BarraTarefas> barra_tarefas;
-=======
   std::shared_ptr<PortasMidi> midi;  // null: no MIDI system
   std::shared_ptr<Serial> serial;
->>>>>>> main
 };
 
 }  // namespace plataforma

@@ -48,13 +48,10 @@ Sistema criar_sistema() {
   s.arquivos = std::make_shared<ArquivosNativos>();
   s.rede = criar_rede();
   s.processos = std::make_shared<ProcessosLinux>();
-<<<<<<< HEAD
   s.objetos = std::make_shared<ObjetosLinux>();
   s.inicializacao = std::make_shared<InicializacaoLinux>(s.ambiente);
-=======
   s.midi = criar_portas_midi();
   s.serial = std::make_shared<SerialLinux>();
->>>>>>> main
   return s;
 }
 

@@ -156,14 +156,11 @@ Sistema Maquina::sistema() const {
   s.automacao = automacao_;
   s.teclado = teclado_;
   s.shell = shell_;
-<<<<<<< HEAD
   s.objetos = objetos_;
   s.inicializacao = inicializacao_;
   s.barra_tarefas = barra_tarefas_;
-=======
   s.midi = midi_;
   s.serial = serial_;
->>>>>>> main
   return s;
 }
 
