@@ -1,17 +1,44 @@
 #include "controlador/estado.h"
 
+#include <system_error>
 #include <utility>
 
+#include "audio/dispositivos.h"
+#include "controlador/atualizacao.h"
 #include "controlador/pedidos.h"
+#include "display/trabalhador.h"
+#include "midi/dispositivo.h"
+#include "mobile/servidor.h"
 #include "json/valores.h"
 
 namespace controlador {
 
-Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::function<void()> acordar) {
+Motores motores_padrao(const plataforma::Sistema& sistema) {
+  Motores r;
+  r.motor = audio::MotorAudio(sistema);
+  if (sistema.audio) audio::atualizar_sessoes(r.motor);
+  r.apo.pasta_config = equalizador::achar_pasta_config(sistema);
+  r.midia.midia = std::make_shared<midia::EstadoMidiaCompartilhado>();
+  r.troca_episodio = std::make_shared<streaming::TrocaEpisodio>(sistema);
+  return r;
+}
+
+Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::function<void()> acordar,
+                std::optional<Motores> motores) {
   Montagem m;
   auto& c = m.controlador;
   c.sistema = std::move(sistema);
   c.config = std::move(config);
+  if (!motores) motores = motores_padrao(c.sistema);
+  c.motor = std::move(motores->motor);
+  c.apo = std::move(motores->apo);
+  c.midia = std::move(motores->midia);
+  if (!c.midia.midia) c.midia.midia = std::make_shared<midia::EstadoMidiaCompartilhado>();
+  c.troca_episodio = std::move(motores->troca_episodio);
+  for (const auto& s : c.motor.sessoes)
+    if (s.nome != "#sistema") c.apps_ativos.insert(s.nome);
+  if (c.sistema.audio && c.sistema.politica_audio)
+    c.ouvir_mic = audio::ler_ouvir_microfone(*c.sistema.audio, *c.sistema.politica_audio);
   if (const auto* d = json::membro(c.config, "dispositivo"); d && d->is_string())
     c.dispositivo_midi = d->get<std::string>();
   // The mutes the previous run left behind, taken out of the map: only a list
@@ -40,6 +67,40 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
       c.sistema, confiaveis ? mobile::confiaveis_da_config(*confiaveis) : std::vector<mobile::CelularConfiavel>{},
       callback_comando(c.notificador, c.sistema.relogio), [n = c.notificador] { notificar(n, evento::Atualizar{}); });
   c.display_usb.estado = std::make_shared<display::EstadoDisplay>();
+  c.display_usb.pedir_estado = callback_estado_display(c.notificador, c.sistema.relogio);
+  c.display_usb.pedir_capa = callback_capa_display(c.notificador, c.sistema.relogio);
+  c.display_usb.notificar_status = [n = c.notificador] { notificar(n, evento::StatusDisplay{}); };
+
+  auto& a = c.acoes;
+  a.enviar_ping = [](Controlador& k) { midi::enviar_ping(*k.conexao_midi); };
+  a.reconectar = [](Controlador& k) { midi::reconectar(*k.conexao_midi); };
+  a.fechar_portas = [](std::shared_ptr<plataforma::EntradaMidi> e, std::shared_ptr<plataforma::SaidaMidi> s) {
+    midi::fechar_portas(e, s);
+  };
+  a.iniciar_thread_midi = [](Controlador& k) {
+    return midi::iniciar_thread_dispositivo(k.sistema, k.envio_midi, k.dispositivo_midi, k.despertar_midi,
+                                            k.conexao_midi, k.envio_midi_callback);
+  };
+  a.modelo_controle = [](Controlador& k) { return midi::modelo_controle(*k.conexao_midi, k.ponte); };
+  a.verificar_atualizacao = [](Controlador& k, bool manual) { verificar_atualizacao(k, manual); };
+  a.pasta_instalacao = [](Controlador& k) -> std::optional<LocalInstalacao> {
+    if (!k.sistema.registro) return std::nullopt;
+    auto p = pasta_instalacao(*k.sistema.registro);
+    if (!p) return std::nullopt;
+    return LocalInstalacao{p->pasta, p->todos_usuarios};
+  };
+  a.iniciar_ponte = [](Controlador& k) { mobile::iniciar_confiaveis(k.ponte); };
+  a.abrir_procura = [](Controlador& k) { mobile::abrir_procura(k.ponte); };
+  a.parar_ponte = [](Controlador& k) { mobile::parar(k.ponte); };
+  a.iniciar_thread_display = [](Controlador& k) {
+    try {
+      display::iniciar_thread(k.display_usb.estado, k.sistema,
+                              {k.display_usb.pedir_estado, k.display_usb.notificar_status, k.display_usb.pedir_capa})
+          .detach();
+    } catch (const std::system_error&) {
+      // No thread: the display stays off for this run.
+    }
+  };
   return m;
 }
 

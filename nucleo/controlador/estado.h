@@ -12,15 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "audio/motor.h"
 #include "comum/canal.h"
 #include "config/configuracao.h"
+#include "controlador/acoes.h"
 #include "controlador/alertas.h"
 #include "controlador/mensagens.h"
 #include "display/estado.h"
+#include "equalizador/apo.h"
 #include "midi/conexao.h"
+#include "midia/estado.h"
 #include "mobile/ponte.h"
 #include "plataforma/relogio.h"
 #include "plataforma/sistema.h"
+#include "registro/registro.h"
+#include "streaming/episodios.h"
 
 namespace controlador {
 
@@ -119,6 +125,16 @@ struct Controlador {
   // config.json aside.
   bool config_salva = false;
 
+  // Engines.
+  audio::MotorAudio motor;
+  equalizador::EqualizadorApo apo;
+  uint8_t estado_apo = equalizador::apo_pendente;
+  registro::VerificacaoApo verificacao_apo;
+  // comandos_midia and the shared media record.
+  midia::AcessoMidia midia;
+  std::shared_ptr<streaming::TrocaEpisodio> troca_episodio;
+  AcoesExternas acoes;
+
   // The four fixed channels.
   std::array<std::optional<int32_t>, canais_fixos> valores{};       // 0..127
   std::array<std::optional<int32_t>, canais_fixos> posicoes_pot{};  // 127 minus the MIDI value
@@ -134,13 +150,17 @@ struct Controlador {
     int32_t valor = 0;
   };
   std::optional<UltimoExtra> ultimo_extra;
+  // For a muted extra channel whose target is "foco": the application it
+  // muted, so that unmuting reaches that one (indexed as `extras`).
+  std::array<std::optional<std::string>, canais_fixos> foco_mudo_extra{};
   PedidoMostrador pedido_mostrador;
   std::array<double, canais_medidos> niveis{};
   std::array<double, canais_medidos> medias_nivel{};
   double media_nivel_midia = 0;
   std::optional<std::string> foco_atual;
   double foco_atual_em = 0;
-  std::shared_ptr<std::function<std::vector<double>()>> fonte_barras;
+  // Given the number of bars, up to that many levels 0..1, or nothing.
+  std::shared_ptr<std::function<std::optional<std::vector<double>>(std::size_t)>> fonte_barras;
 
   // MIDI controller link.
   std::shared_ptr<midi::ConexaoMidi> conexao_midi = std::make_shared<midi::ConexaoMidi>();
@@ -197,10 +217,24 @@ struct Montagem {
   EncaminhadorMidi encaminhador_midi;
 };
 
+// What start-up has built before the controller: the audio engine after its
+// first scan, Equalizer APO's folder, the media thread's handle and the
+// episode switcher.
+struct Motores {
+  audio::MotorAudio motor;
+  equalizador::EqualizadorApo apo;
+  midia::AcessoMidia midia;
+  std::shared_ptr<streaming::TrocaEpisodio> troca_episodio;
+};
+// The engines over `sistema` with no media thread: snapshots stay empty and
+// media commands go nowhere. For tests and for runs without a media service.
+Motores motores_padrao(const plataforma::Sistema& sistema);
+
 // A controller with its channels made, its device records created, the
 // mutes of `mudo_reinicio` taken out of the configuration and every other
 // field at its initial value; start-up fills in the rest. `acordar` wakes the
 // UI thread.
-Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::function<void()> acordar);
+Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::function<void()> acordar,
+                std::optional<Motores> motores = std::nullopt);
 
 }  // namespace controlador

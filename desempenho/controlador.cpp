@@ -1,0 +1,66 @@
+// One controller tick with eight channels moving (four pots, four extra
+// channels) over fifty audio sessions: the MIDI queue drained, soft
+// take-over, the batched writes at the end of the tick.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "comum/ids.h"
+#include "config/configuracao.h"
+#include "controlador/canais.h"
+#include "controlador/estado.h"
+#include "controlador/tique.h"
+#include "plataforma/simulada/maquina.h"
+
+namespace {
+
+struct Cena {
+  std::filesystem::path raiz = std::filesystem::temp_directory_path() / ("pravex-bench-" + ids::hex_aleatorio(6));
+  plataforma::simulada::Maquina maquina{raiz};
+  std::optional<controlador::Montagem> m;
+
+  Cena() {
+    auto& a = maquina.audio();
+    a.adicionar(plataforma::Fluxo::saida, "{s}.{1}", "Saída").pico = 0.4f;
+    a.definir_padrao(plataforma::Fluxo::saida, "{s}.{1}");
+    a.adicionar(plataforma::Fluxo::entrada, "{e}.{1}", "Microfone").pico = 0.1f;
+    a.definir_padrao(plataforma::Fluxo::entrada, "{e}.{1}");
+    for (uint32_t i = 0; i < 50; ++i) {
+      const uint32_t pid = i == 0 ? 0 : 1000 + i;
+      a.adicionar_sessao("{s}.{1}", pid, i % 3 ? plataforma::sessao_ativa : plataforma::sessao_inativa);
+      if (pid)
+        maquina.processos().adicionar(
+            pid, "C:\\Apps\\app" + std::to_string(i % 20) + "\\app" + std::to_string(i % 20) + ".exe");
+    }
+    auto cfg = config::carregar(maquina.arquivos(), "C:\\nada\\config.json");
+    cfg["canais"] = {"master", "app:app1.exe", "app:app7.exe", "mic"};
+    cfg["extras"] = json::Valor::parse(R"([{"alvo": "app:app2.exe", "mudo": false}, {"alvo": "app:app3.exe", "mudo": false},
+                                           {"alvo": "app:app4.exe", "mudo": false}, {"alvo": "app:app5.exe", "mudo": false}])");
+    m.emplace(controlador::montar(maquina.sistema(), cfg, [] {}));
+  }
+  ~Cena() {
+    m.reset();
+    std::filesystem::remove_all(raiz);
+  }
+};
+
+void BM_TiqueOitoCanais(benchmark::State& estado) {
+  Cena cena;
+  auto& c = cena.m->controlador;
+  auto& enc = cena.m->encaminhador_midi;
+  uint32_t passo = 0;
+  for (auto _ : estado) {
+    // Each pot sweeps slowly, so that it stays engaged and writes every tick.
+    const uint32_t v = 30 + (passo++ % 60);
+    for (uint32_t p = 0; p < 4; ++p)
+      c.envio_midi.enviar(controlador::EventoMidi::de_mensagem(0xB0 | ((20 + p) << 8) | (v << 16)));
+    while (auto item = enc.de_dispositivo.tentar_receber()) enc.para_fila.enviar(*item);
+    for (std::size_t e = 0; e < 4; ++e) controlador::volume_extra_de_pot(c, e, static_cast<int64_t>(v));
+    controlador::tique(c);
+    benchmark::DoNotOptimize(c.valores.data());
+  }
+}
+BENCHMARK(BM_TiqueOitoCanais);
+
+}  // namespace

@@ -1,0 +1,270 @@
+#include "controlador/canais.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "apps/nomes.h"
+#include "comum/numeros.h"
+#include "controlador/config.h"
+#include "controlador/mudos.h"
+#include "controlador/tempo.h"
+#include "erros/registro.h"
+#include "json/valores.h"
+#include "midia/apps.h"
+
+namespace controlador {
+
+namespace {
+
+// A pot may not take over a channel this soon after a change made elsewhere.
+constexpr double bloqueio_apos_mudanca_s = 0.6;
+// Changes made outside the program of at least this many steps are logged.
+constexpr int32_t passos_para_anotar = 2;
+
+int32_t limitar_127(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 127)); }
+
+json::Valor* extra_mut(Controlador& c, std::size_t e) {
+  auto& extras = config::extras_mut(c.config);
+  if (e >= extras.size() || !extras[e].is_object()) return nullptr;
+  return &extras[e];
+}
+
+}  // namespace
+
+std::string alvo_canal(const Controlador& c, std::size_t i) {
+  const auto* canais = json::membro(c.config, "canais");
+  if (canais && canais->is_array() && i < canais->size() && (*canais)[i].is_string())
+    return (*canais)[i].get<std::string>();
+  return "nenhum";
+}
+
+std::string alvo_extra(const Controlador& c, std::size_t e) {
+  const auto* extras = json::membro(c.config, "extras");
+  if (!extras || !extras->is_array() || e >= extras->size()) return "";
+  const auto* alvo = json::membro((*extras)[e], "alvo");
+  return alvo && alvo->is_string() ? alvo->get<std::string>() : "";
+}
+
+std::size_t numero_extras(const Controlador& c) {
+  const auto* extras = json::membro(c.config, "extras");
+  return extras && extras->is_array() ? extras->size() : 0;
+}
+
+canais::Pot pot(const Controlador& c, std::size_t i) {
+  return {c.valores[i], c.posicoes_pot[i], c.bloqueio_pot[i], c.pot_engatado[i]};
+}
+
+void guardar_pot(Controlador& c, std::size_t i, const canais::Pot& p) {
+  c.valores[i] = p.valor;
+  c.posicoes_pot[i] = p.posicao;
+  c.bloqueio_pot[i] = p.bloqueio;
+  c.pot_engatado[i] = p.engatado;
+}
+
+void atualizar_sincronia_pot(Controlador& c, std::size_t i) {
+  auto p = pot(c, i);
+  canais::atualizar_sincronia_pot(p);
+  c.pot_engatado[i] = p.engatado;
+}
+
+void definir_pot(Controlador& c, std::size_t i, int64_t valor, double t) {
+  c.valores[i] = limitar_127(valor);
+  c.bloqueio_pot[i] = t + bloqueio_apos_mudanca_s;
+  atualizar_sincronia_pot(c, i);
+  c.aplicar.insert(i);
+}
+
+void volume_extra_de_pot(Controlador& c, std::size_t e, int64_t valor) {
+  const auto alvo = alvo_extra(c, e);
+  if (alvo == "nenhum") return;
+  const int32_t v = limitar_127(valor);
+  audio::definir_volume_alvo(c.motor, alvo, static_cast<float>(v) / 127.0f, !config::extra_mudo(c.config, e));
+  c.ultimo_extra = Controlador::UltimoExtra{e, v};
+  c.alterado = true;
+}
+
+void volume_mic_de_pot(Controlador& c, int64_t valor) {
+  if (audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::mudo_desconhecido) return;
+  audio::definir_volume_microfone(c.motor, static_cast<float>(limitar_127(valor)) / 127.0f, true);
+  sincronizar_mic(c);
+  c.alterado = true;
+}
+
+void sincronizar_mic(Controlador& c) {
+  const auto v = audio::ler_volume_alvo(c.motor, "mic");
+  if (!v) return;
+  for (std::size_t i = 0; i < canais_fixos; ++i) {
+    if (alvo_canal(c, i) != "mic" || c.valores[i] == *v) continue;
+    c.valores[i] = *v;
+    atualizar_sincronia_pot(c, i);
+  }
+}
+
+void definir_alvo_canal(Controlador& c, std::size_t i, const std::string& alvo) {
+  if (c.mudos[i]) alternar_mudo_canal(c, i, false);
+  auto& canais = c.config["canais"];
+  if (!canais.is_array()) canais = json::Valor::array();
+  while (canais.size() <= i) canais.push_back("nenhum");
+  canais[i] = alvo;
+  salvar_config(c);
+  audio::atualizar_sessoes(c.motor);
+  if (alvo != "foco" && alvo != "nenhum") {
+    if (auto v = audio::ler_volume_alvo(c.motor, alvo)) {
+      c.valores[i] = *v;
+      atualizar_sincronia_pot(c, i);
+    }
+  }
+  if (c.valores[i]) c.aplicar.insert(i);
+  c.alterado = true;
+}
+
+void definir_alvo_extra(Controlador& c, std::size_t e, const std::string& alvo) {
+  if (config::extra_mudo(c.config, e)) alternar_mudo_extra(c, e, false);
+  if (auto* x = extra_mut(c, e)) (*x)["alvo"] = alvo;
+  salvar_config(c);
+  audio::atualizar_sessoes(c.motor);
+  c.alterado = true;
+}
+
+void mostrar_extra(Controlador& c, std::size_t e, bool presente, int64_t valor) {
+  PedidoExtraMostrador p;
+  p.alvo = alvo_extra(c, e);
+  if (presente) p.valor = limitar_127(valor);
+  p.mudo = extra_mudo(c, e);
+  c.pedido_mostrador.extra = std::move(p);
+  c.alterado = true;
+}
+
+void adicionar_extra(Controlador& c) {
+  auto& extras = config::extras_mut(c.config);
+  if (extras.size() >= max_extras) return;
+  extras.push_back(json::Valor{{"alvo", "nenhum"}, {"mudo", false}});
+  salvar_config(c);
+  c.alterado = true;
+}
+
+void remover_extra(Controlador& c, std::size_t e) {
+  if (e >= numero_extras(c)) return;
+  if (config::extra_mudo(c.config, e)) alternar_mudo_extra(c, e, false);
+  auto& extras = config::extras_mut(c.config);
+  extras.erase(extras.begin() + static_cast<std::ptrdiff_t>(e));
+  for (std::size_t k = e; k + 1 < c.foco_mudo_extra.size(); ++k) c.foco_mudo_extra[k] = c.foco_mudo_extra[k + 1];
+  c.foco_mudo_extra.back().reset();
+  salvar_config(c);
+  for (std::size_t k = canais_fixos; k < canais_medidos; ++k) c.niveis[k] = c.medias_nivel[k] = 0;
+  c.alterado = true;
+}
+
+void mover_canal(Controlador& c, std::size_t de, std::size_t para) {
+  const std::size_t limite = canais_fixos + numero_extras(c);
+  if (de == para || de >= limite || para >= limite) return;
+  const auto alvo_de_pos = [&](std::size_t p) {
+    return p < canais_fixos ? alvo_canal(c, p) : alvo_extra(c, p - canais_fixos);
+  };
+  const auto mudo_pos = [&](std::size_t p) {
+    return p < canais_fixos ? c.mudos[p] : config::extra_mudo(c.config, p - canais_fixos);
+  };
+  const auto alternar_pos = [&](std::size_t p) {
+    if (p < canais_fixos)
+      alternar_mudo_canal(c, p, false);
+    else
+      alternar_mudo_extra(c, p - canais_fixos, false);
+  };
+  const auto definir_pos = [&](std::size_t p, const std::string& alvo) {
+    if (p < canais_fixos)
+      definir_alvo_canal(c, p, alvo);
+    else
+      definir_alvo_extra(c, p - canais_fixos, alvo);
+  };
+  const auto alvo_de = alvo_de_pos(de), alvo_para = alvo_de_pos(para);
+  const bool mudo_de = mudo_pos(de), mudo_para = mudo_pos(para);
+  if (mudo_de) alternar_pos(de);
+  if (mudo_para) alternar_pos(para);
+  definir_pos(de, alvo_para);
+  definir_pos(para, alvo_de);
+  if (mudo_de && !mudo_pos(para)) alternar_pos(para);
+  if (mudo_para && !mudo_pos(de)) alternar_pos(de);
+  for (const auto p : {de, para})
+    if (p < canais_medidos) c.niveis[p] = c.medias_nivel[p] = 0;
+  c.alterado = true;
+}
+
+void atualizar_volumes(Controlador& c) {
+  struct Mudanca {
+    std::size_t i;
+    int32_t antes, depois;
+  };
+  std::vector<Mudanca> mudancas;
+  for (std::size_t i = 0; i < canais_fixos; ++i) {
+    const auto alvo = alvo_canal(c, i);
+    if (alvo == "foco" || alvo == "nenhum" || c.aplicar.contains(i)) continue;
+    const auto v = audio::ler_volume_alvo(c.motor, alvo);
+    if (!v) continue;
+    if (c.valores[i] && std::abs(*c.valores[i] - *v) >= passos_para_anotar) mudancas.push_back({i, *c.valores[i], *v});
+    c.valores[i] = *v;
+    atualizar_sincronia_pot(c, i);
+  }
+  const auto pct = [](int32_t v) { return numeros::arredondar_para<int64_t>(v * 100.0 / 127.0); };
+  for (const auto& m : mudancas)
+    anotar_volume(c, fmt::format("canal {}: mudou fora do PRAVEX ({}% -> {}%), o PRAVEX só acompanhou", m.i + 1,
+                                 pct(m.antes), pct(m.depois)));
+  c.alterado = true;
+}
+
+std::string nome_alvo(const Controlador& c, const std::string& alvo) {
+  if (alvo == "master") return "Volume geral";
+  if (alvo == "mic") return "Microfone";
+  if (alvo == "foco") return "App em foco";
+  if (alvo == "app:#sistema") return "Sons do sistema";
+  if (alvo == "nenhum") return "Nenhum";
+  if (alvo.starts_with("app:")) {
+    const auto nome = alvo.substr(4);
+    if (const auto* nomes = json::membro(c.config, "nomes"))
+      if (const auto* n = json::membro(*nomes, nome); n && n->is_string() && !n->get_ref<const std::string&>().empty())
+        return n->get<std::string>();
+    return apps::nome_de_exe(nome);
+  }
+  return alvo;
+}
+
+std::string nome_exibicao_app(const Controlador& c, const std::string& chave) {
+  return apps::nome_exibicao_app(c.config, chave);
+}
+
+std::set<std::string> nomes_apps_ativos(const audio::MotorAudio& motor) {
+  std::set<std::string> r;
+  for (const auto& s : motor.sessoes)
+    if (s.nome != "#sistema") r.insert(s.nome);
+  return r;
+}
+
+double nivel_midia(Controlador& c) {
+  const auto m = midia::estado_atual(*c.midia.midia, *c.sistema.relogio);
+  if (!m || !m->tocando) return 0;
+  const auto exe = midia::exe_do_app(m->app);
+  const double a = audio::nivel_pico_alvo(c.motor, exe ? "app:" + *exe : std::string("master"), std::nullopt);
+  constexpr double peso = 0.94;
+  if (!(a > 0.016)) {
+    c.media_nivel_midia *= peso;
+    return 0;
+  }
+  const double v = std::clamp(20.0 * std::log10(a) / 36.0 + 1.0, 0.0, 1.0);
+  c.media_nivel_midia = peso * c.media_nivel_midia + (1.0 - peso) * v;
+  return std::clamp(std::clamp((v - c.media_nivel_midia) * 4.0 + 0.55, 0.15, 1.25) * v, 0.0, 1.0);
+}
+
+void anotar_volume(const Controlador& c, std::string_view texto) {
+  erros::anotar(c.sistema, fmt::format("[volume] {}", texto));
+}
+
+double nivel_medidor(double pico) {
+  if (!(pico > 0.016)) return 0;
+  return numeros::arredondar_par(std::clamp(1.0 + 20.0 * std::log10(pico) / 36.0, 0.0, 1.0) * 1000.0) / 1000.0;
+}
+
+int64_t percentual(int64_t v) { return numeros::arredondar_par_para<int64_t>(static_cast<double>(v) * 100.0 / 127.0); }
+
+}  // namespace controlador

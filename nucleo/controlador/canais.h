@@ -1,0 +1,52 @@
+#pragma once
+// The channels: targets, volumes from 0..127 values, volumes changed outside
+// the program, moving a target between positions, the extra channels, and
+// the names shown for targets. Positions 0..3 are the fixed channels, 4 + e
+// the extra channel e.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "canais/pot.h"
+#include "controlador/estado.h"
+
+namespace controlador {
+
+inline constexpr std::size_t max_extras = 4;
+
+std::string alvo_canal(const Controlador& c, std::size_t i);
+std::string alvo_extra(const Controlador& c, std::size_t e);
+std::size_t numero_extras(const Controlador& c);
+
+// The soft take-over record of fixed channel i, and writing it back.
+canais::Pot pot(const Controlador& c, std::size_t i);
+void guardar_pot(Controlador& c, std::size_t i, const canais::Pot& p);
+void atualizar_sincronia_pot(Controlador& c, std::size_t i);
+
+// Value clamped to 0..127; the pot may not take the channel over before
+// t + 0.6 s; the volume is written at the end of the tick.
+void definir_pot(Controlador& c, std::size_t i, int64_t valor, double t);
+void volume_extra_de_pot(Controlador& c, std::size_t e, int64_t valor);
+void volume_mic_de_pot(Controlador& c, int64_t valor);
+void sincronizar_mic(Controlador& c);
+void definir_alvo_canal(Controlador& c, std::size_t i, const std::string& alvo);
+void definir_alvo_extra(Controlador& c, std::size_t e, const std::string& alvo);
+void mostrar_extra(Controlador& c, std::size_t e, bool presente, int64_t valor);
+void adicionar_extra(Controlador& c);
+void remover_extra(Controlador& c, std::size_t e);
+void mover_canal(Controlador& c, std::size_t de, std::size_t para);
+void atualizar_volumes(Controlador& c);
+
+std::string nome_alvo(const Controlador& c, const std::string& alvo);
+std::string nome_exibicao_app(const Controlador& c, const std::string& chave);
+std::set<std::string> nomes_apps_ativos(const audio::MotorAudio& motor);
+double nivel_midia(Controlador& c);
+void anotar_volume(const Controlador& c, std::string_view texto);
+
+// A peak on the meters' 36 dB scale: 0 at or below 0.016, three decimals.
+double nivel_medidor(double pico);
+// round(v x 100 / 127), ties to even.
+int64_t percentual(int64_t v);
+
+}  // namespace controlador

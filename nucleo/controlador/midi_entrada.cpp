@@ -1,0 +1,148 @@
+#include "controlador/midi_entrada.h"
+
+#include "canais/pot.h"
+#include "controlador/alertas.h"
+#include "controlador/canais.h"
+#include "controlador/macros.h"
+#include "controlador/mudos.h"
+#include "controlador/tempo.h"
+#include "erros/registro.h"
+#include "json/valores.h"
+
+namespace controlador {
+
+namespace {
+
+// The overlay stays quiet while a just-connected controller reports its pots.
+constexpr double silencio_conexao_s = 2.0;
+// A controller answering the connection probe within this time is probed.
+constexpr double prazo_primeiro_dado_s = 1.0;
+// After a probe's answer, pot messages only record positions for this long.
+constexpr double bloqueio_apos_sonda_s = 0.4;
+constexpr double silencio_ate_sonda_s = 6.0;
+constexpr double sonda_sem_resposta_s = 3.0;
+
+constexpr uint8_t primeiro_pot = 20, primeiro_botao = 24;
+constexpr uint8_t botao_pressionado = 64;
+
+// The id of the first enabled macro bound to button b (1..4), when it has one.
+std::optional<std::string> macro_do_botao(const Controlador& c, std::size_t b) {
+  if (!c.macros.is_array()) return std::nullopt;
+  for (const auto& m : c.macros) {
+    const auto* botao = json::membro(m, "botao");
+    if (!botao || !botao->is_number_integer() || botao->get<int64_t>() != static_cast<int64_t>(b)) continue;
+    const auto* cfg = json::membro(m, "config");
+    const auto* habilitada = cfg ? json::membro(*cfg, "habilitada") : nullptr;
+    if (!habilitada || !habilitada->is_boolean() || !habilitada->get<bool>()) continue;
+    const auto* id = json::membro(m, "id");
+    if (id && id->is_string() && !id->get_ref<const std::string&>().empty()) return id->get<std::string>();
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void mover(Controlador& c, std::size_t p, int32_t v, double t) {
+  auto estado = pot(c, p);
+  const auto alvo = alvo_canal(c, p);
+  const auto r = canais::mover_pot(estado, v, t, [&]() -> std::optional<int> {
+    if (alvo == "foco" || alvo == "nenhum") return std::nullopt;
+    return audio::ler_volume_alvo(c.motor, alvo);
+  });
+  guardar_pot(c, p, estado);
+  if (r.mostrar) c.pedido_mostrador.fixo = p;
+  if (r.aplicar) c.aplicar.insert(p);
+}
+
+}  // namespace
+
+void midi_conectado(Controlador& c) {
+  c.silencio_mostrador_ate = agora_relogio(*c.sistema.relogio) + silencio_conexao_s;
+  c.sonda_midi.reset();
+  c.midi_vivo = false;
+  c.aguardando_primeiro_dado = true;
+  c.prazo_primeiro_dado = agora_mono(*c.sistema.relogio) + prazo_primeiro_dado_s;
+  c.acoes.enviar_ping(c);
+  remover_alerta(c, "desconectado");
+  c.controle_presente = true;
+  c.alterado = true;
+}
+
+void dados_midi(Controlador& c, uint8_t status, uint8_t dado1, uint8_t dado2) {
+  const double t = agora_mono(*c.sistema.relogio);
+  c.ultimo_dado_midi = t;
+  if (c.aguardando_primeiro_dado) {
+    c.aguardando_primeiro_dado = false;
+    c.midi_vivo = t < c.prazo_primeiro_dado;
+  }
+  if (c.sonda_midi) {
+    c.sonda_midi.reset();
+    c.midi_vivo = true;
+    c.bloqueio_pots_ate = t + bloqueio_apos_sonda_s;
+  }
+  if ((status & 0xF0) == 0xB0) {
+    if (dado1 >= primeiro_pot && dado1 < primeiro_pot + canais_fixos) {
+      const std::size_t p = dado1 - primeiro_pot;
+      const int32_t v = 127 - static_cast<int32_t>(dado2);
+      if (t < c.bloqueio_pots_ate)
+        c.posicoes_pot[p] = v;
+      else
+        mover(c, p, v, t);
+    } else if (dado1 >= primeiro_botao && dado1 < primeiro_botao + canais_fixos && dado2 >= botao_pressionado) {
+      const std::size_t b = dado1 - primeiro_botao;
+      if (auto id = macro_do_botao(c, b + 1)) {
+        executar_macro(c, *id);
+      } else {
+        alternar_mudo_canal(c, b, true);
+        c.pedido_mostrador.fixo = b;
+      }
+    }
+  }
+  c.alterado = true;
+}
+
+void sondar_midi(Controlador& c) {
+  if (!midi::conectado(*c.conexao_midi)) return;
+  const double t = agora_mono(*c.sistema.relogio);
+  if (c.sonda_midi) {
+    if (t - *c.sonda_midi > sonda_sem_resposta_s) {
+      c.sonda_midi.reset();
+      if (c.midi_vivo) {
+        erros::anotar(c.sistema, "[midi] PRAVEX SOLO sem resposta: reconectando");
+        c.acoes.reconectar(c);
+      }
+    }
+  } else if (c.midi_vivo && t - c.ultimo_dado_midi > silencio_ate_sonda_s) {
+    c.acoes.enviar_ping(c);
+    c.sonda_midi = t;
+  }
+}
+
+void acordar_thread_midi(Controlador& c) {
+  midi::despertar(*c.despertar_midi);
+  if (!c.thread_midi_iniciada) {
+    c.thread_midi_iniciada = true;
+    (void)c.acoes.iniciar_thread_midi(c);
+  }
+}
+
+void presenca_midi(Controlador& c) {
+  const bool presente = midi::conectado(*c.conexao_midi);
+  if (presente) {
+    if (!c.controle_presente) {
+      const auto antes = c.alertas.size();
+      remover_alerta(c, "desconectado");
+      if (c.alertas.size() != antes) c.alterado = true;
+    }
+  } else {
+    for (std::size_t i = 0; i < canais_fixos; ++i) {
+      c.posicoes_pot[i].reset();
+      c.pot_engatado[i] = false;
+    }
+    if (c.controle_presente)
+      adicionar_alerta(c, "desconectado", "alerta", "Controle PRAVEX desconectado",
+                       "Confira o cabo USB. Ele reconecta sozinho quando for ligado de novo.");
+  }
+  c.controle_presente = presente;
+}
+
+}  // namespace controlador

@@ -1,0 +1,220 @@
+#include "controlador/mudos.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "audio/dispositivos.h"
+#include "comum/numeros.h"
+#include "controlador/canais.h"
+#include "controlador/config.h"
+#include "controlador/tempo.h"
+#include "json/valores.h"
+#include "som/bipe.h"
+
+namespace controlador {
+
+namespace {
+
+constexpr double ganho_max_db = 12.0;
+
+struct PerfilEq {
+  std::string_view nome;
+  std::array<double, 7> ganhos;  // in band order
+};
+constexpr std::array<PerfilEq, 6> perfis_eq = {{
+    {"Plano", {0, 0, 0, 0, 0, 0, 0}},
+    {"Jogo", {-2, -1, -1, 1, 3, 4, 2}},
+    {"Música", {4, 3, 0, -1, 0, 2, 3}},
+    {"Cinema", {5, 3, 1, 2, 1, 2, 3}},
+    {"Voz", {-4, -2, 0, 3, 4, 2, 0}},
+    {"Graves+", {8, 5, 2, 0, 0, 0, 1}},
+}};
+
+// Plays the beep (mute on: the falling notes) when allowed and switched on.
+bool bipe(Controlador& c, bool permitido, bool mudo) {
+  if (!permitido || !config::som_mudo(c.config) || !c.sistema.som) return false;
+  som::tocar_bipe_mudo(*c.sistema.som, mudo, audio::nivel_db_endpoint(c.motor.vol_saida));
+  return true;
+}
+
+bool mic_mudo(const Controlador& c) {
+  return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::mudo_sim;
+}
+
+json::Valor& eq_mut(Controlador& c) {
+  auto& eq = c.config["eq"];
+  if (!eq.is_object()) eq = json::Valor::object();
+  return eq;
+}
+
+void agendar_eq(Controlador& c) {
+  std::erase_if(c.tarefas, [](const Tarefa& t) { return t.tipo == TipoTarefa::aplicar_eq; });
+  agendar(c, atraso_eq_ms, TipoTarefa::aplicar_eq);
+  c.alterado = true;
+}
+
+}  // namespace
+
+void alternar_mudo_canal(Controlador& c, std::size_t i, bool permitido) {
+  const auto t = alvo_canal(c, i);
+  if (t == "nenhum") return;
+  if (t == "mic") {
+    if (!c.mudos[i] && !mic_mudo(c)) {
+      c.mudos[i] = true;
+      bipe(c, permitido, true);
+      audio::definir_mudo_alvo(c.motor, "mic", true, std::nullopt);
+      c.foco_mudo[i].reset();
+    } else if (!c.mudos[i]) {
+      // Muted from elsewhere: the toggle unmutes it and the channel stays clear.
+      audio::definir_mudo_alvo(c.motor, "mic", false, std::nullopt);
+      bipe(c, permitido, false);
+    } else {
+      audio::definir_mudo_alvo(c.motor, "mic", false, std::nullopt);
+      c.foco_mudo[i].reset();
+      c.mudos[i] = false;
+      bipe(c, permitido, false);
+    }
+  } else if (!c.mudos[i]) {
+    c.mudos[i] = true;
+    const bool tocou = bipe(c, permitido, true);
+    if (tocou && t == "master") {
+      agendar(c, atraso_mudo_master_ms, TipoTarefa::mudo_master, static_cast<uint32_t>(i));
+    } else {
+      auto mudou = audio::definir_mudo_alvo(c.motor, t, true, std::nullopt);
+      c.foco_mudo[i] = t == "foco" ? std::move(mudou) : std::nullopt;
+    }
+  } else {
+    audio::definir_mudo_alvo(c.motor, t, false, t == "foco" ? c.foco_mudo[i] : std::nullopt);
+    c.foco_mudo[i].reset();
+    c.mudos[i] = false;
+    bipe(c, permitido, false);
+  }
+  c.alterado = true;
+}
+
+bool canal_mudo(const Controlador& c, std::size_t i) {
+  return c.mudos[i] || (alvo_canal(c, i) == "mic" && mic_mudo(c));
+}
+
+void alternar_mudo_extra(Controlador& c, std::size_t e, bool permitido) {
+  const auto t = alvo_extra(c, e);
+  if (t == "nenhum") return;
+  const bool atual = config::extra_mudo(c.config, e);
+  if (t == "mic" && !atual && mic_mudo(c)) {
+    audio::definir_mudo_alvo(c.motor, "mic", false, std::nullopt);
+    bipe(c, permitido, false);
+  } else {
+    const bool novo = !atual;
+    auto& extras = config::extras_mut(c.config);
+    if (e < extras.size() && extras[e].is_object()) extras[e]["mudo"] = novo;
+    // A "foco" channel unmutes the application it muted, not the one in
+    // front now.
+    std::optional<std::string> foco;
+    if (t == "foco" && !novo && e < c.foco_mudo_extra.size()) foco = c.foco_mudo_extra[e];
+    auto mudou = audio::definir_mudo_alvo(c.motor, t, novo, foco);
+    if (e < c.foco_mudo_extra.size()) c.foco_mudo_extra[e] = (t == "foco" && novo) ? std::move(mudou) : std::nullopt;
+    salvar_config(c);
+    bipe(c, permitido, novo);
+  }
+  c.alterado = true;
+}
+
+bool extra_mudo(const Controlador& c, std::size_t e) {
+  return config::extra_mudo(c.config, e) || (alvo_extra(c, e) == "mic" && mic_mudo(c));
+}
+
+void alternar_mudo_mic(Controlador& c) {
+  const auto leitura = audio::ler_volume_endpoint(c.motor.vol_entrada);
+  if (leitura.mudo == audio::mudo_desconhecido) return;
+  const bool novo = leitura.mudo != audio::mudo_sim;
+  audio::definir_endpoint(c.motor, true, false, 0.0f, novo ? audio::mudo_sim : audio::mudo_nao);
+  bipe(c, true, novo);
+  if (!novo)
+    for (std::size_t i = 0; i < canais_fixos; ++i)
+      if (alvo_canal(c, i) == "mic") c.mudos[i] = false;
+  sincronizar_mic(c);
+  c.alterado = true;
+}
+
+void alternar_som_mudo(Controlador& c) {
+  const bool novo = !config::som_mudo(c.config);
+  c.config["som_mudo"] = novo;
+  salvar_config(c);
+  if (novo) bipe(c, true, false);
+  c.alterado = true;
+}
+
+void alternar_eq(Controlador& c) {
+  auto& eq = eq_mut(c);
+  eq["ligado"] = !json::verdadeiro(json::membro(eq, "ligado"));
+  aplicar_eq(c);
+}
+
+void aplicar_eq(Controlador& c) {
+  salvar_config(c);
+  if (c.estado_apo == equalizador::apo_pendente) c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
+  if (c.estado_apo == equalizador::apo_ok &&
+      !equalizador::gravar_arquivo_eq(*c.sistema.arquivos, c.apo, config::eq_ligado(c.config), config::ganhos_eq(c.config)))
+    c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
+  c.alterado = true;
+}
+
+void definir_ganho_eq(Controlador& c, const std::string& banda, double x) {
+  // Half-dB steps (2x to the nearest integer, halves to even); a NaN is 0.
+  double g = std::isnan(x) ? 0.0 : numeros::arredondar_par(2.0 * std::clamp(x, -1e6, 1e6)) / 2.0;
+  g = std::clamp(g, -ganho_max_db, ganho_max_db);
+  auto& eq = eq_mut(c);
+  if (const auto* v = json::membro(eq, banda); v && v->is_number() && v->get<double>() == g) return;
+  eq[banda] = g;
+  agendar_eq(c);
+}
+
+void aplicar_perfil_eq(Controlador& c, std::string_view nome) {
+  for (const auto& p : perfis_eq) {
+    if (p.nome != nome) continue;
+    auto& eq = eq_mut(c);
+    for (std::size_t k = 0; k < config::bandas_eq.size(); ++k) eq[std::string(config::bandas_eq[k])] = p.ganhos[k];
+    agendar_eq(c);
+    return;
+  }
+}
+
+std::string perfil_eq_atual(const equalizador::GanhosEq& ganhos) {
+  for (const auto& p : perfis_eq) {
+    bool igual = true;
+    for (std::size_t k = 0; k < config::bandas_eq.size() && igual; ++k) {
+      const auto it = ganhos.find(std::string(config::bandas_eq[k]));
+      const double g = it == ganhos.end() ? 0.0 : it->second;
+      // "Below 0.01" as the decimal texts mean it: 3.01 against 3 is off.
+      igual = std::abs(g - p.ganhos[k]) < 0.01 - 1e-9;
+    }
+    if (igual) return std::string(p.nome);
+  }
+  return "Personalizado";
+}
+
+std::vector<std::string> nomes_perfis_eq() {
+  std::vector<std::string> r;
+  for (const auto& p : perfis_eq) r.emplace_back(p.nome);
+  return r;
+}
+
+void alternar_ouvir_microfone(Controlador& c) {
+  audio::EstadoOuvir e{c.ouvir_mic, c.ouvir_mic_nosso};
+  const auto r = audio::alternar_ouvir_microfone(c.sistema, e);
+  c.ouvir_mic = e.estado;
+  c.ouvir_mic_nosso = e.nosso;
+  if (r.recusado) c.fila_ui.push_back({TipoEventoUi::ouvir_mic_recusado});
+  c.alterado = true;
+}
+
+void desligar_ouvir_microfone(Controlador& c) {
+  audio::EstadoOuvir e{c.ouvir_mic, c.ouvir_mic_nosso};
+  const auto r = audio::desligar_ouvir_microfone(c.sistema, e);
+  c.ouvir_mic = e.estado;
+  c.ouvir_mic_nosso = e.nosso;
+  if (r.alterado) c.alterado = true;
+}
+
+}  // namespace controlador

@@ -1,0 +1,302 @@
+#include "controlador/respostas.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <vector>
+
+#include "audio/dispositivos.h"
+#include "comum/numeros.h"
+#include "config/configuracao.h"
+#include "controlador/canais.h"
+#include "controlador/mudos.h"
+#include "controlador/tempo.h"
+#include "json/valores.h"
+#include "midia/apps.h"
+#include "midia/estado.h"
+#include "mobile/ponte.h"
+#include "processos/processos.h"
+#include "registro/registro.h"
+
+namespace controlador {
+
+namespace {
+
+constexpr std::size_t numero_barras = 23;
+constexpr int pontos_curva = 60;
+
+json::Valor numero_ou_nulo(double x) { return std::isfinite(x) ? json::Valor(x) : json::Valor(); }
+
+// A platform scalar (single precision) as the phone should read it: 0.8, not
+// the double nearest to the float 0.8.
+json::Valor escalar_json(float x) {
+  if (!std::isfinite(x)) return json::Valor();
+  return std::strtod(fmt::format("{}", x).c_str(), nullptr);
+}
+
+double uma_decimal(double x) { return numeros::arredondar_par(x * 10.0) / 10.0; }
+
+json::Valor objeto_midia(Controlador& c) {
+  const auto m = midia::estado_atual(*c.midia.midia, *c.sistema.relogio);
+  if (!m) return json::Valor();
+  json::Valor r = json::Valor::object();
+  r["titulo"] = m->titulo;
+  r["artista"] = m->artista;
+  r["tocando"] = m->tocando;
+  r["pos"] = std::isfinite(m->posicao) ? json::Valor(uma_decimal(m->posicao)) : json::Valor();
+  r["dur"] = std::isfinite(m->duracao) ? json::Valor(uma_decimal(m->duracao)) : json::Valor();
+  r["pode_buscar"] = m->pode_buscar;
+  if (const auto exe = midia::exe_do_app(m->app)) {
+    r["alvo"] = "app:" + *exe;
+    r["app"] = nome_alvo(c, "app:" + *exe);
+  } else {
+    r["alvo"] = "";
+    r["app"] = m->app.substr(0, m->app.find('!'));
+  }
+  r["capa_id"] = m->capa && !m->capa->empty() ? m->capa_id : uint64_t{0};
+  double nivel = 0.0;
+  if (m->tocando && c.fonte_barras && *c.fonte_barras) {
+    if (auto valores = (*c.fonte_barras)(numero_barras)) {
+      json::Valor bandas = json::Valor::array();
+      double maior = 0.0;
+      for (std::size_t k = 0; k < valores->size(); ++k) {
+        const double v = (*valores)[k];
+        if (std::isfinite(v)) maior = std::max(maior, v);
+        if (k < numero_barras)
+          bandas.push_back(std::isnan(v) ? int64_t{0}
+                                         : std::clamp<int64_t>(numeros::arredondar_para<int64_t>(v * 100.0), 0, 100));
+      }
+      r["bandas"] = std::move(bandas);
+      if (maior > 0.02) nivel = 1.0;
+    }
+  }
+  r["nivel"] = nivel;
+  return r;
+}
+
+json::Valor valor_percentual(std::optional<int32_t> v) { return v ? json::Valor(percentual(*v)) : json::Valor(); }
+
+json::Valor canal_fixo(Controlador& c, std::size_t i) {
+  const auto alvo = alvo_canal(c, i);
+  const auto [ativo, estado] = status_canal(c, i);
+  const bool mudo = canal_mudo(c, i);
+  return {{"indice", i},
+          {"titulo", fmt::format("PRAVEX {}", i + 1)},
+          {"alvo", alvo},
+          {"nome", nome_alvo(c, alvo)},
+          {"valor", valor_percentual(c.valores[i])},
+          {"mudo", mudo},
+          {"ativo", ativo},
+          {"estado", estado},
+          {"nivel", numero_ou_nulo(volume_exibido(c, alvo, c.valores[i].has_value(), c.valores[i].value_or(0), mudo))}};
+}
+
+json::Valor canal_extra(Controlador& c, std::size_t e) {
+  const auto alvo = alvo_extra(c, e);
+  const auto v = volume_extra(c, e);
+  const bool mudo = extra_mudo(c, e);
+  return {{"indice", canais_fixos + e},
+          {"titulo", fmt::format("EXTRA {}", e + 1)},
+          {"alvo", alvo},
+          {"nome", nome_alvo(c, alvo)},
+          {"valor", valor_percentual(v)},
+          {"mudo", mudo},
+          {"ativo", alvo != "nenhum" && audio::alvo_disponivel(c.motor, alvo)},
+          {"estado", status_extra(c, e)},
+          {"nivel", numero_ou_nulo(volume_exibido(c, alvo, v.has_value(), v.value_or(0), mudo))}};
+}
+
+json::Valor controle(Controlador& c) {
+  if (auto m = c.acoes.modelo_controle(c)) return *m;
+  return json::Valor();
+}
+
+std::string nome_padrao(Controlador& c, int fluxo) {
+  if (!c.sistema.audio) return "";
+  const auto d = audio::dispositivo_padrao(*c.sistema.audio, fluxo);
+  return d && d->nome ? *d->nome : "";
+}
+
+json::Valor objeto_mic(Controlador& c) {
+  const auto leitura = audio::ler_volume_endpoint(c.motor.vol_entrada);
+  const bool existe = leitura.mudo != audio::mudo_desconhecido;
+  const bool mudo = leitura.mudo == audio::mudo_sim;
+  return {{"nome", nome_padrao(c, 1)},
+          {"existe", existe},
+          {"valor", existe ? json::Valor(percentual(leitura.volume)) : json::Valor()},
+          {"mudo", mudo},
+          {"nivel", mudo ? 0.0 : nivel_medidor(audio::nivel_pico_alvo(c.motor, "mic", std::nullopt))}};
+}
+
+std::string sem_exe(std::string nome) {
+  if (nome.ends_with(".exe")) nome.resize(nome.size() - 4);
+  return nome;
+}
+
+json::Valor aplicativos_celular(Controlador& c) {
+  json::Valor lista = json::Valor::array();
+  if (!c.motor.sessoes_saida) return lista;
+  const auto enumerador = c.motor.sessoes_saida->enumerar();
+  if (!enumerador || !*enumerador) return lista;
+  const auto n = (*enumerador)->contagem();
+  if (!n) return lista;
+  for (int k = 0; k < *n; ++k) {
+    const auto s = (*enumerador)->sessao(k);
+    if (!s || !*s) continue;
+    const auto controle = (*s)->controle();
+    if (!controle) continue;
+    const auto estado = controle->estado();
+    const auto pid = controle->processo();
+    if (!estado || *estado == plataforma::sessao_expirada || !pid || *pid == 0) continue;
+    std::string nome;
+    if (c.sistema.processos)
+      if (auto caminho = processos::caminho_exe(*c.sistema.processos, *pid))
+        nome = sem_exe(caminho->substr(caminho->find_last_of('\\') + 1));
+    const auto volume = (*s)->volume_simples();
+    if (!volume) continue;
+    const auto v = volume->volume();
+    const auto m = volume->mudo();
+    if (!v || !m) continue;
+    float nivel = 0.0f;
+    if (const auto medidor = (*s)->medidor())
+      if (auto p = medidor->pico()) nivel = *p;
+    lista.push_back({{"processId", *pid},
+                     {"name", nome},
+                     {"volume", escalar_json(*v)},
+                     {"mute", *m},
+                     {"level", escalar_json(nivel)}});
+  }
+  return lista;
+}
+
+}  // namespace
+
+json::Valor estado_geral(Controlador& c, bool forma_display) {
+  json::Valor midia = objeto_midia(c);
+  json::Valor canais = json::Valor::array();
+  for (std::size_t i = 0; i < canais_fixos; ++i) canais.push_back(canal_fixo(c, i));
+  const std::string alvo_midia = midia.is_object() ? midia["alvo"].get<std::string>() : "";
+  for (std::size_t e = 0; e < numero_extras(c); ++e)
+    if (!forma_display || (!alvo_midia.empty() && alvo_extra(c, e) == alvo_midia)) canais.push_back(canal_extra(c, e));
+
+  json::Valor r = {{"pc", nome_pc(*c.sistema.ambiente)},
+                   {"controle", controle(c)},
+                   {"midia", std::move(midia)},
+                   {"canais", std::move(canais)}};
+  if (forma_display) return r;
+  r["pravex"] = true;
+  r["versao"] = c.versao;
+  r["saida_mudo"] = audio::ler_endpoint(c.motor, false).mudo == audio::mudo_sim;
+  r["recursos"] = json::Valor::array({"midia", "trocar"});
+  r["saida"] = nome_padrao(c, 0);
+  r["entrada"] = nome_padrao(c, 1);
+  r["mic"] = objeto_mic(c);
+  r["eq"] = estado_eq(c);
+  return r;
+}
+
+std::string nome_pc(const plataforma::Ambiente& ambiente) { return ambiente.obter("COMPUTERNAME").value_or("PC"); }
+
+json::Valor estado_endpoint_celular(Controlador& c, int fluxo) {
+  const auto leitura = audio::ler_endpoint(c.motor, fluxo == 1);
+  const bool existe = leitura.mudo != audio::mudo_desconhecido;
+  return {{"name", nome_padrao(c, fluxo)},
+          {"volume", existe ? escalar_json(leitura.escalar) : json::Valor(0)},
+          {"mute", leitura.mudo == audio::mudo_sim}};
+}
+
+json::Valor estado_celular(Controlador& c) {
+  return {{"pcName", nome_pc(*c.sistema.ambiente)},
+          {"output", estado_endpoint_celular(c, 0)},
+          {"microphone", estado_endpoint_celular(c, 1)},
+          {"applications", aplicativos_celular(c)},
+          {"equalizer", {{"available", false}, {"reason", "Ainda não disponível pelo celular."}}}};
+}
+
+json::Valor estado_eq(Controlador& c) {
+  const auto ganhos = config::ganhos_eq(c.config);
+  json::Valor bandas = json::Valor::array();
+  for (std::size_t k = 0; k < equalizador::bandas_eq.size(); ++k) {
+    const auto& b = equalizador::bandas_eq[k];
+    const auto it = ganhos.find(std::string(b.chave));
+    const std::string freq =
+        k <= 2 ? texto_numero(b.freq) + " Hz" : texto_numero(b.freq / 1000.0) + " kHz";
+    bandas.push_back({{"chave", b.chave},
+                      {"nome", b.nome},
+                      {"freq", freq},
+                      {"ganho", numero_ou_nulo(it == ganhos.end() ? 0.0 : it->second)}});
+  }
+  json::Valor curva = json::Valor::array();
+  for (const auto& [f, g] : equalizador::resposta_eq(ganhos, pontos_curva))
+    curva.push_back({uma_decimal(f), numeros::arredondar_par(g * 100.0) / 100.0});
+  const auto sem_eq = registro::dispositivo_sem_eq_apo(c.sistema, c.estado_apo, c.verificacao_apo,
+                                                       agora_mono(*c.sistema.relogio));
+  return {{"ligado", config::eq_ligado(c.config)},
+          {"estado", equalizador::texto_estado_apo(c.estado_apo)},
+          {"aviso", sem_eq ? fmt::format("O Equalizer APO não está ativado em “{}”.", *sem_eq) : std::string()},
+          {"perfil", perfil_eq_atual(ganhos)},
+          {"bandas", std::move(bandas)},
+          {"perfis", nomes_perfis_eq()},
+          {"min", -12.0},
+          {"max", 12.0},
+          {"curva", std::move(curva)}};
+}
+
+namespace {
+
+std::pair<bool, std::string> status_comum(Controlador& c, const std::string& t) {
+  if (t == "foco") return {true, "Segue a janela ativa"};
+  const bool a = audio::alvo_disponivel(c.motor, t);
+  const bool app = t.starts_with("app:");
+  if (a) return {true, app ? "● Tocando som agora" : "● Ativo"};
+  return {false, app ? "○ Sem som agora" : "Indisponível"};
+}
+
+}  // namespace
+
+std::pair<bool, std::string> status_canal(Controlador& c, std::size_t i) {
+  const auto t = alvo_canal(c, i);
+  if (t == "nenhum") return {false, "Sem aplicativo escolhido"};
+  if (canal_mudo(c, i)) return {false, "Mudo — aperte para reativar"};
+  const auto& v = c.valores[i];
+  const auto& p = c.posicoes_pot[i];
+  if (v && p && !c.pot_engatado[i] && midi::conectado(*c.conexao_midi))
+    return {audio::alvo_disponivel(c.motor, t),
+            fmt::format("{} Gire até {}% para assumir", *p < *v ? "▲" : "▼", percentual(*v))};
+  return status_comum(c, t);
+}
+
+std::string status_extra(Controlador& c, std::size_t e) {
+  const auto t = alvo_extra(c, e);
+  if (t == "nenhum") return "Sem aplicativo escolhido";
+  if (extra_mudo(c, e)) return "Mudo — aperte para reativar";
+  return status_comum(c, t).second;
+}
+
+double volume_exibido(Controlador& c, const std::string& t, bool tem_valor, int32_t v, bool mudo) {
+  if (mudo || t == "nenhum") return 0;
+  double g = 1.0;
+  if (t == "master") {
+    if (auto db = audio::nivel_db_endpoint(c.motor.vol_saida)) g = std::pow(10.0, static_cast<double>(*db) / 20.0);
+  } else if (t != "mic" && tem_valor) {
+    g = v / 127.0;
+  }
+  std::optional<std::string> foco;
+  if (t == "foco" && c.sistema.processos) foco = audio::app_em_foco(*c.sistema.processos);
+  return nivel_medidor(static_cast<double>(audio::nivel_pico_alvo(c.motor, t, foco)) * g);
+}
+
+std::optional<int32_t> volume_extra(Controlador& c, std::size_t e) {
+  const auto t = alvo_extra(c, e);
+  if (t == "foco" || t == "nenhum") return std::nullopt;
+  return audio::ler_volume_alvo(c.motor, t);
+}
+
+std::string texto_numero(double x) {
+  if (std::isfinite(x) && x == std::trunc(x)) return fmt::format("{}", numeros::saturar<int64_t>(x));
+  return fmt::format("{}", x);
+}
+
+}  // namespace controlador

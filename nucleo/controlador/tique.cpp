@@ -1,0 +1,182 @@
+#include "controlador/tique.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+#include <vector>
+
+#include "apps/nomes.h"
+#include "controlador/canais.h"
+#include "controlador/config.h"
+#include "controlador/eventos.h"
+#include "controlador/macros.h"
+#include "controlador/midi_entrada.h"
+#include "controlador/mudos.h"
+#include "controlador/tempo.h"
+#include "json/valores.h"
+
+namespace controlador {
+
+namespace {
+
+constexpr uint64_t periodo_manutencao_ms = 2000;
+constexpr uint64_t periodo_verificacao_ms = 10'800'000;  // 3 h
+
+void mudo_master(Controlador& c, uint32_t i) {
+  if (i < canais_fixos && c.mudos[i] && alvo_canal(c, i) == "master")
+    audio::definir_mudo_alvo(c.motor, "master", true, std::nullopt);
+}
+
+// A missing key counts as its own value (null).
+json::Valor membro_ou_nulo(const json::Valor& v, std::string_view chave) {
+  const auto* m = json::membro(v, chave);
+  return m ? *m : json::Valor();
+}
+
+void entregar_display(Controlador& c) {
+  auto& estado = c.display_usb.estado;
+  if (!estado) return;
+  const json::Valor copia = c.config.contains("display") ? c.config["display"] : json::Valor();
+  bool iniciar = false;
+  {
+    std::lock_guard g(estado->trava);
+    if (membro_ou_nulo(copia, "ligado") != membro_ou_nulo(estado->config, "ligado") ||
+        membro_ou_nulo(copia, "porta") != membro_ou_nulo(estado->config, "porta"))
+      estado->portas_tentadas.clear();
+    if (const auto* u = json::membro(copia, "ultima"); u && u->is_string() && !u->get_ref<const std::string&>().empty())
+      estado->porta_lembrada = u->get<std::string>();
+    estado->config = copia;
+    ++estado->contador_config;
+    const auto* ligado = json::membro(copia, "ligado");
+    if (ligado && ligado->is_boolean() && ligado->get<bool>() && !estado->parar && !estado->iniciado) {
+      estado->iniciado = true;
+      iniciar = true;
+    }
+  }
+  estado->sinal.notify_all();
+  if (iniciar) c.acoes.iniciar_thread_display(c);
+}
+
+void procurar_apo(Controlador& c) {
+  c.apo.pasta_config = equalizador::achar_pasta_config(c.sistema);
+  c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
+  if (c.estado_apo == equalizador::apo_ok)
+    equalizador::gravar_arquivo_eq(*c.sistema.arquivos, c.apo, config::eq_ligado(c.config),
+                                   config::ganhos_eq(c.config));
+  c.alterado = true;
+}
+
+void executar_tarefa(Controlador& c, const Tarefa& t) {
+  switch (t.tipo) {
+    case TipoTarefa::mudo_master: mudo_master(c, t.dado); break;
+    case TipoTarefa::manutencao: manutencao(c); break;
+    case TipoTarefa::verificar_atualizacao: c.acoes.verificar_atualizacao(c, t.dado != 0); break;
+    case TipoTarefa::verificacao_periodica: {
+      const auto* auto_ = json::membro(c.config, "atualizar_auto");
+      if (!auto_ || json::verdadeiro(auto_)) c.acoes.verificar_atualizacao(c, false);
+      agendar(c, periodo_verificacao_ms, TipoTarefa::verificacao_periodica);
+      break;
+    }
+    case TipoTarefa::passo_macro: passo_macro(c); break;
+    case TipoTarefa::iniciar_ponte: c.acoes.iniciar_ponte(c); break;
+    case TipoTarefa::abrir_procura: c.acoes.abrir_procura(c); break;
+    case TipoTarefa::iniciar_display: entregar_display(c); break;
+    case TipoTarefa::aplicar_eq: aplicar_eq(c); break;
+    case TipoTarefa::procurar_apo: procurar_apo(c); break;
+    case TipoTarefa::nada: break;
+  }
+}
+
+}  // namespace
+
+void tique(Controlador& c) {
+  if (c.encerrado) return;
+  const auto agora = c.sistema.relogio->monotonico();
+
+  // Tasks added while this tick runs land after the ones not yet due and
+  // wait for the next tick.
+  std::vector<Tarefa> vencidas;
+  std::vector<Tarefa> restantes;
+  for (auto& t : c.tarefas) (t.vence <= agora ? vencidas : restantes).push_back(t);
+  c.tarefas = std::move(restantes);
+  for (const auto& t : vencidas) executar_tarefa(c, t);
+
+  while (auto item = c.fila_midi.tentar_receber()) {
+    if (item->conectado())
+      tratar_evento(c, evento::MidiConectado{});
+    else
+      tratar_evento(c, evento::DadosMidi{item->status(), item->dado1(), item->dado2()});
+  }
+  while (auto e = c.eventos.tentar_receber()) tratar_evento(c, std::move(*e));
+
+  // One write per channel, with its last value, however many pot messages
+  // came in.
+  const auto aplicar = std::exchange(c.aplicar, {});
+  for (const auto i : aplicar) {
+    if (i >= canais_fixos) continue;
+    const auto alvo = alvo_canal(c, i);
+    if (alvo != "nenhum" && c.valores[i])
+      audio::definir_volume_alvo(c.motor, alvo, static_cast<float>(*c.valores[i]) / 127.0f, !c.mudos[i]);
+    c.alterado = true;
+  }
+}
+
+void manutencao(Controlador& c) {
+  sondar_midi(c);
+  acordar_thread_midi(c);
+  presenca_midi(c);
+  audio::atualizar_sessoes(c.motor);
+
+  // The program's own session stays at full volume, unmuted.
+  if (!c.nome_exe.empty()) {
+    for (auto& s : c.motor.sessoes) {
+      if (s.nome != c.nome_exe || !s.volume) continue;
+      if (auto v = s.volume->volume(); v && *v < 0.999f) (void)s.volume->definir_volume(1.0f);
+      if (auto m = s.volume->mudo(); m && *m) (void)s.volume->definir_mudo(false);
+    }
+  }
+
+  // Learn names and program paths; what is already there is never replaced.
+  const auto nomes = nomes_apps_ativos(c.motor);
+  bool mudou = false;
+  for (const auto& nome : nomes) {
+    std::optional<std::string> caminho;
+    if (auto it = c.motor.caminhos.find(nome); it != c.motor.caminhos.end()) caminho = it->second;
+    auto& mapa_nomes = c.config["nomes"];
+    if (!mapa_nomes.is_object()) mapa_nomes = json::Valor::object();
+    if (!mapa_nomes.contains(nome) && c.sistema.recursos_exe) {
+      mapa_nomes[nome] = apps::nome_amigavel(*c.sistema.recursos_exe, apps::cache_descricoes(), nome, caminho);
+      mudou = true;
+    }
+    auto& mapa_caminhos = c.config["caminhos"];
+    if (!mapa_caminhos.is_object()) mapa_caminhos = json::Valor::object();
+    if (caminho && !mapa_caminhos.contains(nome)) {
+      mapa_caminhos[nome] = *caminho;
+      mudou = true;
+    }
+  }
+  if (mudou) salvar_config(c);
+
+  // Applications that came back get the mute their channel holds.
+  std::set<std::string> reabertos;
+  for (const auto& n : nomes)
+    if (!c.apps_ativos.contains(n)) reabertos.insert(n);
+  c.apps_ativos = nomes;
+  const auto reaberto = [&](const std::string& alvo) {
+    return alvo.starts_with("app:") && reabertos.contains(alvo.substr(4));
+  };
+  for (std::size_t i = 0; i < canais_fixos; ++i) {
+    const auto alvo = alvo_canal(c, i);
+    if (!c.mudos[i] || !reaberto(alvo)) continue;
+    audio::definir_mudo_alvo(c.motor, alvo, true, std::nullopt);
+    anotar_volume(c, fmt::format("canal {}: {} reaberto, mudo reaplicado", i + 1, alvo.substr(4)));
+  }
+  for (const auto& [alvo, mudo] : config::canais_extras(c.config))
+    if (mudo && reaberto(alvo)) audio::definir_mudo_alvo(c.motor, alvo, true, std::nullopt);
+
+  atualizar_volumes(c);
+  c.alterado = true;
+  agendar(c, periodo_manutencao_ms, TipoTarefa::manutencao);
+}
+
+}  // namespace controlador

@@ -1,0 +1,15 @@
+#pragma once
+// One step of the controller, run by the main tick on the UI thread: the due
+// timer tasks in list order, then the MIDI queue, then the controller's
+// channel, then the batched volume writes of the fixed channels. It never
+// waits and does nothing once the shutdown has run.
+#include "controlador/estado.h"
+
+namespace controlador {
+
+void tique(Controlador& c);
+
+// The housekeeping task, every 2 s.
+void manutencao(Controlador& c);
+
+}  // namespace controlador

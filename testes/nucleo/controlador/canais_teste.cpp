@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "controlador/canais.h"
+#include "controlador/mudos.h"
+#include "controlador_fixture.h"
+
+namespace {
+
+using apoio::pid_spotify;
+using json::Valor;
+using Canais = apoio::ControladorTeste;
+
+TEST_F(Canais, DefinirPotLimitaEBloqueia) {
+  const std::pair<int64_t, int32_t> casos[] = {{200, 127}, {-5, 0}, {64, 64}};
+  for (const auto& [v, esperado] : casos) {
+    controlador::definir_pot(*c, 1, v, 10.0);
+    EXPECT_EQ(c->valores[1], esperado);
+    EXPECT_EQ(c->bloqueio_pot[1], 10.6);
+    EXPECT_TRUE(c->aplicar.contains(1));
+  }
+}
+
+TEST_F(Canais, RetargetDesmutaOAlvoAntigo) {
+  canais({"app:spotify.exe", "foco", "mic", "nenhum"});
+  c->config["som_mudo"] = false;
+  controlador::alternar_mudo_canal(*c, 0, false);
+  EXPECT_TRUE(sessao(pid_spotify).mudo);
+  controlador::definir_alvo_canal(*c, 0, "app:discord.exe");
+  EXPECT_FALSE(sessao(pid_spotify).mudo);
+  EXPECT_FALSE(sessao(4410).mudo);
+  EXPECT_FALSE(c->mudos[0]);
+  EXPECT_EQ(c->valores[0], 127);  // Discord's session is at 1.0
+  EXPECT_TRUE(c->aplicar.contains(0));
+  EXPECT_EQ(Valor::parse(maquina.ler(apoio::arquivo_config))["canais"][0], "app:discord.exe");
+
+  c->valores[1] = 33;
+  controlador::definir_alvo_canal(*c, 1, "foco");
+  EXPECT_EQ(c->valores[1], 33);  // the focus target has no readable volume
+}
+
+TEST_F(Canais, MoverCanalLevaOMudo) {
+  canais({"master", "mic", "foco", "nenhum"});
+  c->config["som_mudo"] = false;
+  c->config["extras"] = Valor::parse(R"([{"alvo": "nenhum", "mudo": false}, {"alvo": "app:spotify.exe", "mudo": false}])");
+  controlador::alternar_mudo_canal(*c, 0, false);
+  EXPECT_TRUE(saida().mudo);
+  controlador::mover_canal(*c, 0, 5);
+  EXPECT_EQ(controlador::alvo_canal(*c, 0), "app:spotify.exe");
+  EXPECT_FALSE(c->mudos[0]);
+  EXPECT_FALSE(sessao(pid_spotify).mudo);
+  EXPECT_EQ(controlador::alvo_extra(*c, 1), "master");
+  EXPECT_TRUE(controlador::extra_mudo(*c, 1));
+  EXPECT_TRUE(saida().mudo);
+  // Positions past the last extra channel move nothing.
+  controlador::mover_canal(*c, 0, 6);
+  EXPECT_EQ(controlador::alvo_canal(*c, 0), "app:spotify.exe");
+}
+
+TEST_F(Canais, ExtrasAdicionarERemover) {
+  for (int k = 0; k < 5; ++k) controlador::adicionar_extra(*c);
+  EXPECT_EQ(controlador::numero_extras(*c), 4u);
+  c->config["extras"][1]["alvo"] = "app:spotify.exe";
+  c->config["som_mudo"] = false;
+  controlador::alternar_mudo_extra(*c, 1, false);
+  EXPECT_TRUE(sessao(pid_spotify).mudo);
+  c->niveis[5] = 0.5;
+  controlador::remover_extra(*c, 1);
+  EXPECT_FALSE(sessao(pid_spotify).mudo);
+  EXPECT_EQ(controlador::numero_extras(*c), 3u);
+  EXPECT_EQ(c->niveis[5], 0.0);
+  controlador::remover_extra(*c, 7);
+  EXPECT_EQ(controlador::numero_extras(*c), 3u);
+}
+
+TEST_F(Canais, NomesDosAlvos) {
+  c->config["nomes"] = Valor{{"discord.exe", "Chat"}, {"vazio.exe", ""}};
+  const std::pair<const char*, const char*> casos[] = {
+      {"master", "Volume geral"},       {"mic", "Microfone"},       {"foco", "App em foco"},
+      {"app:#sistema", "Sons do sistema"}, {"nenhum", "Nenhum"},   {"", ""},
+      {"app:spotify.exe", "Spotify"},   {"app:discord.exe", "Chat"}, {"app:vazio.exe", "Vazio"},
+      {"app:", ""},                     {"outra", "outra"},         {"app:élan.EXE", "Élan.EXE"},
+  };
+  for (const auto& [alvo, nome] : casos) EXPECT_EQ(controlador::nome_alvo(*c, alvo), nome) << alvo;
+}
+
+TEST_F(Canais, VolumeMudadoForaEAnotado) {
+  canais({"master", "app:spotify.exe", "foco", "nenhum"});
+  c->valores[0] = 64;
+  c->valores[1] = 102;
+  saida().escalar = 0.8f;
+  sessao(pid_spotify).volume = 103 / 127.0f;  // one step: followed silently
+  controlador::atualizar_volumes(*c);
+  EXPECT_EQ(c->valores[0], 102);
+  EXPECT_EQ(c->valores[1], 103);
+  const auto log = maquina.ler(apoio::arquivo_log);
+  EXPECT_NE(log.find("[volume] canal 1: mudou fora do PRAVEX (50% -> 80%), o PRAVEX só acompanhou"), std::string::npos);
+  EXPECT_EQ(log.find("canal 2"), std::string::npos);
+}
+
+TEST_F(Canais, Manutencao) {
+  canais({"master", "mic", "app:spotify.exe", "nenhum"});
+  c->config["nomes"] = Valor{{"discord.exe", "Meu chat"}};
+  c->config["som_mudo"] = false;
+  c->nome_exe = "discord.exe";  // the program's own session
+  sessao(4410).volume = 0.5f;
+  sessao(4410).mudo = true;
+  controlador::alternar_mudo_canal(*c, 2, false);
+
+  controlador::manutencao(*c);
+  EXPECT_EQ(sessao(4410).volume, 1.0f);
+  EXPECT_FALSE(sessao(4410).mudo);
+  EXPECT_EQ(c->config["nomes"]["spotify.exe"], "Spotify");
+  EXPECT_EQ(c->config["nomes"]["discord.exe"], "Meu chat");
+  EXPECT_FALSE(c->config["nomes"].contains("#sistema"));
+  EXPECT_EQ(c->config["caminhos"]["spotify.exe"], "C:\\Users\\usuario\\AppData\\Roaming\\Spotify\\Spotify.exe");
+  EXPECT_FALSE(c->apps_ativos.contains("#sistema"));
+  ASSERT_EQ(c->tarefas.size(), 1u);
+  EXPECT_EQ(c->tarefas[0].tipo, controlador::TipoTarefa::manutencao);
+
+  // Spotify closes and opens again: its new session is muted again.
+  auto& sessoes = saida().sessoes;
+  std::erase_if(sessoes, [](const auto& s) { return s->pid == pid_spotify; });
+  controlador::manutencao(*c);
+  EXPECT_FALSE(c->apps_ativos.contains("spotify.exe"));
+  maquina.maquina().audio().adicionar_sessao(apoio::id_saida, pid_spotify);
+  controlador::manutencao(*c);
+  EXPECT_TRUE(sessao(pid_spotify).mudo);
+  EXPECT_NE(maquina.ler(apoio::arquivo_log).find("[volume] canal 3: spotify.exe reaberto, mudo reaplicado"),
+            std::string::npos);
+}
+
+}  // namespace

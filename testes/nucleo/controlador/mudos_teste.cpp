@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "controlador/canais.h"
+#include "controlador/encerrar.h"
+#include "controlador/mudos.h"
+#include "controlador_fixture.h"
+
+namespace {
+
+using apoio::pid_spotify;
+using controlador::TipoTarefa;
+using Mudos = apoio::ControladorTeste;
+
+std::string arquivo_eq() { return std::string(apoio::pasta_apo) + "\\pravex_eq.txt"; }
+
+TEST_F(Mudos, MasterMudaDepoisDoBipe) {
+  canais({"master", "mic", "foco", "nenhum"});
+  controlador::alternar_mudo_canal(*c, 0, true);
+  EXPECT_EQ(bipes(), 1u);
+  EXPECT_FALSE(saida().mudo);
+  avancar_ms(169);
+  controlador::tique(*c);
+  EXPECT_FALSE(saida().mudo);
+  avancar_ms(1);
+  controlador::tique(*c);
+  EXPECT_TRUE(saida().mudo);
+
+  // Unmuted inside the 170 ms: the task finds the channel clear.
+  controlador::alternar_mudo_canal(*c, 0, true);
+  EXPECT_FALSE(saida().mudo);
+  controlador::alternar_mudo_canal(*c, 0, true);
+  avancar_ms(100);
+  controlador::alternar_mudo_canal(*c, 0, true);
+  avancar_ms(170);
+  controlador::tique(*c);
+  EXPECT_FALSE(saida().mudo);
+
+  // Without the beep the output is muted at once.
+  c->config["som_mudo"] = false;
+  controlador::alternar_mudo_canal(*c, 0, true);
+  EXPECT_TRUE(saida().mudo);
+}
+
+TEST_F(Mudos, FocoDesmutaOMesmoApp) {
+  canais({"foco", "master", "mic", "nenhum"});
+  c->config["som_mudo"] = false;
+  c->config["extras"] = json::Valor::parse(R"([{"alvo": "foco", "mudo": false}])");
+  // Chrome (5230) is in front: channel 0 and extra 0 mute it.
+  controlador::alternar_mudo_canal(*c, 0, true);
+  controlador::alternar_mudo_extra(*c, 0, true);
+  EXPECT_EQ(c->foco_mudo[0], "chrome.exe");
+  EXPECT_EQ(c->foco_mudo_extra[0], "chrome.exe");
+  EXPECT_TRUE(sessao(5230).mudo);
+  maquina.maquina().processos().definir_frente(pid_spotify);
+  sessao(pid_spotify).mudo = true;  // muted by the user, not by us
+  controlador::alternar_mudo_canal(*c, 0, true);
+  EXPECT_FALSE(sessao(5230).mudo);
+  EXPECT_TRUE(sessao(pid_spotify).mudo);
+  sessao(5230).mudo = true;
+  controlador::alternar_mudo_extra(*c, 0, true);
+  EXPECT_FALSE(sessao(5230).mudo);
+  EXPECT_TRUE(sessao(pid_spotify).mudo);
+  EXPECT_FALSE(c->foco_mudo_extra[0]);
+}
+
+TEST_F(Mudos, CanalMicComMicrofoneMudoDeFora) {
+  canais({"mic", "master", "foco", "nenhum"});
+  mic().mudo = true;
+  controlador::alternar_mudo_canal(*c, 0, true);
+  EXPECT_FALSE(mic().mudo);
+  EXPECT_FALSE(c->mudos[0]);
+  controlador::alternar_mudo_canal(*c, 0, true);
+  EXPECT_TRUE(mic().mudo);
+  EXPECT_TRUE(c->mudos[0]);
+  controlador::alternar_mudo_mic(*c);  // unmuting the microphone clears the channel
+  EXPECT_FALSE(mic().mudo);
+  EXPECT_FALSE(c->mudos[0]);
+}
+
+TEST_F(Mudos, SomMudoTocaUmaAmostraAoLigar) {
+  c->config["som_mudo"] = false;
+  controlador::alternar_som_mudo(*c);
+  EXPECT_EQ(bipes(), 1u);
+  controlador::alternar_som_mudo(*c);
+  EXPECT_EQ(bipes(), 1u);
+  EXPECT_EQ(c->config["som_mudo"], false);
+}
+
+TEST_F(Mudos, GanhosEmMeioDbLimitados) {
+  struct Caso {
+    double x, g;
+  };
+  const Caso casos[] = {{3.26, 3.5}, {30, 12}, {-30, -12}, {0.25, 0}, {0.75, 1}, {-2.74, -2.5}, {12.2, 12}};
+  for (const auto& k : casos) {
+    controlador::definir_ganho_eq(*c, "graves", k.x);
+    EXPECT_EQ(c->config["eq"]["graves"], k.g) << k.x;
+  }
+}
+
+TEST_F(Mudos, UmaEscritaCentoEVinteMsDepoisDaUltima) {
+  c->config["eq"]["ligado"] = true;
+  for (int k = 0; k < 20; ++k) {
+    controlador::definir_ganho_eq(*c, "medios", k * 0.5);
+    avancar_ms(5);
+    controlador::tique(*c);
+  }
+  EXPECT_EQ(std::count_if(c->tarefas.begin(), c->tarefas.end(),
+                          [](const auto& t) { return t.tipo == TipoTarefa::aplicar_eq; }),
+            1);
+  EXPECT_FALSE(maquina.maquina().arquivos().existe(arquivo_eq()));
+  avancar_ms(114);
+  controlador::tique(*c);
+  EXPECT_FALSE(maquina.maquina().arquivos().existe(arquivo_eq()));
+  avancar_ms(1);
+  controlador::tique(*c);
+  EXPECT_EQ(c->estado_apo, equalizador::apo_ok);
+  const auto texto = maquina.ler(arquivo_eq());
+  EXPECT_EQ(texto, equalizador::texto_arquivo_eq(true, config::ganhos_eq(c->config)));
+
+  // The same value again schedules nothing.
+  controlador::definir_ganho_eq(*c, "medios", 9.5);
+  EXPECT_TRUE(c->tarefas.empty() ||
+              std::none_of(c->tarefas.begin(), c->tarefas.end(),
+                           [](const auto& t) { return t.tipo == TipoTarefa::aplicar_eq; }));
+}
+
+TEST_F(Mudos, Perfis) {
+  controlador::aplicar_perfil_eq(*c, "musica");
+  EXPECT_EQ(controlador::perfil_eq_atual(config::ganhos_eq(c->config)), "Plano");
+  EXPECT_TRUE(c->tarefas.empty());
+  controlador::aplicar_perfil_eq(*c, "Música");
+  EXPECT_EQ(controlador::perfil_eq_atual(config::ganhos_eq(c->config)), "Música");
+  EXPECT_EQ(c->tarefas.size(), 1u);
+  auto g = config::ganhos_eq(c->config);
+  g["graves"] += 0.005;
+  EXPECT_EQ(controlador::perfil_eq_atual(g), "Música");
+  g["graves"] += 0.005;
+  EXPECT_EQ(controlador::perfil_eq_atual(g), "Personalizado");
+}
+
+TEST_F(Mudos, EncerrarDesmutaEGravaOEq) {
+  canais({"master", "app:spotify.exe", "foco", "nenhum"});
+  c->config["som_mudo"] = false;
+  c->config["extras"] = json::Valor::parse(R"([{"alvo": "app:discord.exe", "mudo": false}])");
+  controlador::alternar_mudo_canal(*c, 0, true);
+  controlador::alternar_mudo_canal(*c, 1, true);
+  controlador::alternar_mudo_extra(*c, 0, true);
+  EXPECT_TRUE(saida().mudo);
+  EXPECT_TRUE(sessao(pid_spotify).mudo);
+  EXPECT_TRUE(sessao(4410).mudo);
+  controlador::definir_ganho_eq(*c, "agudos", 4);
+  avancar_ms(50);
+
+  controlador::encerrar(*c);
+  EXPECT_TRUE(c->encerrado);
+  EXPECT_FALSE(saida().mudo);
+  EXPECT_FALSE(sessao(pid_spotify).mudo);
+  EXPECT_FALSE(sessao(4410).mudo);
+  EXPECT_EQ(chamadas->pontes_paradas, 1);
+  EXPECT_EQ(chamadas->portas_fechadas, 1);
+  EXPECT_TRUE(c->display_usb.estado->parar);
+  EXPECT_EQ(maquina.ler(arquivo_eq()), equalizador::texto_arquivo_eq(false, config::ganhos_eq(c->config)));
+  const auto salvo = json::Valor::parse(maquina.ler(apoio::arquivo_config));
+  EXPECT_EQ(salvo["extras"][0]["mudo"], false);
+  EXPECT_EQ(salvo["eq"]["agudos"], 4.0);
+
+  controlador::encerrar(*c);
+  EXPECT_EQ(chamadas->pontes_paradas, 1);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "controlador/canais.h"
+#include "controlador/respostas.h"
+#include "controlador_fixture.h"
+
+namespace {
+
+using json::Valor;
+using Respostas = apoio::ControladorTeste;
+
+class Estados : public apoio::ControladorTeste {
+ protected:
+  void SetUp() override {
+    apoio::ControladorTeste::SetUp();
+    canais({"master", "mic", "app:spotify.exe", "nenhum"});
+    c->config["extras"] = Valor::parse(R"j([{"alvo": "app:spotify.exe", "mudo": false},
+                                           {"alvo": "app:discord.exe", "mudo": true}])j");
+    c->config["nomes"] = Valor{{"spotify.exe", "Spotify"}};
+    c->valores[0] = 64;
+    c->valores[2] = 127;
+  }
+  void tocar() {
+    auto& m = *c->midia.midia;
+    std::lock_guard g(m.trava);
+    m.app = "spotifyab.spotifymusic_zpdnekdrzrea0!spotify";
+    m.titulo = "Faixa";
+    m.artista = "Artista";
+    m.tocando = true;
+    m.posicao = 12.34;
+    m.duracao = 200.05;
+    m.pode_buscar = true;
+    m.capa = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+    m.capa_id = 77;
+  }
+};
+
+// The fixed channels: master at 64 (50 %), mic without a value, Spotify at
+// 127 (its peak 0.42 at full gain), nenhum.
+const std::string fixos = R"j({"alvo":"master","ativo":true,"estado":"● Ativo","indice":0,"mudo":false,"nivel":0.631,"nome":"Volume geral","titulo":"PRAVEX 1","valor":50},{"alvo":"mic","ativo":true,"estado":"● Ativo","indice":1,"mudo":false,"nivel":0.277,"nome":"Microfone","titulo":"PRAVEX 2","valor":null},{"alvo":"app:spotify.exe","ativo":true,"estado":"● Tocando som agora","indice":2,"mudo":false,"nivel":0.791,"nome":"Spotify","titulo":"PRAVEX 3","valor":100},{"alvo":"nenhum","ativo":false,"estado":"Sem aplicativo escolhido","indice":3,"mudo":false,"nivel":0.0,"nome":"Nenhum","titulo":"PRAVEX 4","valor":null})j";
+const std::string extra1 = R"j({"alvo":"app:spotify.exe","ativo":true,"estado":"● Tocando som agora","indice":4,"mudo":false,"nivel":0.738,"nome":"Spotify","titulo":"EXTRA 1","valor":80})j";
+const std::string extra2 = R"j({"alvo":"app:discord.exe","ativo":true,"estado":"Mudo — aperte para reativar","indice":5,"mudo":true,"nivel":0.0,"nome":"Discord","titulo":"EXTRA 2","valor":100})j";
+
+TEST_F(Estados, FormaCompleta) {
+  auto r = controlador::estado_geral(*c, false);
+  const auto eq = r["eq"];
+  r.erase("eq");
+  EXPECT_EQ(json::compacto(r), "{\"canais\":[" + fixos + "," + extra1 + "," + extra2 +
+                                   R"j(],"controle":null,"entrada":"Microfone (HyperX Cloud II)",)j"
+                                   R"j("mic":{"existe":true,"mudo":false,"nivel":0.277,"nome":"Microfone (HyperX Cloud II)","valor":75},)j"
+                                   R"j("midia":null,"pc":"PC-SIMULADO","pravex":true,"recursos":["midia","trocar"],)j"
+                                   R"j("saida":"Alto-falantes (Realtek(R) Audio)","saida_mudo":false,"versao":"3.0.7"})j");
+  EXPECT_EQ(eq, controlador::estado_eq(*c));
+}
+
+TEST_F(Estados, FormaDoDisplay) {
+  EXPECT_EQ(json::compacto(controlador::estado_geral(*c, true)),
+            "{\"canais\":[" + fixos + R"j(],"controle":null,"midia":null,"pc":"PC-SIMULADO"})j");
+  // With Spotify playing, the extra channel on its target follows the fixed
+  // ones; the one on Discord does not.
+  tocar();
+  EXPECT_EQ(json::compacto(controlador::estado_geral(*c, true)),
+            "{\"canais\":[" + fixos + "," + extra1 +
+                R"j(],"controle":null,"midia":{"alvo":"app:spotify.exe","app":"Spotify","artista":"Artista",)j"
+                R"j("capa_id":77,"dur":200.0,"nivel":0.0,"pode_buscar":true,"pos":12.3,"titulo":"Faixa","tocando":true},)j"
+                R"j("pc":"PC-SIMULADO"})j");
+}
+
+TEST_F(Estados, MidiaSemProgramaEBarras) {
+  tocar();
+  {
+    auto& m = *c->midia.midia;
+    std::lock_guard g(m.trava);
+    m.app = "desconhecido!app";
+    m.capa.reset();
+  }
+  c->fonte_barras = std::make_shared<std::function<std::optional<std::vector<double>>(std::size_t)>>(
+      [](std::size_t n) { return std::optional(std::vector<double>(n + 2, 0.015)); });
+  auto midia = controlador::estado_geral(*c, true)["midia"];
+  EXPECT_EQ(midia["alvo"], "");
+  EXPECT_EQ(midia["app"], "desconhecido");
+  EXPECT_EQ(midia["capa_id"], 0);
+  EXPECT_EQ(midia["bandas"].size(), 23u);
+  EXPECT_EQ(midia["bandas"][0], 2);
+  EXPECT_EQ(midia["nivel"], 0.0);
+  *c->fonte_barras = [](std::size_t) { return std::optional(std::vector<double>{0.5, 1.7, -1}); };
+  midia = controlador::estado_geral(*c, true)["midia"];
+  EXPECT_EQ(json::compacto(midia["bandas"]), "[50,100,0]");
+  EXPECT_EQ(midia["nivel"], 1.0);
+}
+
+TEST_F(Estados, Celular) {
+  EXPECT_EQ(json::compacto(controlador::estado_celular(*c)),
+            R"j({"applications":[{"level":0.42,"mute":false,"name":"Spotify","processId":3120,"volume":0.8},)j"
+            R"j({"level":0.18,"mute":false,"name":"Discord","processId":4410,"volume":1.0},)j"
+            R"j({"level":0.0,"mute":false,"name":"chrome","processId":5230,"volume":0.5}],)j"
+            R"j("equalizer":{"available":false,"reason":"Ainda não disponível pelo celular."},)j"
+            R"j("microphone":{"mute":false,"name":"Microfone (HyperX Cloud II)","volume":0.75},)j"
+            R"j("output":{"mute":false,"name":"Alto-falantes (Realtek(R) Audio)","volume":0.62},"pcName":"PC-SIMULADO"})j");
+  maquina.maquina().audio().remover(apoio::id_mic);
+  maquina.maquina().ambiente().remover("COMPUTERNAME");
+  audio::atualizar_sessoes(c->motor);
+  const auto r = controlador::estado_celular(*c);
+  EXPECT_EQ(json::compacto(r["microphone"]), R"j({"mute":false,"name":"","volume":0})j");
+  EXPECT_EQ(r["pcName"], "PC");
+}
+
+TEST_F(Estados, Equalizador) {
+  c->config["eq"]["graves"] = 3.5;
+  const auto eq = controlador::estado_eq(*c);
+  EXPECT_EQ(eq["estado"], "pendente");
+  EXPECT_EQ(eq["perfil"], "Personalizado");
+  EXPECT_EQ(json::compacto(eq["perfis"]), R"j(["Plano","Jogo","Música","Cinema","Voz","Graves+"])j");
+  std::string freqs;
+  for (const auto& b : eq["bandas"]) freqs += b["freq"].get<std::string>() + ";";
+  EXPECT_EQ(freqs, "60 Hz;150 Hz;400 Hz;1 kHz;2.5 kHz;6 kHz;12 kHz;");
+  EXPECT_EQ(eq["bandas"][1]["ganho"], 3.5);
+  EXPECT_EQ(json::compacto(eq["min"]), "-12.0");
+  ASSERT_EQ(eq["curva"].size(), 60u);
+  EXPECT_EQ(eq["curva"][0][0], 20.0);
+  EXPECT_EQ(eq["curva"][59][0], 20000.0);
+  for (const auto& ponto : eq["curva"]) {
+    const double g = ponto[1].get<double>() * 100;
+    EXPECT_NEAR(g, std::nearbyint(g), 1e-9);  // two decimals
+  }
+  EXPECT_EQ(eq["aviso"], "");
+}
+
+TEST_F(Estados, TextosDeStatus) {
+  conectar_midi();
+  canais({"app:spotify.exe", "foco", "nenhum", "app:steam.exe"});
+  c->valores[0] = 100;
+  c->posicoes_pot[0] = 40;
+  EXPECT_EQ(controlador::status_canal(*c, 0), std::pair(true, std::string("▲ Gire até 79% para assumir")));
+  c->posicoes_pot[0] = 120;
+  EXPECT_EQ(controlador::status_canal(*c, 0).second, "▼ Gire até 79% para assumir");
+  c->pot_engatado[0] = true;
+  EXPECT_EQ(controlador::status_canal(*c, 0).second, "● Tocando som agora");
+  EXPECT_EQ(controlador::status_canal(*c, 1), std::pair(true, std::string("Segue a janela ativa")));
+  c->mudos[1] = c->mudos[2] = true;
+  EXPECT_EQ(controlador::status_canal(*c, 1), std::pair(false, std::string("Mudo — aperte para reativar")));
+  EXPECT_EQ(controlador::status_canal(*c, 2), std::pair(false, std::string("Sem aplicativo escolhido")));
+  EXPECT_EQ(controlador::status_canal(*c, 3), std::pair(false, std::string("○ Sem som agora")));
+  EXPECT_EQ(controlador::estado_geral(*c, true)["controle"], "PRAVEX SOLO");
+}
+
+TEST(Numeros, TextoENivel) {
+  EXPECT_EQ(controlador::texto_numero(2500.0 / 1000), "2.5");
+  EXPECT_EQ(controlador::texto_numero(1000.0 / 1000), "1");
+  EXPECT_EQ(controlador::texto_numero(60), "60");
+  const std::pair<double, double> niveis[] = {{0.016, 0}, {1.0, 1.0}, {0.1, 0.444}, {0.25, 0.666}, {2.0, 1.0}};
+  for (const auto& [p, n] : niveis) EXPECT_EQ(controlador::nivel_medidor(p), n) << p;
+}
+
+}  // namespace
