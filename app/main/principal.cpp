@@ -28,7 +28,11 @@
 #include "apps/icones.h"
 #include "comum/caminho.h"
 #include "config/configuracao.h"
+#include "controlador/canais.h"
+#include "controlador/encerrar.h"
+#include "controlador/mudos.h"
 #include "controlador/pedidos.h"
+#include "controlador/tique.h"
 #include "erros/registro.h"
 #include "json/valores.h"
 #include "plataforma/linux/nativo.h"
@@ -283,8 +287,11 @@ int principal(int argc, char** argv) {
   contexto->mostrar = eventos.mostrar;
   contexto->estado = estado;
   contexto->ui = &ui;
-  // The controller's own tick and shutdown are wired here as they exist.
-  contexto->entradas = EntradasControlador{};
+  contexto->entradas.tique = &controlador::tique;
+  contexto->entradas.encerrar = &controlador::encerrar;
+  contexto->entradas.desligar_ouvir_microfone = &controlador::desligar_ouvir_microfone;
+  contexto->entradas.alvo_canal = &controlador::alvo_canal;
+  contexto->entradas.canal_mudo = &controlador::canal_mudo;
   auto passo = std::make_shared<const std::function<void()>>([contexto] { passo_principal(*contexto); });
   instalar_passo(passo);
   QObject::connect(&ui.timer_passo_, &QTimer::timeout, [passo] { (*passo)(); });
