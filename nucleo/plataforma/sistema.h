@@ -10,9 +10,12 @@
 #include "plataforma/audio.h"
 #include "plataforma/captura.h"
 #include "plataforma/automacao.h"
+#include "plataforma/barra_tarefas.h"
+#include "plataforma/inicializacao.h"
 #include "plataforma/janelas.h"
 #include "plataforma/midi.h"
 #include "plataforma/midia.h"
+#include "plataforma/objetos.h"
 #include "plataforma/relogio.h"
 #include "plataforma/teclado.h"
 #include "plataforma/politica_audio.h"
@@ -42,6 +45,9 @@ struct Sistema {
   std::shared_ptr<Automacao> automacao;
   std::shared_ptr<Teclado> teclado;
   std::shared_ptr<Shell> shell;
+  std::shared_ptr<ObjetosNomeados> objetos;
+  std::shared_ptr<Inicializacao> inicializacao;
+  std::shared_ptr<BarraTarefas> barra_tarefas;
   std::shared_ptr<PortasMidi> midi;  // null: no MIDI system
   std::shared_ptr<Serial> serial;
   std::shared_ptr<Atalhos> atalhos;

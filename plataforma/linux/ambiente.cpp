@@ -3,6 +3,7 @@
 
 #include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/nativo.h"
+#include "plataforma/linux/objetos_linux.h"
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/serial_linux.h"
@@ -47,6 +48,8 @@ Sistema criar_sistema() {
   s.arquivos = std::make_shared<ArquivosNativos>();
   s.rede = criar_rede();
   s.processos = std::make_shared<ProcessosLinux>();
+  s.objetos = std::make_shared<ObjetosLinux>();
+  s.inicializacao = std::make_shared<InicializacaoLinux>(s.ambiente);
   s.midi = criar_portas_midi();
   s.serial = std::make_shared<SerialLinux>();
   return s;

@@ -159,6 +159,9 @@ Sistema Maquina::sistema() const {
   s.automacao = automacao_;
   s.teclado = teclado_;
   s.shell = shell_;
+  s.objetos = objetos_;
+  s.inicializacao = inicializacao_;
+  s.barra_tarefas = barra_tarefas_;
   s.midi = midi_;
   s.serial = serial_;
   s.atalhos = atalhos_;
@@ -170,6 +173,9 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.relogio = nativo.relogio;
   s.ambiente = nativo.ambiente;
   s.arquivos = nativo.arquivos;
+  // Named objects and logon entries are real, so two copies meet.
+  if (nativo.objetos) s.objetos = nativo.objetos;
+  if (nativo.inicializacao) s.inicializacao = nativo.inicializacao;
   s.rede = nativo.rede;
   // The program's own process is the real one; the others are simulated.
   s.processos = std::make_shared<nativo::ProcessosLinux>(processos_);

@@ -14,9 +14,12 @@
 #include "plataforma/simulada/audio_simulado.h"
 #include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/automacao_simulada.h"
+#include "plataforma/simulada/barra_tarefas_simulada.h"
+#include "plataforma/simulada/inicializacao_simulada.h"
 #include "plataforma/simulada/janelas_simuladas.h"
 #include "plataforma/simulada/midi_simulado.h"
 #include "plataforma/simulada/midia_simulada.h"
+#include "plataforma/simulada/objetos_simulados.h"
 #include "plataforma/simulada/processos_simulados.h"
 #include "plataforma/simulada/recursos_simulados.h"
 #include "plataforma/simulada/registro_simulado.h"
@@ -62,6 +65,9 @@ class Maquina {
   AutomacaoSimulada& automacao() { return *automacao_; }
   TecladoSimulado& teclado() { return *teclado_; }
   ShellSimulado& shell() { return *shell_; }
+  ObjetosSimulados& objetos() { return *objetos_; }
+  InicializacaoSimulada& inicializacao() { return *inicializacao_; }
+  BarraTarefasSimulada& barra_tarefas() { return *barra_tarefas_; }
   MidiSimulado& midi() { return *midi_; }
   SerialSimulada& serial() { return *serial_; }
   AtalhosSimulados& atalhos() { return *atalhos_; }
@@ -82,6 +88,9 @@ class Maquina {
   std::shared_ptr<AutomacaoSimulada> automacao_;
   std::shared_ptr<TecladoSimulado> teclado_;
   std::shared_ptr<ShellSimulado> shell_;
+  std::shared_ptr<ObjetosSimulados> objetos_ = std::make_shared<ObjetosSimulados>();
+  std::shared_ptr<InicializacaoSimulada> inicializacao_ = std::make_shared<InicializacaoSimulada>();
+  std::shared_ptr<BarraTarefasSimulada> barra_tarefas_ = std::make_shared<BarraTarefasSimulada>();
   // Sections of the audio devices, processes, executables, registry and
   // Equalizer APO (maquina_audio.cpp).
   std::expected<void, std::string> carregar_audio(const nlohmann::json& d);

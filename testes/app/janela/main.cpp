@@ -1,16 +1,9 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-// The software scene graph keeps the textures of pictures it has drawn (the
-// background art) past the window's end; Qt's own frames carry no frame
-// pointers, so these stacks end inside Qt and name only these allocators.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:QSGTexture::QSGTexture\n"
-         "leak:QImageData::create\n"
-         "leak:QPixmap::fromImage\n"
-         "leak:ExternalRefCountData::getAndRef\n"
-         "leak:libQt6Quick.so\n";
-}
+#include "app/janela/supressoes_lsan.h"
+
+extern "C" const char* __lsan_default_suppressions() { return app::janela::supressoes_lsan(); }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,178 @@
+#include "app/main/partida.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "controlador/alertas.h"
+#include "controlador/config.h"
+#include "controlador/tempo.h"
+#include "controlador/versao.h"
+#include "json/valores.h"
+
+namespace app::main {
+
+namespace {
+
+std::vector<std::string_view> dividir(std::string_view t, char sep) {
+  std::vector<std::string_view> partes;
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t f = t.find(sep, i);
+    partes.push_back(t.substr(i, f == std::string_view::npos ? std::string_view::npos : f - i));
+    if (f == std::string_view::npos) break;
+    i = f + 1;
+  }
+  return partes;
+}
+
+std::string_view aparar(std::string_view s) {
+  const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && branco(s.front())) s.remove_prefix(1);
+  while (!s.empty() && branco(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+int inteiro_ou_zero(std::string_view s) {
+  s = aparar(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  int v = 0;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return (ec == std::errc() && p == s.data() + s.size() && !s.empty()) ? v : 0;
+}
+
+// A floating-point number, or 0 when the text is not one.
+double real_ou_zero(std::string_view s) {
+  const std::string t(aparar(s));
+  if (t.empty()) return 0;
+  char* fim = nullptr;
+  const double v = std::strtod(t.c_str(), &fim);
+  return (fim == t.c_str() + t.size() && std::isfinite(v)) ? v : 0;
+}
+
+std::optional<std::pair<double, double>> ponto(std::string_view s) {
+  const auto virgula = s.find(',');
+  if (virgula == std::string_view::npos) return std::nullopt;
+  return std::pair{real_ou_zero(s.substr(0, virgula)), real_ou_zero(s.substr(virgula + 1))};
+}
+
+std::string texto_ou_vazio(const json::Valor& o, const char* chave) {
+  const json::Valor* v = json::membro(o, chave);
+  return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+std::optional<std::string> texto_se_houver(const json::Valor& o, const char* chave) {
+  const json::Valor* v = json::membro(o, chave);
+  if (v && v->is_string()) return v->get<std::string>();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> pagina_do_argumento(const std::vector<std::string>& argumentos) {
+  constexpr std::string_view prefixo = "--pagina=";
+  std::optional<std::string> valor;
+  for (const auto& a : argumentos)
+    if (a.size() >= prefixo.size() && a.compare(0, prefixo.size(), prefixo) == 0) valor = a.substr(prefixo.size());
+  if (!valor) return std::nullopt;
+  static constexpr std::pair<std::string_view, int> paginas[] = {
+      {"inicio", 0}, {"apps", 1}, {"mic", 2}, {"eq", 3}, {"ajustes", 4}};
+  for (const auto& [chave, indice] : paginas)
+    if (*valor == chave) return indice;
+  return std::nullopt;
+}
+
+void avisos_iniciais(controlador::Controlador& c) {
+  const std::string ultima = texto_ou_vazio(c.config, "ultima_versao");
+  const std::string novidades = texto_ou_vazio(c.config, "novidades");
+  if (c.primeira_execucao) {
+    controlador::adicionar_alerta(c, "boas_vindas", "info", "Bem-vindo ao PRAVEX!",
+                                  "Escolha o aplicativo de cada canal e gire os potenciômetros para controlar o volume.",
+                                  "apps", "Escolher aplicativos");
+  } else if (ultima != c.versao) {
+    controlador::adicionar_alerta(c, "atualizado", "sucesso",
+                                  "PRAVEX atualizado para a versão " + controlador::texto_versao(c.versao),
+                                  novidades.empty() ? std::string("Confira as melhorias desta versão.") : novidades);
+  }
+  if (ultima == c.versao && novidades.empty()) return;
+  c.config["ultima_versao"] = c.versao;
+  c.config["novidades"] = "";
+  controlador::salvar_config(c);
+}
+
+void tarefas_iniciais(controlador::Controlador& c) {
+  using controlador::TipoTarefa;
+  controlador::agendar(c, 50, TipoTarefa::manutencao);
+  const json::Valor* auto_att = json::membro(c.config, "atualizar_auto");
+  if (!auto_att || json::verdadeiro(auto_att)) controlador::agendar(c, 8'000, TipoTarefa::verificar_atualizacao, 0);
+  controlador::agendar(c, 10'800'000, TipoTarefa::verificacao_periodica);
+  if (json::verdadeiro(json::membro(c.config, "mobile"))) {
+    const bool tem_confiavel = c.ponte.estado && !mobile::lista_confiaveis(c.ponte).empty();
+    controlador::agendar(c, 1'500, tem_confiavel ? TipoTarefa::iniciar_ponte : TipoTarefa::abrir_procura);
+  }
+  const json::Valor* display = json::membro(c.config, "display");
+  if (display && display->is_object()) {
+    const json::Valor* ligado = json::membro(*display, "ligado");
+    if (ligado && ligado->is_boolean() && ligado->get<bool>()) controlador::agendar(c, 2'500, TipoTarefa::iniciar_display);
+  }
+}
+
+void alertas_de_teste(controlador::Controlador& c, std::string_view texto) {
+  auto lido = json::ler(texto);
+  if (!lido || !lido->is_array()) return;
+  const double agora = controlador::agora_relogio(*c.sistema.relogio);
+  std::vector<controlador::Alerta> alertas;
+  for (const auto& e : *lido) {
+    controlador::Alerta a;
+    a.id = texto_ou_vazio(e, "id");
+    a.tipo = texto_ou_vazio(e, "tipo");
+    a.titulo = texto_ou_vazio(e, "titulo");
+    a.texto = texto_ou_vazio(e, "texto");
+    a.acao = texto_se_houver(e, "acao");
+    a.rotulo = texto_se_houver(e, "rotulo");
+    const json::Valor* ha = json::membro(e, "ha");
+    a.hora = agora - (ha && ha->is_number() ? ha->get<double>() : 0.0);
+    alertas.push_back(std::move(a));
+  }
+  c.alertas = std::move(alertas);
+  c.alterado = true;
+}
+
+std::array<int, 3> numeros_abrir(std::string_view texto) {
+  std::array<int, 3> n{};
+  const auto partes = dividir(texto, ',');
+  for (std::size_t i = 0; i < n.size() && i < partes.size(); ++i) n[i] = inteiro_ou_zero(partes[i]);
+  return n;
+}
+
+std::vector<std::pair<std::string, std::string>> acoes_teste(std::string_view texto) {
+  std::vector<std::pair<std::string, std::string>> r;
+  for (auto peca : dividir(texto, ';')) {
+    const auto igual = peca.find('=');
+    if (igual == std::string_view::npos) continue;
+    r.emplace_back(std::string(peca.substr(0, igual)), std::string(peca.substr(igual + 1)));
+  }
+  return r;
+}
+
+std::vector<EventoPonteiro> eventos_clique(std::string_view texto) {
+  using T = EventoPonteiro::Tipo;
+  std::vector<EventoPonteiro> r;
+  for (auto seg : dividir(texto, ';')) {
+    if (!seg.empty() && seg.back() == '?') {
+      if (auto p = ponto(seg.substr(0, seg.size() - 1))) r.push_back({T::mover, p->first, p->second});
+      continue;
+    }
+    const auto corte = seg.find_first_of(">~");
+    const auto inicio = ponto(corte == std::string_view::npos ? seg : seg.substr(0, corte));
+    const auto fim = ponto(corte == std::string_view::npos ? seg : seg.substr(corte + 1));
+    if (!inicio || !fim) continue;
+    r.push_back({T::mover, inicio->first, inicio->second});
+    r.push_back({T::pressionar, inicio->first, inicio->second});
+    r.push_back({T::mover, fim->first, fim->second});
+    if (seg.find('~') == std::string_view::npos) r.push_back({T::soltar, fim->first, fim->second});
+  }
+  return r;
+}
+
+}  // namespace app::main

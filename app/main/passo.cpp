@@ -1,0 +1,158 @@
+#include "app/main/passo.h"
+
+#include "app/main/guarda_tempo.h"
+#include "comum/caminho.h"
+#include "config/pasta.h"
+#include "json/escrita.h"
+
+namespace app::main {
+
+namespace {
+
+using std::chrono::nanoseconds;
+
+nanoseconds ate(plataforma::Instante agora, plataforma::Instante vence) {
+  if (vence <= agora) return nanoseconds{0};
+  return nanoseconds{(static_cast<int64_t>(vence.segundos) - static_cast<int64_t>(agora.segundos)) * 1'000'000'000 +
+                     (static_cast<int64_t>(vence.nanos) - static_cast<int64_t>(agora.nanos))};
+}
+
+controlador::EventoUi evento_de(controlador::TipoEventoUi tipo) {
+  controlador::EventoUi e;
+  e.tipo = tipo;
+  return e;
+}
+
+void tratar_evento(ContextoPasso& ctx, const controlador::EventoUi& e) {
+  using controlador::TipoEventoUi;
+  InterfacePasso& ui = *ctx.ui;
+  switch (e.tipo) {
+    case TipoEventoUi::mostrar:
+      ui.mostrar_janela();
+      break;
+    case TipoEventoUi::alternar:
+      if (ui.janela_visivel() && ui.frente_eh_nossa())
+        ui.esconder_janela();
+      else
+        ui.mostrar_janela();
+      break;
+    case TipoEventoUi::sair: {
+      {
+        auto c = ctx.estado->emprestar_mut();
+        if (ctx.entradas.encerrar) ctx.entradas.encerrar(*c);
+      }
+      ui.encerrar_processo(0);
+      break;
+    }
+    case TipoEventoUi::notificacao:
+      ui.balao(e.titulo, e.texto);
+      break;
+    case TipoEventoUi::mensagem_erro:
+      ui.caixa(3, e.texto);
+      break;
+    case TipoEventoUi::mensagem_info:
+      ui.caixa(2, e.texto);
+      break;
+    case TipoEventoUi::ouvir_mic_recusado:
+      ui.caixa_ouvir_microfone();
+      break;
+    case TipoEventoUi::abrir_pagina:
+    case TipoEventoUi::abrir_pagina_2:
+      ui.definir_pagina(pagina_da_chave(e.pagina));
+      ui.mostrar_janela();
+      break;
+    case TipoEventoUi::alternar_widget: {
+      plataforma::Sistema s = ctx.estado->emprestar()->sistema;
+      alternar_widget_no_arquivo(s);
+      ui.reiniciar_widget();
+      ctx.estado->emprestar_mut()->alterado = true;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<nanoseconds> prazo_mais_cedo(const std::vector<controlador::Tarefa>& tarefas,
+                                           plataforma::Instante agora) {
+  std::optional<nanoseconds> menor;
+  for (const auto& t : tarefas) {
+    const nanoseconds r = ate(agora, t.vence);
+    if (!menor || r < *menor) menor = r;
+  }
+  return menor;
+}
+
+nanoseconds atraso_rearme(nanoseconds restante) { return std::max(restante, nanoseconds{std::chrono::milliseconds{1}}); }
+
+int pagina_da_chave(std::string_view chave) {
+  if (chave == "eq") return 3;
+  if (chave == "mic") return 2;
+  if (chave == "apps") return 1;
+  if (chave == "ajustes") return 4;
+  return 0;
+}
+
+void alternar_widget_no_arquivo(const plataforma::Sistema& s) {
+  const std::string caminho = caminho::juntar(config::pasta_dados(*s.ambiente), "widget.json");
+  json::Valor doc = json::Valor::object();
+  if (auto texto = s.arquivos->ler(caminho)) {
+    if (auto lido = json::ler(*texto); lido && lido->is_object()) doc = std::move(*lido);
+  }
+  const auto it = doc.find("ligado");
+  doc["ligado"] = (it != doc.end() && it->is_boolean()) ? !it->get<bool>() : true;
+  (void)s.arquivos->criar_pastas(config::pasta_dados(*s.ambiente));
+  (void)s.arquivos->substituir(caminho, json::indentado(doc));
+}
+
+void passo_principal(ContextoPasso& ctx) {
+  using controlador::EventoUi;
+  using controlador::TipoEventoUi;
+  InterfacePasso& ui = *ctx.ui;
+  // 1-2. The named events of a second start.
+  if (ctx.sair && ctx.sair->sinalizado()) ctx.estado->emprestar_mut()->fila_ui.push_back(evento_de(TipoEventoUi::sair));
+  if (ctx.mostrar && ctx.mostrar->sinalizado()) {
+    ctx.mostrar->reiniciar();
+    ctx.estado->emprestar_mut()->fila_ui.push_back(evento_de(TipoEventoUi::mostrar));
+  }
+
+  std::vector<EventoUi> eventos;
+  std::optional<nanoseconds> prazo;
+  {
+    auto c = ctx.estado->emprestar_mut();
+    const plataforma::Sistema& s = c->sistema;
+    {
+      GuardaTempo g(s, "tarefas do controlador");
+      if (ctx.entradas.tique) ctx.entradas.tique(*c);
+    }
+    // Listening to the microphone only while the Microfone page is on screen.
+    if (!(ui.pagina() == 2 && ui.janela_visivel()) && ctx.entradas.desligar_ouvir_microfone)
+      ctx.entradas.desligar_ouvir_microfone(*c);
+
+    const double escala = ui.fator_escala();
+    if (auto fixo = std::exchange(c->pedido_mostrador.fixo, std::nullopt); fixo && *fixo < controlador::canais_fixos) {
+      const std::string alvo = ctx.entradas.alvo_canal ? ctx.entradas.alvo_canal(*c, *fixo) : std::string("nenhum");
+      const bool mudo = ctx.entradas.canal_mudo ? ctx.entradas.canal_mudo(*c, *fixo) : c->mudos[*fixo];
+      ui.disparar_mostrador(*c, alvo, c->valores[*fixo], mudo, escala);
+    }
+    if (auto extra = std::exchange(c->pedido_mostrador.extra, std::nullopt))
+      ui.disparar_mostrador(*c, extra->alvo, extra->valor, extra->mudo, escala);
+
+    if (c->alterado && ui.janela_visivel()) {
+      c->alterado = false;
+      GuardaTempo g(s, "atualizar a tela");
+      ui.atualizar_tela(*c);
+    }
+    eventos = std::exchange(c->fila_ui, {});
+    prazo = prazo_mais_cedo(c->tarefas, s.relogio->monotonico());
+  }
+
+  for (const auto& e : eventos) {
+    tratar_evento(ctx, e);
+    if (e.tipo == TipoEventoUi::sair) return;  // the process ends here; later events are not handled
+  }
+
+  if (prazo) ui.armar_timer(atraso_rearme(*prazo));
+}
+
+}  // namespace app::main

@@ -1,0 +1,41 @@
+#include "app/main/vigia.h"
+
+#include <algorithm>
+
+#include "controlador/config.h"
+#include "json/valores.h"
+
+namespace app::main {
+
+std::optional<std::pair<int, int>> tamanho_janela_salvo(const json::Valor& config) {
+  const json::Valor* j = json::membro(config, "janela");
+  if (!j || !j->is_array() || j->size() != 2) return std::nullopt;
+  const auto& a = (*j)[0];
+  const auto& b = (*j)[1];
+  // Whole numbers without sign: a parsed file gives unsigned integers, a
+  // value set in this run may be a signed one.
+  const auto sem_sinal = [](const json::Valor& v) { return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0); };
+  if (!sem_sinal(a) || !sem_sinal(b)) return std::nullopt;
+  const auto limitar = [](uint64_t v) { return static_cast<int>(std::min<uint64_t>(v, 1u << 20)); };
+  return std::pair{std::max(limitar(a.get<uint64_t>()), 640), std::max(limitar(b.get<uint64_t>()), 400)};
+}
+
+void vigiar_janela(controlador::Controlador& c, const LeituraJanela& j) {
+  if (!j.mostrada_antes || !j.visivel || j.minimizada) return;
+  if (!j.maximizada && j.largura >= 640 && j.altura >= 400) {
+    const auto salvo = tamanho_janela_salvo(c.config);
+    if (!salvo || *salvo != std::pair{j.largura, j.altura}) {
+      c.config["janela"] = json::Valor::array({j.largura, j.altura});
+      if (json::verdadeiro(json::membro(c.config, "janela_maximizada"))) c.config["janela_maximizada"] = false;
+      controlador::salvar_config(c);
+      return;
+    }
+  }
+  const json::Valor* m = json::membro(c.config, "janela_maximizada");
+  if ((!m && j.maximizada) || (m && json::verdadeiro(m) != j.maximizada)) {
+    c.config["janela_maximizada"] = j.maximizada;
+    controlador::salvar_config(c);
+  }
+}
+
+}  // namespace app::main

@@ -1,0 +1,35 @@
+#pragma once
+// The widget pipe: each message is a frame of a little-endian 32-bit JSON
+// length, a little-endian 32-bit payload length, the JSON text and the
+// payload bytes.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "json/escrita.h"
+
+namespace widget {
+
+struct MensagemWidget {
+  json::Valor json;
+  std::string payload;
+};
+
+// Limits on what a frame may announce, so a broken peer cannot make us
+// allocate without bound.
+inline constexpr uint32_t max_json_quadro = 16u << 20;
+inline constexpr uint32_t max_payload_quadro = 64u << 20;
+
+std::string montar_quadro(const json::Valor& mensagem, const std::string& payload = {});
+
+// Reads exactly n bytes into the buffer; false at the end or on an error.
+using LerBytes = std::function<bool(char* destino, std::size_t n)>;
+
+// The next message; none at the end of input, on a read error, on a length
+// beyond the limits, or on JSON that cannot be parsed (the stream cannot be
+// trusted after that).
+std::optional<MensagemWidget> ler_quadro(const LerBytes& ler);
+
+}  // namespace widget

@@ -1,0 +1,209 @@
+#include "app/main/partida.h"
+
+#include <gtest/gtest.h>
+
+#include "apoio/maquina_temporaria.h"
+#include "app/main/vigia.h"
+#include "config/configuracao.h"
+#include "controlador/tempo.h"
+#include "json/valores.h"
+
+namespace {
+
+using app::main::EventoPonteiro;
+using controlador::TipoTarefa;
+using T = EventoPonteiro::Tipo;
+
+controlador::Controlador controlador_com(apoio::MaquinaTemporaria& m, json::Valor cfg) {
+  return std::move(controlador::montar(m.sistema(), std::move(cfg), [] {}).controlador);
+}
+
+TEST(Partida, PaginaDoArgumento) {
+  const std::vector<std::pair<std::vector<std::string>, std::optional<int>>> casos = {
+      {{"pravex", "--pagina=mic"}, 2},
+      {{"pravex", "--pagina=MIC"}, std::nullopt},
+      {{"pravex", "--pagina=xyz"}, std::nullopt},
+      {{"pravex", "--pagina"}, std::nullopt},
+      {{"pravex", "--pagina="}, std::nullopt},
+      {{"pravex", "--pagina=eq", "--pagina=apps"}, 1},
+      {{"pravex", "--pagina=apps", "--pagina=nada"}, std::nullopt},  // the last one counts
+      {{"pravex", "--pagina=ajustes"}, 4},
+      {{"pravex", "--pagina=inicio"}, 0},
+  };
+  for (const auto& [args, esperado] : casos) EXPECT_EQ(app::main::pagina_do_argumento(args), esperado) << args.back();
+}
+
+TEST(Partida, AvisosIniciais) {
+  struct Caso {
+    const char* nome;
+    bool primeira;
+    json::Valor cfg;
+    std::vector<std::string> ids;
+    std::string texto;
+    bool salva;
+  };
+  const std::vector<Caso> casos = {
+      {"primeira", true, json::Valor::object(), {"boas_vindas"}, "", true},
+      {"nova_versao_com_novidades",
+       false,
+       {{"ultima_versao", "3.0.6"}, {"novidades", "Novo mixer."}},
+       {"atualizado"},
+       "Novo mixer.",
+       true},
+      {"nova_versao_sem_novidades", false, {{"ultima_versao", "3.0.6"}}, {"atualizado"},
+       "Confira as melhorias desta versão.", true},
+      {"mesma_versao", false, {{"ultima_versao", "3.0.7"}, {"novidades", ""}}, {}, "", false},
+      {"mesma_versao_com_novidades", false, {{"ultima_versao", "3.0.7"}, {"novidades", "x"}}, {}, "", true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    apoio::MaquinaTemporaria m;
+    auto c = controlador_com(m, caso.cfg);
+    c.primeira_execucao = caso.primeira;
+    app::main::avisos_iniciais(c);
+    std::vector<std::string> ids;
+    for (const auto& a : c.alertas) ids.push_back(a.id);
+    EXPECT_EQ(ids, caso.ids);
+    if (!ids.empty() && ids[0] == "atualizado") {
+      EXPECT_EQ(c.alertas[0].titulo, "PRAVEX atualizado para a versão 3.0.7 beta");
+      EXPECT_EQ(c.alertas[0].texto, caso.texto);
+      EXPECT_FALSE(c.alertas[0].acao);
+    }
+    if (!ids.empty() && ids[0] == "boas_vindas") {
+      EXPECT_EQ(c.alertas[0].acao, "apps");
+      EXPECT_EQ(c.alertas[0].rotulo, "Escolher aplicativos");
+    }
+    const bool salvou = !m.ler(config::caminho_config(*m.sistema().ambiente)).empty();
+    EXPECT_EQ(salvou, caso.salva);
+    if (caso.salva) {
+      EXPECT_EQ(c.config["ultima_versao"], "3.0.7");
+      EXPECT_EQ(c.config["novidades"], "");
+    }
+  }
+}
+
+TEST(Partida, TarefasIniciais) {
+  struct Caso {
+    const char* nome;
+    json::Valor cfg;
+    std::vector<std::pair<TipoTarefa, uint64_t>> tarefas;  // kind, ms from now
+  };
+  using V = json::Valor;
+  const std::vector<Caso> casos = {
+      {"padrao", V::object(),
+       {{TipoTarefa::manutencao, 50}, {TipoTarefa::verificar_atualizacao, 8000},
+        {TipoTarefa::verificacao_periodica, 10'800'000}}},
+      {"sem_atualizar", {{"atualizar_auto", false}},
+       {{TipoTarefa::manutencao, 50}, {TipoTarefa::verificacao_periodica, 10'800'000}}},
+      {"celular_sem_confiaveis_e_display", {{"atualizar_auto", false}, {"mobile", true}, {"display", {{"ligado", true}}}},
+       {{TipoTarefa::manutencao, 50},
+        {TipoTarefa::verificacao_periodica, 10'800'000},
+        {TipoTarefa::abrir_procura, 1500},
+        {TipoTarefa::iniciar_display, 2500}}},
+      {"display_ligado_em_texto", {{"atualizar_auto", false}, {"display", {{"ligado", "true"}}}},
+       {{TipoTarefa::manutencao, 50}, {TipoTarefa::verificacao_periodica, 10'800'000}}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    apoio::MaquinaTemporaria m;
+    auto c = controlador_com(m, caso.cfg);
+    const auto agora = m.sistema().relogio->monotonico();
+    app::main::tarefas_iniciais(c);
+    ASSERT_EQ(c.tarefas.size(), caso.tarefas.size());
+    for (std::size_t i = 0; i < caso.tarefas.size(); ++i) {
+      EXPECT_EQ(c.tarefas[i].tipo, caso.tarefas[i].first);
+      EXPECT_EQ(c.tarefas[i].vence, controlador::somar_ms(agora, caso.tarefas[i].second));
+    }
+  }
+}
+
+TEST(Partida, AlertasDeTeste) {
+  apoio::MaquinaTemporaria m;
+  auto c = controlador_com(m, json::Valor::object());
+  c.alterado = false;
+  app::main::alertas_de_teste(c, "nao json");
+  app::main::alertas_de_teste(c, "{\"id\":1}");
+  EXPECT_TRUE(c.alertas.empty());
+  EXPECT_FALSE(c.alterado);
+  app::main::alertas_de_teste(c, R"([{"id":"a","tipo":"info","titulo":"T","texto":"x","ha":120},{"id":5,"acao":"apps"}])");
+  ASSERT_EQ(c.alertas.size(), 2u);
+  EXPECT_EQ(c.alertas[0].id, "a");
+  EXPECT_FALSE(c.alertas[0].acao);
+  EXPECT_DOUBLE_EQ(c.alertas[0].hora, controlador::agora_relogio(*m.sistema().relogio) - 120);
+  EXPECT_EQ(c.alertas[1].id, "");
+  EXPECT_EQ(c.alertas[1].acao, "apps");
+  EXPECT_TRUE(c.alterado);
+}
+
+TEST(GanchosDeTeste, AbrirAcaoEClique) {
+  EXPECT_EQ(app::main::numeros_abrir("4, 3 ,1"), (std::array<int, 3>{4, 3, 1}));
+  EXPECT_EQ(app::main::numeros_abrir("2"), (std::array<int, 3>{2, 0, 0}));
+  EXPECT_EQ(app::main::numeros_abrir("x,-1,+2"), (std::array<int, 3>{0, -1, 2}));
+  EXPECT_EQ(app::main::acoes_teste("c:vu=false;w:ligado=true;sem;;a=b=c"),
+            (std::vector<std::pair<std::string, std::string>>{{"c:vu", "false"}, {"w:ligado", "true"}, {"a", "b=c"}}));
+  const std::vector<std::pair<const char*, std::vector<EventoPonteiro>>> casos = {
+      {"abc", {}},
+      {"a,b", {{T::mover, 0, 0}, {T::pressionar, 0, 0}, {T::mover, 0, 0}, {T::soltar, 0, 0}}},
+      {"5,5;50,50",
+       {{T::mover, 5, 5}, {T::pressionar, 5, 5}, {T::mover, 5, 5}, {T::soltar, 5, 5},
+        {T::mover, 50, 50}, {T::pressionar, 50, 50}, {T::mover, 50, 50}, {T::soltar, 50, 50}}},
+      {"10,10>200,10", {{T::mover, 10, 10}, {T::pressionar, 10, 10}, {T::mover, 200, 10}, {T::soltar, 200, 10}}},
+      {"10,10~200,10", {{T::mover, 10, 10}, {T::pressionar, 10, 10}, {T::mover, 200, 10}}},
+      {"300,50?", {{T::mover, 300, 50}}},
+      {"300?", {}},
+      {"1,2>3", {}},
+  };
+  for (const auto& [texto, esperado] : casos) EXPECT_EQ(app::main::eventos_clique(texto), esperado) << texto;
+}
+
+TEST(VigiaJanela, TamanhoEMaximizada) {
+  struct Caso {
+    const char* nome;
+    json::Valor cfg;
+    app::main::LeituraJanela j;
+    json::Valor janela;  // null: absent
+    json::Valor maximizada;
+    bool salva;
+  };
+  using V = json::Valor;
+  const app::main::LeituraJanela normal{true, true, false, false, 1000, 700};
+  const std::vector<Caso> casos = {
+      {"maximizada_guarda_so_o_estado", {{"janela", {1200, 800}}}, {true, true, false, true, 1920, 1080},
+       V::array({1200, 800}), true, true},
+      {"restaurada_guarda_tamanho", {{"janela", {1200, 800}}, {"janela_maximizada", true}}, normal, V::array({1000, 700}),
+       false, true},
+      {"pequena_demais", {{"janela", {1200, 800}}}, {true, true, false, false, 600, 380}, V::array({1200, 800}), nullptr,
+       false},
+      {"igual", {{"janela", {1000, 700}}}, normal, V::array({1000, 700}), nullptr, false},
+      {"escondida", V::object(), {true, false, false, false, 1000, 700}, nullptr, nullptr, false},
+      {"nunca_mostrada", V::object(), {false, true, false, false, 1000, 700}, nullptr, nullptr, false},
+      {"minimizada", V::object(), {true, true, true, false, 1000, 700}, nullptr, nullptr, false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    apoio::MaquinaTemporaria m;
+    auto c = controlador_com(m, caso.cfg);
+    app::main::vigiar_janela(c, caso.j);
+    const json::Valor* j = json::membro(c.config, "janela");
+    EXPECT_EQ(j ? *j : V(nullptr), caso.janela);
+    const json::Valor* mx = json::membro(c.config, "janela_maximizada");
+    EXPECT_EQ(mx ? *mx : V(nullptr), caso.maximizada);
+    EXPECT_EQ(!m.ler(config::caminho_config(*m.sistema().ambiente)).empty(), caso.salva);
+  }
+}
+
+TEST(VigiaJanela, TamanhoSalvo) {
+  using V = json::Valor;
+  const std::vector<std::pair<V, std::optional<std::pair<int, int>>>> casos = {
+      {{{"janela", {1200, 800}}}, std::pair{1200, 800}},
+      {{{"janela", {100, 100}}}, std::pair{640, 400}},
+      {{{"janela", {-1, 800}}}, std::nullopt},
+      {{{"janela", {1200.5, 800}}}, std::nullopt},
+      {{{"janela", {1200}}}, std::nullopt},
+      {{{"janela", "1200x800"}}, std::nullopt},
+      {V::object(), std::nullopt},
+  };
+  for (const auto& [cfg, esperado] : casos) EXPECT_EQ(app::main::tamanho_janela_salvo(cfg), esperado) << cfg.dump();
+}
+
+}  // namespace

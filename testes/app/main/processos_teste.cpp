@@ -1,0 +1,191 @@
+// The real program in real processes, headless.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "comum/ids.h"
+#include "plataforma/linux/objetos_linux.h"
+#include "widget/pipe.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+fs::path programa() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "pravex"; }
+
+class Processos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    instancia_ = ids::hex_aleatorio(6);
+    pasta_ = fs::temp_directory_path() / ("pravex-proc-" + instancia_);
+    fs::create_directories(pasta_);
+    ASSERT_TRUE(fs::exists(programa())) << programa();
+  }
+  void TearDown() override {
+    for (pid_t p : filhos_) {
+      kill(p, SIGKILL);
+      waitpid(p, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(pasta_, ec);
+  }
+
+  // Starts the program with the test environment; `entrada`/`saida` become
+  // its standard input and output when given.
+  pid_t iniciar(std::vector<std::string> args, std::vector<std::string> extra = {}, int entrada = -1, int saida = -1) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string v(*e);
+      if (v.rfind("PRAVEX_", 0) == 0 || v.rfind("APPDATA=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0) continue;
+      env.push_back(v);
+    }
+    for (std::string v : {"QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software", "PRAVEX_TESTE=1"}) env.push_back(v);
+    env.push_back("PRAVEX_INSTANCIA=" + instancia_);
+    env.push_back("APPDATA=" + (pasta_ / "appdata").string());
+    env.push_back("XDG_CONFIG_HOME=" + (pasta_ / "xdg").string());
+    for (auto& v : extra) env.push_back(v);
+    args.insert(args.begin(), programa().string());
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (entrada >= 0) dup2(entrada, STDIN_FILENO);
+      if (saida >= 0) dup2(saida, STDOUT_FILENO);
+      std::vector<char*> a, e;
+      for (auto& s : args) a.push_back(s.data());
+      a.push_back(nullptr);
+      for (auto& s : env) e.push_back(s.data());
+      e.push_back(nullptr);
+      execve(a[0], a.data(), e.data());
+      _exit(127);
+    }
+    filhos_.push_back(pid);
+    return pid;
+  }
+
+  std::optional<int> esperar(pid_t pid, std::chrono::milliseconds prazo) {
+    const auto fim = std::chrono::steady_clock::now() + prazo;
+    while (std::chrono::steady_clock::now() < fim) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        std::erase(filhos_, pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+
+  // The running copy holds its mutex and has made its events.
+  bool esperar_copia(std::chrono::milliseconds prazo) {
+    plataforma::nativo::ObjetosLinux o;
+    const auto fim = std::chrono::steady_clock::now() + prazo;
+    while (std::chrono::steady_clock::now() < fim) {
+      auto m = o.criar_mutex("Local\\PRAVEX_instancia_unica_" + instancia_);
+      if (m.ja_existia && o.abrir_evento("Local\\PRAVEX_mostrar_" + instancia_)) return true;
+      m.alca.reset();
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  std::string instancia_;
+  fs::path pasta_;
+  std::vector<pid_t> filhos_;
+};
+
+TEST_F(Processos, SairPedeParaACopiaEmExecucaoTerminar) {
+  const pid_t primeiro = iniciar({});
+  ASSERT_TRUE(esperar_copia(60s));
+  const pid_t segundo = iniciar({"--sair"});
+  EXPECT_EQ(esperar(segundo, 30s), 0);
+  EXPECT_EQ(esperar(primeiro, 30s), 0);
+}
+
+TEST_F(Processos, SegundaPartidaPedeParaAPrimeiraSeMostrar) {
+  const pid_t primeiro = iniciar({});
+  ASSERT_TRUE(esperar_copia(60s));
+  const auto inicio = std::chrono::steady_clock::now();
+  const pid_t segundo = iniciar({});
+  // It ends without a question: the running copy took the show request.
+  EXPECT_EQ(esperar(segundo, 30s), 0);
+  EXPECT_FALSE(esperar(primeiro, 0ms));  // still running
+  const pid_t minimizado = iniciar({"--minimizado"});
+  EXPECT_EQ(esperar(minimizado, 30s), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 60s);
+  const pid_t sair = iniciar({"--sair"});
+  EXPECT_EQ(esperar(sair, 30s), 0);
+  EXPECT_EQ(esperar(primeiro, 30s), 0);
+}
+
+TEST_F(Processos, CapturaGravaUmPngDaJanelaETermina) {
+  const fs::path png = pasta_ / "janela.png";
+  const fs::path saida = pasta_ / "saida.txt";
+  const int fd = open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const pid_t p = iniciar({"--pagina=mic"}, {"PRAVEX_CAPTURA=" + png.string(), "PRAVEX_BARRA="}, -1, fd);
+  close(fd);
+  EXPECT_EQ(esperar(p, 90s), 0);
+  std::ifstream s(saida);
+  const std::string texto((std::istreambuf_iterator<char>(s)), {});
+  EXPECT_NE(texto.find("barra de tarefas: botões pendurados = true\n"), std::string::npos) << texto;
+  std::ifstream f(png, std::ios::binary);
+  std::string dados((std::istreambuf_iterator<char>(f)), {});
+  ASSERT_GT(dados.size(), 24u);
+  EXPECT_EQ(dados.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const auto u32 = [&](std::size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(dados[i])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(dados[i + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(dados[i + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(dados[i + 3]));
+  };
+  EXPECT_EQ(u32(16), 1040u);
+  EXPECT_EQ(u32(20), 684u);
+}
+
+TEST_F(Processos, ProcessoDoWidgetDizProntoETerminaNoFimDaEntrada) {
+  for (const bool por_sair : {false, true}) {
+    SCOPED_TRACE(por_sair ? "sair" : "fim da entrada");
+    int para_filho[2], do_filho[2];
+    ASSERT_EQ(pipe2(para_filho, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(do_filho, O_CLOEXEC), 0);
+    // "--widget" wins over every other switch.
+    const pid_t p = iniciar({"--sair", "--widget"}, {}, para_filho[0], do_filho[1]);
+    close(para_filho[0]);
+    close(do_filho[1]);
+    auto ler = [fd = do_filho[0]](char* d, std::size_t n) {
+      std::size_t lidos = 0;
+      while (lidos < n) {
+        const ssize_t r = read(fd, d + lidos, n - lidos);
+        if (r <= 0) return false;
+        lidos += static_cast<std::size_t>(r);
+      }
+      return true;
+    };
+    auto pronto = widget::ler_quadro(ler);
+    ASSERT_TRUE(pronto);
+    EXPECT_EQ(pronto->json, (json::Valor{{"t", "pronto"}}));
+    if (por_sair) {
+      const std::string q = widget::montar_quadro(json::Valor{{"t", "sair"}});
+      ASSERT_EQ(write(para_filho[1], q.data(), q.size()), static_cast<ssize_t>(q.size()));
+      EXPECT_EQ(esperar(p, 30s), 0);
+      close(para_filho[1]);
+    } else {
+      close(para_filho[1]);
+      EXPECT_EQ(esperar(p, 30s), 0);
+    }
+    close(do_filho[0]);
+  }
+}
+
+}  // namespace
