@@ -25,22 +25,6 @@ constexpr double sonda_sem_resposta_s = 3.0;
 constexpr uint8_t primeiro_pot = 20, primeiro_botao = 24;
 constexpr uint8_t botao_pressionado = 64;
 
-// The id of the first enabled macro bound to button b (1..4), when it has one.
-std::optional<std::string> macro_do_botao(const Controlador& c, std::size_t b) {
-  if (!c.macros.is_array()) return std::nullopt;
-  for (const auto& m : c.macros) {
-    const auto* botao = json::membro(m, "botao");
-    if (!botao || !botao->is_number_integer() || botao->get<int64_t>() != static_cast<int64_t>(b)) continue;
-    const auto* cfg = json::membro(m, "config");
-    const auto* habilitada = cfg ? json::membro(*cfg, "habilitada") : nullptr;
-    if (!habilitada || !habilitada->is_boolean() || !habilitada->get<bool>()) continue;
-    const auto* id = json::membro(m, "id");
-    if (id && id->is_string() && !id->get_ref<const std::string&>().empty()) return id->get<std::string>();
-    return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 void mover(Controlador& c, std::size_t p, int32_t v, double t) {
   auto estado = pot(c, p);
   const auto alvo = alvo_canal(c, p);
@@ -89,7 +73,7 @@ void dados_midi(Controlador& c, uint8_t status, uint8_t dado1, uint8_t dado2) {
         mover(c, p, v, t);
     } else if (dado1 >= primeiro_botao && dado1 < primeiro_botao + canais_fixos && dado2 >= botao_pressionado) {
       const std::size_t b = dado1 - primeiro_botao;
-      if (auto id = macro_do_botao(c, b + 1)) {
+      if (auto id = id_da_macro(macro_do_botao(c.macros, static_cast<uint32_t>(b + 1)))) {
         executar_macro(c, *id);
       } else {
         alternar_mudo_canal(c, b, true);
