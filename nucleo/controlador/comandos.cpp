@@ -101,14 +101,9 @@ void comando_midia(Controlador& c, const std::string& acao) {
       acao, [envio = c.midia.comandos_midia, cmd = std::move(cmd)] { (void)envio.enviar(cmd); });
 }
 
-// The controller keeps the cover cache in its own record of the same shape.
 RespostaComando capa_display(Controlador& c) {
-  std::optional<capa::CapaDisplay> cache;
-  if (c.capa_display) cache = capa::CapaDisplay{c.capa_display->capa_id, c.capa_display->paleta, c.capa_display->indices};
-  auto r = capa::get_capa_display(
-      c.sistema, c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt, cache);
-  if (cache) c.capa_display = CapaDisplay{cache->capa_id, cache->paleta, std::move(cache->indices)};
-  return r;
+  return capa::get_capa_display(
+      c.sistema, c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt, c.capa_display);
 }
 
 RespostaComando canal_volume(Controlador& c, std::size_t indice, double fracao) {

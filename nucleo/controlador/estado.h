@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/motor.h"
+#include "capa/respostas.h"
 #include "comum/canal.h"
 #include "config/configuracao.h"
 #include "controlador/acoes.h"
@@ -89,12 +90,6 @@ struct EventoUi {
   std::string texto;
   std::string pagina;
   friend bool operator==(const EventoUi&, const EventoUi&) = default;
-};
-
-struct CapaDisplay {
-  uint64_t capa_id = 0;
-  std::array<uint16_t, 64> paleta{};  // RGB565
-  std::vector<uint8_t> indices;       // one palette index per pixel
 };
 
 struct AtalhoWidgetPedido {
@@ -198,7 +193,7 @@ struct Controlador {
   std::vector<Tarefa> tarefas;  // in the order they were added
   HandlesPonte ponte;
   HandlesDisplay display_usb;
-  std::optional<CapaDisplay> capa_display;
+  std::optional<capa::CapaDisplay> capa_display;
   json::Valor atualizacao = json::Valor{{"estado", nullptr}};
   uint32_t tentativas_atualizacao = 0;
   bool aviso_atualizacao_mostrado = false;
