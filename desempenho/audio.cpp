@@ -6,6 +6,7 @@
 
 #include "audio/motor.h"
 #include "comum/ids.h"
+#include "maquina_de_teste.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {
@@ -16,19 +17,7 @@ struct Cena {
   audio::MotorAudio motor;
 
   Cena() {
-    auto& a = maquina.audio();
-    a.adicionar(plataforma::Fluxo::saida, "{s}.{1}", "Saída").pico = 0.4f;
-    a.definir_padrao(plataforma::Fluxo::saida, "{s}.{1}");
-    a.adicionar(plataforma::Fluxo::entrada, "{e}.{1}", "Microfone").pico = 0.1f;
-    a.definir_padrao(plataforma::Fluxo::entrada, "{e}.{1}");
-    for (uint32_t i = 0; i < 50; ++i) {
-      const uint32_t pid = i == 0 ? 0 : 1000 + i;
-      auto& s = a.adicionar_sessao("{s}.{1}", pid, i % 3 ? plataforma::sessao_ativa : plataforma::sessao_inativa);
-      s.pico = static_cast<float>(i) / 50.0f;
-      if (pid)
-        maquina.processos().adicionar(
-            pid, "C:\\Apps\\app" + std::to_string(i % 20) + "\\app" + std::to_string(i % 20) + ".exe");
-    }
+    preparar_cinquenta_sessoes(maquina);
     motor = audio::MotorAudio(maquina.sistema());
     audio::atualizar_sessoes(motor);
   }

@@ -11,6 +11,7 @@
 #include "controlador/canais.h"
 #include "controlador/estado.h"
 #include "controlador/tique.h"
+#include "maquina_de_teste.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {
@@ -21,18 +22,7 @@ struct Cena {
   std::optional<controlador::Montagem> m;
 
   Cena() {
-    auto& a = maquina.audio();
-    a.adicionar(plataforma::Fluxo::saida, "{s}.{1}", "Saída").pico = 0.4f;
-    a.definir_padrao(plataforma::Fluxo::saida, "{s}.{1}");
-    a.adicionar(plataforma::Fluxo::entrada, "{e}.{1}", "Microfone").pico = 0.1f;
-    a.definir_padrao(plataforma::Fluxo::entrada, "{e}.{1}");
-    for (uint32_t i = 0; i < 50; ++i) {
-      const uint32_t pid = i == 0 ? 0 : 1000 + i;
-      a.adicionar_sessao("{s}.{1}", pid, i % 3 ? plataforma::sessao_ativa : plataforma::sessao_inativa);
-      if (pid)
-        maquina.processos().adicionar(
-            pid, "C:\\Apps\\app" + std::to_string(i % 20) + "\\app" + std::to_string(i % 20) + ".exe");
-    }
+    preparar_cinquenta_sessoes(maquina);
     auto cfg = config::carregar(maquina.arquivos(), "C:\\nada\\config.json");
     cfg["canais"] = {"master", "app:app1.exe", "app:app7.exe", "mic"};
     cfg["extras"] = json::Valor::parse(R"([{"alvo": "app:app2.exe", "mudo": false}, {"alvo": "app:app3.exe", "mudo": false},
