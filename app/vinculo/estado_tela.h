@@ -18,6 +18,7 @@
 #include "app/vinculo/estado_ajustes.h"
 #include "comum/celula.h"
 #include "imagem/imagem_rgba.h"
+#include "capa/vu.h"
 #include "vu/captura.h"
 #include "vu/medidor.h"
 
@@ -38,7 +39,7 @@ struct EstadoTela {
   std::optional<vu::MedidorVu> medidor_microfone;
   janela::Imagem imagem_medidor_microfone;
   std::optional<vu::MedidorVu> medidor_midia;
-  std::vector<vu::MedidorVu> medidores_vu;
+  capa::MedidoresCanais medidores_vu;
   std::shared_ptr<vu::EstadoCaptura> captura;
 
   // The home grid's Mídia card, in whole logical pixels.

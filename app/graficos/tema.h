@@ -1,0 +1,23 @@
+#pragma once
+// The main window's themes and the procedural pictures drawn in their colours.
+#include <cstdint>
+#include <optional>
+
+#include "app/janela/tipos_raiz.h"
+#include "json/escrita.h"
+
+namespace app::main {
+struct EstadoTela;
+}
+
+namespace graficos {
+
+// Applies the configured `tema` to the window's appearance global; nothing
+// when it is the theme applied last.
+void aplicar_tema(app::main::EstadoTela& tela, const json::Valor& config);
+
+// A volume picture (ring or slider by the volume style) from the cache or drawn.
+app::janela::Imagem desenhar_anel_volume(app::main::EstadoTela& tela, uint32_t tamanho, int32_t nivel, bool vivo,
+                                         bool mudo, std::optional<int32_t> pot);
+
+}  // namespace graficos

@@ -1,0 +1,10 @@
+#pragma once
+// The settings page's block of the window refresh.
+#include "app/vinculo/estado_tela.h"
+#include "controlador/estado.h"
+
+namespace app::main {
+
+void atualizar_ajustes(EstadoTela& tela, controlador::Controlador& c);
+
+}  // namespace app::main
