@@ -26,13 +26,13 @@ const inicio::PosicaoCartao* achar(const inicio::Cartoes& cartoes, std::string_v
 }
 
 // Stores the layout now; the tick runs on a later turn of the event loop.
-void guardar_layout(const Contexto& ctx, json::Valor layout) {
+void guardar_layout(const Contexto& ctx, const Vida& vida, json::Valor layout) {
   {
     auto c = ctx->estado->emprestar_mut();
     controlador::definir_config(*c, "layout_inicio", std::move(layout));
     c->alterado = true;
   }
-  adiar([ctx] { rodar_passo(*ctx); });
+  adiar(vida, [ctx] { rodar_passo(*ctx); });
 }
 
 void abrir_menu(EstadoTela& tela, int32_t linha, int32_t coluna) {
@@ -133,6 +133,7 @@ void arrastar_cartao(EstadoTela& tela, double dx, double dy) {
 
 void conectar_edicao_inicio(janela::Raiz& raiz, ContextoUi& contexto) {
   const Contexto ctx = std::make_shared<const ContextoUi>(contexto);
+  const Vida vida = nova_vida();
   janela::Raiz* r = &raiz;
 
   raiz.ao_alternar_edicao([ctx, r] {
@@ -150,8 +151,8 @@ void conectar_edicao_inicio(janela::Raiz& raiz, ContextoUi& contexto) {
     auto t = ctx->tela->emprestar_mut();
     abrir_menu(*t, linha, coluna);
   });
-  raiz.ao_fechar_menu_cartoes([r] { adiar([r] { r->definir_menu_cartoes_aberto(false); }); });
-  raiz.ao_adicionar_cartao([ctx, r](const std::string& id) {
+  raiz.ao_fechar_menu_cartoes([vida, r] { adiar(vida, [r] { r->definir_menu_cartoes_aberto(false); }); });
+  raiz.ao_adicionar_cartao([ctx, vida, r](const std::string& id) {
     std::optional<json::Valor> layout;
     {
       auto t = ctx->tela->emprestar();
@@ -165,7 +166,7 @@ void conectar_edicao_inicio(janela::Raiz& raiz, ContextoUi& contexto) {
         }
       }
     }
-    adiar([ctx, r, layout = std::move(layout)] {
+    adiar(vida, [ctx, r, layout = std::move(layout)] {
       r->definir_menu_cartoes_aberto(false);
       if (!layout) return;
       {
@@ -176,7 +177,7 @@ void conectar_edicao_inicio(janela::Raiz& raiz, ContextoUi& contexto) {
       rodar_passo(*ctx);
     });
   });
-  raiz.ao_remover_cartao([ctx](const std::string& id) {
+  raiz.ao_remover_cartao([ctx, vida](const std::string& id) {
     json::Valor layout;
     {
       auto t = ctx->tela->emprestar();
@@ -185,7 +186,7 @@ void conectar_edicao_inicio(janela::Raiz& raiz, ContextoUi& contexto) {
         if (p.id != id) restantes.push_back(p);
       layout = inicio::layout_json(restantes, t->edicao_inicio.guardados);
     }
-    guardar_layout(ctx, std::move(layout));
+    guardar_layout(ctx, vida, std::move(layout));
   });
   raiz.ao_iniciar_arrasto_cartao([ctx](const std::string& id, int modo) {
     auto t = ctx->tela->emprestar_mut();
@@ -195,13 +196,13 @@ void conectar_edicao_inicio(janela::Raiz& raiz, ContextoUi& contexto) {
     auto t = ctx->tela->emprestar_mut();
     arrastar_cartao(*t, dx, dy);
   });
-  raiz.ao_soltar_cartao([ctx] {
+  raiz.ao_soltar_cartao([ctx, vida] {
     std::optional<json::Valor> layout;
     {
       auto t = ctx->tela->emprestar_mut();
       layout = soltar(*t);
     }
-    if (layout) guardar_layout(ctx, std::move(*layout));
+    if (layout) guardar_layout(ctx, vida, std::move(*layout));
   });
 }
 

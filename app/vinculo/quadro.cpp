@@ -50,11 +50,11 @@ void pelo_controlador(const ContextoUi& ctx, const std::function<void(controlado
 
 // Hands the move or resize to the system, then tells the window the pointer
 // left it, as the system's own move loop would.
-void arrastar_janela_ui(const ContextoUi& ctx, int codigo) {
+void arrastar_janela_ui(const ContextoUi& ctx, const Vida& vida, int codigo) {
   OperacoesJanela* j = ctx.janela;
   if (!j) return;
   codigo == ht_caption ? (void)j->iniciar_movimento() : (void)j->iniciar_redimensionamento(codigo);
-  adiar([j] { j->ponteiro_saiu(); });
+  adiar(vida, [j] { j->ponteiro_saiu(); });
 }
 
 void esconder(const ContextoUi& ctx) {
@@ -70,7 +70,7 @@ struct PressaoTitulo {
   int32_t x = 0, y = 0;
 };
 
-void pressionar_titulo(const ContextoUi& ctx, PressaoTitulo& memoria) {
+void pressionar_titulo(const ContextoUi& ctx, const Vida& vida, PressaoTitulo& memoria) {
   const plataforma::Instante agora = ctx.sistema.relogio->monotonico();
   std::pair<int32_t, int32_t> pos{0, 0};  // an unreadable cursor counts as 0, 0
   if (ctx.posicao_cursor) {
@@ -95,16 +95,16 @@ void pressionar_titulo(const ContextoUi& ctx, PressaoTitulo& memoria) {
     return;
   }
   memoria = {agora, pos.first, pos.second};
-  arrastar_janela_ui(ctx, ht_caption);
+  arrastar_janela_ui(ctx, vida, ht_caption);
 }
 
-void restaurar_tamanho(const ContextoUi& ctx, janela::Raiz& raiz, const MemoriaEscala& escala) {
+void restaurar_tamanho(const ContextoUi& ctx, const Vida& vida, janela::Raiz& raiz, const MemoriaEscala& escala) {
   OperacoesJanela* j = ctx.janela;
   if (!j) return;
   if (j->maximizada()) {
     j->alternar_maximizar();
     janela::Raiz* r = &raiz;
-    QTimer::singleShot(atraso_restaurar_ms, QCoreApplication::instance(), [r] { r->restaurar_tamanho(); });
+    depois(vida, atraso_restaurar_ms, [r] { r->restaurar_tamanho(); });
     return;
   }
   // 1040 x 684 at the system scale, whatever zoom the program applied.
@@ -254,19 +254,20 @@ void conectar_globais(janela::ChamadasGlobais& globais, const ContextoUi& ctx) {
 
 void conectar_quadro(janela::Raiz& raiz, ContextoUi& contexto) {
   const Contexto ctx = std::make_shared<const ContextoUi>(contexto);
+  const Vida vida = nova_vida();
   janela::Raiz* r = &raiz;
   auto escala = std::make_shared<MemoriaEscala>();
   auto pressao = std::make_shared<PressaoTitulo>();
 
-  raiz.ao_pressionar_titulo([ctx, pressao] { pressionar_titulo(*ctx, *pressao); });
-  raiz.ao_arrastar_borda([ctx](int codigo) { arrastar_janela_ui(*ctx, codigo); });
+  raiz.ao_pressionar_titulo([ctx, vida, pressao] { pressionar_titulo(*ctx, vida, *pressao); });
+  raiz.ao_arrastar_borda([ctx, vida](int codigo) { arrastar_janela_ui(*ctx, vida, codigo); });
   raiz.ao_minimizar([ctx] {
     if (ctx->janela) ctx->janela->minimizar();
   });
   raiz.ao_maximizar([ctx] {
     if (ctx->janela) ctx->janela->alternar_maximizar();
   });
-  raiz.ao_restaurar_tamanho([ctx, r, escala] { restaurar_tamanho(*ctx, *r, *escala); });
+  raiz.ao_restaurar_tamanho([ctx, vida, r, escala] { restaurar_tamanho(*ctx, vida, *r, *escala); });
   raiz.ao_fechar_janela([ctx] { esconder(*ctx); });
   raiz.ao_sair([ctx] { controlador::notificar(ctx->notificador, controlador::evento::Sair{}); });
   raiz.ao_navegar([ctx, r](int pagina) { navegar(*ctx, *r, pagina); });

@@ -256,8 +256,9 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
 
 void conectar_paineis(janela::Raiz& raiz, ContextoUi&) {
   janela::Raiz* r = &raiz;
-  raiz.ao_acao_notificacao([r](const std::string& id) {
-    adiar([r, id] {
+  const Vida vida = nova_vida();
+  raiz.ao_acao_notificacao([vida, r](const std::string& id) {
+    adiar(vida, [r, id] {
       r->definir_notificacoes_abertas(false);
       int pagina = -1;
       if (id == "inicio") pagina = 0;
@@ -272,7 +273,7 @@ void conectar_paineis(janela::Raiz& raiz, ContextoUi&) {
       if (pagina >= 0) r->navegar(pagina);
     });
   });
-  raiz.ao_fechar_notificacoes([r] { adiar([r] { r->definir_notificacoes_abertas(false); }); });
+  raiz.ao_fechar_notificacoes([vida, r] { adiar(vida, [r] { r->definir_notificacoes_abertas(false); }); });
 }
 
 void conectar_chamadas(janela::Raiz& raiz, ContextoUi& ctx) {

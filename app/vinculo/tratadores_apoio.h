@@ -17,8 +17,16 @@ inline void rodar_passo(const ContextoUi& ctx) {
   if (const auto passo = ctx.atualizar; passo && *passo) (*passo)();
 }
 
+// What the deferred jobs of a group of handlers live by: a job still queued
+// when its handlers are gone (the window with them) does not run.
+using Vida = std::shared_ptr<QObject>;
+inline Vida nova_vida() { return std::make_shared<QObject>(); }
+
 // Runs `job` on a later turn of the event loop, after the current event.
-inline void adiar(std::function<void()> job) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(job)); }
+inline void adiar(const Vida& vida, std::function<void()> job) { QTimer::singleShot(0, vida.get(), std::move(job)); }
+inline void depois(const Vida& vida, int ms, std::function<void()> job) {
+  QTimer::singleShot(ms, vida.get(), std::move(job));
+}
 
 // A UI timer created stopped; every start replaces the job, so of several
 // starts within the delay only the last one runs.
