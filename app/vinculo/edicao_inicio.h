@@ -34,6 +34,10 @@ struct DesenhosTema {
   std::function<uint8_t(std::string_view)> indice_tema;
 };
 
+// The theme index pictures are drawn with: 255 (no theme applied yet) is the
+// product theme.
+inline uint8_t tema_desenho(uint8_t tipo_tema) { return tipo_tema == 255 ? 0 : tipo_tema; }
+
 // The card, empty-cell, menu and band models (Qt list models).
 struct ModelosInicio;
 

@@ -19,8 +19,6 @@ namespace {
 
 constexpr uint32_t anel_padrao = 100, limite_nome_padrao = 22;
 
-uint8_t tema_de(const EstadoTela& t) { return t.tipo_tema == 255 ? 0 : t.tipo_tema; }
-
 janela::Imagem imagem(ImagemRgba img) { return std::make_shared<const ImagemRgba>(std::move(img)); }
 
 bool muda_largura(const std::string& id) {
@@ -80,7 +78,7 @@ void cartao_equalizador(EstadoTela& tela, controlador::Controlador& c, const ini
                                   (aviso.is_string() ? aviso.get<std::string>() : std::string()) +
                                   json::compacto(membro("bandas")),
                               numeros::saturar<int32_t>(r.largura), numeros::saturar<int32_t>(r.altura),
-                              tema_de(tela)};
+                              tema_desenho(tela.tipo_tema)};
   e.largura_cartao_eq = chave.largura;
   if (e.chave_eq == chave) return;
   e.chave_eq = chave;
@@ -97,7 +95,7 @@ void cartao_equalizador(EstadoTela& tela, controlador::Controlador& c, const ini
 }
 
 std::string nome_dispositivo(controlador::Controlador& c, int fluxo, const inicio::Retangulo& r) {
-  const auto d = audio::dispositivo_padrao(*c.sistema.audio, fluxo);
+  const auto d = c.sistema.audio ? audio::dispositivo_padrao(*c.sistema.audio, fluxo) : std::nullopt;
   const std::string nome = d && d->nome && !d->nome->empty() ? *d->nome : "—";
   const auto limite = numeros::arredondar_para<int64_t>(r.largura * 34 / 252);
   return capa::encurtar_texto(nome, static_cast<std::size_t>(std::max<int64_t>(limite, 0)));

@@ -12,12 +12,8 @@ namespace app::main {
 
 namespace {
 
-using Contexto = std::shared_ptr<const ContextoUi>;
-
 constexpr const char* nao_cabe = "Não cabe neste espaço";
 constexpr double margem = 32, topo = 106, vao = 12;
-
-uint8_t tema_de(const EstadoTela& t) { return t.tipo_tema == 255 ? 0 : t.tipo_tema; }
 
 const inicio::PosicaoCartao* achar(const inicio::Cartoes& cartoes, std::string_view id) {
   for (const auto& p : cartoes)
@@ -54,8 +50,8 @@ void abrir_menu(EstadoTela& tela, int32_t linha, int32_t coluna) {
   e.linha_clicada = linha;
   e.coluna_clicada = coluna;
   if (const auto& f = e.desenhos.botao_redondo) {
-    raiz.definir_imagem_botao_redondo_destaque(f(tema_de(tela), true));
-    raiz.definir_imagem_botao_redondo(f(tema_de(tela), false));
+    raiz.definir_imagem_botao_redondo_destaque(f(tema_desenho(tela.tipo_tema), true));
+    raiz.definir_imagem_botao_redondo(f(tema_desenho(tela.tipo_tema), false));
   }
   ModelosInicio& m = modelos_inicio(e);
   if (raiz.opcoes_menu_cartoes() != m.opcoes) raiz.definir_opcoes_menu_cartoes(m.opcoes);
@@ -144,7 +140,7 @@ void conectar_edicao_inicio(janela::Raiz& raiz, ContextoUi& contexto) {
     }
     r->definir_menu_cartoes_aberto(false);
     r->definir_movendo_cartao(false);
-    ctx->estado->emprestar_mut()->alterado = true;
+    marcar_alterado(*ctx);
     rodar_passo(*ctx);
   });
   raiz.ao_abrir_menu_cartoes([ctx](int linha, int coluna) {

@@ -24,8 +24,6 @@ namespace app::main {
 
 namespace {
 
-using Contexto = std::shared_ptr<const ContextoUi>;
-
 constexpr int ht_caption = 2;
 constexpr int atraso_zoom_ms = 60;
 constexpr int atraso_restaurar_ms = 150;
@@ -33,19 +31,9 @@ constexpr int atraso_restaurar_ms = 150;
 constexpr double largura_projeto = 1040, altura_projeto = 684, zoom_minimo = 0.55;
 constexpr double menu_estreito = 72, menu_largo = 220;
 
-uint8_t tema_de(const EstadoTela& t) { return t.tipo_tema == 255 ? 0 : t.tipo_tema; }
-
 uint8_t indice_tema(const EstadoTela& t, std::string_view nome) {
   if (const auto& f = t.edicao_inicio.desenhos.indice_tema) return f(nome);
   return nome == "claro" ? 2 : nome == "escuro" ? 1 : 0;
-}
-
-void pelo_controlador(const ContextoUi& ctx, const std::function<void(controlador::Controlador&)>& f) {
-  {
-    auto c = ctx.estado->emprestar_mut();
-    f(*c);
-  }
-  rodar_passo(ctx);
 }
 
 // Hands the move or resize to the system, then tells the window the pointer
@@ -138,22 +126,29 @@ void ajustar_zoom_janela(const ContextoUi& ctx, janela::Raiz& raiz, MemoriaEscal
     janela::Imagem img;
     {
       auto t = ctx.tela->emprestar();
-      if (const auto& f = t->edicao_inicio.desenhos.interruptor) img = f(raiz.largura_menu() < 100 ? 48 : 188, tema_de(*t));
+      if (const auto& f = t->edicao_inicio.desenhos.interruptor) img = f(raiz.largura_menu() < 100 ? 48 : 188, tema_desenho(t->tipo_tema));
     }
     raiz.definir_imagem_tema(img);
   }
-  ctx.estado->emprestar_mut()->alterado = true;
+  marcar_alterado(ctx);
   rodar_passo(ctx);
 }
 
 void navegar(const ContextoUi& ctx, janela::Raiz& raiz, int pagina) {
+  bool disponivel = false;
+  {
+    auto c = ctx.estado->emprestar();
+    const json::Valor* estado = json::membro(c->atualizacao, "estado");
+    disponivel = estado && *estado == "disponivel";
+  }
+  // With an update waiting, the settings open on the tab that shows it. The
+  // window is written with no cell borrowed: its change handlers may borrow.
+  if (pagina == 4 && raiz.pagina() != 4 && disponivel) raiz.definir_aba_ajustes(0);
+  raiz.definir_pagina(pagina);
   {
     auto c = ctx.estado->emprestar_mut();
-    // With an update waiting, the settings open on the tab that shows it.
-    const json::Valor* estado = json::membro(c->atualizacao, "estado");
-    if (pagina == 4 && raiz.pagina() != 4 && estado && *estado == "disponivel") raiz.definir_aba_ajustes(0);
-    raiz.definir_pagina(pagina);
-    if (pagina == 2) c->ouvir_mic = audio::ler_ouvir_microfone(*c->sistema.audio, *c->sistema.politica_audio);
+    const auto& s = c->sistema;
+    if (pagina == 2 && s.audio && s.politica_audio) c->ouvir_mic = audio::ler_ouvir_microfone(*s.audio, *s.politica_audio);
     c->alterado = true;
   }
   rodar_passo(ctx);
@@ -274,11 +269,13 @@ void conectar_quadro(janela::Raiz& raiz, ContextoUi& contexto) {
   raiz.ao_trocar_tema([ctx] { trocar_tema(*ctx); });
   raiz.ao_trocar_aba([ctx, r](double aba) {
     r->definir_aba_ajustes(inteiro_de(aba));
-    pelo_controlador(*ctx, [](controlador::Controlador& c) { c.alterado = true; });
+    marcar_alterado(*ctx);
+    rodar_passo(*ctx);
   });
   raiz.ao_trocar_subaba([ctx, r](double subaba) {
     r->definir_subaba_letra(inteiro_de(subaba));
-    pelo_controlador(*ctx, [](controlador::Controlador& c) { c.alterado = true; });
+    marcar_alterado(*ctx);
+    rodar_passo(*ctx);
   });
   auto zoom = std::make_shared<Temporizador>();
   raiz.ao_tamanho_mudou([ctx, r, escala, zoom] {

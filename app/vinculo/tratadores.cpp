@@ -18,28 +18,12 @@ namespace app::main {
 
 namespace {
 
-using Contexto = std::shared_ptr<const ContextoUi>;
-
 // The channel editor's choice list opens beside the strip, once the page
 // has switched.
 constexpr int atraso_editor_ms = 80;
 constexpr int atraso_reordenar_ms = 170;
 constexpr int passo_roda_ms = 16;
 constexpr const char* erro_dispositivo = "Não consegui trocar o dispositivo de áudio.";
-
-uint8_t tema_de(const EstadoTela& t) { return t.tipo_tema == 255 ? 0 : t.tipo_tema; }
-
-void marcar_alterado(const ContextoUi& ctx) { ctx.estado->emprestar_mut()->alterado = true; }
-
-// Borrow, act, release, tick: the tick borrows the controller itself.
-template <class F>
-void no_controlador(const ContextoUi& ctx, F&& f) {
-  {
-    auto c = ctx.estado->emprestar_mut();
-    f(*c);
-  }
-  rodar_passo(ctx);
-}
 
 // The wheel: notches move a target; a 16 ms timer walks the shown values to it.
 struct Roda {
@@ -107,9 +91,9 @@ void escolha_feita(const ContextoUi& ctx, janela::Raiz& raiz, int32_t tipo, cons
       if (e < controlador::numero_extras(*c)) controlador::definir_alvo_extra(*c, e, valor);
     } else if (tipo == 100 || tipo == 101) {
       const auto& s = c->sistema;
-      if (!audio::definir_dispositivo_padrao(*s.politica_audio, valor))
+      if (!s.politica_audio || !audio::definir_dispositivo_padrao(*s.politica_audio, valor))
         c->fila_ui.push_back({controlador::TipoEventoUi::mensagem_erro, "", erro_dispositivo, ""});
-      c->ouvir_mic = audio::ler_ouvir_microfone(*s.audio, *s.politica_audio);
+      if (s.audio && s.politica_audio) c->ouvir_mic = audio::ler_ouvir_microfone(*s.audio, *s.politica_audio);
       c->alterado = true;
     } else if (tipo == 102) {
       // The font name is stored as text, never parsed as JSON.
@@ -246,7 +230,7 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
     janela::Imagem img;
     {
       auto t = ctx->tela->emprestar();
-      if (const auto& f = t->edicao_inicio.desenhos.cartao_mascarado) img = f(178, 483, 14, 18, tema_de(*t));
+      if (const auto& f = t->edicao_inicio.desenhos.cartao_mascarado) img = f(178, 483, 14, 18, tema_desenho(t->tipo_tema));
     }
     r->definir_imagem_cartao_arrastado(img);
   });

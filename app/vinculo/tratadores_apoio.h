@@ -12,10 +12,25 @@
 
 namespace app::main {
 
+// What each group of handlers holds: its own copy of the context.
+using Contexto = std::shared_ptr<const ContextoUi>;
+
 // Runs the main tick when one is installed; call it with no cell borrowed.
 inline void rodar_passo(const ContextoUi& ctx) {
   if (const auto passo = ctx.atualizar; passo && *passo) (*passo)();
 }
+
+// Borrow, act, release, tick: the tick borrows the controller itself.
+template <class F>
+void no_controlador(const ContextoUi& ctx, F&& f) {
+  {
+    auto c = ctx.estado->emprestar_mut();
+    f(*c);
+  }
+  rodar_passo(ctx);
+}
+
+inline void marcar_alterado(const ContextoUi& ctx) { ctx.estado->emprestar_mut()->alterado = true; }
 
 // What the deferred jobs of a group of handlers live by: a job still queued
 // when its handlers are gone (the window with them) does not run.

@@ -21,8 +21,6 @@ namespace app::main {
 
 namespace {
 
-using Contexto = std::shared_ptr<const ContextoUi>;
-
 constexpr std::array<std::string_view, 7> navegadores = {"chrome.exe", "msedge.exe",  "brave.exe",  "firefox.exe",
                                                          "opera.exe",  "vivaldi.exe", "browser.exe"};
 constexpr int passo_transicao_ms = 16;
@@ -55,7 +53,7 @@ void comando_midia(const ContextoUi& ctx, const std::string& comando) {
     troca->pedir_troca_episodio(comando, std::move(job));
   else
     job();
-  ctx.estado->emprestar_mut()->alterado = true;
+  marcar_alterado(ctx);
   rodar_passo(ctx);
 }
 
@@ -89,7 +87,7 @@ void comando_midia_canal(const ContextoUi& ctx, int32_t indice, const std::strin
     else
       job();
   }
-  ctx.estado->emprestar_mut()->alterado = true;
+  marcar_alterado(ctx);
   rodar_passo(ctx);
 }
 
@@ -115,6 +113,7 @@ bool caminho_citavel(const std::string& p) {
 }
 
 void acao_equalizador(controlador::Controlador& c) {
+  if (!c.sistema.shell) return;
   auto& shell = *c.sistema.shell;
   switch (c.estado_apo) {
     case equalizador::apo_ok: {
@@ -169,11 +168,7 @@ void conectar_midia_eq(janela::Raiz& raiz, ContextoUi& contexto) {
 
   raiz.ao_ajustar_banda([ctx](const std::string& banda, double ganho) {
     if (!chave_de_banda(banda)) return;
-    {
-      auto c = ctx->estado->emprestar_mut();
-      controlador::definir_ganho_eq(*c, banda, ganho);
-    }
-    rodar_passo(*ctx);
+    no_controlador(*ctx, [&](controlador::Controlador& c) { controlador::definir_ganho_eq(c, banda, ganho); });
   });
   raiz.ao_rolar_equalizador([ctx](double x, double delta) {
     int32_t largura = 0;
@@ -181,13 +176,11 @@ void conectar_midia_eq(janela::Raiz& raiz, ContextoUi& contexto) {
       auto t = ctx->tela->emprestar();
       largura = t->edicao_inicio.largura_cartao_eq;
     }
-    {
-      auto c = ctx->estado->emprestar_mut();
+    no_controlador(*ctx, [&](controlador::Controlador& c) {
       const std::string banda(config::bandas_eq[static_cast<std::size_t>(banda_da_roda(x, largura))]);
-      const double atual = config::ganhos_eq(c->config)[banda];
-      controlador::definir_ganho_eq(*c, banda, delta > 0 ? atual + 0.5 : atual - 0.5);
-    }
-    rodar_passo(*ctx);
+      const double atual = config::ganhos_eq(c.config)[banda];
+      controlador::definir_ganho_eq(c, banda, delta > 0 ? atual + 0.5 : atual - 0.5);
+    });
   });
 
   auto transicao = std::make_shared<Transicao>();
@@ -223,20 +216,8 @@ void conectar_midia_eq(janela::Raiz& raiz, ContextoUi& contexto) {
         },
         true);
   });
-  raiz.ao_alternar_equalizador([ctx] {
-    {
-      auto c = ctx->estado->emprestar_mut();
-      controlador::alternar_eq(*c);
-    }
-    rodar_passo(*ctx);
-  });
-  raiz.ao_acao_equalizador([ctx] {
-    {
-      auto c = ctx->estado->emprestar_mut();
-      acao_equalizador(*c);
-    }
-    rodar_passo(*ctx);
-  });
+  raiz.ao_alternar_equalizador([ctx] { no_controlador(*ctx, controlador::alternar_eq); });
+  raiz.ao_acao_equalizador([ctx] { no_controlador(*ctx, acao_equalizador); });
 }
 
 }  // namespace app::main

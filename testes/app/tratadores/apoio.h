@@ -98,7 +98,7 @@ struct Ambiente {
   // After the test changed the hooks.
   void conectar() { app::main::conectar_chamadas(raiz, ctx); }
 
-  controlador::Controlador& c() { return *ctx.estado->emprestar_mut(); }
+  void escrever_arquivo(const std::string& caminho) { m.escrever(caminho, "x"); }
   plataforma::simulada::RelogioVirtual& relogio() { return m.maquina().relogio(); }
 };
 

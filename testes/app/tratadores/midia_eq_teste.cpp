@@ -2,6 +2,7 @@
 
 #include "apoio.h"
 #include "config/configuracao.h"
+#include "controlador/tempo.h"
 #include "midia/estado.h"
 
 namespace {
@@ -166,6 +167,54 @@ TEST(EqualizerApo, AcoesPorEstado) {
   a.raiz.acao_equalizador();
   EXPECT_EQ(shell.chamadas().size(), 2u);
   EXPECT_EQ(a.passos, 4);
+}
+
+TEST(EqualizerApo, SaidaSemEqualizerAbreOSeletorDeDispositivos) {
+  Ambiente a;
+  a.conectar();
+  auto& shell = a.m.maquina().shell();
+  const auto preparar = [&] {
+    auto c = a.ctx.estado->emprestar_mut();
+    c->estado_apo = equalizador::apo_ok;
+    c->apo.pasta_config = "C:\\Program Files\\EqualizerAPO\\config\\";
+    // The device check's cached answer: Equalizer APO is not on this output.
+    c->verificacao_apo.instante = controlador::agora_mono(*c->sistema.relogio);
+    c->verificacao_apo.resultado = std::optional<std::string>("Alto-falantes");
+    c->fila_ui.clear();
+  };
+  // Neither tool is installed: the user is told where to find it.
+  preparar();
+  a.raiz.acao_equalizador();
+  EXPECT_TRUE(shell.chamadas().empty());
+  {
+    auto c = a.ctx.estado->emprestar();
+    ASSERT_EQ(c->fila_ui.size(), 1u);
+    EXPECT_EQ(c->fila_ui[0].tipo, controlador::TipoEventoUi::mensagem_info);
+    EXPECT_TRUE(c->fila_ui[0].texto.starts_with("Abra pelo menu Iniciar: Equalizer APO > Device Selector"));
+    EXPECT_FALSE(c->verificacao_apo.resultado);  // asked again on the next refresh
+  }
+  // The older Configurator, in the folder above the configuration folder.
+  a.escrever_arquivo("C:\\Program Files\\EqualizerAPO\\Configurator.exe");
+  preparar();
+  a.raiz.acao_equalizador();
+  ASSERT_EQ(shell.chamadas().size(), 1u);
+  EXPECT_EQ(shell.chamadas()[0], (plataforma::simulada::ChamadaShell{"runas",
+                                                                     "C:\\Program Files\\EqualizerAPO\\Configurator.exe",
+                                                                     std::nullopt, "C:\\Program Files\\EqualizerAPO", 1}));
+  EXPECT_TRUE(a.ctx.estado->emprestar()->fila_ui.empty());
+  // Device Selector comes first; a shell that refuses falls back to the notice.
+  a.escrever_arquivo("C:\\Program Files\\EqualizerAPO\\DeviceSelector.exe");
+  shell.definir_resultado(5);
+  preparar();
+  a.raiz.acao_equalizador();
+  ASSERT_EQ(shell.chamadas().size(), 2u);
+  EXPECT_EQ(shell.chamadas()[1].arquivo, "C:\\Program Files\\EqualizerAPO\\DeviceSelector.exe");
+  EXPECT_EQ(a.ctx.estado->emprestar()->fila_ui.size(), 1u);
+  // Equalizer APO already on this output: nothing to do.
+  preparar();
+  a.ctx.estado->emprestar_mut()->verificacao_apo.resultado = std::optional<std::string>();
+  a.raiz.acao_equalizador();
+  EXPECT_EQ(shell.chamadas().size(), 2u);
 }
 
 }  // namespace
