@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/main/passo.h"
+#include "app/vinculo/ajustes_ganchos.h"
 #include "app/vinculo/estado_tela.h"
 #include "app/vinculo/operacoes_janela.h"
 #include "controlador/mensagens.h"
@@ -25,6 +26,9 @@ struct ContextoUi {
   std::function<void()> abrir_modo_view;
   // The UI thread's last operation, which the stall watch logs.
   std::shared_ptr<std::string> ultima_operacao = std::make_shared<std::string>();
+
+  // ---- ajustes: the settings handlers' hooks into other areas.
+  GanchosAjustes ajustes;
 };
 
 }  // namespace app::main
