@@ -75,22 +75,13 @@ void alternar_booleano(controlador::Controlador& c, std::string_view chave) {
   ajustes::definir_ajuste(c, chave, atual.is_boolean() ? !atual.get<bool>() : true);
 }
 
-// `canto` is a height letter (s, m, i) and a side letter (e, c, d), or
-// "livre".
 void compor_canto(controlador::Controlador& c, std::string_view chave, const std::string& valor) {
-  const auto w = ajustes::carregar_widget(c.sistema);
-  const json::Valor* v = json::membro(w, "canto");
-  const std::string canto = v && v->is_string() ? v->get<std::string>() : "livre";
-  std::optional<std::string> altura, lado;
-  if (canto.size() == 2) {
-    altura = canto.substr(0, 1);
-    lado = canto.substr(1, 1);
-  }
+  const ajustes::Canto canto = ajustes::ler_canto(ajustes::carregar_widget(c.sistema));
   std::string novo;
   if (chave == "w:@lado")
-    novo = valor == "livre" ? "livre" : parte_canto_ou_meio(altura) + valor;
+    novo = valor == "livre" ? "livre" : parte_canto_ou_meio(canto.altura) + valor;
   else
-    novo = valor + lado.value_or("c");
+    novo = valor + canto.lado.value_or("c");
   ajustes::definir_ajuste(c, "w:canto", novo);
 }
 

@@ -329,13 +329,7 @@ void subaba_modo_view(const Leitor& ler, bool aberto, PaginaAjustes& p) {
 
 void subaba_widget(const Leitor& ler, const EstadoCaptura& estado, PaginaAjustes& p) {
   const Documento w = carregar_widget(ler.sistema);
-  const json::Valor* canto_v = json::membro(w, "canto");
-  const std::string canto = canto_v && canto_v->is_string() ? canto_v->get<std::string>() : "livre";
-  std::string lado = "livre", altura;
-  if (canto.size() == 2) {
-    altura = canto.substr(0, 1);
-    lado = canto.substr(1, 1);
-  }
+  const Canto canto = ler_canto(w);
   const json::Valor* movido = json::membro(w, "movido");
   const bool foi_movido = movido && movido->is_boolean() && movido->get<bool>();
 
@@ -347,11 +341,11 @@ void subaba_widget(const Leitor& ler, const EstadoCaptura& estado, PaginaAjustes
   LinhaAjuste pos_lado = linha_escolha(ler, "Posição na tela", "Livre: arraste com o mouse.", "w:@lado",
                                        {{"livre", "Livre"}, {"e", "Esquerda"}, {"c", "Centro"}, {"d", "Direita"}}, 84,
                                        false);
-  pos_lado.valor = lado;
-  pos_lado.alterado = canto != "livre" || foi_movido;
+  pos_lado.valor = canto.lado.value_or("livre");
+  pos_lado.alterado = canto.texto != "livre" || foi_movido;
   LinhaAjuste pos_altura =
       linha_escolha(ler, "Altura na tela", "", "w:@altura", {{"s", "Cima"}, {"m", "Meio"}, {"i", "Baixo"}}, 84, false);
-  pos_altura.valor = altura;
+  pos_altura.valor = canto.altura.value_or("");
   std::vector<LinhaAjuste> posicao;
   posicao.push_back(std::move(pos_lado));
   posicao.push_back(std::move(pos_altura));
@@ -458,6 +452,18 @@ void aba_audio(const controlador::Controlador& c, const Leitor& ler, PaginaAjust
 }
 
 }  // namespace
+
+Canto ler_canto(const json::Valor& widget) {
+  Canto c;
+  const json::Valor* v = json::membro(widget, "canto");
+  c.texto = v && v->is_string() ? v->get<std::string>() : "livre";
+  const auto ascii = [](char x) { return static_cast<unsigned char>(x) < 0x80; };
+  if (c.texto.size() == 2 && ascii(c.texto[0]) && ascii(c.texto[1])) {
+    c.altura = c.texto.substr(0, 1);
+    c.lado = c.texto.substr(1, 1);
+  }
+  return c;
+}
 
 SecaoAjustes secao(std::string_view titulo, std::vector<LinhaAjuste> linhas) {
   return {utf::maiusculas(titulo), std::move(linhas)};

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "json/escrita.h"
 #include "ui/cor.h"
 
 namespace controlador {
@@ -87,6 +88,14 @@ struct PaginaAjustes {
 // sub-tab matters for tab 3 only: 0 Modo View, 1 Widget, any other Letra.
 PaginaAjustes montar_linhas(const controlador::Controlador& c, const EstadoCaptura& estado, int32_t aba,
                             int32_t subaba, bool modo_view_aberto);
+
+// widget.json's `canto`: "livre", or a height letter (s, m, i) and a side
+// letter (e, c, d). A text that is not two ASCII bytes has no letters.
+struct Canto {
+  std::string texto;  // "livre" when missing or not a text
+  std::optional<std::string> altura, lado;
+};
+Canto ler_canto(const json::Valor& widget);
 
 // A section with its title upper-cased.
 SecaoAjustes secao(std::string_view titulo, std::vector<LinhaAjuste> linhas);

@@ -104,6 +104,7 @@ TEST_F(TratadoresAjustes, CompoeOCanto) {
       {R"({"canto":"sd"})", "w:@altura", "i", "id"},
       {R"({"canto":"sd"})", "w:@altura", "livre", "livred"},  // "livre" is not special for the height
       {R"({"canto":5})", "w:@lado", "c", "mc"},
+      {R"({"canto":"é"})", "w:@altura", "s", "sc"},
   };
   for (const auto& k : casos) {
     escrever("widget.json", k.antes);

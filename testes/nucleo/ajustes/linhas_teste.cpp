@@ -140,6 +140,7 @@ TEST_F(LinhasAjustes, PosicaoDoWidget) {
       {R"({"canto":"livre","movido":true})", "livre", "", true},
       {R"({"canto":7})", "livre", "", false},        // not a text: free
       {R"({"canto":"abc"})", "livre", "", true},    // not two bytes: no letters, but not "livre"
+      {R"({"canto":"é"})", "livre", "", true},      // two bytes of one character: no letters
   };
   for (const auto& k : casos) {
     m.escrever(arquivo_widget, k.documento);
