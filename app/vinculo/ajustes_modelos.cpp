@@ -1,6 +1,7 @@
 #include "app/vinculo/ajustes_modelos.h"
 
 #include <QColor>
+#include <QQmlEngine>
 #include <QString>
 
 #include "app/janela/conversao.h"
@@ -15,8 +16,10 @@ using ajustes::OpcaoAjuste;
 
 QVariant texto(const std::string& s) { return QVariant(QString::fromStdString(s)); }
 
+// The program owns every model through its rows; the markup only reads them.
 template <class Modelo>
 QVariant objeto(const std::shared_ptr<Modelo>& m) {
+  if (m) QQmlEngine::setObjectOwnership(m.get(), QQmlEngine::CppOwnership);
   return QVariant::fromValue(static_cast<QObject*>(m.get()));
 }
 
