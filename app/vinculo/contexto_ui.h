@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/main/passo.h"
+#include "app/vinculo/ajustes_ganchos.h"
 #include "app/vinculo/estado_tela.h"
 #include "app/vinculo/operacoes_janela.h"
 #include "apps/escolha.h"
@@ -56,6 +57,8 @@ struct ContextoUi {
   std::function<std::optional<std::pair<int32_t, int32_t>>()> posicao_cursor;
   std::function<std::array<int32_t, 3>()> medidas_clique_duplo;
   // --- end of tratadores ---
+  // ---- ajustes: the settings handlers' hooks into other areas.
+  GanchosAjustes ajustes;
 };
 
 }  // namespace app::main

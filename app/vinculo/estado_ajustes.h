@@ -1,8 +1,15 @@
 #pragma once
-// The settings page's state kept between refreshes.
+// The settings page's state kept between refreshes: the hot-key capture and
+// how the rows learn whether the View-mode window is open.
+#include <functional>
+
+#include "ajustes/linhas.h"
 
 namespace app::main {
 
-struct EstadoAjustes {};
+struct EstadoAjustes : ajustes::EstadoCaptura {
+  // Whether the View-mode window is open; none: closed. Wired at start-up.
+  std::function<bool()> modo_view_aberto;
+};
 
 }  // namespace app::main

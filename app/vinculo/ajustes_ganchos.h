@@ -1,0 +1,58 @@
+#pragma once
+// What the setting handlers need of the View mode, the volume overlay, the
+// choice-list panel, the shell and the keyboard, held as callables so that
+// the handlers build and are tested alone. Each may be left empty: the step
+// that uses it is then skipped.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plataforma/estado_teclas.h"
+
+namespace controlador {
+struct Controlador;
+}
+
+namespace app::main {
+
+struct EstadoTela;
+
+// One entry of a choice list: no value for a group header.
+struct EntradaSeletor {
+  std::optional<std::string> valor;
+  std::string texto;
+  friend bool operator==(const EntradaSeletor&, const EntradaSeletor&) = default;
+};
+
+// A repeating UI timer.
+class Temporizador {
+ public:
+  virtual ~Temporizador() = default;
+  virtual void iniciar(int intervalo_ms, std::function<void()> tarefa) = 0;
+  virtual void parar() = 0;
+  virtual bool ativo() const = 0;
+};
+
+struct GanchosAjustes {
+  std::function<bool()> modo_view_aberto;
+  // modo_view::recarregar_config when the View-mode window is open and its
+  // state cell is free.
+  std::function<void()> recarregar_modo_view;
+  // mostrador::estado (number 1, not muted), mostrador::estilo of the
+  // configuration and mostrador::mostrar with the overlay's resources.
+  std::function<void(controlador::Controlador&, EstadoTela&, const std::string& alvo, int32_t valor, double escala)>
+      previa_mostrador;
+  // main::preencher_seletor (entries, current value, icons flag).
+  std::function<void(EstadoTela&, controlador::Controlador&, std::vector<EntradaSeletor>, const std::string& atual,
+                     bool icones)>
+      preencher_seletor;
+  // The running executable, for the autostart entry.
+  std::function<std::optional<std::string>()> caminho_programa;
+  std::shared_ptr<plataforma::EstadoTeclas> teclas;
+  std::shared_ptr<Temporizador> temporizador_captura;
+};
+
+}  // namespace app::main

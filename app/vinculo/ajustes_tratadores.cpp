@@ -1,0 +1,330 @@
+#include "app/vinculo/ajustes_tratadores.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include "ajustes/documentos.h"
+#include "app/vinculo/ajustes_qt.h"
+#include "audio/dispositivos.h"
+#include "comum/numeros.h"
+#include "controlador/atualizacao.h"
+#include "controlador/canais.h"
+#include "controlador/config.h"
+#include "controlador/macros.h"
+#include "controlador/mudos.h"
+#include "json/valores.h"
+#include "mobile/controle.h"
+#include "sistema/autostart.h"
+
+namespace app::main {
+
+namespace {
+
+// Kinds of the choice list opened from here (values of `tipo_escolha`).
+constexpr int32_t lista_saidas = 100;
+constexpr int32_t lista_microfones = 101;
+constexpr int32_t lista_fontes_letra = 102;
+constexpr int intervalo_captura_ms = 30;
+
+struct Seletor {
+  int32_t tipo = 0;
+  std::vector<EntradaSeletor> entradas;
+  std::string atual;
+};
+
+void rodar_passo(const ContextoUi& ctx) {
+  if (ctx.atualizar && *ctx.atualizar) (*ctx.atualizar)();
+}
+
+void descartar_previa(ContextoUi& ctx) { ctx.tela->emprestar_mut()->previa.reset(); }
+
+bool de_documento_do_widget(std::string_view chave) {
+  return chave.size() >= 2 && (chave.starts_with("w:") || chave.starts_with("l:"));
+}
+
+// The text as a decimal floating-point number in the usual forms; the
+// whole text must be the number.
+std::optional<double> ler_numero(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double x = 0;
+  const auto [fim, erro] = std::from_chars(s.data(), s.data() + s.size(), x);
+  if (erro != std::errc() || fim != s.data() + s.size()) return std::nullopt;
+  return x;
+}
+
+Seletor seletor_dispositivos(const controlador::Controlador& c, int fluxo) {
+  Seletor s;
+  s.tipo = fluxo == 0 ? lista_saidas : lista_microfones;
+  s.entradas.push_back({std::nullopt, fluxo == 0 ? "SAÍDAS DE SOM" : "MICROFONES"});
+  if (c.sistema.audio) {
+    for (auto& d : audio::listar_dispositivos(*c.sistema.audio, fluxo)) s.entradas.push_back({d.id, d.nome});
+    if (auto padrao = audio::dispositivo_padrao(*c.sistema.audio, fluxo)) s.atual = padrao->id;
+  }
+  return s;
+}
+
+Seletor seletor_fontes(const controlador::Controlador& c) {
+  const auto letra = ajustes::carregar_documento(c.sistema, ajustes::arquivo_letra, ajustes::padrao_letra());
+  const json::Valor* fonte = json::membro(letra, "fonte");
+  return {lista_fontes_letra, lista_fontes(), fonte && fonte->is_string() ? fonte->get<std::string>() : "Inter"};
+}
+
+void alternar_booleano(controlador::Controlador& c, std::string_view chave) {
+  const json::Valor atual = ajustes::ler_ajuste(c.sistema, c.config, chave).atual;
+  ajustes::definir_ajuste(c, chave, atual.is_boolean() ? !atual.get<bool>() : true);
+}
+
+void compor_canto(controlador::Controlador& c, std::string_view chave, const std::string& valor) {
+  const ajustes::Canto canto = ajustes::ler_canto(ajustes::carregar_widget(c.sistema));
+  std::string novo;
+  if (chave == "w:@lado")
+    novo = valor == "livre" ? "livre" : parte_canto_ou_meio(canto.altura) + valor;
+  else
+    novo = valor + canto.lado.value_or("c");
+  ajustes::definir_ajuste(c, "w:canto", novo);
+}
+
+void regra_geral(controlador::Controlador& c, const std::string& chave, const std::string& valor) {
+  const ajustes::ValorAjuste v = ajustes::ler_ajuste(c.sistema, c.config, chave);
+  json::Valor novo;
+  if (valor.empty()) {
+    if (!v.atual.is_boolean()) return;
+    novo = !v.atual.get<bool>();
+  } else if (v.padrao.is_boolean()) {
+    novo = valor == "true";
+  } else if (v.padrao.is_number()) {
+    if (auto x = ler_numero(valor))
+      novo = numeros::arredondar_para<int64_t>(*x);
+    else
+      novo = valor;
+  } else {
+    novo = valor;
+  }
+  ajustes::definir_ajuste(c, chave, std::move(novo));
+}
+
+// Step 4 of a setting change: the action of the key; a choice list to open
+// comes back.
+std::optional<Seletor> agir(ContextoUi& ctx, controlador::Controlador& c, EstadoTela& tela, const std::string& chave,
+                            const std::string& valor) {
+  if (chave == "att") {
+    controlador::baixar_atualizacao(c);
+  } else if (chave == "c:vu" || chave == "c:mostrador" || chave == "c:volume_roda" || chave == "c:atualizar_auto") {
+    alternar_booleano(c, chave);
+  } else if (chave == "atalho") {
+    const json::Valor* ligado = json::membro(c.config, "atalho_ligado");
+    controlador::definir_config(c, "atalho_ligado", ligado ? !json::verdadeiro(ligado) : false);
+    controlador::registrar_atalhos(c);
+  } else if (chave == "mobile") {
+    mobile::alternar(c);
+  } else if (chave == "iniciar") {
+    const bool ligar = !sistema::ler_inicializacao(c.sistema, sistema::nome_inicializacao);
+    const auto programa = ctx.ajustes.caminho_programa ? ctx.ajustes.caminho_programa() : std::nullopt;
+    if (!sistema::definir_inicializacao(c.sistema, ligar, programa))
+      c.fila_ui.push_back({controlador::TipoEventoUi::mensagem_erro, "", "Não consegui alterar a inicialização.", ""});
+  } else if (chave == "w:@lado" || chave == "w:@altura") {
+    compor_canto(c, chave, valor);
+  } else if (chave == "dev_saida") {
+    return seletor_dispositivos(c, 0);
+  } else if (chave == "dev_entrada") {
+    return seletor_dispositivos(c, 1);
+  } else if (chave == "c:som_mudo") {
+    controlador::alternar_som_mudo(c);
+  } else if (chave == "atalho:botao" || chave == "atalho_botao") {
+    iniciar_captura_atalho(c, tela.estado_ajustes, "principal");
+  } else if (chave == "mobile:botao") {
+    mobile::ligar(c);
+  } else if (chave == "simular_pausa") {
+    // The preview's pause is not a stored setting.
+  } else if (chave == "l:fonte_botao") {
+    return seletor_fontes(c);
+  } else if (chave == "w:atalho_botao") {
+    iniciar_captura_atalho(c, tela.estado_ajustes, "widget");
+  } else {
+    regra_geral(c, chave, valor);
+  }
+  return std::nullopt;
+}
+
+// The overlay with the new look, for channel 0's target.
+void previa_mostrador(ContextoUi& ctx) {
+  if (!ctx.ajustes.previa_mostrador) return;
+  const double escala = ctx.janela ? ctx.janela->fator_escala() : 1.0;
+  auto c = ctx.estado->emprestar_mut();
+  auto t = ctx.tela->emprestar_mut();
+  std::string alvo = controlador::alvo_canal(*c, 0);
+  if (alvo == "nenhum") alvo = "master";
+  const int32_t valor = c->posicoes_pot[0].value_or(83);
+  ctx.ajustes.previa_mostrador(*c, *t, alvo, valor, escala);
+}
+
+void depois_da_mudanca(ContextoUi& ctx, std::string_view chave) {
+  if (de_documento_do_widget(chave) && ctx.reiniciar_widget) ctx.reiniciar_widget();
+  if (ctx.ajustes.recarregar_modo_view) ctx.ajustes.recarregar_modo_view();
+}
+
+bool captura_ativa(ContextoUi& ctx) { return ctx.tela->emprestar()->estado_ajustes.alvo_captura.has_value(); }
+
+void iniciar_temporizador(ContextoUi& ctx) {
+  auto& t = ctx.ajustes.temporizador_captura;
+  if (!t || t->ativo() || !captura_ativa(ctx)) return;
+  t->iniciar(intervalo_captura_ms, [&ctx] { capturar_atalho(ctx); });
+}
+
+// ---- The capture.
+
+constexpr uint16_t vk_shift = 16, vk_ctrl = 17, vk_alt = 18, vk_esc = 27;
+
+bool ignorada(uint16_t vk) {
+  // The modifiers, Caps Lock, the Windows keys and Num Lock.
+  return vk == 16 || vk == 17 || vk == 18 || vk == 20 || vk == 91 || vk == 92 || vk == 144 || (vk >= 160 && vk <= 165);
+}
+
+bool tecla_f(uint16_t vk) { return vk >= 112 && vk <= 135; }
+
+std::string nome_tecla(plataforma::EstadoTeclas& teclas, uint16_t vk) {
+  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return std::string(1, static_cast<char>(vk));
+  if (tecla_f(vk)) return "F" + std::to_string(vk - 111);
+  std::string nome = teclas.nome(vk);
+  return nome.empty() ? "?" : nome;
+}
+
+void encerrar_captura(controlador::Controlador& c, EstadoAjustes& estado) {
+  estado.alvo_captura.reset();
+  c.capturando_atalho = false;
+  controlador::registrar_atalhos(c);
+  c.alterado = true;
+}
+
+}  // namespace
+
+std::vector<EntradaSeletor> lista_fontes() {
+  std::vector<EntradaSeletor> r;
+  for (const char* f : {"Inter", "Bahnschrift", "Georgia", "Candara", "Manuscrita", "Impact", "Segoe Black"})
+    r.push_back({f, f});
+  return r;
+}
+
+std::string parte_canto_ou_meio(const std::optional<std::string>& letra) { return letra.value_or("m"); }
+
+void ajuste_alterado(ContextoUi& ctx, const std::string& chave, const std::string& valor) {
+  if (chave == "abrir_view") {
+    if (ctx.abrir_modo_view) ctx.abrir_modo_view();
+    rodar_passo(ctx);
+    return;
+  }
+  descartar_previa(ctx);
+  if (ctx.ultima_operacao) *ctx.ultima_operacao = chave;
+  std::optional<Seletor> seletor;
+  {
+    auto c = ctx.estado->emprestar_mut();
+    auto t = ctx.tela->emprestar_mut();
+    c->alterado = true;
+    seletor = agir(ctx, *c, *t, chave, valor);
+  }
+  depois_da_mudanca(ctx, chave);
+  if (chave == "c:mostrador_cor" || chave == "c:mostrador_estilo") previa_mostrador(ctx);
+  if (seletor) {
+    auto c = ctx.estado->emprestar_mut();
+    auto t = ctx.tela->emprestar_mut();
+    if (ctx.ajustes.preencher_seletor) ctx.ajustes.preencher_seletor(*t, *c, std::move(seletor->entradas), seletor->atual, false);
+    if (t->raiz) t->raiz->definir_tipo_escolha(seletor->tipo);
+  }
+  iniciar_temporizador(ctx);
+  rodar_passo(ctx);
+}
+
+void restaurar_ajuste(ContextoUi& ctx, const std::string& chave) {
+  descartar_previa(ctx);
+  {
+    auto c = ctx.estado->emprestar_mut();
+    c->alterado = true;
+    if (chave == "atalho") {
+      controlador::definir_config(*c, "atalho", ajustes::padrao_config()["atalho"]);
+      controlador::definir_config(*c, "atalho_ligado", true);
+      controlador::registrar_atalhos(*c);
+    } else if (chave == "w:@lado" || chave == "w:@altura") {
+      auto w = ajustes::carregar_widget(c->sistema);
+      w["canto"] = "livre";
+      w["movido"] = false;
+      ajustes::salvar_documento(c->sistema, ajustes::arquivo_widget, w);
+    } else if (chave == "c:som_mudo") {
+      const json::Valor* v = json::membro(c->config, "som_mudo");
+      if (v && !json::verdadeiro(v)) controlador::alternar_som_mudo(*c);
+    } else if (chave == "l:fonte_botao") {
+      ajustes::definir_ajuste(*c, "l:fonte", "Inter");
+    } else if (chave == "w:atalho_botao") {
+      ajustes::definir_ajuste(*c, "w:atalho", ajustes::padrao_widget()["atalho"]);
+    } else {
+      ajustes::definir_ajuste(*c, chave, ajustes::ler_ajuste(c->sistema, c->config, chave).padrao);
+    }
+  }
+  if (ctx.ajustes.recarregar_modo_view) ctx.ajustes.recarregar_modo_view();
+  if (de_documento_do_widget(chave) && ctx.reiniciar_widget) ctx.reiniciar_widget();
+  rodar_passo(ctx);
+}
+
+void iniciar_captura_atalho(controlador::Controlador& c, EstadoAjustes& estado, std::string_view alvo) {
+  if (estado.alvo_captura) return;
+  estado.alvo_captura = std::string(alvo);
+  estado.combinacao_em_uso = false;
+  c.capturando_atalho = true;
+  controlador::registrar_atalhos(c);
+}
+
+void capturar_atalho(ContextoUi& ctx) {
+  bool terminou = false;
+  bool ainda_capturando = false;
+  {
+    auto c = ctx.estado->emprestar_mut();
+    auto t = ctx.tela->emprestar_mut();
+    auto& estado = t->estado_ajustes;
+    plataforma::EstadoTeclas* teclas = ctx.ajustes.teclas.get();
+    if (estado.alvo_captura && teclas) {
+      const bool ctrl = teclas->pressionada(vk_ctrl), alt = teclas->pressionada(vk_alt),
+                 shift = teclas->pressionada(vk_shift);
+      std::optional<uint16_t> candidata;
+      for (uint16_t vk = 8; vk <= 254 && !candidata; ++vk)
+        if (!ignorada(vk) && teclas->pressionada(vk)) candidata = vk;
+      if (candidata) {
+        const uint16_t vk = *candidata;
+        if (vk == vk_esc && !shift && !ctrl && !alt) {
+          encerrar_captura(*c, estado);
+          terminou = true;
+        } else if (tecla_f(vk) || ctrl || alt) {
+          std::string texto;
+          for (auto [down, nome] : {std::pair{ctrl, "Ctrl"}, std::pair{alt, "Alt"}, std::pair{shift, "Shift"}})
+            if (down) texto += std::string(nome) + " + ";
+          texto += nome_tecla(*teclas, vk);
+          const uint32_t mods = (alt ? 1u : 0u) | (ctrl ? 2u : 0u) | (shift ? 4u : 0u);
+          json::Valor atalho{{"mods", mods}, {"vk", vk}, {"texto", texto}};
+          if (estado.alvo_captura == "widget") {
+            ajustes::definir_ajuste(*c, "w:atalho", std::move(atalho));
+          } else {
+            controlador::definir_config(*c, "atalho", std::move(atalho));
+            controlador::definir_config(*c, "atalho_ligado", true);
+          }
+          encerrar_captura(*c, estado);
+          terminou = true;
+        }
+        // Otherwise a plain key without Ctrl or Alt: wait for another.
+      }
+    }
+    ainda_capturando = estado.alvo_captura.has_value();
+  }
+  if (!ainda_capturando && ctx.ajustes.temporizador_captura) ctx.ajustes.temporizador_captura->parar();
+  if (terminou) rodar_passo(ctx);
+}
+
+void conectar_chamadas_ajustes(janela::Raiz& raiz, ContextoUi& ctx) {
+  if (!ctx.ajustes.temporizador_captura) ctx.ajustes.temporizador_captura = std::make_shared<TemporizadorQt>();
+  if (!ctx.ajustes.teclas) ctx.ajustes.teclas = std::make_shared<EstadoTeclasQt>();
+  raiz.ao_alterar_ajuste([&ctx](std::string chave, std::string valor) { ajuste_alterado(ctx, chave, valor); });
+  raiz.ao_restaurar_padrao([&ctx](std::string chave) { restaurar_ajuste(ctx, chave); });
+  ctx.tela->emprestar_mut()->estado_ajustes.modo_view_aberto = [&ctx] {
+    return ctx.ajustes.modo_view_aberto && ctx.ajustes.modo_view_aberto();
+  };
+}
+
+}  // namespace app::main

@@ -1,0 +1,168 @@
+#include "ajustes/documentos.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "comum/caminho.h"
+#include "comum/utf.h"
+#include "config/pasta.h"
+#include "controlador/config.h"
+#include "controlador/estado.h"
+#include "json/valores.h"
+
+namespace ajustes {
+
+namespace {
+
+json::Valor atalho(uint32_t vk, std::string_view texto) {
+  return json::Valor{{"mods", 3}, {"vk", vk}, {"texto", texto}};
+}
+
+std::string caminho_documento(const plataforma::Sistema& s, std::string_view arquivo) {
+  return caminho::juntar(config::pasta_dados(*s.ambiente), arquivo);
+}
+
+const json::Valor* valor_em(const Documento& d, std::string_view nome) { return json::membro(d, nome); }
+
+json::Valor ou_nulo(const json::Valor* v) { return v ? *v : json::Valor(nullptr); }
+
+// letra.json's change counter after one more write.
+json::Valor proximo_contador(const json::Valor* v) {
+  constexpr auto maximo = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  if (v && v->is_number_unsigned()) {
+    const uint64_t u = v->get<uint64_t>();
+    if (u <= maximo) return u + 1;
+  } else if (v && v->is_number_integer()) {
+    return v->get<int64_t>() + 1;  // negative here: no overflow
+  }
+  return 1;
+}
+
+}  // namespace
+
+Documento padrao_widget() {
+  return Documento{{"ligado", false}, {"letra", false},   {"pos", "esq"},      {"tam", 100},
+                   {"travado", false}, {"x", nullptr},    {"y", nullptr},      {"canto", "livre"},
+                   {"opac", 100},      {"estilo", "barras"}, {"cor", "#c77bff"}, {"qtd", 120},
+                   {"esp", 100},       {"alt", 100},      {"giro", 30},        {"brilho", 60},
+                   {"ondas", true},    {"capa", true},    {"forma", "redonda"}, {"gira", false},
+                   {"sombra", 70},     {"titulo", false}, {"pausa", "vu"},     {"fps", 45},
+                   {"coberto", true},  {"movido", false}, {"em_cima", false},  {"atalho", atalho(87, "Ctrl + Alt + W")}};
+}
+
+Documento padrao_letra() {
+  return Documento{{"fonte", "Inter"}, {"tam", 100},        {"caixa", false},   {"cor", "#ffffff"},
+                   {"sombra", 50},     {"anim", "palavra"}, {"adiantar", 100}, {"v", 0}};
+}
+
+Documento padrao_modo_view() {
+  return Documento{{"capa", false}, {"letra", true}, {"pos", "esq"}, {"matiz", 0}, {"giro", 30}, {"sens", 55}};
+}
+
+Documento padrao_config() {
+  return Documento{{"tema", "pravex"},
+                   {"vu", true},
+                   {"estilo_volume", "circulo"},
+                   {"mostrador", true},
+                   {"mostrador_estilo", "redondo"},
+                   {"mostrador_cor", "roxo"},
+                   {"mostrador_canto", "sup_dir"},
+                   {"atualizar_auto", true},
+                   {"som_mudo", true},
+                   {"volume_roda", true},
+                   {"atalho_ligado", true},
+                   {"mobile", false},
+                   {"atalho", atalho(68, "Ctrl + Alt + D")}};
+}
+
+std::optional<DocumentoPrefixo> documento_por_prefixo(std::string_view prefixo) {
+  if (prefixo == "w") return DocumentoPrefixo{std::string(arquivo_widget), padrao_widget()};
+  if (prefixo == "l") return DocumentoPrefixo{std::string(arquivo_letra), padrao_letra()};
+  if (prefixo == "v") return DocumentoPrefixo{std::string(arquivo_modo_view), padrao_modo_view()};
+  return std::nullopt;
+}
+
+std::pair<std::string_view, std::string_view> dividir_chave(std::string_view chave) {
+  const auto p = chave.find(':');
+  if (p == std::string_view::npos) return {"c", chave};
+  return {chave.substr(0, p), chave.substr(p + 1)};
+}
+
+Documento carregar_documento(const plataforma::Sistema& s, std::string_view arquivo, Documento padrao) {
+  auto texto = s.arquivos->ler(caminho_documento(s, arquivo));
+  if (!texto || !utf::valido(*texto)) return padrao;
+  auto lido = json::ler(*texto);
+  if (!lido || !lido->is_object()) return padrao;
+  for (auto& [k, v] : lido->items()) padrao[k] = std::move(v);
+  return padrao;
+}
+
+Documento carregar_widget(const plataforma::Sistema& s) { return carregar_documento(s, arquivo_widget, padrao_widget()); }
+
+void salvar_documento(const plataforma::Sistema& s, std::string_view arquivo, const Documento& documento) {
+  (void)s.arquivos->criar_pastas(config::pasta_dados(*s.ambiente));
+  (void)s.arquivos->substituir(caminho_documento(s, arquivo), json::compacto(documento));
+}
+
+bool iguais(const json::Valor& a, const json::Valor& b) {
+  using T = json::Valor::value_t;
+  // Non-negative integers are one kind whichever representation holds them.
+  const auto tipo = [](const json::Valor& v) {
+    if (v.is_number_unsigned()) return T::number_unsigned;
+    if (v.is_number_integer()) return v.get<int64_t>() < 0 ? T::number_integer : T::number_unsigned;
+    return v.type();
+  };
+  if (tipo(a) != tipo(b)) return false;
+  switch (a.type()) {
+    case T::array: {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (!iguais(a[i], b[i])) return false;
+      return true;
+    }
+    case T::object: {
+      if (a.size() != b.size()) return false;
+      for (auto it = a.begin(); it != a.end(); ++it) {
+        const auto outro = b.find(it.key());
+        if (outro == b.end() || !iguais(*it, *outro)) return false;
+      }
+      return true;
+    }
+    default:
+      return a == b;
+  }
+}
+
+ValorAjuste ler_ajuste(const plataforma::Sistema& s, const config::Configuracao& config, std::string_view chave) {
+  const auto [prefixo, nome] = dividir_chave(chave);
+  if (prefixo == "c") {
+    const Documento tabela = padrao_config();
+    const json::Valor padrao = ou_nulo(valor_em(tabela, nome));
+    const json::Valor* atual = valor_em(config, nome);
+    return {atual ? *atual : padrao, padrao};
+  }
+  auto doc = documento_por_prefixo(prefixo);
+  if (!doc) return {nullptr, nullptr};
+  const Documento carregado = carregar_documento(s, doc->arquivo, doc->padrao);
+  return {ou_nulo(valor_em(carregado, nome)), ou_nulo(valor_em(doc->padrao, nome))};
+}
+
+bool alterado(const plataforma::Sistema& s, const config::Configuracao& config, std::string_view chave) {
+  const ValorAjuste v = ler_ajuste(s, config, chave);
+  return !iguais(v.atual, v.padrao);
+}
+
+void definir_ajuste(controlador::Controlador& c, std::string_view chave, json::Valor valor) {
+  const auto [prefixo, nome] = dividir_chave(chave);
+  if (prefixo == "c") {
+    controlador::definir_config(c, nome, std::move(valor));
+  } else if (auto doc = documento_por_prefixo(prefixo)) {
+    Documento d = carregar_documento(c.sistema, doc->arquivo, std::move(doc->padrao));
+    d[std::string(nome)] = std::move(valor);
+    if (doc->arquivo == arquivo_letra) d["v"] = proximo_contador(valor_em(d, "v"));
+    salvar_documento(c.sistema, doc->arquivo, d);
+  }
+  c.alterado = true;
+}
+
+}  // namespace ajustes

@@ -1,0 +1,162 @@
+#include "ajustes/documentos.h"
+
+#include <gtest/gtest.h>
+
+#include "apoio/maquina_temporaria.h"
+#include "controlador/estado.h"
+
+namespace {
+
+const std::string pasta = apoio::pasta_dados;
+const std::string arquivo_widget = pasta + "\\widget.json";
+const std::string arquivo_letra = pasta + "\\letra.json";
+
+class DocumentosAjustes : public testing::Test {
+ protected:
+  DocumentosAjustes() : c(std::move(controlador::montar(m.sistema(), config::Configuracao::object(), [] {}).controlador)) {
+    c.alterado = false;
+  }
+  json::Valor ler_json(const std::string& caminho) { return json::ler(m.ler(caminho)).value_or(nullptr); }
+  apoio::MaquinaTemporaria m;
+  controlador::Controlador c;
+};
+
+TEST(IgualdadeAjustes, NumerosSoIguaisNoMesmoTipo) {
+  struct Caso {
+    json::Valor a, b;
+    bool iguais;
+  };
+  const Caso casos[] = {
+      {json::Valor(100), json::Valor(100u), true},  // both non-negative integers
+      {json::Valor(100), json::Valor(100.0), false},
+      {json::Valor(-3), json::Valor(-3), true},
+      {json::Valor(-3), json::Valor(-3.0), false},
+      {json::Valor(true), json::Valor(1), false},
+      {json::Valor("a"), json::Valor("a"), true},
+      {json::Valor(nullptr), json::Valor(nullptr), true},
+      {json::Valor::array({1, 2}), json::Valor::array({2, 1}), false},
+      {json::Valor{{"a", 1}, {"b", 2}}, json::Valor{{"b", 2u}, {"a", 1}}, true},
+      {json::Valor{{"a", 1}}, json::Valor{{"a", 1.0}}, false},
+      {json::Valor{{"a", 1}}, json::Valor{{"a", 1}, {"b", 1}}, false},
+  };
+  for (const auto& k : casos) {
+    EXPECT_EQ(ajustes::iguais(k.a, k.b), k.iguais) << k.a.dump() << " vs " << k.b.dump();
+    EXPECT_EQ(ajustes::iguais(k.b, k.a), k.iguais) << k.b.dump() << " vs " << k.a.dump();
+  }
+}
+
+TEST_F(DocumentosAjustes, ChavesEPrefixos) {
+  c.config["vu"] = false;
+  c.config["atalho:botao"] = 1;
+  struct Caso {
+    const char* chave;
+    json::Valor atual, padrao;
+  };
+  const Caso casos[] = {
+      {"vu", false, true},
+      {"c:vu", false, true},
+      {"w:qtd", 120, 120},
+      {"l:fonte", "Inter", "Inter"},
+      {"v:sens", 55, 55},
+      {"c:tema", "pravex", "pravex"},  // not in config.json: the table's default
+      {"x:vu", nullptr, nullptr},
+      {"atalho:botao", nullptr, nullptr},  // a prefix of several bytes names no document
+      {":vu", nullptr, nullptr},
+      {"w:nao_existe", nullptr, nullptr},
+  };
+  for (const auto& k : casos) {
+    const auto v = ajustes::ler_ajuste(c.sistema, c.config, k.chave);
+    EXPECT_TRUE(ajustes::iguais(v.atual, k.atual)) << k.chave << ": " << v.atual.dump();
+    EXPECT_TRUE(ajustes::iguais(v.padrao, k.padrao)) << k.chave << ": " << v.padrao.dump();
+  }
+  EXPECT_TRUE(ajustes::alterado(c.sistema, c.config, "vu"));
+  EXPECT_FALSE(ajustes::alterado(c.sistema, c.config, "w:qtd"));
+  EXPECT_FALSE(ajustes::alterado(c.sistema, c.config, "x:vu"));
+
+  // A key the table lacks: (its value, null), so changed whenever set.
+  c.config["extra"] = 0;
+  const auto extra = ajustes::ler_ajuste(c.sistema, c.config, "c:extra");
+  EXPECT_EQ(extra.atual, 0);
+  EXPECT_TRUE(extra.padrao.is_null());
+  EXPECT_TRUE(ajustes::alterado(c.sistema, c.config, "extra"));
+}
+
+TEST_F(DocumentosAjustes, PrimeiraEscritaGravaTodosOsPadroesCompactos) {
+  ajustes::definir_ajuste(c, "w:qtd", 80);
+  EXPECT_TRUE(c.alterado);
+  const std::string texto = m.ler(arquivo_widget);
+  auto esperado = ajustes::padrao_widget();
+  esperado["qtd"] = 80;
+  EXPECT_EQ(texto, json::compacto(esperado));
+  EXPECT_EQ(texto.rfind("{\"alt\":100,\"atalho\":{\"mods\":3,\"texto\":\"Ctrl + Alt + W\",\"vk\":87},", 0), 0u) << texto;
+  EXPECT_EQ(texto.find('\n'), std::string::npos);
+  EXPECT_EQ(ler_json(arquivo_widget).size(), 28u);
+  EXPECT_TRUE(ajustes::alterado(c.sistema, c.config, "w:qtd"));
+
+  // The name after the first ':' is taken whole.
+  ajustes::definir_ajuste(c, "w:a:b", "x");
+  EXPECT_EQ(ler_json(arquivo_widget)["a:b"], "x");
+  EXPECT_EQ(ajustes::ler_ajuste(c.sistema, c.config, "w:a:b").atual, "x");
+}
+
+TEST_F(DocumentosAjustes, ArquivoRuimLeOsPadroes) {
+  for (const std::string conteudo : {"[1,2]", "isto não é json", "{\"tam\":\"\xff\xfe\"}", "", "42"}) {
+    m.escrever(arquivo_widget, conteudo);
+    EXPECT_EQ(ajustes::carregar_widget(c.sistema), ajustes::padrao_widget()) << conteudo;
+  }
+  // Keys of the file replace the defaults whole and extra keys stay.
+  m.escrever(arquivo_widget, R"({"tam":150,"extra":[1],"atalho":{"vk":1}})");
+  const auto w = ajustes::carregar_widget(c.sistema);
+  EXPECT_EQ(w["tam"], 150);
+  EXPECT_EQ(w["atalho"], (json::Valor{{"vk", 1}}));
+  EXPECT_EQ(w["cor"], "#c77bff");
+  ajustes::definir_ajuste(c, "w:opac", 50);
+  const auto escrito = ler_json(arquivo_widget);
+  EXPECT_EQ(escrito["extra"], json::Valor::array({1}));
+  EXPECT_EQ(escrito["tam"], 150);
+  EXPECT_EQ(escrito.size(), 29u);
+}
+
+TEST_F(DocumentosAjustes, ContadorDaLetra) {
+  ajustes::definir_ajuste(c, "l:cor", "#c77bff");
+  EXPECT_EQ(ler_json(arquivo_letra)["v"], 1);
+  ajustes::definir_ajuste(c, "l:caixa", true);
+  EXPECT_EQ(ler_json(arquivo_letra)["v"], 2);
+  for (const std::string v : {"\"texto\"", "2.5", "18446744073709551615"}) {
+    m.escrever(arquivo_letra, "{\"v\":" + v + "}");
+    ajustes::definir_ajuste(c, "l:tam", 90);
+    EXPECT_EQ(ler_json(arquivo_letra)["v"], 1) << v;
+  }
+  m.escrever(arquivo_letra, R"({"v":41})");
+  ajustes::salvar_documento(c.sistema, "letra.json", ajustes::carregar_documento(c.sistema, "letra.json", ajustes::padrao_letra()));
+  EXPECT_EQ(ler_json(arquivo_letra)["v"], 41);  // only the setting write counts
+}
+
+TEST_F(DocumentosAjustes, EscritasSemEfeitoAindaMarcamAlterado) {
+  // No document: nothing is written anywhere, the flag still rises.
+  ajustes::definir_ajuste(c, "atalho:botao", 1);
+  ajustes::definir_ajuste(c, "x:vu", 1);
+  EXPECT_TRUE(c.alterado);
+  EXPECT_FALSE(m.maquina().arquivos().existe(arquivo_widget));
+  EXPECT_FALSE(c.config.contains("atalho:botao"));
+
+  // An equal config value is neither stored nor saved.
+  c.config["som_mudo"] = true;
+  c.alterado = false;
+  ajustes::definir_ajuste(c, "c:som_mudo", true);
+  EXPECT_TRUE(c.alterado);
+  EXPECT_FALSE(m.maquina().arquivos().existe(apoio::arquivo_config));
+  ajustes::definir_ajuste(c, "c:som_mudo", false);
+  EXPECT_EQ(ler_json(apoio::arquivo_config)["som_mudo"], false);
+}
+
+TEST_F(DocumentosAjustes, FalhaDeEscritaEIgnorada) {
+  m.maquina().arquivos().falhar(pasta, plataforma::simulada::Operacao::escrever, plataforma::ErroArquivo::sem_permissao);
+  m.maquina().arquivos().falhar(pasta, plataforma::simulada::Operacao::renomear, plataforma::ErroArquivo::sem_permissao);
+  ajustes::definir_ajuste(c, "v:sens", 10);
+  EXPECT_TRUE(c.alterado);
+  m.maquina().arquivos().limpar_falhas();
+  EXPECT_EQ(ajustes::ler_ajuste(c.sistema, c.config, "v:sens").atual, 55);
+}
+
+}  // namespace
