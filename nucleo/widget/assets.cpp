@@ -52,24 +52,18 @@ uint64_t natural(const json::Valor& dados, std::string_view chave) {
   return numeros::saturar<uint64_t>(v->get<double>());
 }
 
-json::Valor float_ou_nulo(double x) { return std::isfinite(x) ? json::Valor(x) : json::Valor(nullptr); }
-
 std::pair<json::Valor, std::string> letra_asset(CacheFontes& fontes, const json::Valor& dados) {
-  const auto pecas = letra::renderizar_texto(
-      fontes, texto(dados, "fonte"), so_verdadeiro(dados, "caixa"), static_cast<float>(real(dados, "larg")),
-      static_cast<float>(real(dados, "alt")), static_cast<float>(real(dados, "tam")), texto(dados, "texto"),
-      texto(dados, "alinhar"));
+  const auto pecas =
+      letra::renderizar_texto(fontes, texto(dados, "fonte"), so_verdadeiro(dados, "caixa"),
+                              static_cast<float>(real(dados, "larg")), static_cast<float>(real(dados, "alt")),
+                              static_cast<float>(real(dados, "tam")), texto(dados, "texto"), texto(dados, "alinhar"));
   json::Valor pal = json::Valor::array();
   std::string carga;
   for (const auto& p : pecas) {
     const uint64_t w = p.mascara ? p.mascara->largura : 0;
     const uint64_t h = p.mascara ? p.mascara->altura : 0;
-    pal.push_back(json::Valor{{"x", p.x},
-                              {"y", p.y},
-                              {"w", w},
-                              {"h", h},
-                              {"yb", float_ou_nulo(p.base)},
-                              {"th", w != 0 ? 0.5 : 1.0}});
+    pal.push_back(json::Valor{
+        {"x", p.x}, {"y", p.y}, {"w", w}, {"h", h}, {"yb", static_cast<double>(p.base)}, {"th", w != 0 ? 0.5 : 1.0}});
     if (p.mascara) carga.append(p.mascara->bytes.begin(), p.mascara->bytes.end());
   }
   const json::Valor* anim = parametro(dados, "anim");
@@ -168,10 +162,14 @@ MensagemWidget responder_peca(CacheFontes& fontes, const std::optional<ImagemRgb
   const std::string nome = tipo && tipo->is_string() ? tipo->get<std::string>() : std::string();
 
   std::pair<json::Valor, std::string> r;
-  if (nome == "letra") r = letra_asset(fontes, dados);
-  else if (nome == "titulo") r = titulo_asset(fontes, dados);
-  else if (nome == "capa") r = capa_asset(capa, dados);
-  else r.first = json::Valor{{"erro", "tipo " + nome}};
+  if (nome == "letra")
+    r = letra_asset(fontes, dados);
+  else if (nome == "titulo")
+    r = titulo_asset(fontes, dados);
+  else if (nome == "capa")
+    r = capa_asset(capa, dados);
+  else
+    r.first = json::Valor{{"erro", "tipo " + nome}};
 
   MensagemWidget m;
   m.json = json::Valor{{"t", "asset"},

@@ -10,6 +10,7 @@
 #include "controlador/macros.h"
 #include "erros/registro.h"
 #include "json/valores.h"
+#include "midia/instantes.h"
 #include "widget/assets.h"
 #include "widget/fontes.h"
 #include "widget/pipe.h"
@@ -25,10 +26,6 @@ constexpr uint64_t max_pendentes = 60;
 constexpr auto janela_quedas = 60s;
 constexpr int tentativas_espera = 30;
 constexpr auto pausa_espera = 50ms;
-
-int64_t nanos(plataforma::Instante i) {
-  return static_cast<int64_t>(i.segundos) * 1'000'000'000 + static_cast<int64_t>(i.nanos);
-}
 
 // Starts a detached thread; false when the system refuses one.
 template <class F>
@@ -132,8 +129,8 @@ void parar(ProcessoWidget& p) {
 }
 
 void podar_quedas(std::vector<plataforma::Instante>& quedas, plataforma::Instante agora) {
-  const int64_t limite = nanos(agora) - std::chrono::nanoseconds(janela_quedas).count();
-  std::erase_if(quedas, [&](plataforma::Instante q) { return nanos(q) <= limite; });
+  const int64_t limite = midia::nanos_de(agora) - std::chrono::nanoseconds(janela_quedas).count();
+  std::erase_if(quedas, [&](plataforma::Instante q) { return midia::nanos_de(q) <= limite; });
 }
 
 void aguardar_processo(std::unique_ptr<plataforma::Filho> filho, std::shared_ptr<plataforma::Relogio> relogio) {
@@ -141,8 +138,10 @@ void aguardar_processo(std::unique_ptr<plataforma::Filho> filho, std::shared_ptr
     if (!filho) return;
     for (int i = 0; i < tentativas_espera; ++i) {
       if (filho->terminou()) return;
-      if (relogio) relogio->dormir(pausa_espera);
-      else std::this_thread::sleep_for(pausa_espera);
+      if (relogio)
+        relogio->dormir(pausa_espera);
+      else
+        std::this_thread::sleep_for(pausa_espera);
     }
     filho->terminar(1);
   } catch (...) {
@@ -247,8 +246,7 @@ void aplicar_config(HostWidget& host, controlador::Controlador& c) {
     pedido.tecla = u32_ou(objeto ? json::membro(*atalho, "vk") : nullptr, 87);
   }
   auto& atual = c.atalho_widget_pedido;
-  if (pedido.ligado != atual.ligado ||
-      (pedido.ligado && (pedido.mods != atual.mods || pedido.tecla != atual.tecla))) {
+  if (pedido.ligado != atual.ligado || (pedido.ligado && (pedido.mods != atual.mods || pedido.tecla != atual.tecla))) {
     atual = pedido;
     controlador::registrar_atalhos(c);
   }
@@ -271,6 +269,11 @@ void aplicar_config(HostWidget& host, controlador::Controlador& c) {
     host.lancamento.reset();
     host.quedas.clear();
   }
+}
+
+bool reiniciar(HostWidget& host, controlador::Controlador& c) {
+  aplicar_config(host, c);
+  return host.ativo();
 }
 
 void enviar_config(HostWidget& host, const plataforma::Sistema& sistema, json::Valor documento) {

@@ -47,16 +47,16 @@ struct NovaCapa {
 using PedidoAsset = std::variant<json::Valor, NovaCapa>;
 
 // Blocking lyrics search for a worker thread.
-using BuscarLetra =
-    std::function<std::vector<letra::LinhaLetra>(const std::string& titulo, const std::string& artista, double duracao)>;
+using BuscarLetra = std::function<std::vector<letra::LinhaLetra>(const std::string& titulo, const std::string& artista,
+                                                                 double duracao)>;
 
 // One running widget process with its plumbing. Dropping it, for any
 // reason, stops the process as `parar` does.
 struct ProcessoWidget {
   std::unique_ptr<plataforma::Filho> filho;
-  comum::Emissor<std::string> escritor;   // whole frames for the writer thread
-  comum::Receptor<json::Valor> entrada;   // the widget's messages, for the host step
-  comum::Emissor<PedidoAsset> assets;     // for the asset server
+  comum::Emissor<std::string> escritor;              // whole frames for the writer thread
+  comum::Receptor<json::Valor> entrada;              // the widget's messages, for the host step
+  comum::Emissor<PedidoAsset> assets;                // for the asset server
   std::optional<plataforma::Instante> atraso_desde;  // when the current backlog began
   std::shared_ptr<std::atomic<uint64_t>> pendentes = std::make_shared<std::atomic<uint64_t>>(0);
   std::shared_ptr<plataforma::Relogio> relogio;  // the waiter's sleeps
@@ -98,6 +98,10 @@ HostWidget criar_host(std::shared_ptr<vu::EstadoCaptura> captura, OpcoesHost opc
 // Applies widget.json: the widget hot key, then a start (when `ligado` is
 // true and nothing runs or starts) or a stop, then `cfg` to a running process.
 void aplicar_config(HostWidget& host, controlador::Controlador& c);
+
+// What the shell's widget restart runs: `aplicar_config`, then whether the
+// feeder timer must run (a process runs or is being started).
+bool reiniciar(HostWidget& host, controlador::Controlador& c);
 
 // One step of the host on the UI thread: 0 nothing to show, 1 a settings
 // document was written, 2 the widget asked for its settings page.

@@ -11,6 +11,7 @@
 #include "letra/busca.h"
 #include "letra/capa.h"
 #include "midia/apps.h"
+#include "midia/instantes.h"
 #include "widget/host.h"
 #include "widget/pipe.h"
 
@@ -25,11 +26,6 @@ constexpr uint32_t barras_pedidas = 60;
 constexpr uint32_t cor_sem_capa = 0x6B9AFF;  // (255, 154, 107), red in the low byte
 constexpr uint64_t intervalo_padrao = 33, intervalo_minimo = 4, intervalo_maximo = 2000;
 
-int64_t nanos(plataforma::Instante i) {
-  return static_cast<int64_t>(i.segundos) * 1'000'000'000 + static_cast<int64_t>(i.nanos);
-}
-
-json::Valor float_ou_nulo(double x) { return std::isfinite(x) ? json::Valor(x) : json::Valor(nullptr); }
 double casas(double x, double fator) { return std::round(x * fator) / fator; }
 
 uint64_t ler_ritmo(const json::Valor& m) {
@@ -72,7 +68,8 @@ void reiniciar_apos_queda(HostWidget& h, controlador::Controlador& c) {
 bool reiniciar_se_travado(HostWidget& h, controlador::Controlador& c) {
   auto& p = *h.processo;
   const auto agora = c.sistema.relogio->monotonico();
-  if (!p.atraso_desde || nanos(agora) - nanos(*p.atraso_desde) <= std::chrono::nanoseconds(prazo_travado).count())
+  if (!p.atraso_desde ||
+      midia::nanos_de(agora) - midia::nanos_de(*p.atraso_desde) <= std::chrono::nanoseconds(prazo_travado).count())
     return false;
   erros::anotar(c.sistema, "widget parou de responder: fechado para abrir de novo");
   if (p.filho) p.filho->terminar(1);
@@ -111,7 +108,7 @@ void buscar_letra(comum::Emissor<std::string> escritor, FaixaWidget faixa, Busca
   try {
     const auto linhas = buscar(faixa.titulo, faixa.artista, static_cast<double>(faixa.duracao));
     json::Valor lista = json::Valor::array();
-    for (const auto& l : linhas) lista.push_back(json::Valor::array({float_ou_nulo(l.tempo), l.texto}));
+    for (const auto& l : linhas) lista.push_back(json::Valor::array({l.tempo, l.texto}));
     (void)escritor.enviar(
         codificar_mensagem(json::Valor{{"t", "letra"}, {"faixa", texto_faixa(faixa)}, {"linhas", std::move(lista)}}));
   } catch (...) {
@@ -192,8 +189,8 @@ uint8_t passo_host(HostWidget& h, controlador::Controlador& c) {
   std::optional<midia::EstadoMidia> m;
   if (c.midia.midia) m = midia::estado_atual(*c.midia.midia, relogio);
   if (!m) {
-    enviar_se_livre(*h.processo,
-                    json::Valor{{"t", "est"}, {"est", {{"barras", json::Valor::array()}, {"grave", 0}}}}, relogio);
+    enviar_se_livre(*h.processo, json::Valor{{"t", "est"}, {"est", {{"barras", json::Valor::array()}, {"grave", 0}}}},
+                    relogio);
     return resultado;
   }
 
@@ -244,12 +241,12 @@ uint8_t passo_host(HostWidget& h, controlador::Controlador& c) {
 
   // 10. State.
   json::Valor lista = json::Valor::array();
-  for (float b : barras) lista.push_back(float_ou_nulo(static_cast<double>(b)));
+  for (float b : barras) lista.push_back(static_cast<double>(b));
   json::Valor est{{"titulo", m->titulo},
                   {"artista", m->artista},
                   {"tocando", m->tocando},
-                  {"pos", float_ou_nulo(casas(m->posicao, 100))},
-                  {"dur", float_ou_nulo(casas(m->duracao, 10))},
+                  {"pos", casas(m->posicao, 100)},
+                  {"dur", casas(m->duracao, 10)},
                   {"barras", std::move(lista)},
                   {"grave", static_cast<double>(grave)},
                   {"capa_id", capa_id}};

@@ -35,13 +35,33 @@ struct Campo {
 
 using CW = ConfigWidget;
 constexpr std::array<Campo<CW>, campos_config_widget> campos_cw{{
-    {"ligado", &CW::ligado},   {"letra", &CW::letra},     {"pos", &CW::pos},         {"tam", &CW::tam},
-    {"travado", &CW::travado}, {"x", &CW::x},             {"y", &CW::y},             {"canto", &CW::canto},
-    {"opac", &CW::opac},       {"estilo", &CW::estilo},   {"cor", &CW::cor},         {"qtd", &CW::qtd},
-    {"esp", &CW::esp},         {"alt", &CW::alt},         {"giro", &CW::giro},       {"brilho", &CW::brilho},
-    {"ondas", &CW::ondas},     {"capa", &CW::capa},       {"forma", &CW::forma},     {"gira", &CW::gira},
-    {"sombra", &CW::sombra},   {"titulo", &CW::titulo},   {"pausa", &CW::pausa},     {"fps", &CW::fps},
-    {"coberto", &CW::coberto}, {"movido", &CW::movido},   {"em_cima", &CW::em_cima},
+    {"ligado", &CW::ligado},
+    {"letra", &CW::letra},
+    {"pos", &CW::pos},
+    {"tam", &CW::tam},
+    {"travado", &CW::travado},
+    {"x", &CW::x},
+    {"y", &CW::y},
+    {"canto", &CW::canto},
+    {"opac", &CW::opac},
+    {"estilo", &CW::estilo},
+    {"cor", &CW::cor},
+    {"qtd", &CW::qtd},
+    {"esp", &CW::esp},
+    {"alt", &CW::alt},
+    {"giro", &CW::giro},
+    {"brilho", &CW::brilho},
+    {"ondas", &CW::ondas},
+    {"capa", &CW::capa},
+    {"forma", &CW::forma},
+    {"gira", &CW::gira},
+    {"sombra", &CW::sombra},
+    {"titulo", &CW::titulo},
+    {"pausa", &CW::pausa},
+    {"fps", &CW::fps},
+    {"coberto", &CW::coberto},
+    {"movido", &CW::movido},
+    {"em_cima", &CW::em_cima},
 }};
 
 using EL = EstiloLetra;
@@ -110,7 +130,8 @@ std::expected<R, std::string> ler(const std::array<Campo<R>, N>& campos, R regis
   if (valor.is_array()) {
     if (valor.size() > N) return std::unexpected(std::string("campos demais"));
     for (std::size_t i = 0; i < valor.size(); ++i)
-      if (!aplicar(registro, campos[i].membro, valor[i])) return std::unexpected("campo " + std::string(campos[i].chave));
+      if (!aplicar(registro, campos[i].membro, valor[i]))
+        return std::unexpected("campo " + std::string(campos[i].chave));
     return registro;
   }
   return std::unexpected(std::string("não é objeto"));

@@ -117,8 +117,8 @@ std::optional<std::string> ProcessosFilhosLinux::executavel_proprio() {
 }
 
 std::optional<FilhoIniciado> ProcessosFilhosLinux::iniciar(const std::string& programa,
-                                                          const std::vector<std::string>& argumentos,
-                                                          const std::string& log_erros) {
+                                                           const std::vector<std::string>& argumentos,
+                                                           const std::string& log_erros) {
   int entrada[2] = {-1, -1}, saida[2] = {-1, -1};
   // Close-on-exec everywhere, so no other child inherits our ends; the
   // dup2 of the file actions clears it on the child's 0, 1 and 2.

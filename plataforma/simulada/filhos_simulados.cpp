@@ -136,8 +136,8 @@ std::optional<std::string> ProcessosFilhosSimulados::executavel_proprio() {
 }
 
 std::optional<FilhoIniciado> ProcessosFilhosSimulados::iniciar(const std::string& programa,
-                                                              const std::vector<std::string>& argumentos,
-                                                              const std::string& log_erros) {
+                                                               const std::vector<std::string>& argumentos,
+                                                               const std::string& log_erros) {
   std::lock_guard g(trava_);
   if (inicio_falha_) return std::nullopt;
   auto f = std::make_shared<FilhoSimulado>();

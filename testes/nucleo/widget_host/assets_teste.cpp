@@ -1,5 +1,3 @@
-#include "widget/assets.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "comum/utf.h"
 #include "letra/glifos.h"
 #include "letra/layout.h"
+#include "widget/assets.h"
 
 namespace {
 
@@ -19,8 +18,10 @@ struct Assets : ::testing::Test {
   apoio::PastaFontes pasta;
   widget::CacheFontes cache = pasta.cache();
 
-  widget::MensagemWidget pedir(const std::string& tipo, const Valor& dados, const std::optional<ImagemRgba>& capa = {}) {
-    return widget::responder_peca(cache, capa, Valor{{"chave", tipo + ":" + json::compacto(dados)}, {"tipo", tipo}, {"dados", dados}});
+  widget::MensagemWidget pedir(const std::string& tipo, const Valor& dados,
+                               const std::optional<ImagemRgba>& capa = {}) {
+    return widget::responder_peca(
+        cache, capa, Valor{{"chave", tipo + ":" + json::compacto(dados)}, {"tipo", tipo}, {"dados", dados}});
   }
   widget::MensagemWidget titulo(const std::string& texto, int larg, int alt, double sombra = 0) {
     return pedir("titulo", Valor{{"texto", texto}, {"larg", larg}, {"alt", alt}, {"sombra", sombra}});
@@ -60,7 +61,7 @@ TEST_F(Assets, RespostaCopiaChaveETipo) {
 }
 
 TEST_F(Assets, LetraTrazAsPecasDoLayout) {
-  const Valor dados{{"fonte", "Inter"}, {"larg", 400}, {"alt", 120}, {"tam", 30.5},
+  const Valor dados{{"fonte", "Inter"},     {"larg", 400},         {"alt", 120},        {"tam", 30.5},
                     {"texto", "Olá mundo"}, {"alinhar", "centro"}, {"anim", "palavra"}, {"v", 3}};
   const auto m = pedir("letra", dados);
   const auto pecas = letra::renderizar_texto(cache, "Inter", false, 400, 120, 30.5f, "Olá mundo", "centro");
@@ -111,8 +112,10 @@ TEST_F(Assets, TituloQueCabeEDesenhadoInteiro) {
   for (std::size_t i = 0; i < m.payload.size(); i += 4) {
     const auto a = static_cast<uint8_t>(m.payload[i + 3]);
     const std::string rgb = m.payload.substr(i, 3);
-    if (a == 0) EXPECT_EQ(rgb, std::string("\x0a\x06\x10", 3));
-    else EXPECT_EQ(rgb, std::string("\xff\xff\xff", 3));
+    if (a == 0)
+      EXPECT_EQ(rgb, std::string("\x0a\x06\x10", 3));
+    else
+      EXPECT_EQ(rgb, std::string("\xff\xff\xff", 3));
   }
 }
 

@@ -1,6 +1,6 @@
-#include "widget/modelo.h"
-
 #include <gtest/gtest.h>
+
+#include "widget/modelo.h"
 
 namespace {
 
@@ -116,8 +116,7 @@ TEST(ModeloWidget, NumeroInteiroDoCabecalho) {
 
 TEST(ModeloWidget, LinhasDaLetra) {
   const auto l = janela::linhas_letra(ler_json(R"([[12.5,"primeira"],"solta",[3],[null,7],[8,"ok",1]])"));
-  const std::vector<std::pair<double, std::string>> esperado{
-      {12.5, "primeira"}, {0, ""}, {3, ""}, {0, ""}, {8, "ok"}};
+  const std::vector<std::pair<double, std::string>> esperado{{12.5, "primeira"}, {0, ""}, {3, ""}, {0, ""}, {8, "ok"}};
   EXPECT_EQ(l, esperado);
   EXPECT_TRUE(janela::linhas_letra(Valor::object()).empty());
 }

@@ -109,7 +109,8 @@ TEST_F(PassoHost, MudarGravaWidgetJsonEReenviaCfg) {
   EXPECT_EQ(cfg[0]["op"]["tam"], 120);
   EXPECT_FALSE(cfg[0]["op"].contains("atalho"));
   EXPECT_EQ(cfg[0]["texto"]["fonte"], "Inter");
-  EXPECT_EQ(cfg[0]["fontes"], (Valor{"Inter", "Bahnschrift", "Georgia", "Candara", "Manuscrita", "Impact", "Segoe Black"}));
+  EXPECT_EQ(cfg[0]["fontes"],
+            (Valor{"Inter", "Bahnschrift", "Georgia", "Candara", "Manuscrita", "Impact", "Segoe Black"}));
 
   // A `kw` that is not an object is ignored.
   const std::string antes = maq_.ler(arquivo_widget);
@@ -199,8 +200,9 @@ TEST_F(PassoHost, EstadoDaSessao) {
   passo();
   auto est = escritas_do_tipo("est");
   ASSERT_EQ(est.size(), 1u);
-  EXPECT_EQ(json::compacto(est[0]["est"]),
-            R"({"artista":"Artista","barras":[],"capa_id":0,"dur":200.4,"grave":0.0,"pos":12.35,"titulo":"Música","tocando":false})");
+  EXPECT_EQ(
+      json::compacto(est[0]["est"]),
+      R"({"artista":"Artista","barras":[],"capa_id":0,"dur":200.4,"grave":0.0,"pos":12.35,"titulo":"Música","tocando":false})");
   sessao("Música", NAN, INFINITY);
   passo();
   est = escritas_do_tipo("est");
@@ -231,10 +233,10 @@ TEST_F(PassoHost, FaixaPorSegundoInteiroELetraUmaVezPorFaixa) {
   // Each track's worker answers on its own, in whatever order they end.
   std::set<std::string> textos;
   for (const auto& l : letras) textos.insert(json::compacto(l));
-  EXPECT_TRUE(textos.contains(
-      R"({"faixa":["Canção","Artista",200],"linhas":[[1.5,"primeira"],[4.0,"segunda"]],"t":"letra"})"));
-  EXPECT_TRUE(textos.contains(
-      R"({"faixa":["Canção","Artista",201],"linhas":[[1.5,"primeira"],[4.0,"segunda"]],"t":"letra"})"));
+  EXPECT_TRUE(
+      textos.contains(R"({"faixa":["Canção","Artista",200],"linhas":[[1.5,"primeira"],[4.0,"segunda"]],"t":"letra"})"));
+  EXPECT_TRUE(
+      textos.contains(R"({"faixa":["Canção","Artista",201],"linhas":[[1.5,"primeira"],[4.0,"segunda"]],"t":"letra"})"));
 }
 
 TEST_F(PassoHost, LetraDesligadaOuTituloVazio) {

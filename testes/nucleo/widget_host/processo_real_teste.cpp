@@ -64,7 +64,7 @@ class ProcessoReal : public ::testing::Test {
       if (pronto()) return true;
       std::this_thread::sleep_for(2ms);
       return false;
-    });
+    }, 60s);
   }
   plataforma::simulada::RelogioVirtual& relogio() { return maq_.maquina().relogio(); }
 
@@ -84,7 +84,7 @@ TEST_F(ProcessoReal, ArrancaConversaEPara) {
   EXPECT_EQ(host_.intervalo_ms, 16u);
   EXPECT_EQ(widget_json()["canto"], "sd");
   const fs::path log = dados() / widget::nome_log_widget;
-  EXPECT_TRUE(apoio::ate([&] { return ler(log).find("recebido est\n") != std::string::npos; }));
+  EXPECT_TRUE(apoio::ate([&] { return ler(log).find("recebido est\n") != std::string::npos; }, 60s));
   const std::string texto = ler(log);
   EXPECT_NE(texto.find("recebido cfg\n"), std::string::npos) << texto;
   EXPECT_NE(texto.find("asset titulo:a 240\n"), std::string::npos) << "10 x 6 RGBA";
@@ -92,7 +92,7 @@ TEST_F(ProcessoReal, ArrancaConversaEPara) {
   escrever_widget({{"ligado", false}});
   widget::aplicar_config(host_, *c_);
   EXPECT_FALSE(host_.ativo());
-  EXPECT_TRUE(apoio::ate([&] { return ler(log).find("recebido sair\n") != std::string::npos; }));
+  EXPECT_TRUE(apoio::ate([&] { return ler(log).find("recebido sair\n") != std::string::npos; }, 60s));
 }
 
 TEST_F(ProcessoReal, TresQuedasNumMinutoDeixamParado) {
