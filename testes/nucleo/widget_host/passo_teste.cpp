@@ -304,6 +304,17 @@ TEST_F(PassoHost, VigiaReiniciaDepoisDeDezSegundosDeAtraso) {
   EXPECT_NE(log().find("widget parou de responder: fechado para abrir de novo"), std::string::npos);
 }
 
+TEST_F(PassoHost, TravamentoDepoisDeDuasQuedasNaoReabre) {
+  relogio().avancar(100s);
+  host_.quedas = {{50, 0}, {95, 0}, {99, 0}};  // the first is over a minute old
+  host_.processo->pendentes->store(61);
+  passo();
+  relogio().avancar(11s);
+  passo();
+  EXPECT_FALSE(host_.ativo()) << "two restarts within a minute already";
+  EXPECT_EQ(host_.quedas.size(), 3u);
+}
+
 TEST_F(PassoHost, BacklogQueAndaLimpaOVigia) {
   host_.processo->pendentes->store(70);
   passo();
