@@ -10,6 +10,7 @@
 #include "plataforma/audio.h"
 #include "plataforma/captura.h"
 #include "plataforma/automacao.h"
+#include "plataforma/filhos.h"
 #include "plataforma/barra_tarefas.h"
 #include "plataforma/inicializacao.h"
 #include "plataforma/janelas.h"
@@ -51,6 +52,7 @@ struct Sistema {
   std::shared_ptr<PortasMidi> midi;  // null: no MIDI system
   std::shared_ptr<Serial> serial;
   std::shared_ptr<Atalhos> atalhos;
+  std::shared_ptr<ProcessosFilhos> filhos;  // the widget's process
 };
 
 }  // namespace plataforma

@@ -17,7 +17,7 @@ std::optional<uint32_t> ler_u32(const LerBytes& ler) {
 
 }  // namespace
 
-std::string montar_quadro(const json::Valor& mensagem, const std::string& payload) {
+std::string codificar_mensagem(const json::Valor& mensagem, std::string_view payload) {
   const std::string texto = json::compacto(mensagem);
   std::string q;
   q.reserve(8 + texto.size() + payload.size());
@@ -28,20 +28,25 @@ std::string montar_quadro(const json::Valor& mensagem, const std::string& payloa
   return q;
 }
 
-std::optional<MensagemWidget> ler_quadro(const LerBytes& ler) {
+std::optional<QuadroBruto> ler_quadro_bruto(const LerBytes& ler) {
   const auto tamanho_json = ler_u32(ler);
   if (!tamanho_json) return std::nullopt;
   const auto tamanho_payload = ler_u32(ler);
   if (!tamanho_payload || *tamanho_json > max_json_quadro || *tamanho_payload > max_payload_quadro) return std::nullopt;
-  std::string texto(*tamanho_json, '\0');
-  if (!texto.empty() && !ler(texto.data(), texto.size())) return std::nullopt;
-  MensagemWidget m;
-  m.payload.assign(*tamanho_payload, '\0');
-  if (!m.payload.empty() && !ler(m.payload.data(), m.payload.size())) return std::nullopt;
-  auto valor = json::ler(texto);
+  QuadroBruto q;
+  q.json.assign(*tamanho_json, '\0');
+  if (!q.json.empty() && !ler(q.json.data(), q.json.size())) return std::nullopt;
+  q.payload.assign(*tamanho_payload, '\0');
+  if (!q.payload.empty() && !ler(q.payload.data(), q.payload.size())) return std::nullopt;
+  return q;
+}
+
+std::optional<MensagemWidget> ler_quadro(const LerBytes& ler) {
+  auto q = ler_quadro_bruto(ler);
+  if (!q) return std::nullopt;
+  auto valor = json::ler(q->json);
   if (!valor) return std::nullopt;
-  m.json = std::move(*valor);
-  return m;
+  return MensagemWidget{std::move(*valor), std::move(q->payload)};
 }
 
 }  // namespace widget

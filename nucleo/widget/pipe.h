@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "json/escrita.h"
@@ -22,7 +23,11 @@ struct MensagemWidget {
 inline constexpr uint32_t max_json_quadro = 16u << 20;
 inline constexpr uint32_t max_payload_quadro = 64u << 20;
 
-std::string montar_quadro(const json::Valor& mensagem, const std::string& payload = {});
+// One frame: the 8-byte head, the compact JSON text and the payload.
+std::string codificar_mensagem(const json::Valor& mensagem, std::string_view payload = {});
+inline std::string montar_quadro(const json::Valor& mensagem, const std::string& payload = {}) {
+  return codificar_mensagem(mensagem, payload);
+}
 
 // Reads exactly n bytes into the buffer; false at the end or on an error.
 using LerBytes = std::function<bool(char* destino, std::size_t n)>;
@@ -31,5 +36,14 @@ using LerBytes = std::function<bool(char* destino, std::size_t n)>;
 // beyond the limits, or on JSON that cannot be parsed (the stream cannot be
 // trusted after that).
 std::optional<MensagemWidget> ler_quadro(const LerBytes& ler);
+
+// A frame as it came, its JSON text not yet parsed; none at the end of input,
+// on a read error or on a length beyond the limits. The host skips a frame
+// whose text does not parse and reads on.
+struct QuadroBruto {
+  std::string json;
+  std::string payload;
+};
+std::optional<QuadroBruto> ler_quadro_bruto(const LerBytes& ler);
 
 }  // namespace widget

@@ -5,6 +5,7 @@
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/objetos_linux.h"
 #include "plataforma/linux/rede_posix.h"
+#include "plataforma/linux/filhos_linux.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/serial_linux.h"
 
@@ -52,6 +53,7 @@ Sistema criar_sistema() {
   s.inicializacao = std::make_shared<InicializacaoLinux>(s.ambiente);
   s.midi = criar_portas_midi();
   s.serial = std::make_shared<SerialLinux>();
+  s.filhos = std::make_shared<ProcessosFilhosLinux>();
   return s;
 }
 

@@ -165,6 +165,7 @@ Sistema Maquina::sistema() const {
   s.midi = midi_;
   s.serial = serial_;
   s.atalhos = atalhos_;
+  s.filhos = filhos_;
   return s;
 }
 
@@ -177,6 +178,8 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   if (nativo.objetos) s.objetos = nativo.objetos;
   if (nativo.inicializacao) s.inicializacao = nativo.inicializacao;
   s.rede = nativo.rede;
+  // The widget's process is a real child when the program runs here.
+  if (nativo.filhos) s.filhos = nativo.filhos;
   // The program's own process is the real one; the others are simulated.
   s.processos = std::make_shared<nativo::ProcessosLinux>(processos_);
   if (nativo.midi) s.midi = nativo.midi;

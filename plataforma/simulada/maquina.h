@@ -13,6 +13,7 @@
 #include "plataforma/simulada/atalhos_simulados.h"
 #include "plataforma/simulada/audio_simulado.h"
 #include "plataforma/simulada/captura_simulada.h"
+#include "plataforma/simulada/filhos_simulados.h"
 #include "plataforma/simulada/automacao_simulada.h"
 #include "plataforma/simulada/barra_tarefas_simulada.h"
 #include "plataforma/simulada/inicializacao_simulada.h"
@@ -71,6 +72,7 @@ class Maquina {
   MidiSimulado& midi() { return *midi_; }
   SerialSimulada& serial() { return *serial_; }
   AtalhosSimulados& atalhos() { return *atalhos_; }
+  ProcessosFilhosSimulados& filhos() { return *filhos_; }
 
  private:
   std::shared_ptr<RelogioVirtual> relogio_;
@@ -97,6 +99,7 @@ class Maquina {
   std::shared_ptr<MidiSimulado> midi_;
   std::shared_ptr<SerialSimulada> serial_;
   std::shared_ptr<AtalhosSimulados> atalhos_;
+  std::shared_ptr<ProcessosFilhosSimulados> filhos_ = std::make_shared<ProcessosFilhosSimulados>();
 };
 
 }  // namespace plataforma::simulada

@@ -1,0 +1,25 @@
+#pragma once
+// The widget's asset server: answers each `pede` of the widget with an
+// `asset` frame holding the rendered lyric words, title line or cover, on a
+// thread of its own with its own font cache and the current cover.
+#include <optional>
+
+#include "comum/canal.h"
+#include "imagem/imagem_rgba.h"
+#include "plataforma/sistema.h"
+#include "widget/fontes.h"
+#include "widget/host.h"
+#include "widget/pipe.h"
+
+namespace widget {
+
+// The `asset` answer to one request: {"t":"asset","chave","tipo","h"} and
+// its payload. Never fails: missing parameters take their defaults and an
+// unknown `tipo` is answered with `erro`.
+MensagemWidget responder_peca(CacheFontes& fontes, const std::optional<ImagemRgba>& capa, const json::Valor& pedido);
+
+// Thread body: ends once every sender of the asset queue is gone.
+void servidor_assets(comum::Receptor<PedidoAsset> fila, comum::Emissor<std::string> escritor,
+                     plataforma::Sistema sistema);
+
+}  // namespace widget
