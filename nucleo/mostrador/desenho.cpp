@@ -40,6 +40,11 @@ struct Tela2 {
   }
 };
 
+CorRgba cor_texto(const EstadoMostrador& e, const EstiloMostrador& estilo) {
+  if (e.mudo) return {0xff, 0x6b, 0x81, 255};
+  return estilo.tema_claro ? CorRgba{0x18, 0x18, 0x22, 255} : CorRgba{0xec, 0xec, 0xf4, 255};
+}
+
 int64_t arredondar(double v) { return numeros::saturar<int64_t>(std::round(v)); }
 size_t tamanho(double v) { return numeros::saturar<size_t>(std::max(std::round(v), 0.0)); }
 
@@ -78,9 +83,7 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
     compor_linha(base.pixels, nivel.pixels, 1.0f);
   }
   desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
-                 estado.mudo ? CorRgba{0xff, 0x6b, 0x81, 255}
-                             : (estilo.tema_claro ? CorRgba{0x18, 0x18, 0x22, 255} : CorRgba{0xec, 0xec, 0xf4, 255}),
-                 M + 0.5 * W, M + 0.42 * W + s, rasterizar);
+                 cor_texto(estado, estilo), M + 0.5 * W, M + 0.42 * W + s, rasterizar);
   colar_imagem(base, icone, arredondar(M + 0.5 * W - icone.largura / 2.0), arredondar(M + H - 0.5 * W - icone.altura / 2.0));
   return tela_para_bytes(base);
 }
@@ -153,9 +156,7 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
     for (size_t x = 0; x < di; ++x) compor_pixel(base.pixels, (y + mi) * si + x + mi, disco.pixels[y * di + x]);
   colar_imagem(base, icone, arredondar(c - icone.largura / 2.0), arredondar(c - 0.07 * D - icone.altura / 2.0));
   desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
-                 estado.mudo ? CorRgba{0xff, 0x6b, 0x81, 255}
-                             : (estilo.tema_claro ? CorRgba{0x18, 0x18, 0x22, 255} : CorRgba{0xec, 0xec, 0xf4, 255}),
-                 c, c + 0.17 * D, rasterizar);
+                 cor_texto(estado, estilo), c, c + 0.17 * D, rasterizar);
   return tela_para_bytes(base);
 }
 
