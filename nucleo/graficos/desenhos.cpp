@@ -15,7 +15,7 @@ namespace {
 CorRgb cor(Rgb8 c) { return {float(c[0]), float(c[1]), float(c[2])}; }
 
 void misturar(Tela& t, size_t x, size_t y, CorRgb c, double cobertura) {
-  misturar_pixel(t, x, y, c, static_cast<float>(cobertura));
+  if (cobertura > 0) misturar_pixel(t, x, y, c, static_cast<float>(cobertura));
 }
 
 template <typename F>

@@ -15,16 +15,20 @@ struct Ponto2 {
 
 inline double limitar01(double v) { return std::clamp(v, 0.0, 1.0); }
 
+// Plain Euclidean length: the values here are pixel offsets, far from where
+// std::hypot's care about overflow matters, and it is several times slower.
+inline double comprimento(double x, double y) { return std::sqrt(x * x + y * y); }
+
 // A disc of radius r at (cx, cy).
 inline double cobertura_disco(double px, double py, double cx, double cy, double r) {
-  return limitar01(r - std::hypot(px - cx, py - cy) + 0.5);
+  return limitar01(r - comprimento(px - cx, py - cy) + 0.5);
 }
 
 // Signed distance, positive inside, from a rounded rectangle of half sizes
 // (hx, hy) and corner radius r centred at (cx, cy).
 inline double distancia_retangulo(double px, double py, double cx, double cy, double hx, double hy, double r) {
   const double qx = std::abs(px - cx) - hx + r, qy = std::abs(py - cy) - hy + r;
-  return r - (std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0));
+  return r - (comprimento(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0));
 }
 
 inline double cobertura_retangulo(double px, double py, double cx, double cy, double hx, double hy, double r) {
@@ -35,9 +39,11 @@ inline double cobertura_retangulo(double px, double py, double cx, double cy, do
 // downwards, minus 135, so that 0 is the lower left and 270 the lower right
 // going clockwise over the top.
 inline double angulo_medidor(double dx, double dy) {
-  double a = std::fmod(std::atan2(dy, dx) * 180.0 / std::numbers::pi, 360.0);
+  // atan2 lies in [-180, 180] degrees, so one wrap each way is the modulo.
+  double a = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
   if (a < 0) a += 360;
-  a = std::fmod(a - 135 + 360, 360.0);
+  a -= 135;
+  if (a < 0) a += 360;
   return a;
 }
 

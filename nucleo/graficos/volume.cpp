@@ -25,7 +25,7 @@ CorRgb misturar(Rgb8 a, Rgb8 b, double t) {
 CorRgb gradiente_vivo(double f) { return {float(61 + 79 * f), float(123 - 41 * f), 255.0f}; }
 
 void misturar(Tela& t, size_t x, size_t y, CorRgb c, double cobertura) {
-  misturar_pixel(t, x, y, c, static_cast<float>(cobertura));
+  if (cobertura > 0) misturar_pixel(t, x, y, c, static_cast<float>(cobertura));
 }
 
 // Fraction of the pixel column [x, x + 1] inside [a, b].
@@ -34,7 +34,7 @@ double cobertura_horizontal(double x, double a, double b) { return limitar01(std
 double distancia_segmento(double px, double py, Ponto2 a, Ponto2 b) {
   const double vx = b.x - a.x, vy = b.y - a.y, l2 = vx * vx + vy * vy;
   const double t = l2 > 0 ? std::clamp(((px - a.x) * vx + (py - a.y) * vy) / l2, 0.0, 1.0) : 0.0;
-  return std::hypot(px - (a.x + t * vx), py - (a.y + t * vy));
+  return comprimento(px - (a.x + t * vx), py - (a.y + t * vy));
 }
 
 // The product theme lets the dark parts of a ring show the card below.
@@ -55,7 +55,7 @@ void clarear_escuros(Tela& t) {
 
 double cobertura_triangulo(double x, double y, Ponto2 a, Ponto2 b, Ponto2 c) {
   auto aresta = [&](Ponto2 p, Ponto2 q) {
-    const double l = std::hypot(q.x - p.x, q.y - p.y);
+    const double l = comprimento(q.x - p.x, q.y - p.y);
     return l > 0 ? ((y - p.y) * (q.x - p.x) - (x - p.x) * (q.y - p.y)) / l : -1e9;
   };
   return limitar01(0.5 + std::min({aresta(a, b), aresta(b, c), aresta(c, a)}));
@@ -71,14 +71,15 @@ ImagemRgba desenhar_anel(uint8_t tema, const PedidoVolume& pedido) {
   // Disc with a one-pixel rim, and the track.
   for (size_t y = 0; y < s; ++y)
     for (size_t x = 0; x < s; ++x) {
-      const double px = x + 0.5, py = y + 0.5, dx = px - C, dy = py - C, d = std::hypot(dx, dy);
+      const double px = x + 0.5, py = y + 0.5, dx = px - C, dy = py - C, d = comprimento(dx, dy);
       const double disco = limitar01(0.485 * S - d + 0.5);
       misturar(tela, x, y, cor(pal.cores[1]), disco);
       misturar(tela, x, y, cor(pal.cores[0]), std::min(disco, limitar01(0.485 * S - 1 - d + 0.5)));
+      // The angle only matters on the ring's band.
+      const double banda = limitar01(w / 2 - std::abs(d - R) + 0.5);
+      if (!(banda > 0)) continue;
       const double th = angulo_medidor(dx, dy);
-      if (th <= 270)
-        misturar(tela, x, y, cor(pal.cores[2]),
-                 limitar01(std::min(th, 270 - th) * grau * d + 0.5) * limitar01(w / 2 - std::abs(d - R) + 0.5));
+      if (th <= 270) misturar(tela, x, y, cor(pal.cores[2]), limitar01(std::min(th, 270 - th) * grau * d + 0.5) * banda);
     }
 
   if (n > 0) {
@@ -87,13 +88,14 @@ ImagemRgba desenhar_anel(uint8_t tema, const PedidoVolume& pedido) {
     const Ponto2 ini{C - 0.7071 * R, C + 0.7071 * R}, ponta{C + R * std::cos(fim), C + R * std::sin(fim)};
     for (size_t y = 0; y < s; ++y)
       for (size_t x = 0; x < s; ++x) {
-        const double px = x + 0.5, py = y + 0.5, dx = px - C, dy = py - C, d = std::hypot(dx, dy);
+        const double px = x + 0.5, py = y + 0.5, dx = px - C, dy = py - C, d = comprimento(dx, dy);
+        const double banda = limitar01(w / 2 - std::abs(d - R) + 0.5);
+        const double tampas =
+            std::max(cobertura_disco(px, py, ini.x, ini.y, w / 2), cobertura_disco(px, py, ponta.x, ponta.y, w / 2));
+        if (!(banda > 0) && !(tampas > 0)) continue;
         const double th = angulo_medidor(dx, dy);
-        double corpo = 0;
-        if (th <= phi)
-          corpo = limitar01(std::min(th, phi - th) * grau * d + 0.5) * limitar01(w / 2 - std::abs(d - R) + 0.5);
-        const double cob = std::max({corpo, cobertura_disco(px, py, ini.x, ini.y, w / 2),
-                                     cobertura_disco(px, py, ponta.x, ponta.y, w / 2)});
+        const double corpo = th <= phi ? limitar01(std::min(th, phi - th) * grau * d + 0.5) * banda : 0.0;
+        const double cob = std::max(corpo, tampas);
         double f = th <= 270 ? th / 270 : (th > 315 ? 0 : n);
         f = limitar01(std::min(f, n));
         misturar(arco, x, y, pedido.vivo ? gradiente_vivo(f) : misturar(pal.cores[11], pal.cores[12], f), cob);
@@ -119,7 +121,7 @@ ImagemRgba desenhar_anel(uint8_t tema, const PedidoVolume& pedido) {
   const Ponto2 p1{C + 0.9 * e * std::cos(fim), C + 0.9 * e * std::sin(fim)};
   for (size_t y = 0; y < s; ++y)
     for (size_t x = 0; x < s; ++x) {
-      const double px = x + 0.5, py = y + 0.5, d = std::hypot(px - C, py - C);
+      const double px = x + 0.5, py = y + 0.5, d = comprimento(px - C, py - C);
       if (marca) {
         const double m = cobertura_disco(px, py, marca->x, marca->y, rm);
         misturar(tela, x, y, cor(pal.cores[10]), m);

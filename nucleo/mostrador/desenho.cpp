@@ -36,7 +36,7 @@ CorRgba rumo(CorRgba de, CorRgba para, double k) {
 struct Tela2 {
   Tela& t;
   void misturar(size_t x, size_t y, CorRgba c, double cob) {
-    misturar_pixel(t.pixels, y * t.largura + x, c, static_cast<float>(cob));
+    if (cob > 0) misturar_pixel(t.pixels, y * t.largura + x, c, static_cast<float>(cob));
   }
 };
 
@@ -96,7 +96,7 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
   Tela sombra(si, si);
   for (size_t y = 0; y < si; ++y)
     for (size_t x = 0; x < si; ++x)
-      Tela2{sombra}.misturar(x, y, cores.sombra, limitar01(0.47 * D - std::hypot(x + 0.5 - c, y + 0.5 - c - 0.25 * M) + 0.5));
+      Tela2{sombra}.misturar(x, y, cores.sombra, limitar01(0.47 * D - graficos::comprimento(x + 0.5 - c, y + 0.5 - c - 0.25 * M) + 0.5));
   Tela base = desfocar(sombra, float(0.45 * M));
 
   Tela disco(di, di);
@@ -104,13 +104,14 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
   const double w = std::max(std::floor(4 * D * 0.058), 2.0) / 4;
   for (size_t y = 0; y < di; ++y)
     for (size_t x = 0; x < di; ++x) {
-      const double dx = x + 0.5 - h, dy = y + 0.5 - h, d = std::hypot(dx, dy);
+      const double dx = x + 0.5 - h, dy = y + 0.5 - h, d = graficos::comprimento(dx, dy);
       Tela2{disco}.misturar(x, y, cores.fundo, limitar01(R - d + 0.5));
       Tela2{disco}.misturar(x, y, cores.contorno, limitar01(std::min(d - (R - 1), R - d) + 0.5));
+      const double banda = w / 2 - std::abs(d - r);
+      if (!(banda + 0.5 > 0)) continue;  // off the ring: no angle needed
       const double th = graficos::angulo_medidor(dx, dy);
       if (th <= 270)
-        Tela2{disco}.misturar(x, y, cores.trilho,
-                              limitar01(std::min(w / 2 - std::abs(d - r), std::min(th, 270 - th) * grau * d) + 0.5));
+        Tela2{disco}.misturar(x, y, cores.trilho, limitar01(std::min(banda, std::min(th, 270 - th) * grau * d) + 0.5));
     }
   if (n > 0) {
     Tela arco(di, di);
@@ -118,10 +119,12 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
     const double ix = h - 0.7071 * r, iy = h + 0.7071 * r, fx = h + r * std::cos(fim), fy = h + r * std::sin(fim);
     for (size_t y = 0; y < di; ++y)
       for (size_t x = 0; x < di; ++x) {
-        const double px = x + 0.5, py = y + 0.5, dx = px - h, dy = py - h, d = std::hypot(dx, dy);
+        const double px = x + 0.5, py = y + 0.5, dx = px - h, dy = py - h, d = graficos::comprimento(dx, dy);
+        const double banda = w / 2 - std::abs(d - r);
+        const double I = w / 2 - graficos::comprimento(px - ix, py - iy), J = w / 2 - graficos::comprimento(px - fx, py - fy);
+        if (!(std::max({banda, I, J}) + 0.5 > 0)) continue;
         const double th = graficos::angulo_medidor(dx, dy);
-        const double e = th > phi ? -1.0 : std::min(w / 2 - std::abs(d - r), std::min(th, phi - th) * grau * d);
-        const double I = w / 2 - std::hypot(px - ix, py - iy), J = w / 2 - std::hypot(px - fx, py - fy);
+        const double e = th > phi ? -1.0 : std::min(banda, std::min(th, phi - th) * grau * d);
         double f;
         if (J > I && e < J)
           f = n;
@@ -139,7 +142,7 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
   const double K = 0.3 * D;
   for (size_t y = 0; y < di; ++y)
     for (size_t x = 0; x < di; ++x) {
-      const double d = std::hypot(x + 0.5 - h, y + 0.5 - h);
+      const double d = graficos::comprimento(x + 0.5 - h, y + 0.5 - h);
       const double aro = limitar01(0.03 * D + K - d + 0.5);
       if (!(aro > 0)) continue;
       CorRgba cor = cores.aro;
@@ -187,7 +190,7 @@ double cobertura_retangulo(double x, double y, double esquerda, double topo, dou
   const double hx = (direita - esquerda) / 2, hy = (baixo - topo) / 2;
   const double r = std::max(std::min({raio, hx, hy}), 0.0);
   const double qx = std::abs(x - (esquerda + hx)) - hx + r, qy = std::abs(y - (topo + hy)) - hy + r;
-  return r - (std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0));
+  return r - (graficos::comprimento(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0));
 }
 
 std::string texto_valor(const EstadoMostrador& e) {
