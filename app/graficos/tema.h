@@ -20,4 +20,12 @@ void aplicar_tema(app::main::EstadoTela& tela, const json::Valor& config);
 app::janela::Imagem desenhar_anel_volume(app::main::EstadoTela& tela, uint32_t tamanho, int32_t nivel, bool vivo,
                                          bool mudo, std::optional<int32_t> pot);
 
+// The sidebar card's width for the window's sidebar: 48 when it is narrower
+// than 100 logical pixels, else 188.
+uint32_t largura_cartao_lateral(const app::main::EstadoTela& tela);
+// Draws the sidebar card into the root's `imagem_tema` in the theme applied
+// last; the theme does it, and so must whoever moves the sidebar's width
+// across 100.
+void redesenhar_barra_lateral(app::main::EstadoTela& tela);
+
 }  // namespace graficos

@@ -1,0 +1,237 @@
+// Volume pictures: ring gauge and slider.
+#include "graficos/volume.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "graficos/formas.h"
+#include "graficos/tela.h"
+#include "graficos/tema.h"
+
+namespace graficos {
+
+namespace {
+
+constexpr double grau = std::numbers::pi / 180.0;
+
+CorRgb cor(Rgb8 c) { return {float(c[0]), float(c[1]), float(c[2])}; }
+
+CorRgb misturar(Rgb8 a, Rgb8 b, double t) {
+  return {float(a[0] + (b[0] - a[0]) * t), float(a[1] + (b[1] - a[1]) * t), float(a[2] + (b[2] - a[2]) * t)};
+}
+
+// The violet-blue gradient of live levels.
+CorRgb gradiente_vivo(double f) { return {float(61 + 79 * f), float(123 - 41 * f), 255.0f}; }
+
+void misturar(Tela& t, size_t x, size_t y, CorRgb c, double cobertura) {
+  if (cobertura > 0) misturar_pixel(t, x, y, c, static_cast<float>(cobertura));
+}
+
+// Fraction of the pixel column [x, x + 1] inside [a, b].
+double cobertura_horizontal(double x, double a, double b) { return limitar01(std::min(x + 1, b) - std::max(x, a)); }
+
+double distancia_segmento(double px, double py, Ponto2 a, Ponto2 b) {
+  const double vx = b.x - a.x, vy = b.y - a.y, l2 = vx * vx + vy * vy;
+  const double t = l2 > 0 ? std::clamp(((px - a.x) * vx + (py - a.y) * vy) / l2, 0.0, 1.0) : 0.0;
+  return comprimento(px - (a.x + t * vx), py - (a.y + t * vy));
+}
+
+// The product theme lets the dark parts of a ring show the card below.
+void clarear_escuros(Tela& t) {
+  for (PixelTela& p : t.pixels) {
+    if (!(p.a > 0)) continue;
+    const double l = (299.0 * p.r + 587.0 * p.g + 114.0 * p.b) / 1000.0 * 255.0 / p.a;
+    double k = 1;
+    if (l <= 80)
+      k = 0.55;
+    else if (l < 112)
+      k = 1 - 0.45 * (112 - l) / 32;
+    p.r = float(p.r * k), p.g = float(p.g * k), p.b = float(p.b * k), p.a = float(p.a * k);
+  }
+}
+
+}  // namespace
+
+double cobertura_triangulo(double x, double y, Ponto2 a, Ponto2 b, Ponto2 c) {
+  auto aresta = [&](Ponto2 p, Ponto2 q) {
+    const double l = comprimento(q.x - p.x, q.y - p.y);
+    return l > 0 ? ((y - p.y) * (q.x - p.x) - (x - p.x) * (q.y - p.y)) / l : -1e9;
+  };
+  return limitar01(0.5 + std::min({aresta(a, b), aresta(b, c), aresta(c, a)}));
+}
+
+ImagemRgba desenhar_anel(uint8_t tema, const PedidoVolume& pedido) {
+  const PaletaGrafico pal = paleta_grafico(tema);
+  const size_t s = pedido.tamanho;
+  const double S = s, C = S / 2, R = 0.405 * S, w = std::max(0.058 * S, 1.5);
+  const double n = limitar01(pedido.nivel / 127.0), phi = 270 * n;
+  Tela tela(s, s);
+
+  // Disc with a one-pixel rim, and the track.
+  for (size_t y = 0; y < s; ++y)
+    for (size_t x = 0; x < s; ++x) {
+      const double px = x + 0.5, py = y + 0.5, dx = px - C, dy = py - C, d = comprimento(dx, dy);
+      const double disco = limitar01(0.485 * S - d + 0.5);
+      misturar(tela, x, y, cor(pal.cores[1]), disco);
+      misturar(tela, x, y, cor(pal.cores[0]), std::min(disco, limitar01(0.485 * S - 1 - d + 0.5)));
+      // The angle only matters on the ring's band.
+      const double banda = limitar01(w / 2 - std::abs(d - R) + 0.5);
+      if (!(banda > 0)) continue;
+      const double th = angulo_medidor(dx, dy);
+      if (th <= 270) misturar(tela, x, y, cor(pal.cores[2]), limitar01(std::min(th, 270 - th) * grau * d + 0.5) * banda);
+    }
+
+  if (n > 0) {
+    Tela arco(s, s);
+    const double fim = (135 + phi) * grau;
+    const Ponto2 ini{C - 0.7071 * R, C + 0.7071 * R}, ponta{C + R * std::cos(fim), C + R * std::sin(fim)};
+    for (size_t y = 0; y < s; ++y)
+      for (size_t x = 0; x < s; ++x) {
+        const double px = x + 0.5, py = y + 0.5, dx = px - C, dy = py - C, d = comprimento(dx, dy);
+        const double banda = limitar01(w / 2 - std::abs(d - R) + 0.5);
+        const double tampas =
+            std::max(cobertura_disco(px, py, ini.x, ini.y, w / 2), cobertura_disco(px, py, ponta.x, ponta.y, w / 2));
+        if (!(banda > 0) && !(tampas > 0)) continue;
+        const double th = angulo_medidor(dx, dy);
+        const double corpo = th <= phi ? limitar01(std::min(th, phi - th) * grau * d + 0.5) * banda : 0.0;
+        const double cob = std::max(corpo, tampas);
+        double f = th <= 270 ? th / 270 : (th > 315 ? 0 : n);
+        f = limitar01(std::min(f, n));
+        misturar(arco, x, y, pedido.vivo ? gradiente_vivo(f) : misturar(pal.cores[11], pal.cores[12], f), cob);
+      }
+    const Tela brilho = desfocar(arco, float(0.032 * S));
+    compor_linha(tela.pixels, brilho.pixels, pedido.vivo ? 1.0f : 0.35f);
+    if (pedido.vivo && tema != tema_claro) compor_linha(tela.pixels, brilho.pixels, 1.0f);
+    compor_linha(tela.pixels, arco.pixels, 1.0f);
+  }
+
+  const double e = 0.3 * S;
+  std::optional<Ponto2> marca;
+  double rm = 0, rm_dentro = 0;
+  if (pedido.pot) {
+    const double a = (135 + 270 * limitar01(*pedido.pot / 127.0)) * grau;
+    marca = Ponto2{C + R * std::cos(a), C + R * std::sin(a)};
+    rm = 0.85 * w;
+    rm_dentro = rm - std::max(0.32 * w, 1.0);
+  }
+  const bool ponteiro = s > 100;
+  const double fim = (135 + phi) * grau, espessura = std::max(0.018 * S, 1.6);
+  const Ponto2 p0{C + 0.7 * e * std::cos(fim), C + 0.7 * e * std::sin(fim)};
+  const Ponto2 p1{C + 0.9 * e * std::cos(fim), C + 0.9 * e * std::sin(fim)};
+  for (size_t y = 0; y < s; ++y)
+    for (size_t x = 0; x < s; ++x) {
+      const double px = x + 0.5, py = y + 0.5, d = comprimento(px - C, py - C);
+      if (marca) {
+        const double m = cobertura_disco(px, py, marca->x, marca->y, rm);
+        misturar(tela, x, y, cor(pal.cores[10]), m);
+        misturar(tela, x, y, cor(pal.cores[9]), std::min(m, cobertura_disco(px, py, marca->x, marca->y, rm_dentro)));
+      }
+      misturar(tela, x, y, cor(pal.cores[3]), limitar01(0.03 * S + e - d + 0.5));
+      const double botao = limitar01(e - d + 0.5);
+      misturar(tela, x, y, cor(pal.cores[6]), botao);
+      misturar(tela, x, y, misturar(pal.cores[4], pal.cores[5], limitar01((py - C + e) / (2 * e))),
+               std::min(botao, limitar01(e - 1 - d + 0.5)));
+      if (ponteiro)
+        misturar(tela, x, y, cor(pal.cores[pedido.vivo ? 7 : 8]),
+                 limitar01(espessura / 2 - distancia_segmento(px, py, p0, p1) + 0.5));
+    }
+
+  if (tema == tema_pravex) clarear_escuros(tela);
+  return imagem_para_ui(tela);
+}
+
+ImagemRgba desenhar_deslizante(uint8_t tema, const PedidoVolume& pedido) {
+  const PaletaGrafico pal = paleta_grafico(tema);
+  size_t wl = 44, hl = 88;
+  if (pedido.tamanho == 140) wl = 60, hl = 138;
+  if (pedido.tamanho == 240) wl = 84, hl = 204;
+  const double W = wl, H = hl, X = W / 2, k = 0.065 * H;
+  const double y0 = 1 + k, y1 = H - k - 1, T = y1 - y0;
+  const double n = limitar01(pedido.nivel / 127.0), E = y1 - n * T;
+  const bool vivo_solto = pedido.vivo && !pedido.mudo;
+  Tela tela(wl, hl);
+
+  // Ticks and the track.
+  const double meio = (y0 + y1) / 2, ht = 0.065 * W;
+  for (size_t y = 0; y < hl; ++y)
+    for (size_t x = 0; x < wl; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      double risco = 0;
+      for (int i = 0; i <= 10; ++i) {
+        const double v = limitar01(1 - std::abs(py - (y1 - i * T / 10)));
+        if (v <= 0) continue;
+        const double comp = (i % 5 == 0) ? 0.13 * W : 0.08 * W, a = 0.135 * W;
+        const double h = std::max(cobertura_horizontal(x, X + a, X + a + comp), cobertura_horizontal(x, X - a - comp, X - a));
+        risco = std::max(risco, v * h);
+      }
+      misturar(tela, x, y, cor(pal.cores[2]), risco);
+      misturar(tela, x, y, cor(pal.cores[2]), cobertura_retangulo(px, py, X, meio, ht, T / 2 + ht, ht));
+      misturar(tela, x, y, cor(pal.cores[3]),
+               cobertura_retangulo(px, py, X, meio, ht - 1, T / 2 + ht - 1, std::max(ht - 1, 0.0)));
+    }
+
+  if (n > 0) {
+    Tela fill(wl, hl);
+    const double hf = 0.0416 * W;
+    for (size_t y = 0; y < hl; ++y) {
+      const double py = y + 0.5, h = limitar01((y1 - py) / std::max(T, 1.0));
+      CorRgb c;
+      if (pedido.mudo)
+        c = tema == tema_claro ? CorRgb{240, 160, 175} : CorRgb{110, 60, 78};
+      else if (pedido.vivo)
+        c = gradiente_vivo(h);
+      else
+        c = misturar(pal.cores[11], pal.cores[12], h);
+      for (size_t x = 0; x < wl; ++x) misturar(fill, x, y, c, cobertura_retangulo(x + 0.5, py, X, meio, hf, T / 2 + hf, hf));
+    }
+    if (vivo_solto) {
+      Tela brilho = desfocar(fill, float(0.08 * W));
+      for (PixelTela& p : brilho.pixels) p.r *= 0.7f, p.g *= 0.7f, p.b *= 0.7f, p.a *= 0.7f;
+      compor_linha(brilho.pixels, fill.pixels, 1.0f);
+      fill = std::move(brilho);
+    }
+    const size_t corte = std::min(static_cast<size_t>(std::floor(std::max(E, 0.0))), hl);
+    std::fill(fill.pixels.begin(), fill.pixels.begin() + static_cast<std::ptrdiff_t>(corte * wl), PixelTela{});
+    compor_linha(tela.pixels, fill.pixels, 1.0f);
+  }
+
+  if (pedido.pot) {
+    const double yp = y1 - limitar01(*pedido.pot / 127.0) * T, cx = 0.058 * W, m = 0.07 * W;
+    const Ponto2 a{cx - m, yp - m}, b{cx + m, yp}, c{cx - m, yp + m};
+    auto dentro = [&](double sx, double sy) {
+      auto lado = [&](Ponto2 p, Ponto2 q) { return (sy - p.y) * (q.x - p.x) - (sx - p.x) * (q.y - p.y); };
+      const double l1 = lado(a, b), l2 = lado(b, c), l3 = lado(c, a);
+      return (l1 >= 0 && l2 >= 0 && l3 >= 0) || (l1 <= 0 && l2 <= 0 && l3 <= 0);
+    };
+    constexpr double desvios[] = {-0.375, -0.125, 0.125, 0.375};
+    for (size_t y = 0; y < hl; ++y)
+      for (size_t x = 0; x < wl; ++x) {
+        int dentro_n = 0;
+        for (double oy : desvios)
+          for (double ox : desvios) dentro_n += dentro(x + 0.5 + ox, y + 0.5 + oy);
+        misturar(tela, x, y, cor(pal.cores[9]), dentro_n / 16.0);
+      }
+  }
+
+  // The knob: its shadow, body, inset face and line.
+  const double hx = 0.33 * W;
+  Tela sombra(wl, hl);
+  for (size_t y = 0; y < hl; ++y)
+    for (size_t x = 0; x < wl; ++x)
+      misturar(sombra, x, y, {0, 0, 0}, cobertura_retangulo(x + 0.5, y + 0.5, X, E + 1.5, hx, k, 3) * 140 / 255);
+  compor_linha(tela.pixels, desfocar(sombra, 1.5f).pixels, 1.0f);
+  const CorRgb cor_linha = vivo_solto ? gradiente_vivo(n) : cor(pal.cores[8]);
+  for (size_t y = 0; y < hl; ++y)
+    for (size_t x = 0; x < wl; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      misturar(tela, x, y, cor(pal.cores[6]), cobertura_retangulo(px, py, X, E, hx, k, 3));
+      misturar(tela, x, y, misturar(pal.cores[4], pal.cores[5], limitar01((py - (E - k)) / std::max(0.13 * H, 1.0))),
+               cobertura_retangulo(px, py, X, E, hx - 1, k - 1, 2));
+      misturar(tela, x, y, cor_linha,
+               limitar01(1.25 - std::abs(py - E)) * cobertura_horizontal(x, X - 0.2112 * W, X + 0.2112 * W));
+    }
+  return imagem_para_ui(tela);
+}
+
+}  // namespace graficos

@@ -1,0 +1,77 @@
+#pragma once
+// The volume overlay's picture: what one showing displays and how, and the
+// two card styles (the round gauge and the vertical bar) drawn on the float
+// canvas with the overlay's own blends. Text comes from the platform's text
+// renderer, handed in as a function.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "graficos/tela.h"
+#include "imagem/imagem_rgba.h"
+#include "mostrador/tela.h"
+
+namespace mostrador {
+
+struct EstadoMostrador {
+  bool tem_valor = false;
+  int32_t valor = 0;  // 0..127
+  std::string nome;   // the channel's target; "foco" already resolved
+  std::optional<std::string> caminho;
+  float escala = 1;
+  bool mudo = false;
+  friend bool operator==(const EstadoMostrador&, const EstadoMostrador&) = default;
+};
+
+using Rgb = std::array<float, 3>;  // 0..255
+
+struct EstiloMostrador {
+  std::string cor = "roxo";
+  std::string canto = "sup_dir";
+  Rgb cinza_inicio{}, cinza_fim{};
+  bool barra = false;
+  bool tema_claro = false;
+  friend bool operator==(const EstiloMostrador&, const EstiloMostrador&) = default;
+};
+
+// Coverage of a run of text as the text renderer draws it, white on
+// nothing: largura x altura bytes (both at least 1), rows top down.
+struct MascaraTexto {
+  std::vector<uint8_t> cobertura;
+  size_t largura = 1, altura = 1;
+};
+// (text, face, character height in pixels, weight 400 or 700).
+using RasterizarTexto = std::function<MascaraTexto(std::string_view, std::string_view, int, int)>;
+
+inline constexpr int peso_normal = 400;
+inline constexpr int peso_negrito = 700;
+
+// The accent gradient by exact name; any other name gives "roxo".
+std::pair<Rgb, Rgb> cores_destaque(std::string_view nome);
+Rgb misturar_cores(Rgb inicio, Rgb fim, float t);
+// The accent gradient when the level is live, else the style's grey pair.
+Rgb cor_nivel(const EstiloMostrador& estilo, bool vivo, float t);
+// Signed distance, positive inside, of (x, y) from a rounded rectangle.
+double cobertura_retangulo(double x, double y, double esquerda, double topo, double direita, double baixo, double raio);
+
+// "MUDO", "—" without a value, else the per cent.
+std::string texto_valor(const EstadoMostrador& estado);
+
+// Text centred on (cx, cy), mixed into the canvas in straight colour.
+void desenhar_texto(Tela& tela, std::string_view texto, std::string_view face, int altura, int peso, CorRgba cor,
+                    double cx, double cy, const RasterizarTexto& rasterizar);
+// A tile of the roxo gradient with the text in white, drawn three times
+// over and reduced: tamanho x tamanho.
+ImagemRgba desenhar_glifo(uint32_t tamanho, std::string_view texto, std::string_view face, double fracao,
+                          const RasterizarTexto& rasterizar);
+
+// The whole picture: 164 x 164 (round) or 100 x 262 (bar) at scale 1.
+ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
+                              const RasterizarTexto& rasterizar);
+
+}  // namespace mostrador

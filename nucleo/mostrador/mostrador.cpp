@@ -1,0 +1,74 @@
+// The overlay's trigger conditions, state, style and placement.
+#include "mostrador/mostrador.h"
+
+#include <cmath>
+
+#include "apps/nomes.h"
+#include "audio/motor.h"
+#include "comum/numeros.h"
+#include "controlador/tempo.h"
+#include "graficos/tema.h"
+
+namespace mostrador {
+
+namespace {
+
+std::string texto_ou(const json::Valor& config, std::string_view chave, std::string padrao) {
+  const json::Valor* v = json::membro(config, chave);
+  return v && v->is_string() ? v->get<std::string>() : padrao;
+}
+
+Rgb rgb(graficos::Rgb8 c) { return {float(c[0]), float(c[1]), float(c[2])}; }
+
+}  // namespace
+
+bool deve_disparar(controlador::Controlador& c, std::string_view alvo) {
+  const json::Valor* ligado = json::membro(c.config, "mostrador");
+  if (ligado && !json::verdadeiro(ligado)) return false;
+  if (alvo == "nenhum") return false;
+  if (c.sistema.relogio && controlador::agora_relogio(*c.sistema.relogio) < c.silencio_mostrador_ate) return false;
+  if (c.sistema.processos) {
+    const auto frente = c.sistema.processos->processo_janela_frente();
+    if (frente && *frente == c.sistema.processos->processo_atual()) return false;
+  }
+  return true;
+}
+
+EstadoMostrador estado(controlador::Controlador& c, const std::string& alvo, bool tem_valor, int32_t valor, bool mudo,
+                       float escala) {
+  EstadoMostrador e;
+  e.tem_valor = tem_valor;
+  e.valor = valor;
+  e.mudo = mudo;
+  e.escala = escala;
+  e.nome = alvo;
+  if (alvo == "foco" && c.sistema.processos)
+    if (auto app = audio::app_em_foco(*c.sistema.processos)) e.nome = "app:" + *app;
+  if (e.nome.starts_with("app:")) e.caminho = apps::caminho_exe_alvo(c.config, c.motor, e.nome);
+  return e;
+}
+
+EstiloMostrador estilo(const json::Valor& config) {
+  EstiloMostrador e;
+  e.cor = texto_ou(config, "mostrador_cor", "roxo");
+  e.canto = texto_ou(config, "mostrador_canto", "sup_dir");
+  e.barra = texto_ou(config, "mostrador_estilo", "redondo") == "reto";
+  const uint8_t tema = graficos::indice_tema(texto_ou(config, "tema", "pravex"));
+  e.tema_claro = tema == graficos::tema_claro;
+  const graficos::PaletaGrafico p = graficos::paleta_grafico(tema);
+  e.cinza_inicio = rgb(p.cores[11]);
+  e.cinza_fim = rgb(p.cores[12]);
+  return e;
+}
+
+std::pair<int32_t, int32_t> posicao(Retangulo area, uint32_t largura, uint32_t altura, std::string_view canto,
+                                    float escala) {
+  const int64_t m = numeros::saturar<int64_t>(std::round(12.0 * escala));
+  const bool longo = canto.size() > 2;
+  const bool esquerda = longo && canto.ends_with("esq"), baixo = longo && canto.starts_with("inf");
+  const int64_t x = esquerda ? area.esquerda + m : int64_t{area.direita} - m - largura;
+  const int64_t y = baixo ? int64_t{area.baixo} - m - altura : area.topo + m;
+  return {numeros::saturar<int32_t>(double(x)), numeros::saturar<int32_t>(double(y))};
+}
+
+}  // namespace mostrador

@@ -1,0 +1,36 @@
+#pragma once
+// When the volume overlay shows, what it shows and where: the trigger's
+// conditions, the state of one showing, the style from the configuration and
+// the placement in a corner of the work area.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "controlador/estado.h"
+#include "json/valores.h"
+#include "mostrador/desenho.h"
+
+namespace mostrador {
+
+// Whether a request for this target shows anything now: the overlay is on
+// (a missing `mostrador` means on), the target is not "nenhum", the quiet
+// time after the MIDI controller connected is over and the window in front
+// is not one of this program's.
+bool deve_disparar(controlador::Controlador& c, std::string_view alvo);
+
+// "foco" becomes "app:" and the application in front, when there is one;
+// an "app:" target carries its executable's path.
+EstadoMostrador estado(controlador::Controlador& c, const std::string& alvo, bool tem_valor, int32_t valor, bool mudo,
+                       float escala);
+EstiloMostrador estilo(const json::Valor& config);
+
+struct Retangulo {
+  int32_t esquerda = 0, topo = 0, direita = 0, baixo = 0;
+};
+// Top left of a largura x altura picture in the corner that `canto` names,
+// round(12 x escala) inside the work area.
+std::pair<int32_t, int32_t> posicao(Retangulo area, uint32_t largura, uint32_t altura, std::string_view canto,
+                                    float escala);
+
+}  // namespace mostrador

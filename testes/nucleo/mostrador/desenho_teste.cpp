@@ -1,0 +1,185 @@
+// The overlay's picture: sizes, value text, level colours, text placement
+// and the glyph tile, with a text renderer that draws a solid box.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "mostrador/desenho.h"
+
+namespace {
+
+using Px = std::array<int, 4>;
+
+Px px(const ImagemRgba& img, uint32_t x, uint32_t y) {
+  const uint8_t* p = img.pixels.data() + (size_t{y} * img.largura + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+struct Pedido {
+  std::string texto, face;
+  int altura, peso;
+};
+
+// Every character a box altura/2 wide and altura tall, fully covered.
+struct Caixas {
+  std::shared_ptr<std::vector<Pedido>> pedidos = std::make_shared<std::vector<Pedido>>();
+  mostrador::RasterizarTexto funcao() const {
+    return [p = pedidos](std::string_view t, std::string_view f, int h, int w) {
+      p->push_back({std::string(t), std::string(f), h, w});
+      mostrador::MascaraTexto m;
+      m.largura = std::max<size_t>(t.size() * size_t(h) / 2, 1);
+      m.altura = size_t(std::max(h, 1));
+      m.cobertura.assign(m.largura * m.altura, 255);
+      return m;
+    };
+  }
+};
+
+mostrador::EstadoMostrador estado(bool tem, int32_t valor, bool mudo, float escala = 1) {
+  return {tem, valor, "master", std::nullopt, escala, mudo};
+}
+
+mostrador::EstiloMostrador estilo(bool barra, bool claro = false, std::string cor = "roxo") {
+  mostrador::EstiloMostrador e;
+  e.cor = std::move(cor);
+  e.barra = barra;
+  e.tema_claro = claro;
+  e.cinza_inicio = {78, 82, 118};
+  e.cinza_fim = {96, 88, 132};
+  return e;
+}
+
+const ImagemRgba sem_icone;
+
+TEST(Mostrador, TamanhosPorEstiloEEscala) {
+  struct Caso {
+    bool barra;
+    float escala;
+    uint32_t w, h;
+  };
+  const Caso casos[] = {{false, 1, 164, 164}, {true, 1, 100, 262}, {false, 1.5f, 246, 246}, {true, 1.5f, 150, 393}};
+  for (const Caso& c : casos) {
+    const ImagemRgba img = mostrador::desenhar_mostrador(estado(true, 64, false, c.escala), estilo(c.barra), sem_icone, {});
+    EXPECT_EQ(img.largura, c.w);
+    EXPECT_EQ(img.altura, c.h);
+    EXPECT_EQ(img.pixels.size(), size_t{c.w} * c.h * 4);
+  }
+}
+
+TEST(Mostrador, TextoDoValor) {
+  const std::pair<mostrador::EstadoMostrador, std::string> casos[] = {
+      {estado(true, 127, false), "100%"}, {estado(true, 64, false), "50%"}, {estado(true, 1, false), "1%"},
+      {estado(true, 0, false), "0%"},     {estado(true, 100, true), "MUDO"}, {estado(false, 0, false), "—"},
+      {estado(false, 0, true), "MUDO"},
+  };
+  for (const auto& [e, t] : casos) EXPECT_EQ(mostrador::texto_valor(e), t);
+}
+
+TEST(Mostrador, GradientesPorNomeExato) {
+  using R = mostrador::Rgb;
+  EXPECT_EQ(mostrador::cores_destaque("azul"), std::pair(R{30, 110, 255}, R{0, 200, 255}));
+  EXPECT_EQ(mostrador::cores_destaque("laranja"), std::pair(R{255, 150, 40}, R{255, 70, 90}));
+  for (const char* outro : {"Azul", "roxo", "", "verde "})
+    EXPECT_EQ(mostrador::cores_destaque(outro), std::pair(R{61, 123, 255}, R{140, 82, 255})) << outro;
+  EXPECT_EQ(mostrador::misturar_cores({0, 0, 0}, {100, 200, 50}, 2), (R{100, 200, 50}));
+}
+
+TEST(Mostrador, TextoCentradoNaCorDoEstado) {
+  struct Caso {
+    mostrador::EstadoMostrador e;
+    bool claro;
+    Px cor;
+  };
+  const Caso casos[] = {
+      {estado(true, 100, true), false, {0xff, 0x6b, 0x81, 255}},
+      {estado(true, 100, false), false, {0xec, 0xec, 0xf4, 255}},
+      {estado(true, 100, false), true, {0x18, 0x18, 0x22, 255}},
+  };
+  for (const Caso& c : casos) {
+    Caixas caixas;
+    const ImagemRgba img = mostrador::desenhar_mostrador(c.e, estilo(false, c.claro), sem_icone, caixas.funcao());
+    ASSERT_EQ(caixas.pedidos->size(), 1u);
+    EXPECT_EQ((*caixas.pedidos)[0].face, "Segoe UI");
+    EXPECT_EQ((*caixas.pedidos)[0].altura, 12);
+    EXPECT_EQ((*caixas.pedidos)[0].peso, mostrador::peso_negrito);
+    // Centred at (c, c + 0.17 D) = (82, 104.44).
+    EXPECT_EQ(px(img, 82, 104), c.cor);
+  }
+}
+
+// The top of the round gauge's ring, at half the sweep.
+Px topo_anel(const mostrador::EstadoMostrador& e) {
+  const ImagemRgba img = mostrador::desenhar_mostrador(e, estilo(false), sem_icone, {});
+  return px(img, 81, uint32_t(16 + 66 - 0.405 * 132));
+}
+
+TEST(Mostrador, ArcoSegueONivel) {
+  const Px vivo = topo_anel(estado(true, 127, false));
+  EXPECT_NEAR(vivo[0], 100, 3);  // roxo at its middle: (100.5, 102.5, 255)
+  EXPECT_NEAR(vivo[1], 102, 3);
+  EXPECT_EQ(vivo[2], 255);
+  const Px mudo = topo_anel(estado(true, 127, true));
+  EXPECT_NEAR(mudo[0], 87, 3);  // the grey pair at its middle
+  EXPECT_NEAR(mudo[2], 125, 3);
+  const Px vazio = topo_anel(estado(true, 0, false));
+  const Px sem_valor = topo_anel(estado(false, 127, false));
+  EXPECT_EQ(vazio, sem_valor) << "level 0 and no value both show only the track";
+  EXPECT_LT(vazio[2], 200);
+}
+
+TEST(Mostrador, BarraEnchePorBaixo) {
+  // Track from y = 16 + 54.4 to 16 + 230 - 64.6; a point near its bottom.
+  auto cor = [](int32_t valor) {
+    const ImagemRgba img = mostrador::desenhar_mostrador(estado(true, valor, false), estilo(true), sem_icone, {});
+    return px(img, 50, 175);
+  };
+  const Px cheio = cor(127), vazio = cor(0), metade = cor(64);
+  EXPECT_NEAR(cheio[0], 64, 4);  // roxo start at the bottom
+  EXPECT_EQ(cheio[2], 255);
+  EXPECT_EQ(metade, cheio);
+  EXPECT_LT(vazio[2], 200);
+  // Above the half level: the track again.
+  const ImagemRgba img = mostrador::desenhar_mostrador(estado(true, 64, false), estilo(true), sem_icone, {});
+  EXPECT_LT(px(img, 50, 80)[2], 200);
+}
+
+TEST(Mostrador, IconeColadoNoLugar) {
+  ImagemRgba icone;
+  icone.largura = icone.altura = 34;
+  icone.pixels.assign(34 * 34 * 4, 0);
+  for (size_t i = 0; i < 34 * 34; ++i) icone.pixels[i * 4 + 1] = icone.pixels[i * 4 + 3] = 255;
+  const ImagemRgba img = mostrador::desenhar_mostrador(estado(true, 0, false), estilo(false), icone, {});
+  // Top left at (round(82 - 17), round(82 - 9.24 - 17)) = (65, 56).
+  EXPECT_EQ(px(img, 65, 56), (Px{0, 255, 0, 255}));
+  EXPECT_EQ(px(img, 98, 89), (Px{0, 255, 0, 255}));
+  EXPECT_NE(px(img, 64, 56), (Px{0, 255, 0, 255}));
+}
+
+TEST(Glifo, LadrilhoRoxoComTexto) {
+  Caixas caixas;
+  const ImagemRgba sem = mostrador::desenhar_glifo(10, "", "Segoe MDL2 Assets", 0.42, caixas.funcao());
+  ASSERT_EQ(sem.largura, 10u);
+  EXPECT_TRUE(caixas.pedidos->empty());
+  // Rows 15..17 of 30 average to t = 0.533 of the roxo gradient.
+  EXPECT_EQ(px(sem, 5, 5), (Px{103, 101, 255, 255}));
+  EXPECT_LT(px(sem, 0, 0)[3], 128) << "rounded corner";
+  const ImagemRgba com = mostrador::desenhar_glifo(30, "A", "Segoe UI", 0.46, caixas.funcao());
+  ASSERT_EQ(caixas.pedidos->size(), 1u);
+  EXPECT_EQ((*caixas.pedidos)[0].altura, 41);  // trunc(0.46 x 90)
+  EXPECT_EQ((*caixas.pedidos)[0].peso, mostrador::peso_negrito);
+  EXPECT_EQ(px(com, 15, 15), (Px{255, 255, 255, 255}));
+  mostrador::desenhar_glifo(30, "x", "Segoe MDL2 Assets", 0.42, caixas.funcao());
+  EXPECT_EQ(caixas.pedidos->back().peso, mostrador::peso_normal);
+}
+
+TEST(Texto, RecortadoNaTela) {
+  Caixas caixas;
+  Tela t(4, 4);
+  mostrador::desenhar_texto(t, "abcdefgh", "Segoe UI", 10, 700, {255, 0, 0, 255}, 0, 0, caixas.funcao());
+  EXPECT_EQ(t.pixels[0], (PixelTela{1, 0, 0, 1}));
+  EXPECT_EQ(t.pixels[15], (PixelTela{1, 0, 0, 1}));
+}
+
+}  // namespace
