@@ -35,7 +35,8 @@ function(pravex_testes raiz)
       target_link_libraries(${alvo} PRIVATE GTest::gtest_main)
     endif()
     target_compile_definitions(${alvo} PRIVATE
-      PRAVEX_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${raiz}/${nome}/fixtures")
+      PRAVEX_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${raiz}/${nome}/fixtures"
+      PRAVEX_APOIO="${CMAKE_CURRENT_SOURCE_DIR}/apoio")
     gtest_discover_tests(${alvo}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

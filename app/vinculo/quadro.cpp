@@ -277,7 +277,7 @@ void conectar_quadro(janela::Raiz& raiz, ContextoUi& contexto) {
     marcar_alterado(*ctx);
     rodar_passo(*ctx);
   });
-  auto zoom = std::make_shared<Temporizador>();
+  auto zoom = std::make_shared<TemporizadorUi>();
   raiz.ao_tamanho_mudou([ctx, r, escala, zoom] {
     zoom->reiniciar(atraso_zoom_ms, [ctx, r, escala] { ajustar_zoom_janela(*ctx, *r, *escala); });
   });

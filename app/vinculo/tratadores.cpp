@@ -28,7 +28,7 @@ constexpr const char* erro_dispositivo = "Não consegui trocar o dispositivo de 
 // The wheel: notches move a target; a 16 ms timer walks the shown values to it.
 struct Roda {
   EstadoRoda estado;
-  Temporizador timer;
+  TemporizadorUi timer;
 };
 
 void volume_pela_roda(const Contexto& ctx, const std::shared_ptr<Roda>& roda, int32_t indice, double delta) {
@@ -183,7 +183,7 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
   });
   raiz.ao_adicionar_canal_extra([ctx] { no_controlador(*ctx, controlador::adicionar_extra); });
 
-  auto editor = std::make_shared<Temporizador>();
+  auto editor = std::make_shared<TemporizadorUi>();
   raiz.ao_abrir_canal([ctx, r, editor](int indice) {
     r->definir_pagina(1);
     marcar_alterado(*ctx);
@@ -212,7 +212,7 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
   raiz.ao_escolher_item([ctx, r](int tipo, const std::string& valor) { escolha_feita(*ctx, *r, tipo, valor); });
   raiz.ao_fechar_escolha([r] { r->definir_tipo_escolha(-1); });
 
-  auto reordenar = std::make_shared<Temporizador>();
+  auto reordenar = std::make_shared<TemporizadorUi>();
   raiz.ao_reordenar_canais([ctx, r, reordenar](int de, int para) {
     reordenar->reiniciar(atraso_reordenar_ms, [ctx, r, de, para] {
       if (de >= 0 && para >= 0 && para != de) {

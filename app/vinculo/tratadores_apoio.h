@@ -45,9 +45,9 @@ inline void depois(const Vida& vida, int ms, std::function<void()> job) {
 
 // A UI timer created stopped; every start replaces the job, so of several
 // starts within the delay only the last one runs.
-class Temporizador {
+class TemporizadorUi {
  public:
-  Temporizador() {
+  TemporizadorUi() {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       if (!timer_.isSingleShot()) {
         auto job = job_;  // the job may stop this timer

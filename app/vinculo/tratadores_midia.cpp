@@ -150,7 +150,7 @@ void acao_equalizador(controlador::Controlador& c) {
 }
 
 struct Transicao {
-  Temporizador timer;
+  TemporizadorUi timer;
   plataforma::Instante inicio;
 };
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -101,7 +102,8 @@ class ServidorHttps {
     posix_spawn_file_actions_addclose(&acoes, tubo[0]);
     const auto erros = (pasta_ / "stderr.log").string();
     posix_spawn_file_actions_addopen(&acoes, 2, erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const auto script = (fs::path(__FILE__).parent_path() / "servidor_https.py").string();
+    // An absolute path from the build: __FILE__ may be relative to the build folder.
+    const auto script = (fs::path(PRAVEX_APOIO) / "servidor_https.py").string();
     std::vector<std::string> args = {"/usr/bin/python3",          script,          c ? c->cert.string() : "-",
                                      c ? c->chave.string() : "-", rotas_.string(), log_.string()};
     std::vector<char*> argv;
@@ -165,6 +167,17 @@ class ServidorHttps {
   pid_t pid_ = -1;
   uint16_t porta_ = 0;
 };
+
+// The suite's server. One that cannot open fails each test of the suite
+// (an exception from SetUpTestSuite would only mark them skipped).
+inline std::unique_ptr<ServidorHttps> abrir_servidor(std::string& erro) {
+  try {
+    return std::make_unique<ServidorHttps>();
+  } catch (const std::exception& e) {
+    erro = e.what();
+    return nullptr;
+  }
+}
 
 // A TCP port on loopback that listens but never accepts: connections
 // complete in the kernel's backlog and then nothing is ever answered.

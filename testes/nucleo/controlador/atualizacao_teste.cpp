@@ -20,11 +20,12 @@ using apoio::sha256;
 
 class AtualizacaoControlador : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { servidor_ = std::make_unique<apoio::ServidorHttps>(); }
+  static void SetUpTestSuite() { servidor_ = apoio::abrir_servidor(erro_servidor_); }
   static void TearDownTestSuite() { servidor_.reset(); }
   static apoio::ServidorHttps& srv() { return *servidor_; }
 
   void SetUp() override {
+    ASSERT_TRUE(servidor_) << erro_servidor_;
     auto montagem = controlador::montar(maquina_.sistema(), Valor::object(), [a = acordadas_] { ++*a; });
     c_ = std::make_unique<controlador::Controlador>(std::move(montagem.controlador));
     c_->alterado = false;
@@ -48,6 +49,7 @@ class AtualizacaoControlador : public ::testing::Test {
   }
 
   static inline std::unique_ptr<apoio::ServidorHttps> servidor_;
+  static inline std::string erro_servidor_;
   apoio::MaquinaTemporaria maquina_;
   // Shared with the wake-up: a worker may still call it after the test ends.
   std::shared_ptr<std::atomic<int>> acordadas_ = std::make_shared<std::atomic<int>>(0);

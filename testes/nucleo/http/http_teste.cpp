@@ -62,8 +62,9 @@ TEST(DividirUrl, TabelaDeCasos) {
 
 class Http : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { servidor_ = std::make_unique<apoio::ServidorHttps>(); }
+  static void SetUpTestSuite() { servidor_ = apoio::abrir_servidor(erro_servidor_); }
   static void TearDownTestSuite() { servidor_.reset(); }
+  void SetUp() override { ASSERT_TRUE(servidor_) << erro_servidor_; }
   static apoio::ServidorHttps& srv() { return *servidor_; }
   static http::Opcoes confiar() { return {apoio::autoridade_teste().ca.string()}; }
   static std::expected<http::RespostaHttp, std::string> pedir(const std::string& caminho, uint32_t tempo = 5000,
@@ -71,6 +72,7 @@ class Http : public ::testing::Test {
     return http::requisitar(srv().url(caminho), cab, tempo, confiar());
   }
   static inline std::unique_ptr<apoio::ServidorHttps> servidor_;
+  static inline std::string erro_servidor_;
 };
 
 TEST_F(Http, StatusTamanhoCorpoECabecalhos) {

@@ -13,8 +13,9 @@ using letra::LinhaLetra;
 using Linhas = std::vector<LinhaLetra>;
 
 struct BuscaLetra : ::testing::Test {
-  static void SetUpTestSuite() { servidor_ = std::make_unique<apoio::ServidorHttps>(); }
+  static void SetUpTestSuite() { servidor_ = apoio::abrir_servidor(erro_servidor_); }
   static void TearDownTestSuite() { servidor_.reset(); }
+  void SetUp() override { ASSERT_TRUE(servidor_) << erro_servidor_; }
   static apoio::ServidorHttps &srv() { return *servidor_; }
   static letra::OpcoesBusca opcoes(uint16_t porta = 0) {
     return {"127.0.0.1:" + std::to_string(porta ? porta : srv().porta()), {apoio::autoridade_teste().ca.string()}};
@@ -23,6 +24,7 @@ struct BuscaLetra : ::testing::Test {
     srv().definir_rotas({{"/api/search", {{"status", status}, {"corpo", json::compacto(corpo)}}}});
   }
   static inline std::unique_ptr<apoio::ServidorHttps> servidor_;
+  static inline std::string erro_servidor_;
 };
 
 const json::Valor resultados = json::Valor::array({

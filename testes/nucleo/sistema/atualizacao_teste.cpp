@@ -28,7 +28,8 @@ std::string maiusculas(std::string s) {
 class Atualizacao : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    servidor_ = std::make_unique<apoio::ServidorHttps>();
+    servidor_ = apoio::abrir_servidor(erro_servidor_);
+    if (!servidor_) return;
     instalador_ = std::string(700'000, '\0');
     for (std::size_t i = 0; i < instalador_.size(); ++i) instalador_[i] = static_cast<char>(i * 131u >> 5);
     std::ofstream(srv().pasta() / "setup.exe", std::ios::binary) << instalador_;
@@ -37,6 +38,7 @@ class Atualizacao : public ::testing::Test {
   static apoio::ServidorHttps& srv() { return *servidor_; }
 
   void SetUp() override {
+    ASSERT_TRUE(servidor_) << erro_servidor_;
     raiz_ = fs::temp_directory_path() / ("pravex-att-" + ids::hex_aleatorio(6));
     maquina_ = std::make_unique<plataforma::simulada::Maquina>(raiz_);
     ASSERT_TRUE(maquina_->carregar(plataforma::simulada::Maquina::descricao_padrao()));
@@ -89,6 +91,7 @@ class Atualizacao : public ::testing::Test {
   }
 
   static inline std::unique_ptr<apoio::ServidorHttps> servidor_;
+  static inline std::string erro_servidor_;
   static inline std::string instalador_;
   fs::path raiz_;
   std::unique_ptr<plataforma::simulada::Maquina> maquina_;
