@@ -28,6 +28,7 @@
 #include "app/main/passo.h"
 #include "app/main/previa_widget.h"
 #include "app/main/roda.h"
+#include "app/main/roda_ui.h"
 #include "app/main/shell_qt.h"
 #include "app/main/temporizadores.h"
 #include "app/main/vigia.h"
@@ -109,6 +110,8 @@ struct Ganchos {
   AbrirModoView abrir_modo_view;
   // The widget render engine's drawing of the settings-page preview.
   DesenharPrevia desenhar_previa;
+  // main::definir_valor_canal_ui, the binding layer's channel value handler.
+  std::function<void(int32_t, int64_t)> definir_valor_canal;
 };
 
 // The window side of the main tick.
@@ -383,6 +386,15 @@ int principal(int argc, char** argv) {
   modo_view.adiar = [](std::function<void()> f) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(f)); };
   modo_view.abrir = ganchos.abrir_modo_view;
 
+  // 42. The value action and the wheel with its 16 ms smoothing.
+  TimerQt timer_roda;
+  ContextoRoda roda;
+  roda.estado = estado;
+  roda.atualizar = [passo] { (*passo)(); };
+  roda.definir_valor_canal = ganchos.definir_valor_canal;
+  roda.suavizacao = &timer_roda;
+  timer_roda.ao_expirar([&roda] { passo_suavizacao(roda); });
+
   // What every callback handler of the window holds.
   ContextoUi contexto_ui;
   contexto_ui.estado = estado;
@@ -393,6 +405,8 @@ int principal(int argc, char** argv) {
   contexto_ui.janela = &operacoes;
   contexto_ui.reiniciar_widget = ui.reiniciar_;
   contexto_ui.abrir_modo_view = [&modo_view] { abrir_modo_view(modo_view); };
+  contexto_ui.volume_pela_roda = [&roda](int32_t i, float d) { volume_pela_roda(roda, i, d); };
+  contexto_ui.definir_valor_controle = [&roda](int32_t i, int64_t v) { definir_valor_controle(roda, i, v); };
 
   // 42, 46. The callbacks of the window frame.
   raiz.ao_pressionar_titulo([&] { operacoes.iniciar_movimento(); });
@@ -569,6 +583,7 @@ int principal(int argc, char** argv) {
   vigia.stop();
   ui.timer_medidores_.stop();
   timer_alimentador.parar();
+  timer_roda.parar();
   instalar_passo(nullptr);
   bandeja.reset();
   return 0;

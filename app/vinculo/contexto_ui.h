@@ -1,6 +1,7 @@
 #pragma once
 // What the window's callback handlers hold: the controller's cell, the
 // window state's cell, the main tick and the shell's services.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,14 @@ struct ContextoUi {
   std::function<void()> abrir_modo_view;
   // The UI thread's last operation, which the stall watch logs.
   std::shared_ptr<std::string> ultima_operacao = std::make_shared<std::string>();
+
+  // --- casca ---
+  // The wheel over a knob or slider (control -1 the microphone, 0..3 fixed,
+  // 4 + i extra channel i; only the delta's sign counts), and the value
+  // action the knobs, sliders and the wheel share.
+  std::function<void(int32_t indice, float delta)> volume_pela_roda;
+  std::function<void(int32_t indice, int64_t valor)> definir_valor_controle;
+  // --- end casca ---
 };
 
 }  // namespace app::main
