@@ -120,7 +120,7 @@ TEST(VolumePelaRoda, EntalhesRapidosSuavizadosAteOAlvo) {
 }
 
 TEST(VolumePelaRoda, DesligadaOuMicrofone) {
-  Roda desligada({{"volume_roda", false}});
+  Roda desligada(json::Valor{{"volume_roda", false}});
   desligada.entalhe(0, 1);
   EXPECT_TRUE(desligada.ctx.roda.vazio());
   EXPECT_EQ(desligada.timer.inicios, 0);
