@@ -6,6 +6,7 @@
 
 #include "apoio/maquina_temporaria.h"
 #include "app/janela/raiz_gravadora.h"
+#include "app/main/roda.h"
 #include "app/vinculo/estado_tela.h"
 #include "comum/caminho.h"
 #include "controlador/estado.h"
@@ -70,7 +71,7 @@ TEST(AmostraWidget, EstadoAnimadoETextos) {
   EXPECT_EQ(app::main::linha_letra_previa({{"caixa", true}}), "LETRA DA MÚSICA APARECENDO AQUI ♪");
 }
 
-TEST(QuadroPrevia, RelogioAjustesEmCacheECapa) {
+TEST(QuadroPrevia, RelogioEAjustesEmCache) {
   apoio::MaquinaTemporaria m;
   auto c = std::move(controlador::montar(m.sistema(), Valor::object(), [] {}).controlador);
   app::janela::RaizGravadora raiz;
@@ -105,6 +106,31 @@ TEST(QuadroPrevia, RelogioAjustesEmCacheECapa) {
   EXPECT_DOUBLE_EQ(tempos[1].first, 0.5);
   EXPECT_DOUBLE_EQ(tempos[1].second, 0.2);  // dt is capped
   EXPECT_DOUBLE_EQ(tempos[2].second, 0);
+}
+
+TEST(QuadroPrevia, QuadroLentoParaAAnimacaoAteUmAjusteMudar) {
+  apoio::MaquinaTemporaria m;
+  auto c = std::move(controlador::montar(m.sistema(), Valor::object(), [] {}).controlador);
+  app::janela::RaizGravadora raiz;
+  app::main::EstadoTela tela;
+  tela.raiz = &raiz;
+  int quadros = 0;
+  const app::main::DesenharPrevia lento = [&](const app::main::QuadroPrevia&) {
+    ++quadros;
+    m.maquina().relogio().avancar(std::chrono::milliseconds(350));
+    return std::optional<app::janela::Estrutura>{};
+  };
+  app::main::quadro_previa(tela, c, lento, 500);
+  EXPECT_TRUE(app::main::previa_travada().load());
+  const std::string log = m.ler(apoio::arquivo_log);
+  EXPECT_NE(log.find("amostra do widget lenta (350 ms): animação parada"), std::string::npos) << log;
+  app::main::quadro_previa(tela, c, lento, 500);
+  EXPECT_EQ(quadros, 1);  // stands still
+  tela.previa->ajustes.reset();  // a setting changed
+  app::main::quadro_previa(tela, c, lento, 500);
+  EXPECT_EQ(quadros, 2);
+  // The second slow frame logs nothing more.
+  EXPECT_EQ(m.ler(apoio::arquivo_log), log);
 }
 
 }  // namespace
