@@ -101,6 +101,7 @@ Window {
     property string imagem_visual_midia: ""
     property real largura_visual_midia: 0
     property real altura_visual_midia: 0
+    property real topo_visual_midia: 0
     property bool equalizador_ligado: false
     property bool equalizador_ok: false
     property string estado_equalizador: ""

@@ -3,11 +3,33 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QMouseEvent>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "app/janela/carregar.h"
 #include "ui/janela.h"
 
 namespace app::janela {
+
+// Turns the window system's close event into the handler's answer.
+class FiltroFechar final : public QObject {
+ public:
+  FiltroFechar(QWindow& janela, std::function<bool()> f) : janela_(janela), f_(std::move(f)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Close) return false;
+    // Either way the window only hides: Qt must not close (and destroy) it.
+    e->ignore();
+    const bool esconder = !f_ || f_();
+    if (esconder) janela_.hide();
+    return true;
+  }
+
+ private:
+  QWindow& janela_;
+  std::function<bool()> f_;
+};
 
 std::expected<void, std::string> registrar_fontes() {
   static const std::expected<void, std::string> resultado = []() -> std::expected<void, std::string> {
@@ -34,6 +56,9 @@ std::expected<std::unique_ptr<JanelaPrincipal>, std::string> JanelaPrincipal::cr
 }
 
 JanelaPrincipal::~JanelaPrincipal() {
+  vida_.reset();
+  if (filtro_fechar_) janela_->removeEventFilter(filtro_fechar_.get());
+  filtro_fechar_.reset();
   raiz_.reset();
   // Hidden first, so the renderer lets go of the scene's textures.
   janela_->hide();
@@ -65,5 +90,65 @@ bool JanelaPrincipal::iniciar_redimensionamento(int codigo) {
 }
 
 QImage JanelaPrincipal::capturar() { return janela_->grabWindow(); }
+
+}  // namespace app::janela
+
+namespace app::janela {
+
+std::expected<ImagemRgba, std::string> JanelaPrincipal::instantaneo() {
+  const QImage foto = capturar().convertToFormat(QImage::Format_RGBA8888);
+  if (foto.isNull() || foto.width() <= 0 || foto.height() <= 0)
+    return std::unexpected(std::string("a janela principal não pôde ser capturada"));
+  ImagemRgba img;
+  img.largura = static_cast<uint32_t>(foto.width());
+  img.altura = static_cast<uint32_t>(foto.height());
+  const std::size_t linha = static_cast<std::size_t>(img.largura) * 4;
+  img.pixels.resize(linha * img.altura);
+  for (uint32_t y = 0; y < img.altura; ++y)
+    std::memcpy(img.pixels.data() + y * linha, foto.constScanLine(static_cast<int>(y)), linha);
+  return img;
+}
+
+bool JanelaPrincipal::mostrada() const { return janela_->isVisible(); }
+bool JanelaPrincipal::minimizada() const { return janela_->visibility() == QWindow::Minimized; }
+bool JanelaPrincipal::maximizada() const { return janela_->visibility() == QWindow::Maximized; }
+
+std::pair<uint32_t, uint32_t> JanelaPrincipal::tamanho() const {
+  const QSize fisico = janela_->size() * janela_->devicePixelRatio();
+  return {static_cast<uint32_t>(std::max(0, fisico.width())), static_cast<uint32_t>(std::max(0, fisico.height()))};
+}
+
+void JanelaPrincipal::definir_tamanho(uint32_t largura, uint32_t altura) {
+  const double dpr = janela_->devicePixelRatio() > 0 ? janela_->devicePixelRatio() : 1.0;
+  janela_->resize(static_cast<int>(std::lround(largura / dpr)), static_cast<int>(std::lround(altura / dpr)));
+}
+
+void JanelaPrincipal::ao_pedido_fechar(std::function<bool()> tratador) {
+  if (filtro_fechar_) janela_->removeEventFilter(filtro_fechar_.get());
+  filtro_fechar_ = std::make_unique<FiltroFechar>(*janela_, std::move(tratador));
+  janela_->installEventFilter(filtro_fechar_.get());
+}
+
+void JanelaPrincipal::entregar_mouse(QEvent::Type tipo, double x, double y, Qt::MouseButton botao) {
+  if (tipo == QEvent::MouseButtonPress) botoes_ |= botao;
+  if (tipo == QEvent::MouseButtonRelease) botoes_ &= ~Qt::MouseButtons(botao);
+  const QPointF p(x, y);
+  QMouseEvent ev(tipo, p, janela_->mapToGlobal(p), botao, botoes_, Qt::NoModifier);
+  QCoreApplication::sendEvent(janela_.get(), &ev);
+}
+
+void JanelaPrincipal::ponteiro_moveu(double x, double y) { entregar_mouse(QEvent::MouseMove, x, y, Qt::NoButton); }
+void JanelaPrincipal::ponteiro_pressionado(double x, double y, Qt::MouseButton botao) {
+  entregar_mouse(QEvent::MouseButtonPress, x, y, botao);
+}
+void JanelaPrincipal::ponteiro_solto(double x, double y, Qt::MouseButton botao) {
+  entregar_mouse(QEvent::MouseButtonRelease, x, y, botao);
+}
+
+void JanelaPrincipal::ponteiro_saiu() {
+  botoes_ = {};
+  QEvent ev(QEvent::Leave);
+  QCoreApplication::sendEvent(janela_.get(), &ev);
+}
 
 }  // namespace app::janela

@@ -5,14 +5,37 @@
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "imagem/imagem_rgba.h"
 
 #include "app/janela/globais.h"
 #include "app/janela/raiz_qt.h"
 
 namespace app::janela {
+
+class JanelaPrincipal;
+
+// A reference to the main window that does not keep it alive.
+class RefJanela {
+ public:
+  RefJanela() = default;
+  // The window while it exists, else null.
+  JanelaPrincipal* obter() const { return vida_.expired() ? nullptr : janela_; }
+
+ private:
+  friend class JanelaPrincipal;
+  RefJanela(std::weak_ptr<void> vida, JanelaPrincipal* j) : vida_(std::move(vida)), janela_(j) {}
+  std::weak_ptr<void> vida_;
+  JanelaPrincipal* janela_ = nullptr;
+};
+
+class FiltroFechar;
 
 class JanelaPrincipal {
  public:
@@ -44,9 +67,36 @@ class JanelaPrincipal {
 
   // The window's current frame.
   QImage capturar();
+  // The same as 8-bit RGBA pixels, or why it could not be taken.
+  std::expected<ImagemRgba, std::string> instantaneo();
+
+  // Shown: not hidden (a minimised window is still shown).
+  bool mostrada() const;
+  bool minimizada() const;
+  bool maximizada() const;
+  // Physical pixels; setting resizes the window.
+  std::pair<uint32_t, uint32_t> tamanho() const;
+  void definir_tamanho(uint32_t largura, uint32_t altura);
+
+  // The system's close command asks `tratador`, on the UI thread, whether the
+  // window is to be hidden (true, also without a handler) or kept shown.
+  void ao_pedido_fechar(std::function<bool()> tratador);
+
+  // Synthetic pointer events in logical pixels, delivered at once as if they
+  // came from the system; a move while a button is held carries it.
+  void ponteiro_moveu(double x, double y);
+  void ponteiro_pressionado(double x, double y, Qt::MouseButton botao = Qt::LeftButton);
+  void ponteiro_solto(double x, double y, Qt::MouseButton botao = Qt::LeftButton);
+  void ponteiro_saiu();
+
+  RefJanela referencia_fraca() { return RefJanela(vida_, this); }
 
  private:
   JanelaPrincipal() = default;
+  void entregar_mouse(QEvent::Type tipo, double x, double y, Qt::MouseButton botao);
+  std::shared_ptr<int> vida_ = std::make_shared<int>(0);
+  Qt::MouseButtons botoes_;
+  std::unique_ptr<FiltroFechar> filtro_fechar_;
   std::unique_ptr<GlobaisJanela> globais_;
   std::unique_ptr<QQuickWindow> janela_;
   std::unique_ptr<RaizQt> raiz_;

@@ -92,6 +92,7 @@
   E(imagem, imagem_visual_midia)                \
   E(comprimento, largura_visual_midia)          \
   E(comprimento, altura_visual_midia)           \
+  E(comprimento, topo_visual_midia)             \
   E(logico, equalizador_ligado)                 \
   E(logico, equalizador_ok)                     \
   E(texto, estado_equalizador)                  \

@@ -30,6 +30,10 @@ void instalar_passo(std::shared_ptr<const std::function<void()>> passo) { passo_
 void rodar_passo_acordado() {
   // First, so that a wake-up made while the tick runs posts a new callback.
   acordado.exchange(false);
+  rodar_passo_agora();
+}
+
+void rodar_passo_agora() {
   if (auto passo = passo_da_interface; passo && *passo) (*passo)();
 }
 

@@ -16,5 +16,7 @@ std::shared_ptr<const std::function<void()>> acordar_compartilhado();
 void instalar_passo(std::shared_ptr<const std::function<void()>> passo);
 // The queued callback (UI thread).
 void rodar_passo_acordado();
+// Runs the main tick now from the UI thread's slot; nothing before it is installed.
+void rodar_passo_agora();
 
 }  // namespace app::main

@@ -1,8 +1,80 @@
 #pragma once
-// The settings page's desktop-widget preview between two frames.
+// The settings page's desktop-widget preview: its state between two frames,
+// the widget and lyric settings it reads, the sample state it animates, and
+// one frame of it. The picture itself comes from the widget's render engine,
+// handed in as a callable.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/janela/tipos_raiz.h"
+#include "json/escrita.h"
+#include "plataforma/relogio.h"
+#include "plataforma/sistema.h"
+
+namespace controlador {
+struct Controlador;
+}
 
 namespace app::main {
 
-struct EstadoPrevia {};
+struct EstadoTela;
+
+// widget.json and letra.json as the preview reads them: objects holding
+// every key of their tables, each of its type.
+struct AjustesPrevia {
+  json::Valor widget, letra;
+  friend bool operator==(const AjustesPrevia&, const AjustesPrevia&) = default;
+};
+
+struct EstadoPrevia {
+  std::shared_ptr<void> cache_render;  // the render engine's cache, opaque here
+  plataforma::Instante inicio;         // the preview clock's start
+  double anterior = 0;                 // the clock reading of the previous frame, seconds
+  std::optional<AjustesPrevia> ajustes;  // cleared by a setting change
+};
+
+// The widget state the preview animates.
+struct AmostraWidget {
+  std::string titulo, artista;
+  bool tocando = true;
+  std::vector<double> barras;  // 60 values 0..1
+  double grave = 0, pos = 0, dur = 0;
+  uint64_t capa_id = 0;
+};
+
+// Reads both documents from the data folder. An object's missing keys take
+// their defaults one by one; a key given twice, a value of the wrong type, an
+// array longer than the table, or a file that is missing or does not read
+// gives that document all of its defaults.
+AjustesPrevia ler_ajustes_widget_letra(const plataforma::Sistema& s);
+AjustesPrevia padrao_ajustes_previa();
+
+// The sample at t seconds on the preview clock.
+AmostraWidget amostra_widget(double t, const std::string& titulo, const std::string& artista, uint64_t capa_id);
+// "Nome da música · Artista" and the lyric sample, in upper case with `caixa`.
+std::string linha_titulo_previa(const AmostraWidget& a);
+std::string linha_letra_previa(const json::Valor& letra);
+
+// Draws one frame into the window's preview property value (picture, texts,
+// colour, positions, sizes, alignment); none leaves the property alone. The
+// cover is the one last handed to the preview, when `capa_nova` says so.
+struct QuadroPrevia {
+  EstadoPrevia& estado;
+  const AmostraWidget& amostra;
+  double dt, t;
+  double largura_disponivel;  // logical pixels
+  const ImagemRgba* capa;     // decoded, or null
+  bool capa_nova;
+};
+using DesenharPrevia = std::function<std::optional<janela::Estrutura>(const QuadroPrevia&)>;
+
+// One frame: after a stall the preview stands still until a setting change
+// clears its cached settings; a frame over 300 ms stalls it (one log line).
+void quadro_previa(EstadoTela& tela, controlador::Controlador& c, const DesenharPrevia& desenhar,
+                   double largura_disponivel);
 
 }  // namespace app::main

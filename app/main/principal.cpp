@@ -1,12 +1,12 @@
 #include "app/main/principal.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -14,19 +14,27 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/graficos/tema.h"
 #include "app/janela/janela_principal.h"
 #include "app/main/acordar.h"
 #include "app/main/bandeja.h"
 #include "app/main/caixa.h"
 #include "app/main/encaminhar.h"
 #include "app/main/guarda_tempo.h"
+#include "app/main/medidores.h"
+#include "app/main/montagem.h"
+#include "app/main/operacoes_qt.h"
 #include "app/main/partida.h"
 #include "app/main/passo.h"
+#include "app/main/previa_widget.h"
 #include "app/main/roda.h"
+#include "app/main/roda_ui.h"
+#include "app/main/shell_qt.h"
+#include "app/main/temporizadores.h"
 #include "app/main/vigia.h"
 #include "app/main/widget_processo.h"
+#include "app/vinculo/contexto_ui.h"
 #include "apps/icones.h"
-#include "comum/caminho.h"
 #include "config/configuracao.h"
 #include "controlador/canais.h"
 #include "controlador/encerrar.h"
@@ -76,26 +84,67 @@ std::optional<std::string> caminho_programa() {
 
 std::optional<std::string> texto_env(const plataforma::Ambiente& a, const char* nome) { return a.obter(nome); }
 
+// A repeated UI timer for the routines that retune or stop their own timer.
+class TimerQt final : public TimerUi {
+ public:
+  void ao_expirar(std::function<void()> corpo) { QObject::connect(&t_, &QTimer::timeout, std::move(corpo)); }
+  bool ativo() const override { return t_.isActive(); }
+  void iniciar(int ms) override { t_.start(ms); }
+  void parar() override { t_.stop(); }
+
+ private:
+  QTimer t_;
+};
+
+// Entry points of the binding layer, the overlay and the widget host that
+// the shell calls; each stays empty (and does nothing) until the lead wires
+// the real function in.
+struct Ganchos {
+  // main::atualizar_tela: copies the controller's whole state into the window.
+  std::function<void(EstadoTela&, Controlador&)> atualizar_tela;
+  // mostrador::disparar.
+  std::function<void(const mostrador::ContextoMostrador&, Controlador&, const std::string& alvo,
+                     std::optional<int32_t> valor, bool mudo, double escala)>
+      disparar_mostrador;
+  GanchosWidget widget;
+  AbrirModoView abrir_modo_view;
+  // The widget render engine's drawing of the settings-page preview.
+  DesenharPrevia desenhar_previa;
+  // main::definir_valor_canal_ui, the binding layer's channel value handler.
+  std::function<void(int32_t, int64_t)> definir_valor_canal;
+};
+
 // The window side of the main tick.
 class InterfaceQt final : public InterfacePasso {
  public:
-  InterfaceQt(janela::JanelaPrincipal& j, std::shared_ptr<EstadoApp> estado, std::unique_ptr<Bandeja>& bandeja)
-      : janela_(j), estado_(std::move(estado)), bandeja_(bandeja) {
+  InterfaceQt(janela::JanelaPrincipal& j, std::shared_ptr<EstadoApp> estado, std::shared_ptr<CelulaTela> tela,
+              std::unique_ptr<Bandeja>& bandeja, const Ganchos& ganchos)
+      : janela_(j), estado_(std::move(estado)), tela_(std::move(tela)), bandeja_(bandeja), ganchos_(ganchos) {
     timer_passo_.setSingleShot(true);
     timer_aparar_.setSingleShot(true);
   }
-  bool janela_visivel() override { return janela_.janela().isVisible(); }
+  bool janela_visivel() override { return janela_.mostrada(); }
   int pagina() override { return janela_.raiz().pagina(); }
   void definir_pagina(int p) override { janela_.raiz().definir_pagina(p); }
   bool frente_eh_nossa() override { return janela_.janela().isActive(); }
   void mostrar_janela() override;
   void esconder_janela() override {
     janela_.esconder();
+    timer_medidores_.stop();
     timer_aparar_.start(5000);  // trimming the working set has no Linux counterpart
   }
   double fator_escala() override { return janela_.fator_escala(); }
-  void atualizar_tela(Controlador&) override {}  // the binding layer fills this in
-  void disparar_mostrador(Controlador&, const std::string&, std::optional<int32_t>, bool, double) override {}
+  void atualizar_tela(Controlador& c) override {
+    if (!ganchos_.atualizar_tela) return;
+    auto t = tela_->emprestar_mut();
+    ganchos_.atualizar_tela(*t, c);
+  }
+  void disparar_mostrador(Controlador& c, const std::string& alvo, std::optional<int32_t> valor, bool mudo,
+                          double escala) override {
+    if (!ganchos_.disparar_mostrador) return;
+    const mostrador::ContextoMostrador contexto = tela_->emprestar()->contexto_mostrador;
+    ganchos_.disparar_mostrador(contexto, c, alvo, valor, mudo, escala);
+  }
   bool balao(const std::string& titulo, const std::string& texto) override {
     if (!bandeja_) return false;
     bandeja_->balao(titulo, texto);
@@ -108,7 +157,9 @@ class InterfaceQt final : public InterfacePasso {
     const plataforma::Sistema s = estado_->emprestar()->sistema;
     main::caixa_ouvir_microfone(s);
   }
-  void reiniciar_widget() override {}  // the widget host comes with the widget
+  void reiniciar_widget() override {
+    if (reiniciar_) reiniciar_();
+  }
   void armar_timer(std::chrono::nanoseconds atraso) override {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(atraso).count();
     timer_passo_.start(static_cast<int>(std::clamp<int64_t>(ms, 1, 1 << 30)));
@@ -119,18 +170,21 @@ class InterfaceQt final : public InterfacePasso {
     std::_Exit(codigo);
   }
 
-  QTimer timer_passo_, timer_aparar_;
+  QTimer timer_passo_, timer_aparar_, timer_medidores_;
+  std::function<void()> reiniciar_;
   bool mostrada_antes_ = false;
 
  private:
   janela::JanelaPrincipal& janela_;
   std::shared_ptr<EstadoApp> estado_;
+  std::shared_ptr<CelulaTela> tela_;
   std::unique_ptr<Bandeja>& bandeja_;
+  const Ganchos& ganchos_;
 };
 
 void InterfaceQt::mostrar_janela() {
   QQuickWindow& w = janela_.janela();
-  if (!w.isVisible()) {
+  if (!janela_.mostrada()) {
     if (mostrada_antes_) {
       (void)janela_.mostrar();
     } else {
@@ -141,18 +195,19 @@ void InterfaceQt::mostrar_janela() {
         salvo = tamanho_janela_salvo(c->config);
         maximizar = json::verdadeiro(json::membro(c->config, "janela_maximizada"));
       }
-      const double dpr = w.devicePixelRatio() > 0 ? w.devicePixelRatio() : 1.0;
-      if (salvo) w.resize(static_cast<int>(salvo->first / dpr), static_cast<int>(salvo->second / dpr));
+      if (salvo) janela_.definir_tamanho(static_cast<uint32_t>(salvo->first), static_cast<uint32_t>(salvo->second));
       (void)janela_.mostrar();
       if (maximizar) {
-        QTimer::singleShot(150, &w, [&w] {
-          if (w.visibility() != QWindow::Maximized) w.showMaximized();
+        QTimer::singleShot(150, &w, [ref = janela_.referencia_fraca()] {
+          if (auto* j = ref.obter(); j && !j->maximizada()) j->janela().showMaximized();
         });
       } else if (salvo) {
-        QTimer::singleShot(300, &w, [&w, salvo, dpr] {
-          const QSize atual = w.size() * dpr;
-          if (w.visibility() != QWindow::Maximized && atual != QSize(salvo->first, salvo->second))
-            w.resize(static_cast<int>(salvo->first / dpr), static_cast<int>(salvo->second / dpr));
+        QTimer::singleShot(300, &w, [ref = janela_.referencia_fraca(), salvo] {
+          auto* j = ref.obter();
+          if (!j || j->maximizada()) return;
+          const auto alvo = std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(salvo->first),
+                                                          static_cast<uint32_t>(salvo->second));
+          if (j->tamanho() != alvo) j->definir_tamanho(alvo.first, alvo.second);
         });
       }
       mostrada_antes_ = true;
@@ -163,48 +218,19 @@ void InterfaceQt::mostrar_janela() {
     atualizar_tela(*c);
     c->alterado = false;
   }
-  if (w.visibility() == QWindow::Minimized) w.showNormal();
+  if (janela_.minimizada()) w.showNormal();
   w.raise();
   w.requestActivate();
+  timer_medidores_.start(33);
 }
 
-// Delivers synthetic pointer events in logical pixels; a move after a
-// press carries the held left button.
-void entregar_ponteiro(QQuickWindow& w, const EventoPonteiro& e, bool& pressionado) {
-  using T = EventoPonteiro::Tipo;
-  const QPointF p(e.x, e.y);
-  QEvent::Type tipo = QEvent::MouseMove;
-  Qt::MouseButton botao = Qt::NoButton;
-  if (e.tipo == T::pressionar) {
-    tipo = QEvent::MouseButtonPress;
-    botao = Qt::LeftButton;
-    pressionado = true;
-  } else if (e.tipo == T::soltar) {
-    tipo = QEvent::MouseButtonRelease;
-    botao = Qt::LeftButton;
-    pressionado = false;
-  }
-  const Qt::MouseButtons botoes = pressionado ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons();
-  QMouseEvent ev(tipo, p, w.mapToGlobal(p), botao, botoes, Qt::NoModifier);
-  QCoreApplication::sendEvent(&w, &ev);
+// The window's current width in logical pixels, less the settings page's
+// margins, for the widget preview.
+double largura_previa(janela::JanelaPrincipal& j) {
+  const double escala = j.fator_escala() > 0 ? j.fator_escala() : 1.0;
+  const double largura = static_cast<double>(j.tamanho().first) / escala - j.raiz().largura_menu() - 64;
+  return std::floor(std::max(0.0, largura));
 }
-
-// Runs `f` when the window system asks the main window to close.
-class FiltroFechar final : public QObject {
- public:
-  explicit FiltroFechar(std::function<bool()> f) : f_(std::move(f)) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::Close) return false;
-    if (f_()) {
-      e->ignore();
-      return true;
-    }
-    return false;
-  }
-
- private:
-  std::function<bool()> f_;
-};
 
 }  // namespace
 
@@ -213,12 +239,14 @@ int principal(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
 
   // The services: the real clock, environment, files, named objects and
-  // logon entries; stand-ins for what this machine does not have.
+  // logon entries; the desktop's shell; stand-ins for what this machine
+  // does not have.
   const plataforma::Sistema nativo = plataforma::nativo::criar_sistema();
   static plataforma::simulada::Maquina maquina(std::filesystem::temp_directory_path() /
                                                ("pravex-maquina-" + std::to_string(getuid())));
   (void)maquina.carregar(plataforma::simulada::Maquina::descricao_padrao());
-  const plataforma::Sistema sistema = maquina.sistema_sobre(nativo);
+  plataforma::Sistema sistema = maquina.sistema_sobre(nativo);
+  sistema.shell = std::make_shared<ShellLinux>();
 
   // 2. The panic hook.
   sistema_do_panico = sistema;
@@ -256,32 +284,52 @@ int principal(int argc, char** argv) {
   janela::JanelaPrincipal& jan = **criada;
   janela::Raiz& raiz = jan.raiz();
   raiz.definir_versao(std::string(controlador::versao_programa) + " beta");
+  OperacoesQt operacoes(jan);
+
+  // 10. The window state, no theme applied yet.
+  auto tela = std::make_shared<CelulaTela>();
+  preparar_tela(*tela->emprestar_mut(), &raiz, &jan.global_aparencia(), sistema);
 
   // 11-13. The configuration, noting a first run.
   const std::string caminho_cfg = config::caminho_config(ambiente);
   const bool primeira = !sistema.arquivos->existe(caminho_cfg);
   config::Configuracao cfg = config::carregar(*sistema.arquivos, caminho_cfg);
 
-  // 16, 29. The controller, with the MIDI forwarder beside it.
+  // 15-31. The controller, with the MIDI forwarder beside it, its macros,
+  // the program's identity and the equalizer link.
   auto montagem = controlador::montar(sistema, std::move(cfg), &acordar_interface);
   std::thread(encaminhar_eventos_midi, std::move(montagem.encaminhador_midi.de_dispositivo),
               std::move(montagem.encaminhador_midi.para_fila), acordar_compartilhado())
       .detach();
-  montagem.controlador.primeira_execucao = primeira;
-  if (auto exe = caminho_programa()) {
-    std::string nome = caminho::nome(*exe);
-    for (char& ch : nome)
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    montagem.controlador.nome_exe = nome;
-  }
-  const controlador::Notificador notificador = montagem.controlador.notificador;
+  Controlador& montado = montagem.controlador;
+  montado.primeira_execucao = primeira;
+  carregar_macros(montado);
+  identificar_programa(montado, caminho_programa());
+  restaurar_equalizador(montado);
+  const controlador::Notificador notificador = montado.notificador;
   auto estado = std::make_shared<EstadoApp>(std::move(montagem.controlador));
+
+  // 33. The theme.
+  {
+    auto t = tela->emprestar_mut();
+    auto c = estado->emprestar();
+    graficos::aplicar_tema(*t, c->config);
+  }
 
   // 35-38. The tray, when the desktop has one.
   std::unique_ptr<Bandeja> bandeja = Bandeja::criar(notificador);
 
-  // 39. The main tick, in its cell and in the UI thread's slot.
-  InterfaceQt ui(jan, estado, bandeja);
+  // What other parts of the program provide (see Ganchos): filled here,
+  // before the objects below copy them, once those parts are merged.
+  Ganchos ganchos;
+
+  // 39. The objects of the UI thread and the main tick, in its cell and in
+  // the UI thread's slot.
+  InterfaceQt ui(jan, estado, tela, bandeja, ganchos);
+  TimerQt timer_alimentador;
+  AlimentadorWidget alimentador(ganchos.widget, estado, &raiz, timer_alimentador, &rodar_passo_agora);
+  timer_alimentador.ao_expirar([&alimentador] { alimentador.enviar(); });
+  ui.reiniciar_ = [&alimentador] { alimentador.reiniciar(); };
   auto contexto = std::make_shared<ContextoPasso>();
   contexto->sair = eventos.sair;
   contexto->mostrar = eventos.mostrar;
@@ -292,6 +340,7 @@ int principal(int argc, char** argv) {
   contexto->entradas.desligar_ouvir_microfone = &controlador::desligar_ouvir_microfone;
   contexto->entradas.alvo_canal = &controlador::alvo_canal;
   contexto->entradas.canal_mudo = &controlador::canal_mudo;
+  contexto->entradas.estado_barra = &ler_estado_barra;
   auto passo = std::make_shared<const std::function<void()>>([contexto] { passo_principal(*contexto); });
   instalar_passo(passo);
   QObject::connect(&ui.timer_passo_, &QTimer::timeout, [passo] { (*passo)(); });
@@ -301,15 +350,14 @@ int principal(int argc, char** argv) {
   QObject::connect(&vigia, &QTimer::timeout, [&] {
     {
       auto c = estado->emprestar_mut();
-      QQuickWindow& w = jan.janela();
       LeituraJanela l;
       l.mostrada_antes = ui.mostrada_antes_;
-      l.visivel = w.isVisible();
-      l.minimizada = w.visibility() == QWindow::Minimized;
-      l.maximizada = w.visibility() == QWindow::Maximized;
-      const QSize fisico = w.size() * w.devicePixelRatio();
-      l.largura = fisico.width();
-      l.altura = fisico.height();
+      l.visivel = jan.mostrada();
+      l.minimizada = jan.minimizada();
+      l.maximizada = jan.maximizada();
+      const auto [largura, altura] = jan.tamanho();
+      l.largura = static_cast<int>(largura);
+      l.altura = static_cast<int>(altura);
       if (l.mostrada_antes && l.visivel && !l.minimizada) raiz.definir_maximizada(l.maximizada);
       vigiar_janela(*c, l);
     }
@@ -317,14 +365,54 @@ int principal(int argc, char** argv) {
   });
   vigia.start(1000);
 
+  // 41. The meters, only while the window is shown.
+  ContextoMedidores medidores;
+  medidores.estado = estado;
+  medidores.tela = tela;
+  medidores.janela_mostrada = [&jan] { return jan.mostrada(); };
+  medidores.parar = [&ui] { ui.timer_medidores_.stop(); };
+  medidores.desenhar_previa = [&jan, &ganchos](EstadoTela& t, Controlador& c) {
+    quadro_previa(t, c, ganchos.desenhar_previa, largura_previa(jan));
+  };
+  QObject::connect(&ui.timer_medidores_, &QTimer::timeout, [&medidores] { atualizar_medidores(medidores); });
+
+  // 43. The View mode's opener.
+  ContextoModoView modo_view;
+  modo_view.notificador = notificador;
+  modo_view.estado = estado;
+  modo_view.tela = tela;
+  modo_view.reiniciar_widget = ui.reiniciar_;
+  modo_view.rodar_passo_agora = &rodar_passo_agora;
+  modo_view.adiar = [](std::function<void()> f) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(f)); };
+  modo_view.abrir = ganchos.abrir_modo_view;
+
+  // 42. The value action and the wheel with its 16 ms smoothing.
+  TimerQt timer_roda;
+  ContextoRoda roda;
+  roda.estado = estado;
+  roda.atualizar = [passo] { (*passo)(); };
+  roda.definir_valor_canal = ganchos.definir_valor_canal;
+  roda.suavizacao = &timer_roda;
+  timer_roda.ao_expirar([&roda] { passo_suavizacao(roda); });
+
+  // What every callback handler of the window holds.
+  ContextoUi contexto_ui;
+  contexto_ui.estado = estado;
+  contexto_ui.tela = tela;
+  contexto_ui.atualizar = passo;
+  contexto_ui.notificador = notificador;
+  contexto_ui.sistema = sistema;
+  contexto_ui.janela = &operacoes;
+  contexto_ui.reiniciar_widget = ui.reiniciar_;
+  contexto_ui.abrir_modo_view = [&modo_view] { abrir_modo_view(modo_view); };
+  contexto_ui.volume_pela_roda = [&roda](int32_t i, float d) { volume_pela_roda(roda, i, d); };
+  contexto_ui.definir_valor_controle = [&roda](int32_t i, int64_t v) { definir_valor_controle(roda, i, v); };
+
   // 42, 46. The callbacks of the window frame.
-  raiz.ao_pressionar_titulo([&] { jan.iniciar_movimento(); });
-  raiz.ao_arrastar_borda([&](int codigo) { jan.iniciar_redimensionamento(codigo); });
-  raiz.ao_minimizar([&] { jan.janela().showMinimized(); });
-  raiz.ao_maximizar([&] {
-    QQuickWindow& w = jan.janela();
-    w.visibility() == QWindow::Maximized ? w.showNormal() : w.showMaximized();
-  });
+  raiz.ao_pressionar_titulo([&] { operacoes.iniciar_movimento(); });
+  raiz.ao_arrastar_borda([&](int codigo) { operacoes.iniciar_redimensionamento(codigo); });
+  raiz.ao_minimizar([&] { operacoes.minimizar(); });
+  raiz.ao_maximizar([&] { operacoes.alternar_maximizar(); });
   raiz.ao_fechar_janela([&] { ui.esconder_janela(); });
   raiz.ao_sair([notificador] { controlador::notificar(notificador, controlador::evento::Sair{}); });
   raiz.ao_navegar([&](int pagina) {
@@ -333,13 +421,35 @@ int principal(int argc, char** argv) {
     (*passo)();
   });
 
+  // ---------------------------------------------------------------------
+  // The window's page callbacks are connected here, over the handlers'
+  // context, once the binding layer is merged:
+  //   conectar_chamadas(raiz, contexto_ui);
+  //   conectar_chamadas_atualizar(raiz, contexto_ui);
+  //   conectar_chamadas_ajustes(raiz, contexto_ui);
+  // Those replace the frame callbacks above where they connect the same
+  // ones. Wire the refresh, the overlay, the widget host, the View mode and
+  // the preview's drawing into `ganchos` at the same time.
+  // ---------------------------------------------------------------------
+
+  // 44. The View-mode test hook.
+  std::vector<std::unique_ptr<QTimer>> ganchos_teste;
+  const auto armar = [&](int ms, std::function<void()> f) {
+    auto t = std::make_unique<QTimer>();
+    t->setSingleShot(true);
+    QObject::connect(t.get(), &QTimer::timeout, std::move(f));
+    t->start(ms);
+    ganchos_teste.push_back(std::move(t));
+  };
+  if (teste && ambiente.obter("PRAVEX_VIEW_ESTADO")) armar(500, contexto_ui.abrir_modo_view);
+
   // 47. The system's close request: hidden with a tray; without one the
   // program ends, after the controller's shutdown has run.
-  FiltroFechar filtro([&] {
-    if (bandeja) {
-      ui.esconder_janela();
-      return true;
-    }
+  jan.ao_pedido_fechar([&] {
+    ui.timer_medidores_.stop();
+    controlador::desligar_ouvir_microfone(*estado->emprestar_mut());
+    ui.timer_aparar_.start(5000);
+    if (bandeja) return true;
     {
       auto c = estado->emprestar_mut();
       if (contexto->entradas.encerrar) contexto->entradas.encerrar(*c);
@@ -347,29 +457,33 @@ int principal(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(0);
   });
-  jan.janela().installEventFilter(&filtro);
 
   // 48. Autostart.
   if (!teste) sistema::verificar_autostart(*estado->emprestar_mut(), caminho_programa());
 
-  // 50, 53-54. Notices, first tasks, sample notifications.
+  // 49-54. The equalizer's first write, notices, hot keys, first tasks,
+  // sample notifications.
   {
     auto c = estado->emprestar_mut();
+    gravar_equalizador_inicial(*c);
     avisos_iniciais(*c);
+    registrar_atalhos_iniciais(*c);
     tarefas_iniciais(*c);
     if (teste) {
       if (auto n = texto_env(ambiente, "PRAVEX_NOTIF")) alertas_de_teste(*c, *n);
     }
   }
 
+  // 55. The desktop widget, when widget.json has it on.
+  alimentador.reiniciar();
+
   // 56. The taskbar buttons, every 500 ms.
-  sistema::BarraMiniaturas barra(notificador);
+  sistema::BarraMiniaturas barra(notificador, sistema.registro.get());
   const bool imprimir_barra = teste && ambiente.obter("PRAVEX_BARRA").has_value();
   QTimer timer_barra;
   QObject::connect(&timer_barra, &QTimer::timeout, [&] {
     GuardaTempo g(sistema, "botões da barra de tarefas e microfone");
-    EstadoBarra e;
-    if (contexto->entradas.estado_barra) e = contexto->entradas.estado_barra(*estado->emprestar());
+    const EstadoBarra e = contexto->entradas.estado_barra(*estado->emprestar());
     const bool adicionados =
         sistema.barra_tarefas && barra.atualizar(*sistema.barra_tarefas, e.tem_midia, e.tocando, e.microfone);
     if (imprimir_barra) {
@@ -378,6 +492,16 @@ int principal(int argc, char** argv) {
     }
   });
   timer_barra.start(500);
+
+  // 57. The microphone's level and mute, every 700 ms.
+  ContextoMicrofone microfone;
+  microfone.estado = estado;
+  microfone.janela_mostrada = [&jan] { return jan.mostrada(); };
+  microfone.pagina = [&raiz] { return raiz.pagina(); };
+  microfone.atualizar = [passo] { (*passo)(); };
+  QTimer timer_microfone;
+  QObject::connect(&timer_microfone, &QTimer::timeout, [&microfone] { ler_microfone(microfone); });
+  timer_microfone.start(700);
 
   // 58. The first page.
   if (auto p = pagina_do_argumento(args)) {
@@ -397,7 +521,8 @@ int principal(int argc, char** argv) {
                           (static_cast<double>(agora.nanos) - static_cast<double>(anterior.nanos)) / 1e9;
     anterior = agora;
     if (travou_previa(lacuna, raiz.pagina(), raiz.aba_ajustes(), raiz.subaba_letra())) previa_travada().exchange(true);
-    if (auto linha = linha_travamento(lacuna, raiz.pagina(), raiz.aba_ajustes(), raiz.subaba_letra(), ""))
+    if (auto linha = linha_travamento(lacuna, raiz.pagina(), raiz.aba_ajustes(), raiz.subaba_letra(),
+                                      *contexto_ui.ultima_operacao))
       erros::anotar(sistema, *linha);
   });
   travamento.start(500);
@@ -406,14 +531,6 @@ int principal(int argc, char** argv) {
   (*passo)();
 
   // 62. Test hooks.
-  std::vector<std::unique_ptr<QTimer>> ganchos;
-  const auto armar = [&](int ms, std::function<void()> f) {
-    auto t = std::make_unique<QTimer>();
-    t->setSingleShot(true);
-    QObject::connect(t.get(), &QTimer::timeout, std::move(f));
-    t->start(ms);
-    ganchos.push_back(std::move(t));
-  };
   if (teste) {
     if (auto abrir = texto_env(ambiente, "PRAVEX_ABRIR")) {
       const auto n = numeros_abrir(*abrir);
@@ -432,22 +549,18 @@ int principal(int argc, char** argv) {
     }
     if (auto clique = texto_env(ambiente, "PRAVEX_CLIQUE")) {
       armar(1200, [&jan, t = *clique] {
-        bool pressionado = false;
-        for (const auto& e : eventos_clique(t)) entregar_ponteiro(jan.janela(), e, pressionado);
+        using T = EventoPonteiro::Tipo;
+        for (const auto& e : eventos_clique(t)) {
+          if (e.tipo == T::mover) jan.ponteiro_moveu(e.x, e.y);
+          else if (e.tipo == T::pressionar) jan.ponteiro_pressionado(e.x, e.y);
+          else jan.ponteiro_solto(e.x, e.y);
+        }
       });
     }
     if (auto destino = texto_env(ambiente, "PRAVEX_CAPTURA")) {
       armar(3000, [&jan, &sistema, d = *destino] {
-        const QImage foto = jan.capturar().convertToFormat(QImage::Format_RGBA8888);
-        if (!foto.isNull()) {
-          ImagemRgba img;
-          img.largura = static_cast<uint32_t>(foto.width());
-          img.altura = static_cast<uint32_t>(foto.height());
-          img.pixels.resize(static_cast<std::size_t>(foto.width()) * foto.height() * 4);
-          for (int y = 0; y < foto.height(); ++y)
-            std::memcpy(img.pixels.data() + static_cast<std::size_t>(y) * foto.width() * 4, foto.constScanLine(y),
-                        static_cast<std::size_t>(foto.width()) * 4);
-          if (auto png = apps::codificar_png(img))
+        if (auto foto = jan.instantaneo()) {
+          if (auto png = apps::codificar_png(*foto))
             (void)sistema.arquivos->substituir(d, std::string(png->begin(), png->end()));
         }
         QCoreApplication::quit();
@@ -463,10 +576,14 @@ int principal(int argc, char** argv) {
     auto c = estado->emprestar_mut();
     if (contexto->entradas.encerrar) contexto->entradas.encerrar(*c);
   }
-  ganchos.clear();
+  ganchos_teste.clear();
   travamento.stop();
+  timer_microfone.stop();
   timer_barra.stop();
   vigia.stop();
+  ui.timer_medidores_.stop();
+  timer_alimentador.parar();
+  timer_roda.parar();
   instalar_passo(nullptr);
   bandeja.reset();
   return 0;

@@ -14,20 +14,15 @@ double segundos_entre(plataforma::Instante a, plataforma::Instante b) {
          (static_cast<double>(b.nanos) - static_cast<double>(a.nanos)) / 1e9;
 }
 
-plataforma::Instante um_segundo_antes(plataforma::Instante t) {
-  return {t.segundos >= 1 ? t.segundos - 1 : 0, t.segundos >= 1 ? t.nanos : 0};
-}
-
 }  // namespace
 
 void EstadoRoda::entalhe(int32_t indice, float delta, std::optional<int32_t> atual, plataforma::Instante agora) {
   auto [it, nova] = entradas_.try_emplace(indice);
   Entrada& e = it->second;
-  if (nova) {
-    e.mostrado = e.alvo = atual ? static_cast<double>(*atual) : 64.0;
-    e.ultimo = um_segundo_antes(agora);  // the first notch counts as a slow one
-  }
-  const double desde = segundos_entre(e.ultimo, agora);
+  if (nova) e.mostrado = e.alvo = atual ? static_cast<double>(*atual) : 64.0;
+  // The first notch counts as one second after the previous one (a slow
+  // one), also when the clock itself has not run a second yet.
+  const double desde = e.ultimo ? segundos_entre(*e.ultimo, agora) : 1.0;
   // Faster notches, bigger steps.
   const double passo = desde < 0.05 ? 6.0 : desde < 0.1 ? 4.5 : 3.0;
   e.alvo = std::clamp(delta > 0 ? e.alvo + passo : e.alvo - passo, 0.0, 127.0);

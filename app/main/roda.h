@@ -28,7 +28,7 @@ class EstadoRoda {
  private:
   struct Entrada {
     double mostrado = 0, alvo = 0;
-    plataforma::Instante ultimo;
+    std::optional<plataforma::Instante> ultimo;  // none before the first notch
   };
   std::map<int32_t, Entrada> entradas_;
 };

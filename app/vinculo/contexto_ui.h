@@ -59,6 +59,13 @@ struct ContextoUi {
   // --- end of tratadores ---
   // ---- ajustes: the settings handlers' hooks into other areas.
   GanchosAjustes ajustes;
+  // --- casca ---
+  // The wheel over a knob or slider (control -1 the microphone, 0..3 fixed,
+  // 4 + i extra channel i; only the delta's sign counts), and the value
+  // action the knobs, sliders and the wheel share.
+  std::function<void(int32_t indice, float delta)> volume_pela_roda;
+  std::function<void(int32_t indice, int64_t valor)> definir_valor_controle;
+  // --- end casca ---
 };
 
 }  // namespace app::main

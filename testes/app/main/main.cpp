@@ -1,6 +1,10 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "app/janela/supressoes_lsan.h"
+
+extern "C" const char* __lsan_default_suppressions() { return app::janela::supressoes_lsan(); }
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

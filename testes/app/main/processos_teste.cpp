@@ -131,6 +131,14 @@ TEST_F(Processos, SegundaPartidaPedeParaAPrimeiraSeMostrar) {
 TEST_F(Processos, CapturaGravaUmPngDaJanelaETermina) {
   const fs::path png = pasta_ / "janela.png";
   const fs::path saida = pasta_ / "saida.txt";
+  // One macro the loader leaves out, and one whose hot key the main hot key
+  // (Ctrl+Alt+D by default) already took: both reach the error log only if
+  // start-up loaded macros.json and registered the hot keys in order.
+  fs::create_directories(pasta_ / "appdata" / "PRAVEX");
+  std::ofstream(pasta_ / "appdata" / "PRAVEX" / "macros.json")
+      << R"([{"nome":"Ruim","acoes":[{"tipo":"pular"}]},)"
+      << R"({"id":"d1","nome":"Dup","atalho":{"vk":68,"mods":["ctrl","alt"],"texto":"Ctrl + Alt + D"},)"
+      << R"("acoes":[{"tipo":"teclas","params":{"vk":65}}]}])";
   const int fd = open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
   const pid_t p = iniciar({"--pagina=mic"}, {"PRAVEX_CAPTURA=" + png.string(), "PRAVEX_BARRA="}, -1, fd);
@@ -151,6 +159,11 @@ TEST_F(Processos, CapturaGravaUmPngDaJanelaETermina) {
   };
   EXPECT_EQ(u32(16), 1040u);
   EXPECT_EQ(u32(20), 684u);
+
+  std::ifstream l(pasta_ / "appdata" / "PRAVEX" / "erros.log");
+  const std::string log((std::istreambuf_iterator<char>(l)), {});
+  EXPECT_NE(log.find("[macro] macro \"Ruim\" ignorada: tipo de ação desconhecido: pular"), std::string::npos) << log;
+  EXPECT_NE(log.find("[macro] atalho Ctrl + Alt + D de “Dup” em uso"), std::string::npos) << log;
 }
 
 TEST_F(Processos, ProcessoDoWidgetDizProntoETerminaNoFimDaEntrada) {

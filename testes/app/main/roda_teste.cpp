@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "apoio/maquina_temporaria.h"
+#include "app/main/roda_ui.h"
+#include "audio/motor.h"
+
 namespace {
 
 plataforma::Instante em_ms(uint64_t ms) { return {ms / 1000, static_cast<uint32_t>((ms % 1000) * 1'000'000)}; }
@@ -62,6 +66,77 @@ TEST(Travamento, LinhaEBandeiraDaPrevia) {
   EXPECT_TRUE(app::main::travou_previa(2.5, 4, 3, 1));
   EXPECT_FALSE(app::main::travou_previa(2.0, 4, 3, 1));
   EXPECT_FALSE(app::main::travou_previa(5.0, 4, 3, 0));
+}
+
+}  // namespace
+
+namespace {
+
+struct TimerDeRoda final : app::main::TimerUi {
+  bool rodando = false;
+  int inicios = 0;
+  bool ativo() const override { return rodando; }
+  void iniciar(int ms) override {
+    EXPECT_EQ(ms, 16);
+    rodando = true;
+    ++inicios;
+  }
+  void parar() override { rodando = false; }
+};
+
+struct Roda {
+  apoio::MaquinaTemporaria m;
+  TimerDeRoda timer;
+  app::main::ContextoRoda ctx;
+  std::vector<std::pair<int32_t, int64_t>> valores;
+  int passos = 0;
+  explicit Roda(json::Valor cfg = json::Valor::object()) {
+    ctx.estado = std::make_shared<app::main::EstadoApp>(
+        std::move(controlador::montar(m.sistema(), std::move(cfg), [] {}).controlador));
+    ctx.atualizar = [this] { ++passos; };
+    ctx.definir_valor_canal = [this](int32_t i, int64_t v) { valores.emplace_back(i, v); };
+    ctx.suavizacao = &timer;
+  }
+  void entalhe(int32_t i, float d) { app::main::volume_pela_roda(ctx, i, d); }
+  void avancar(int ms) { m.maquina().relogio().avancar(std::chrono::milliseconds(ms)); }
+};
+
+TEST(VolumePelaRoda, EntalhesRapidosSuavizadosAteOAlvo) {
+  Roda r;
+  const_cast<controlador::Controlador&>(*r.ctx.estado->emprestar()).valores[1] = 50;
+  r.entalhe(1, 120);
+  r.avancar(20);
+  r.entalhe(1, 120);
+  r.avancar(20);
+  r.entalhe(1, 120);
+  EXPECT_EQ(r.ctx.roda.alvo(1), 65.0);  // 50 + 3 + 6 + 6
+  EXPECT_EQ(r.timer.inicios, 1);        // started once, while running
+  for (int i = 0; i < 40 && r.timer.rodando; ++i) app::main::passo_suavizacao(r.ctx);
+  EXPECT_FALSE(r.timer.rodando);
+  ASSERT_FALSE(r.valores.empty());
+  EXPECT_EQ(r.valores.back(), (std::pair<int32_t, int64_t>(1, 65)));
+  for (std::size_t k = 1; k < r.valores.size(); ++k) EXPECT_GE(r.valores[k].second, r.valores[k - 1].second);
+  EXPECT_LT(r.valores.size(), 20u);  // a few frames, not one per unit
+}
+
+TEST(VolumePelaRoda, DesligadaOuMicrofone) {
+  Roda desligada(json::Valor{{"volume_roda", false}});
+  desligada.entalhe(0, 1);
+  EXPECT_TRUE(desligada.ctx.roda.vazio());
+  EXPECT_EQ(desligada.timer.inicios, 0);
+
+  // The microphone starts from its endpoint's level and takes the value itself.
+  Roda r;
+  const int antes = audio::ler_volume_endpoint(r.ctx.estado->emprestar()->motor.vol_entrada).volume;
+  r.entalhe(-1, -1);
+  EXPECT_EQ(r.ctx.roda.alvo(-1), std::max(0, antes - 3));
+  for (int i = 0; i < 40 && r.timer.rodando; ++i) app::main::passo_suavizacao(r.ctx);
+  EXPECT_TRUE(r.valores.empty());
+  EXPECT_GT(r.passos, 0);
+  EXPECT_EQ(audio::ler_volume_endpoint(r.ctx.estado->emprestar()->motor.vol_entrada).volume, std::max(0, antes - 3));
+  // An extra channel that does not exist starts from 64.
+  r.entalhe(5, 1);
+  EXPECT_EQ(r.ctx.roda.alvo(5), 67.0);
 }
 
 }  // namespace

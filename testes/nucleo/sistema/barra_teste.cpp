@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plataforma/simulada/barra_tarefas_simulada.h"
+#include "plataforma/simulada/registro_simulado.h"
 
 namespace {
 
@@ -59,6 +60,74 @@ TEST(BarraTarefas, InstalaAdicionaEAtualizaSoQuandoMuda) {
   while (auto e = rx.tentar_receber()) nomes.push_back(std::get<controlador::evento::BotaoBarra>(*e).texto);
   EXPECT_EQ(nomes, (std::vector<std::string>{"tocar", "microfone"}));
   EXPECT_EQ(acordadas, 2);
+}
+
+}  // namespace
+
+namespace {
+
+uint8_t alfa(const ImagemRgba& img, uint32_t x, uint32_t y) { return img.pixels[(y * img.largura + x) * 4 + 3]; }
+std::array<uint8_t, 3> cor(const ImagemRgba& img, uint32_t x, uint32_t y) {
+  const uint8_t* p = &img.pixels[(y * img.largura + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+TEST(IconesBarra, FormasCoresEBordasSuavizadas) {
+  struct Caso {
+    std::string_view nome;
+    uint32_t x, y;
+    uint8_t alfa;
+  };
+  // Pixels fully inside, fully outside and on an anti-aliased edge of each shape.
+  const Caso casos[] = {
+      {"tocar", 16, 16, 255},   {"tocar", 9, 16, 0},       {"tocar", 2, 2, 0},
+      {"pausar", 11, 16, 255},  {"pausar", 15, 16, 0},     {"pausar", 20, 16, 255},
+      {"anterior", 9, 16, 255}, {"anterior", 20, 16, 255}, {"anterior", 5, 16, 0},
+      {"proxima", 22, 16, 255}, {"proxima", 12, 16, 255},  {"proxima", 26, 16, 0},
+      {"mic", 16, 10, 255},     {"mic", 8, 14, 255},       {"mic", 8, 13, 0},
+      {"mic", 26, 26, 0},       {"mic_mudo", 26, 26, 255}, {"mic_mudo", 3, 3, 0},
+  };
+  for (const auto& c : casos) {
+    const ImagemRgba img = sistema::desenhar_icone(c.nome, 255);
+    ASSERT_EQ(img.largura, 32u);
+    ASSERT_EQ(img.pixels.size(), 32u * 32u * 4u);
+    EXPECT_EQ(alfa(img, c.x, c.y), c.alfa) << c.nome << " " << c.x << "," << c.y;
+  }
+  // The pause bars' rounded corner at (9, 7): partly covered, neither 0 nor 255.
+  const uint8_t canto = alfa(sistema::desenhar_icone("pausar", 255), 9, 7);
+  EXPECT_GT(canto, 0);
+  EXPECT_LT(canto, 255);
+
+  EXPECT_EQ(sistema::desenhar_icone("xyz", 255), sistema::desenhar_icone("anterior", 255));
+  EXPECT_EQ(cor(sistema::desenhar_icone("mic", 0), 16, 10), (std::array<uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(cor(sistema::desenhar_icone("tocar", 255), 16, 16), (std::array<uint8_t, 3>{255, 255, 255}));
+  // The muted microphone is red on either taskbar.
+  EXPECT_EQ(cor(sistema::desenhar_icone("mic_mudo", 0), 16, 10), (std::array<uint8_t, 3>{255, 70, 104}));
+}
+
+TEST(IconesBarra, DesenhadosNaInstalacaoPeloTemaDaBarra) {
+  const std::string chave = "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+  const auto com_tema = [&](std::optional<uint32_t> valor) {
+    plataforma::simulada::RegistroSimulado reg;
+    if (valor)
+      reg.definir(plataforma::RaizRegistro::usuario_atual, chave,
+                  {"SystemUsesLightTheme", plataforma::reg_dword,
+                   {static_cast<uint8_t>(*valor), 0, 0, 0}});
+    BarraTarefasSimulada b;
+    auto [tx, rx] = comum::canal<controlador::EventoControlador>();
+    controlador::Notificador n{tx, std::make_shared<const std::function<void()>>([] {})};
+    sistema::BarraMiniaturas barra(n, &reg);
+    EXPECT_TRUE(barra.icones().empty());
+    barra.atualizar(b, false, false, 2);
+    return barra.icones();
+  };
+  const auto claro = com_tema(1);
+  ASSERT_EQ(claro.size(), 6u);
+  EXPECT_EQ(cor(claro[4], 16, 10), (std::array<uint8_t, 3>{0, 0, 0}));       // mic: black
+  EXPECT_EQ(cor(claro[5], 16, 10), (std::array<uint8_t, 3>{255, 70, 104}));  // mic_mudo: red
+  EXPECT_EQ(claro[1], sistema::desenhar_icone("tocar", 0));
+  for (std::optional<uint32_t> outro : {std::optional<uint32_t>{0}, std::optional<uint32_t>{2}, std::optional<uint32_t>{}})
+    EXPECT_EQ(cor(com_tema(outro)[0], 9, 16), (std::array<uint8_t, 3>{255, 255, 255}));
 }
 
 }  // namespace

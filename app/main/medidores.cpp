@@ -1,0 +1,177 @@
+#include "app/main/medidores.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/main/guarda_tempo.h"
+#include "audio/motor.h"
+#include "config/configuracao.h"
+#include "controlador/canais.h"
+#include "controlador/mudos.h"
+#include "controlador/respostas.h"
+#include "controlador/tempo.h"
+#include "json/valores.h"
+#include "midia/apps.h"
+#include "midia/estado.h"
+
+namespace app::main {
+
+namespace {
+
+using controlador::Controlador;
+
+constexpr int pagina_inicio = 0, pagina_apps = 1, pagina_microfone = 2, pagina_ajustes = 4;
+constexpr int aba_widget = 3, subaba_widget = 1;
+constexpr double validade_foco = 0.5;  // seconds
+constexpr double topo_midia = 97;
+
+janela::Imagem copia(const vu::MedidorVu& m) { return std::make_shared<const ImagemRgba>(m.imagem); }
+
+double nivel_pico(double pico) { return vu::nivel_medidor_microfone(pico, false); }
+
+void medidor_microfone(EstadoTela& t, Controlador& c) {
+  if (!t.medidor_microfone) return;
+  const auto vm = audio::ler_volume_endpoint(c.motor.vol_entrada);
+  const double nivel = vm.mudo != 0 ? 0.0 : nivel_pico(audio::nivel_pico_alvo(c.motor, "mic", std::nullopt));
+  if (!vu::atualizar_medidor(*t.medidor_microfone, *c.sistema.relogio, std::nullopt, nivel)) return;
+  t.imagem_medidor_microfone = copia(*t.medidor_microfone);
+  if (t.raiz) t.raiz->definir_imagem_nivel_microfone(t.imagem_medidor_microfone);
+}
+
+// The gain a target's peak is read with: the master's volume, the
+// channel's own value for an application.
+double ganho(Controlador& c, const std::string& alvo, std::optional<int32_t> valor) {
+  if (alvo == "master") {
+    if (auto db = audio::nivel_db_endpoint(c.motor.vol_saida)) return std::pow(10.0, *db / 20.0);
+    return 1;
+  }
+  if (alvo == "mic") return 1;
+  return valor ? *valor / 127.0 : 1.0;
+}
+
+void medidores_canais(ContextoMedidores& ctx, EstadoTela& t, Controlador& c) {
+  const double agora = controlador::agora_mono(*c.sistema.relogio);
+  struct Canal {
+    std::string alvo;
+    bool mudo;
+    std::optional<int32_t> valor;
+  };
+  std::vector<Canal> canais;
+  bool foco = false;
+  for (std::size_t k = 0; k < controlador::canais_fixos; ++k) {
+    canais.push_back({controlador::alvo_canal(c, k), controlador::canal_mudo(c, k), c.valores[k]});
+    foco = foco || canais.back().alvo == "foco";
+  }
+  const auto extras = config::canais_extras(c.config);
+  for (std::size_t e = 0; e < extras.size() && canais.size() < controlador::canais_medidos; ++e)
+    canais.push_back({extras[e].first, controlador::extra_mudo(c, e), controlador::volume_extra(c, e)});
+
+  // Only a fixed channel on "foco" makes the focused application worth reading.
+  std::optional<std::string> nome_foco;
+  if (foco) {
+    if ((!c.foco_atual || agora - c.foco_atual_em > validade_foco) && c.sistema.processos) {
+      c.foco_atual = audio::app_em_foco(*c.sistema.processos);
+      c.foco_atual_em = agora;
+    }
+    nome_foco = c.foco_atual;
+  }
+
+  for (std::size_t k = 0; k < canais.size(); ++k) {
+    const Canal& ch = canais[k];
+    double nivel = 0;
+    if (ch.alvo != "nenhum" && !ch.mudo)
+      nivel = nivel_pico(audio::nivel_pico_alvo(c.motor, ch.alvo, nome_foco) * ganho(c, ch.alvo, ch.valor));
+    c.niveis[k] = nivel_mostrado(nivel, c.medias_nivel[k]);
+  }
+
+  const std::size_t linhas = ctx.linhas_canais ? ctx.linhas_canais() : 0;
+  for (std::size_t m = 0; m < linhas && m < canais.size(); ++m) {
+    vu::MedidorVu& medidor = capa::imagem_vu_canal(t.medidores_vu, *c.sistema.relogio, m);
+    if (vu::atualizar_medidor(medidor, *c.sistema.relogio, std::nullopt, c.niveis[m]) && ctx.imagem_linha)
+      ctx.imagem_linha(m, copia(medidor));
+  }
+}
+
+void medidor_midia(ContextoMedidores& ctx, EstadoTela& t, Controlador& c) {
+  if (!t.tem_cartao_midia) return;
+  const std::pair<int32_t, int32_t> cartao{t.largura_cartao_midia, t.altura_cartao_midia};
+  plataforma::Relogio& relogio = *c.sistema.relogio;
+  if (!t.medidor_midia || ctx.cartao_medidor_midia != cartao) {
+    const auto [l, a] = vu::tamanho_medidor_midia(cartao.first, cartao.second);
+    t.medidor_midia = vu::novo_medidor(relogio, l, a, false);
+    ctx.cartao_medidor_midia = cartao;
+    if (t.raiz) {
+      t.raiz->definir_largura_visual_midia(t.medidor_midia->largura);
+      t.raiz->definir_altura_visual_midia(t.medidor_midia->altura);
+      t.raiz->definir_topo_visual_midia(topo_medidor_midia(cartao.second));
+      vu::desenhar_medidor(*t.medidor_midia);
+      t.raiz->definir_imagem_visual_midia(copia(*t.medidor_midia));
+    }
+  }
+  std::optional<std::string> exe;
+  bool tocando = false;
+  if (c.midia.midia) {
+    if (auto e = midia::estado_atual(*c.midia.midia, relogio)) {
+      tocando = e->tocando;
+      if (!e->app.empty()) {
+        if (auto nome = midia::exe_do_app(e->app)) {
+          std::string minusculo = *nome;
+          std::transform(minusculo.begin(), minusculo.end(), minusculo.begin(),
+                         [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+          exe = std::move(minusculo);
+        }
+      }
+    }
+  }
+  const double nivel = controlador::nivel_midia(c);
+  std::optional<std::pair<std::vector<float>, float>> espectro;
+  if (tocando && t.captura) espectro = vu::pedir_espectro(t.captura, t.medidor_midia->barras, exe);
+  const bool mudou =
+      espectro ? vu::atualizar_medidor(*t.medidor_midia, relogio, std::span<const float>(espectro->first), nivel)
+               : vu::atualizar_medidor(*t.medidor_midia, relogio, std::nullopt, nivel);
+  if (mudou && t.raiz) t.raiz->definir_imagem_visual_midia(copia(*t.medidor_midia));
+}
+
+}  // namespace
+
+double nivel_mostrado(double nivel, double& media) {
+  media = 0.06 * nivel + 0.94 * media;
+  if (nivel == 0) return 0;
+  return std::clamp(std::clamp((nivel - media) * 4 + 0.55, 0.15, 1.25) * nivel, 0.0, 1.0);
+}
+
+double topo_medidor_midia(double altura_cartao) {
+  const double sobra = altura_cartao - 175 - 150;
+  return sobra > 0 ? topo_midia + sobra / 2 : topo_midia;
+}
+
+void atualizar_medidores(ContextoMedidores& ctx) {
+  if (!ctx.janela_mostrada || !ctx.janela_mostrada()) {
+    if (ctx.parar) ctx.parar();
+    return;
+  }
+  auto t = ctx.tela->emprestar_mut();
+  auto c = ctx.estado->emprestar_mut();
+  GuardaTempo g(c->sistema, "medidores e amostra");
+  if (!t->raiz) return;
+  const int pagina = t->raiz->pagina();
+  if (pagina == pagina_ajustes) {
+    if (t->raiz->aba_ajustes() == aba_widget && t->raiz->subaba_letra() == subaba_widget) {
+      if (ctx.desenhar_previa) ctx.desenhar_previa(*t, *c);
+    } else {
+      t->previa.reset();
+    }
+    return;
+  }
+  if (const auto* vu = json::membro(c->config, "vu"); vu && !json::verdadeiro(*vu)) return;
+  if (pagina == pagina_microfone)
+    medidor_microfone(*t, *c);
+  else if (pagina == pagina_apps)
+    medidores_canais(ctx, *t, *c);
+  else if (pagina == pagina_inicio)
+    medidor_midia(ctx, *t, *c);
+}
+
+}  // namespace app::main

@@ -1,0 +1,38 @@
+#pragma once
+// The 33 ms meters timer: while the main window is shown it animates the
+// page in view (the microphone meter, the channel rows' meters, the media
+// card's meter) and the settings page's widget preview.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "app/main/passo.h"
+#include "app/vinculo/estado_tela.h"
+
+namespace app::main {
+
+struct ContextoMedidores {
+  std::shared_ptr<EstadoApp> estado;
+  std::shared_ptr<CelulaTela> tela;
+  std::function<bool()> janela_mostrada;
+  std::function<void()> parar;  // stops the meters timer
+  // The channel list's rows: how many, and row m's meter picture.
+  std::function<std::size_t()> linhas_canais;
+  std::function<void(std::size_t, janela::Imagem)> imagem_linha;
+  // Draws one frame of the widget preview (the widget's render engine).
+  std::function<void(EstadoTela&, controlador::Controlador&)> desenhar_previa;
+  // The Mídia card size (logical pixels) the media meter was made for.
+  std::optional<std::pair<int32_t, int32_t>> cartao_medidor_midia;
+};
+
+void atualizar_medidores(ContextoMedidores& ctx);
+
+// Updates the running mean and gives the shown level: a channel above its
+// average shows up to 25% above its level, a steady one about 55% of it.
+double nivel_mostrado(double nivel, double& media);
+// The media meter's top offset for a card of that height.
+double topo_medidor_midia(double altura_cartao);
+
+}  // namespace app::main

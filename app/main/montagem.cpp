@@ -1,0 +1,71 @@
+#include "app/main/montagem.h"
+
+#include <algorithm>
+
+#include "comum/caminho.h"
+#include "config/configuracao.h"
+#include "config/pasta.h"
+#include "controlador/macros.h"
+#include "equalizador/apo.h"
+#include "erros/registro.h"
+#include "json/valores.h"
+#include "macros/documento.h"
+#include "vu/captura.h"
+#include "vu/medidor.h"
+
+namespace app::main {
+
+namespace {
+
+constexpr double largura_medidor_mic = 220, altura_medidor_mic = 50;
+
+}  // namespace
+
+void carregar_macros(controlador::Controlador& c) {
+  const std::string caminho = caminho::juntar(config::pasta_dados(*c.sistema.ambiente), "macros.json");
+  auto lidas = macros::carregar(*c.sistema.arquivos, *c.sistema.relogio, caminho);
+  for (const auto& p : lidas.problemas) erros::anotar(c.sistema, "[macro] " + p);
+  c.macros = json::Valor::array();
+  for (auto& m : lidas.macros) c.macros.push_back(std::move(m));
+}
+
+void identificar_programa(controlador::Controlador& c, const std::optional<std::string>& programa) {
+  if (!programa || programa->empty()) {
+    c.nome_exe.clear();
+    return;
+  }
+  std::string nome = caminho::nome(*programa);
+  std::transform(nome.begin(), nome.end(), nome.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  c.nome_exe = std::move(nome);
+  const std::string pasta = caminho::pasta(*programa);
+  c.acoes.pasta_executavel = [pasta](controlador::Controlador&) -> std::optional<std::string> {
+    if (pasta.empty()) return std::nullopt;
+    return pasta;
+  };
+}
+
+void restaurar_equalizador(controlador::Controlador& c) {
+  if (json::verdadeiro(json::membro(c.config, "eq_ligado_inicio")) || config::eq_ligado(c.config))
+    c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
+}
+
+void gravar_equalizador_inicial(controlador::Controlador& c) {
+  if (config::eq_ligado(c.config) && c.estado_apo == equalizador::apo_ok)
+    (void)equalizador::gravar_arquivo_eq(*c.sistema.arquivos, c.apo, true, config::ganhos_eq(c.config));
+}
+
+void registrar_atalhos_iniciais(controlador::Controlador& c) {
+  controlador::registrar_atalhos(c);
+  controlador::registrar_atalhos_macros(c);
+}
+
+void preparar_tela(EstadoTela& t, janela::Raiz* raiz, janela::Aparencia* aparencia, const plataforma::Sistema& s) {
+  t.raiz = raiz;
+  t.aparencia = aparencia;
+  t.tipo_tema = 255;  // none yet: the first application always runs
+  t.medidor_microfone = vu::novo_medidor(*s.relogio, largura_medidor_mic, altura_medidor_mic, true);
+  t.captura = vu::nova_captura(s);
+}
+
+}  // namespace app::main

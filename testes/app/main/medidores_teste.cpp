@@ -1,0 +1,175 @@
+#include "app/main/medidores.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "apoio/maquina_temporaria.h"
+#include "app/janela/raiz_gravadora.h"
+#include "app/main/montagem.h"
+
+namespace {
+
+using json::Valor;
+
+// One output at full volume (0 dB) with a peak, one microphone with a peak.
+Valor audio(double pico_saida, double db_saida, double pico_mic, bool mic_mudo) {
+  return {{"audio",
+           {{"saida", Valor::array({{{"id", "{0.0.0.00000000}.{s}"}, {"nome", "Caixas"}, {"padrao", true},
+                                     {"volume", 1.0}, {"db", db_saida}, {"pico", pico_saida}}})},
+            {"entrada", Valor::array({{{"id", "{0.0.1.00000000}.{m}"}, {"nome", "Mic"}, {"padrao", true},
+                                       {"volume", 0.5}, {"mudo", mic_mudo}, {"pico", pico_mic}}})}}}};
+}
+
+struct Medidores {
+  apoio::MaquinaTemporaria m;
+  app::janela::RaizGravadora raiz;
+  app::main::ContextoMedidores ctx;
+  bool mostrada = true;
+  int paradas = 0, previas = 0;
+  std::vector<std::size_t> linhas_escritas;
+
+  explicit Medidores(const Valor& descricao, Valor cfg = Valor::object()) {
+    (void)m.maquina().carregar(descricao);
+    ctx.estado = std::make_shared<app::main::EstadoApp>(
+        std::move(controlador::montar(m.sistema(), std::move(cfg), [] {}).controlador));
+    ctx.tela = std::make_shared<app::main::CelulaTela>();
+    app::main::preparar_tela(*ctx.tela->emprestar_mut(), &raiz, nullptr, m.sistema());
+    ctx.janela_mostrada = [this] { return mostrada; };
+    ctx.parar = [this] { ++paradas; };
+    ctx.linhas_canais = [] { return std::size_t{2}; };
+    ctx.imagem_linha = [this](std::size_t l, app::janela::Imagem img) {
+      EXPECT_TRUE(img);
+      linhas_escritas.push_back(l);
+    };
+    ctx.desenhar_previa = [this](app::main::EstadoTela&, controlador::Controlador&) { ++previas; };
+  }
+  void passo(int pagina) {
+    raiz.simular_pagina(pagina);
+    raiz.escritas.clear();
+    app::main::atualizar_medidores(ctx);
+  }
+  bool escreveu(const std::string& nome) const {
+    return std::find(raiz.escritas.begin(), raiz.escritas.end(), nome) != raiz.escritas.end();
+  }
+  controlador::Controlador& c() { return const_cast<controlador::Controlador&>(*ctx.estado->emprestar()); }
+  app::main::EstadoTela& tela() { return const_cast<app::main::EstadoTela&>(*ctx.tela->emprestar()); }
+};
+
+TEST(Medidores, JanelaEscondidaParaOTimerSemDesenhar) {
+  Medidores t(audio(0.5, 0, 0.5, false));
+  t.mostrada = false;
+  t.passo(2);
+  EXPECT_EQ(t.paradas, 1);
+  EXPECT_TRUE(t.raiz.escritas.empty());
+}
+
+TEST(Medidores, MicrofoneNaPaginaMicrofoneESoNela) {
+  Medidores t(audio(0.5, 0, 0.5, false));
+  t.passo(1);  // Aplicativos: not the microphone's meter
+  EXPECT_FALSE(t.escreveu("imagem_nivel_microfone"));
+  t.passo(2);
+  EXPECT_TRUE(t.escreveu("imagem_nivel_microfone"));
+  EXPECT_TRUE(t.tela().imagem_medidor_microfone);
+  EXPECT_EQ(t.raiz.imagem_nivel_microfone(), t.tela().imagem_medidor_microfone);
+}
+
+TEST(Medidores, VuDesligadoParaOsMedidoresMasNaoAAmostra) {
+  Medidores t(audio(0.5, 0, 0.5, false), {{"vu", false}, {"canais", {"master", "master", "master", "master"}}});
+  t.tela().tem_cartao_midia = true;
+  t.tela().largura_cartao_midia = 300;
+  t.tela().altura_cartao_midia = 400;
+  for (int p : {0, 1, 2}) t.passo(p);
+  EXPECT_TRUE(t.raiz.escritas.empty());
+  EXPECT_TRUE(t.linhas_escritas.empty());
+  EXPECT_EQ(t.c().niveis[0], 0);
+  t.raiz.simular_aba_ajustes(3);
+  t.raiz.simular_subaba_letra(1);
+  t.passo(4);
+  EXPECT_EQ(t.previas, 1);
+}
+
+TEST(Medidores, CanaisPeloAlvoGanhoEMudo) {
+  // Channel 0 on the master at -6 dB: the peak 0.5 is read as 0.25; channel
+  // 1 on nothing; channel 2 muted; channel 3 on the microphone.
+  Medidores t(audio(0.5, 20 * std::log10(0.5), 0.1, false), {{"canais", {"master", "nenhum", "master", "mic"}}});
+  t.c().mudos[2] = true;
+  t.passo(1);
+  const double nivel0 = 1 + 20 * std::log10(0.25) / 36;  // about 0.666
+  const double media0 = 0.06 * nivel0;
+  EXPECT_NEAR(t.c().medias_nivel[0], media0, 1e-6);  // peaks are single precision
+  EXPECT_NEAR(t.c().niveis[0], std::clamp((nivel0 - media0) * 4 + 0.55, 0.15, 1.25) * nivel0, 1e-6);
+  EXPECT_EQ(t.c().niveis[1], 0);
+  EXPECT_EQ(t.c().niveis[2], 0);
+  EXPECT_NEAR(t.c().medias_nivel[3], 0.06 * (1 + 20 * std::log10(0.1) / 36), 1e-6);
+  // Only the window's two rows get a meter and a picture.
+  EXPECT_EQ(t.tela().medidores_vu.medidores.size(), 2u);
+  EXPECT_FALSE(t.linhas_escritas.empty());
+  for (std::size_t l : t.linhas_escritas) EXPECT_LT(l, 2u);
+}
+
+TEST(Medidores, NivelMostradoSegueAMedia) {
+  double media = 0;
+  EXPECT_EQ(app::main::nivel_mostrado(0, media), 0);
+  // A steady level: the mean catches up and the shown level settles near 55% of it.
+  for (int i = 0; i < 400; ++i) app::main::nivel_mostrado(0.8, media);
+  EXPECT_NEAR(media, 0.8, 1e-6);
+  EXPECT_NEAR(app::main::nivel_mostrado(0.8, media), 0.55 * 0.8, 1e-6);
+  // A jump far above the mean is shown at most 25% above the level, and never over 1.
+  media = 0;
+  EXPECT_DOUBLE_EQ(app::main::nivel_mostrado(0.5, media), 0.625);
+  media = 0;
+  EXPECT_DOUBLE_EQ(app::main::nivel_mostrado(0.9, media), 1.0);
+}
+
+TEST(Medidores, MedidorDoCartaoMidiaPeloTamanho) {
+  Medidores t(audio(0.5, 0, 0.1, false));
+  auto& tela = t.tela();
+  t.passo(0);
+  EXPECT_FALSE(tela.medidor_midia);  // no Mídia card on the home page
+  tela.tem_cartao_midia = true;
+  tela.largura_cartao_midia = 300;
+  tela.altura_cartao_midia = 400;
+  t.passo(0);
+  ASSERT_TRUE(tela.medidor_midia);
+  EXPECT_DOUBLE_EQ(t.raiz.topo_visual_midia(), 97 + 37.5);
+  EXPECT_TRUE(t.escreveu("imagem_visual_midia"));
+  EXPECT_TRUE(t.raiz.imagem_visual_midia());
+  EXPECT_LE(t.raiz.largura_visual_midia(), 252);
+  EXPECT_GT(t.raiz.largura_visual_midia(), 200);
+  EXPECT_LE(t.raiz.altura_visual_midia(), 150);
+  // The same card keeps its meter; another size makes a new one.
+  t.passo(0);
+  EXPECT_FALSE(t.escreveu("topo_visual_midia"));
+  tela.altura_cartao_midia = 180;
+  t.passo(0);
+  EXPECT_TRUE(t.escreveu("topo_visual_midia"));
+  EXPECT_DOUBLE_EQ(t.raiz.topo_visual_midia(), 97);
+  EXPECT_LE(t.raiz.altura_visual_midia(), 24);
+}
+
+TEST(Medidores, AmostraSoNaSubabaWidgetEAbaDiferenteDescartaOEstado) {
+  Medidores t(audio(0.5, 0, 0.1, false));
+  t.raiz.simular_aba_ajustes(3);
+  t.raiz.simular_subaba_letra(1);
+  t.passo(4);
+  EXPECT_EQ(t.previas, 1);
+  t.tela().previa.emplace();
+  t.raiz.simular_subaba_letra(2);
+  t.passo(4);
+  EXPECT_EQ(t.previas, 1);
+  EXPECT_FALSE(t.tela().previa);
+  // Other pages leave the preview's state alone.
+  t.tela().previa.emplace();
+  t.passo(1);
+  EXPECT_TRUE(t.tela().previa);
+}
+
+TEST(Medidores, TopoDoMedidorMidia) {
+  EXPECT_DOUBLE_EQ(app::main::topo_medidor_midia(400), 134.5);
+  EXPECT_DOUBLE_EQ(app::main::topo_medidor_midia(325), 97);
+  EXPECT_DOUBLE_EQ(app::main::topo_medidor_midia(180), 97);
+}
+
+}  // namespace
