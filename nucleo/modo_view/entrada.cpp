@@ -69,7 +69,7 @@ void buscar(EstadoModoView& e, double segundos) {
     e.servicos.buscar_posicao(segundos);
     return;
   }
-  if (!e.controlador) return;
+  if (!e.controlador || e.controlador->emprestada()) return;
   auto c = e.controlador->emprestar();
   (void)midia::buscar_posicao(c->midia, *c->sistema.relogio, segundos);
 }

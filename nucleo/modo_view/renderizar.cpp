@@ -29,6 +29,7 @@ constexpr uint32_t atraso_minimizada = 500;
 constexpr uint32_t atraso_quieto = 80;
 constexpr uint32_t atraso_tocando = 22;
 constexpr uint32_t atraso_animando = 16;
+constexpr uint32_t atraso_emprestado = 16;
 constexpr uint32_t barras_pedidas = 60;
 constexpr double dt_maximo = 0.2;
 constexpr double soltura_visivel = 0.13;
@@ -81,10 +82,16 @@ double agora(const EstadoModoView& e) {
   return static_cast<double>(i.segundos) + static_cast<double>(i.nanos) * 1e-9;
 }
 
-RegistroMidia midia_ao_vivo(EstadoModoView& e, std::shared_ptr<const std::vector<uint8_t>>& capa) {
+std::optional<RegistroMidia> midia_ao_vivo(EstadoModoView& e, std::shared_ptr<const std::vector<uint8_t>>& capa) {
   RegistroMidia m;
   if (!e.controlador) return m;
-  auto c = e.controlador->emprestar();
+  std::optional<CelulaControlador::Compartilhado> emprestimo;
+  try {
+    emprestimo.emplace(e.controlador->emprestar());
+  } catch (const std::logic_error&) {
+    return std::nullopt;  // the controller is being changed
+  }
+  const controlador::Controlador* c = &**emprestimo;
   if (!c->midia.midia) return m;
   auto snap = midia::estado_atual(*c->midia.midia, *c->sistema.relogio);
   if (!snap) return m;
@@ -124,8 +131,10 @@ uint32_t renderizar(EstadoModoView& e) {
   if (e.teste) {
     m = midia_teste(*e.teste);
     bytes = e.teste->capa;
+  } else if (auto ao_vivo = midia_ao_vivo(e, bytes)) {
+    m = std::move(*ao_vivo);
   } else {
-    m = midia_ao_vivo(e, bytes);
+    return atraso_emprestado;  // tried again shortly, as a borrowed state is
   }
   if (!bytes || bytes->empty()) m.capa_id = 0;
   if (m.capa_id != e.capa_guardada) {

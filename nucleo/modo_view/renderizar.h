@@ -4,6 +4,7 @@
 // needed, steps the animations and redraws the layers whose content changed.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "modo_view/estado.h"
@@ -20,7 +21,7 @@ void estado_ponteiro(EstadoModoView& e);
 
 // The frame record from the live media session: the snapshot, the spectrum
 // while playing and the application's display name; `capa` gets the cover
-// bytes.
-RegistroMidia midia_ao_vivo(EstadoModoView& e, std::shared_ptr<const std::vector<uint8_t>>& capa);
+// bytes. None while the controller is borrowed for writing.
+std::optional<RegistroMidia> midia_ao_vivo(EstadoModoView& e, std::shared_ptr<const std::vector<uint8_t>>& capa);
 
 }  // namespace modo_view

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "apoio_view.h"
+#include "apoio/maquina_temporaria.h"
+#include "controlador/estado.h"
 #include "modo_view/entrada.h"
 #include "modo_view/renderizar.h"
 
@@ -147,6 +149,40 @@ TEST_F(Renderizar, RealceDoControleSobOPonteiro) {
   EXPECT_TRUE(s.janela->cursor_mao);
   modo_view::evento_ponteiro(*s.celula, 3, 0, 0);
   EXPECT_FALSE(s.janela->cursor_mao);
+}
+
+TEST_F(Renderizar, MidiaAoVivoNomeDoAppECapaSemBytes) {
+  apoio::MaquinaTemporaria m;
+  auto controlador = std::make_shared<modo_view::CelulaControlador>(
+      std::move(controlador::montar(m.sistema(), config::Configuracao::object(), [] {}).controlador));
+  s.abrir(std::nullopt);
+  e().controlador = controlador;
+  auto& midia = *controlador->emprestar_mut()->midia.midia;
+  const struct {
+    const char* app;
+    const char* nome;
+  } casos[] = {
+      {"Contoso.Player_8wekyb3d8bbwe!App", "Contoso.Player_8wekyb3d8bbwe"},
+      {"semexclamacao", "semexclamacao"},
+      {"c:\\programas\\toca.exe", "Toca"},
+  };
+  for (const auto& c : casos) {
+    {
+      std::lock_guard trava(midia.trava);
+      midia.app = c.app;
+      midia.titulo = "T";
+      midia.capa_id = 9;  // an id without bytes counts as no cover
+    }
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    const auto r = modo_view::midia_ao_vivo(e(), bytes);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->app, c.nome) << c.app;
+    quadro();
+    EXPECT_EQ(e().midia.capa_id, 0u);
+  }
+  // While the controller is borrowed for writing the frame waits.
+  auto trava = controlador->emprestar_mut();
+  EXPECT_EQ(quadro(), 16u);
 }
 
 TEST_F(Renderizar, QuadrosParaOlhar) {
