@@ -32,7 +32,6 @@ constexpr uint32_t atraso_animando = 16;
 constexpr uint32_t atraso_emprestado = 16;
 constexpr uint32_t barras_pedidas = 60;
 constexpr double dt_maximo = 0.2;
-constexpr double soltura_visivel = 0.13;
 
 RegistroMidia midia_teste(const EstadoTeste& t) {
   RegistroMidia m;
