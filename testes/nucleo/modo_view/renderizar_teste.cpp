@@ -4,6 +4,7 @@
 #include "apoio/maquina_temporaria.h"
 #include "controlador/estado.h"
 #include "modo_view/entrada.h"
+#include "modo_view/ganchos.h"
 #include "modo_view/renderizar.h"
 
 namespace {
@@ -183,6 +184,47 @@ TEST_F(Renderizar, MidiaAoVivoNomeDoAppECapaSemBytes) {
   // While the controller is borrowed for writing the frame waits.
   auto trava = controlador->emprestar_mut();
   EXPECT_EQ(quadro(), 16u);
+}
+
+TEST_F(Renderizar, CapturaDeTesteDepoisDoPrazo) {
+  auto t = tocando();
+  t.captura = "C:\\t\\quadro.png";
+  t.depois_ms = modo_view::ler_depois("abc");
+  s.abrir(t);
+  (void)s.pasta.arquivos->criar_pastas("C:\\t");
+  std::optional<int> saida;
+  e().sair = [&](int c) { saida = c; };
+  quadro(2.4);
+  EXPECT_FALSE(saida);
+  quadro(0.2);
+  ASSERT_EQ(saida, 0);
+  const auto png = s.pasta.arquivos->ler("C:\\t\\quadro.png");
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->substr(1, 3), "PNG");
+}
+
+TEST_F(Renderizar, CamadasSoRedesenhamQuandoAChaveMuda) {
+  auto t = tocando();
+  t.linhas = {{10, "Uma duas"}, {20, "Tres"}};
+  t.pos = 14;  // the words have risen: the line is still
+  t.tocando = false;
+  s.abrir(t);
+  for (int i = 0; i < 25; ++i) quadro(0.02);  // past the fade-in
+  const int letras = s.janela->publicacoes[3], barras = s.janela->publicacoes[4];
+  e().teste->pos = 14.3;  // same second, same pixel of a 2 px-per-second bar
+  quadro();
+  quadro();
+  EXPECT_EQ(s.janela->publicacoes[3], letras);
+  EXPECT_EQ(s.janela->publicacoes[4], barras);
+  e().teste->pos = 15.1;
+  quadro();
+  EXPECT_EQ(s.janela->publicacoes[4], barras + 1);
+  // The last quarter second before the next line (advanced 0.1 s): every frame.
+  e().teste->pos = 19.7;
+  quadro();
+  e().teste->pos = 19.71;
+  quadro();
+  EXPECT_EQ(s.janela->publicacoes[3], letras + 2);
 }
 
 TEST_F(Renderizar, QuadrosParaOlhar) {
