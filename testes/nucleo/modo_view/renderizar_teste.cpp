@@ -236,7 +236,9 @@ TEST_F(Renderizar, QuadrosParaOlhar) {
     const char* pos;
     uint32_t w, h;
     int painel;  // -1 closed
+    bool vazio = false;  // nothing playing, no cover
   } casos[] = {
+      {"nada_tocando", false, true, "esq", 902, 692, -1, true},
       {"disco_abaixo", false, true, "centro", 902, 692, -1}, {"disco_lado", false, true, "dir", 1600, 900, -1},
       {"capa_lado", true, true, "esq", 1600, 900, -1},      {"painel_tela", false, true, "centro", 902, 692, 0},
       {"painel_widget", false, true, "centro", 902, 692, 1}, {"painel_letra", false, true, "centro", 902, 692, 2},
@@ -246,18 +248,21 @@ TEST_F(Renderizar, QuadrosParaOlhar) {
     sessao.documentos.guardados["modo-view.json"] = {{"capa", c.capa}, {"letra", c.letra}, {"pos", c.pos}};
     sessao.janela->largura = c.w;
     sessao.janela->altura = c.h;
-    sessao.abrir(tocando());
+    sessao.abrir(c.vazio ? modo_view::EstadoTeste{} : tocando());
     auto& est = sessao.e();
     if (c.painel >= 0) {
       est.painel_aberto = true;
       est.aba = static_cast<uint8_t>(c.painel);
     }
-    est.teste->pos = 10.8;
+    if (!c.vazio) est.teste->pos = 10.8;
     for (int i = 0; i < 40; ++i) {
       sessao.avancar(0.02);
       (void)modo_view::renderizar(est);
     }
     for (int k = 1; k <= 4; ++k) EXPECT_TRUE(sessao.janela->camadas[static_cast<size_t>(k)].visivel) << c.nome << k;
+    if (c.vazio) {
+      EXPECT_EQ(est.midia.capa_id, 0u);
+    }
     EXPECT_EQ(sessao.janela->camadas[5].visivel, c.painel >= 0) << c.nome;
     apoio_view::gravar_png(c.nome, sessao.janela->quadro());
   }
