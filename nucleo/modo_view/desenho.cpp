@@ -230,8 +230,14 @@ CamadaModoView publicar_imagem(const ImagemPil& imagem, double x, double y, doub
   rgb->altura = imagem.altura;
   const size_t n = imagem.largura * imagem.altura;
   rgb->bytes.resize(n * 3);
-  for (size_t i = 0; i < std::min(n, imagem.bytes.size() / 4); ++i)
-    std::copy_n(imagem.bytes.data() + i * 4, 3, rgb->bytes.data() + i * 3);
+  // Byte by byte: a three-byte copy_n per pixel becomes a memmove call each.
+  const uint8_t* de = imagem.bytes.data();
+  uint8_t* para = rgb->bytes.data();
+  for (size_t i = 0, fim = std::min(n, imagem.bytes.size() / 4); i < fim; ++i, de += 4, para += 3) {
+    para[0] = de[0];
+    para[1] = de[1];
+    para[2] = de[2];
+  }
   CamadaModoView camada;
   camada.imagem = std::move(rgb);
   camada.largura = static_cast<float>(static_cast<double>(imagem.largura) / escala);

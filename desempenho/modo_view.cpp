@@ -1,0 +1,109 @@
+// The View's frame at 1920 x 1080: a playing frame of the ring look (visual,
+// lyric and progress layers), the square-cover look, and a full rebuild of
+// the background with its controls.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "comum/ids.h"
+#include "modo_view/documentos.h"
+#include "modo_view/layout.h"
+#include "modo_view/renderizar.h"
+#include "modo_view/sessao.h"
+#include "plataforma/simulada/ambiente_simulado.h"
+#include "plataforma/simulada/arquivos_simulados.h"
+#include "plataforma/simulada/relogio_virtual.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct JanelaNula : modo_view::JanelaView {
+  bool minimizada() override { return false; }
+  double fator_escala() override { return 1; }
+  std::pair<uint32_t, uint32_t> tamanho_fisico() override { return {1920, 1080}; }
+  std::optional<std::pair<int32_t, int32_t>> posicao() override { return std::pair{0, 0}; }
+  void mover(int32_t, int32_t) override {}
+  void redimensionar(uint32_t, uint32_t) override {}
+  void minimizar() override {}
+  void definir_camada(int, modo_view::CamadaModoView c) override { benchmark::DoNotOptimize(c); }
+  void definir_realce(const modo_view::Realce&) override {}
+  void definir_cursor_mao(bool) override {}
+  void definir_maximizada(bool) override {}
+  std::optional<ImagemRgba> capturar() override { return std::nullopt; }
+};
+
+struct Cena {
+  fs::path raiz = fs::temp_directory_path() / ("pravex-bench-view-" + ids::hex_aleatorio(6));
+  std::shared_ptr<plataforma::simulada::RelogioVirtual> relogio =
+      std::make_shared<plataforma::simulada::RelogioVirtual>();
+  std::shared_ptr<modo_view::CelulaModoView> celula;
+
+  explicit Cena(bool capa) {
+    auto arquivos = std::make_shared<plataforma::simulada::ArquivosSimulados>(raiz);
+    auto ambiente = std::make_shared<plataforma::simulada::AmbienteSimulado>();
+    const fs::path pasta = arquivos->no_disco("C:\\Windows\\Fonts");
+    fs::create_directories(pasta);
+    const fs::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    for (const auto& [nome, origem] : {std::pair{"segoeui.ttf", "DejaVuSans.ttf"}, {"segoeuib.ttf", "DejaVuSans-Bold.ttf"}})
+      fs::create_symlink(dejavu / origem, pasta / nome);
+    plataforma::Sistema s;
+    s.relogio = relogio;
+    s.ambiente = ambiente;
+    s.arquivos = arquivos;
+    relogio->avancar(std::chrono::seconds(10));
+    modo_view::AberturaView a;
+    a.janela = std::make_shared<JanelaNula>();
+    a.sistema = s;
+    a.documentos.carregar = [capa](std::string_view nome) {
+      auto d = modo_view::padrao_documento(nome);
+      if (nome == modo_view::doc_modo_view) d["capa"] = capa;
+      return d;
+    };
+    a.documentos.salvar = [](std::string_view, const json::Valor&) {};
+    modo_view::EstadoTeste t;
+    t.titulo = "Aurora boreal";
+    t.artista = "Banda";
+    t.tocando = true;
+    t.dur = 240;
+    t.linhas = {{0, "Uma linha de letra que aparece palavra por palavra"}, {30, "Outra"}};
+    a.ganchos.teste = t;
+    celula = modo_view::criar_estado(std::move(a));
+  }
+  ~Cena() { fs::remove_all(raiz); }
+
+  void quadro(int64_t i) {
+    auto e = celula->emprestar_mut();
+    relogio->avancar(std::chrono::milliseconds(22));
+    auto& t = *e->teste;
+    t.pos += 0.022;
+    t.barras.resize(60);
+    for (size_t k = 0; k < 60; ++k) t.barras[k] = 0.5 + 0.4 * std::sin(static_cast<double>(i + static_cast<int64_t>(k)) * 0.3);
+    t.grave = 0.3 + 0.3 * std::sin(static_cast<double>(i) * 0.1);
+    benchmark::DoNotOptimize(modo_view::renderizar(*e));
+  }
+};
+
+void quadros(benchmark::State& estado, bool capa) {
+  Cena c(capa);
+  for (int i = 0; i < 30; ++i) c.quadro(i);  // past the first layout and fade-in
+  int64_t i = 30;
+  for (auto _ : estado) c.quadro(i++);
+}
+
+void BM_QuadroAnel1080(benchmark::State& estado) { quadros(estado, false); }
+BENCHMARK(BM_QuadroAnel1080)->Unit(benchmark::kMillisecond);
+
+void BM_QuadroCapa1080(benchmark::State& estado) { quadros(estado, true); }
+BENCHMARK(BM_QuadroCapa1080)->Unit(benchmark::kMillisecond);
+
+void BM_Reconstrucao1080(benchmark::State& estado) {
+  Cena c(false);
+  c.quadro(0);
+  auto e = c.celula->emprestar_mut();
+  for (auto _ : estado) modo_view::reconstruir(*e, 1920, 1080, modo_view::agora(*e));
+}
+BENCHMARK(BM_Reconstrucao1080)->Unit(benchmark::kMillisecond);
+
+}  // namespace

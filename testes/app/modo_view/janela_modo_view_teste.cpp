@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QKeyEvent>
+
+#include <filesystem>
+#include <fstream>
+
+#include "apoio/imagens.h"
+
+#include "app/modo_view/alternar.h"
+#include "app/modo_view/janela_modo_view.h"
+#include "app/modo_view/sessao.h"
+#include "apoio/fontes_windows.h"
+#include "apoio/maquina_temporaria.h"
+#include "controlador/estado.h"
+#include "modo_view/entrada.h"
+
+namespace {
+
+namespace mv = ::modo_view;
+
+void girar(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A move carries the buttons held (`botao`) and no button of its own.
+void mouse(QQuickWindow& j, QEvent::Type tipo, QPointF p, Qt::MouseButton botao) {
+  const Qt::MouseButtons botoes = tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(botao);
+  QMouseEvent e(tipo, p, j.mapToGlobal(p), tipo == QEvent::MouseMove ? Qt::NoButton : botao, botoes, Qt::NoModifier);
+  QCoreApplication::sendEvent(&j, &e);
+}
+
+struct JanelaView : ::testing::Test {
+  QQmlEngine motor;
+  std::shared_ptr<app::modo_view::JanelaModoViewQt> janela;
+  std::vector<std::tuple<int, float, float>> ponteiro;
+  std::vector<int> bordas;
+  int escapes = 0, fechamentos = 0;
+  void SetUp() override {
+    auto j = app::modo_view::JanelaModoViewQt::criar(motor);
+    ASSERT_TRUE(j) << j.error();
+    janela = *j;
+    janela->ponte().ao_ponteiro = [this](int c, float x, float y) { ponteiro.emplace_back(c, x, y); };
+    janela->ponte().ao_arrastar_borda = [this](int c) { bordas.push_back(c); };
+    janela->ponte().ao_fechar_painel = [this] { ++escapes; };
+    janela->ponte().ao_fechar_janela = [this] { ++fechamentos; };
+    ASSERT_TRUE(janela->mostrar(902, 692, 0, 0));
+    janela->janela().requestActivate();
+    girar(20);
+  }
+};
+
+TEST_F(JanelaView, PonteiroSoBotaoEsquerdoEMovimentosSempre) {
+  auto& j = janela->janela();
+  mouse(j, QEvent::MouseMove, {300, 200}, Qt::NoButton);
+  mouse(j, QEvent::MouseButtonPress, {300, 200}, Qt::RightButton);
+  mouse(j, QEvent::MouseMove, {310, 210}, Qt::RightButton);
+  mouse(j, QEvent::MouseButtonRelease, {310, 210}, Qt::RightButton);
+  mouse(j, QEvent::MouseButtonPress, {320, 220}, Qt::LeftButton);
+  mouse(j, QEvent::MouseButtonRelease, {320, 220}, Qt::LeftButton);
+  std::vector<int> codigos;
+  for (const auto& [c, x, y] : ponteiro) codigos.push_back(c);
+  EXPECT_EQ(codigos, (std::vector<int>{0, 0, 1, 2}));
+  EXPECT_EQ(std::get<1>(ponteiro[2]), 320);
+}
+
+TEST_F(JanelaView, BordasSomemMaximizadaEEscapeFecharPainel) {
+  auto& j = janela->janela();
+  mouse(j, QEvent::MouseButtonPress, {2, 300}, Qt::LeftButton);
+  mouse(j, QEvent::MouseButtonRelease, {2, 300}, Qt::LeftButton);
+  mouse(j, QEvent::MouseButtonPress, {895, 685}, Qt::LeftButton);
+  mouse(j, QEvent::MouseButtonRelease, {895, 685}, Qt::LeftButton);
+  EXPECT_EQ(bordas, (std::vector<int>{10, 17}));
+  janela->definir_maximizada(true);
+  girar(10);
+  ponteiro.clear();
+  mouse(j, QEvent::MouseButtonPress, {2, 300}, Qt::LeftButton);
+  EXPECT_EQ(bordas.size(), 2u);
+  ASSERT_FALSE(ponteiro.empty());
+  EXPECT_EQ(std::get<0>(ponteiro.back()), 1);
+  mouse(j, QEvent::MouseButtonRelease, {2, 300}, Qt::LeftButton);
+  for (auto [tecla, texto] : {std::pair{Qt::Key_Escape, QStringLiteral("\x1b")}, std::pair{Qt::Key_A, QStringLiteral("a")}}) {
+    QKeyEvent apertar(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(&j, &apertar);
+  }
+  EXPECT_EQ(escapes, 1);
+  // The system close request leaves the window shown.
+  QCloseEvent fechar;
+  QCoreApplication::sendEvent(&j, &fechar);
+  EXPECT_EQ(fechamentos, 1);
+  EXPECT_TRUE(j.isVisible());
+}
+
+TEST_F(JanelaView, CamadaInvisivelNaoDesenha) {
+  auto rgb = std::make_shared<mv::ImagemRgb>();
+  rgb->largura = 100;
+  rgb->altura = 100;
+  rgb->bytes.assign(100 * 100 * 3, 0);
+  for (size_t i = 0; i < rgb->bytes.size(); i += 3) rgb->bytes[i] = 255;
+  mv::CamadaModoView c{rgb, 100, 100, 50, 50, true};
+  janela->definir_camada(2, c);
+  girar(30);
+  auto q = janela->capturar();
+  ASSERT_TRUE(q);
+  auto px = [&](uint32_t x, uint32_t y) { return q->pixels[(static_cast<size_t>(y) * q->largura + x) * 4]; };
+  EXPECT_EQ(px(100, 100), 255);
+  EXPECT_EQ(px(10, 10), 0x14);
+  c.visivel = false;
+  janela->definir_camada(2, c);
+  girar(30);
+  q = janela->capturar();
+  ASSERT_TRUE(q);
+  EXPECT_EQ(px(100, 100), 0x14);
+}
+
+struct Shell : ::testing::Test {
+  apoio::PastaFontes fontes;
+  apoio::MaquinaTemporaria m;
+  QQmlEngine motor;
+  app::main::ContextoUi contexto;
+  std::shared_ptr<app::modo_view::CelulaSessaoView> celula = std::make_shared<app::modo_view::CelulaSessaoView>();
+  int passos = 0;
+  void SetUp() override {
+    contexto.estado = std::make_shared<app::main::EstadoApp>(
+        std::move(controlador::montar(m.sistema(), config::Configuracao::object(), [] {}).controlador));
+    contexto.notificador = contexto.estado->emprestar()->notificador;
+    contexto.atualizar = std::make_shared<const std::function<void()>>([this] { ++passos; });
+    contexto.estado->emprestar_mut()->alterado = false;
+  }
+  bool alterado() { return std::exchange(contexto.estado->emprestar_mut()->alterado, false); }
+};
+
+TEST_F(Shell, AlternarAbreEFechaEFecharDoSistemaEncerra) {
+  app::modo_view::alternar_modo_view(contexto, celula, motor);
+  ASSERT_TRUE(celula->sessao);
+  EXPECT_TRUE(mv::view_rodando());
+  EXPECT_TRUE(alterado());
+  EXPECT_EQ(celula->sessao->janela->janela().title(), QStringLiteral("PRAVEX — Modo View"));
+  girar(80);  // frames run on their own timer
+  EXPECT_TRUE(celula->sessao->estado->emprestar()->fundo);
+  app::modo_view::alternar_modo_view(contexto, celula, motor);
+  EXPECT_FALSE(celula->sessao);
+  EXPECT_FALSE(mv::view_rodando());
+  EXPECT_TRUE(alterado());
+  // Reopen, then the system's close button: callback (4) on the next turn.
+  app::modo_view::alternar_modo_view(contexto, celula, motor);
+  ASSERT_TRUE(celula->sessao);
+  QCloseEvent fechar;
+  QCoreApplication::sendEvent(&celula->sessao->janela->janela(), &fechar);
+  EXPECT_TRUE(celula->sessao);
+  girar(20);
+  EXPECT_FALSE(celula->sessao);
+  EXPECT_TRUE(alterado());
+  EXPECT_GE(passos, 1);
+  app::modo_view::alternar_modo_view(contexto, celula, motor);
+  EXPECT_TRUE(celula->sessao);
+}
+
+TEST_F(Shell, BotoesDoQuadroChegamAoControlador) {
+  app::modo_view::alternar_modo_view(contexto, celula, motor);
+  ASSERT_TRUE(celula->sessao);
+  girar(80);
+  auto alvos = celula->sessao->estado->emprestar()->alvos;
+  ASSERT_EQ(alvos.size(), 12u);
+  const auto& tocar = alvos[4];
+  const double k = celula->sessao->janela->fator_escala();
+  mouse(celula->sessao->janela->janela(), QEvent::MouseButtonPress,
+        {(tocar.x0 + tocar.x1) / 2 / k, (tocar.y0 + tocar.y1) / 2 / k}, Qt::LeftButton);
+  auto c = contexto.estado->emprestar_mut();
+  auto evento = c->eventos.tentar_receber();
+  ASSERT_TRUE(evento);
+  ASSERT_TRUE(std::holds_alternative<controlador::evento::BotaoBarra>(*evento));
+  EXPECT_EQ(std::get<controlador::evento::BotaoBarra>(*evento).texto, "tocar");
+}
+
+TEST_F(Shell, GanchosDeTesteAbremOCartaoEClicam) {
+  // Fonts in the machine's Windows folder, a scripted state and a click on
+  // the panel's close button (frame 640, 160 at scale 1).
+  const auto pasta = m.maquina().arquivos().no_disco("C:\\Windows\\Fonts");
+  std::filesystem::create_directories(pasta);
+  for (const auto& [nome, origem] : apoio::fontes_padrao()) std::filesystem::create_symlink(origem, pasta / nome);
+  std::filesystem::create_symlink(apoio::dejavu / "DejaVuSans.ttf", pasta / "segoeui.ttf");
+  std::filesystem::create_symlink(
+      "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf", pasta / "segmdl2.ttf");
+  const auto capa = apoio::png(apoio::padrao(40, 40));
+  m.escrever("C:\\t\\capa.png", std::string(capa.begin(), capa.end()));
+  m.escrever("C:\\t\\estado.json",
+             R"({"titulo":"Aurora","artista":"Banda","tocando":true,"pos":11,"dur":200,"capa_id":3,)"
+             R"("capa":"C:\\t\\capa.png","linhas":[[10,"Uma linha"]]})");
+  auto& amb = m.maquina().ambiente();
+  amb.definir("PRAVEX_TESTE", "1");
+  amb.definir("PRAVEX_VIEW_ESTADO", "C:\\t\\estado.json");
+  amb.definir("PRAVEX_VIEW_CARD", "widget");
+  amb.definir("PRAVEX_VIEW_CLIQUE", "640,160");
+  app::modo_view::alternar_modo_view(contexto, celula, motor);
+  ASSERT_TRUE(celula->sessao);
+  auto& sessao = *celula->sessao;
+  const double k = sessao.janela->fator_escala();
+  girar(300);
+  {
+    auto e = sessao.estado->emprestar();
+    ASSERT_TRUE(e->teste);
+    EXPECT_TRUE(e->painel_aberto);
+    EXPECT_EQ(e->aba, 1);
+    EXPECT_FALSE(e->linhas.empty());
+  }
+  auto q = sessao.janela->capturar();
+  ASSERT_TRUE(q);
+  if (const char* destino = std::getenv("PRAVEX_PNG_VIEW")) {
+    const auto png = apoio::png(*q);
+    std::filesystem::create_directories(destino);
+    std::ofstream(std::filesystem::path(destino) / "janela_qt.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  if (k == 1.0) {
+    girar(1000);
+    EXPECT_FALSE(sessao.estado->emprestar()->painel_aberto);
+  }
+}
+
+}  // namespace
