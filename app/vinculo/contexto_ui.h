@@ -8,7 +8,9 @@
 #include "app/main/passo.h"
 #include "app/vinculo/estado_tela.h"
 #include "app/vinculo/operacoes_janela.h"
+#include "controlador/estado.h"
 #include "controlador/mensagens.h"
+#include "json/valores.h"
 #include "plataforma/sistema.h"
 
 namespace app::main {
@@ -25,6 +27,12 @@ struct ContextoUi {
   std::function<void()> abrir_modo_view;
   // The UI thread's last operation, which the stall watch logs.
   std::shared_ptr<std::string> ultima_operacao = std::make_shared<std::string>();
+
+  // ---- atualizar (choice list)
+  // Stores a JSON value under a setting key with its document prefix ("l:"
+  // letra.json, ...) and sets the changed flag: the settings documents'
+  // writer. Unset, the lyric font pick changes nothing.
+  std::function<void(controlador::Controlador&, const std::string& chave, const json::Valor& valor)> definir_ajuste;
 };
 
 }  // namespace app::main
