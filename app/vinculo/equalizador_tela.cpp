@@ -48,18 +48,15 @@ json::Valor misturado(double antes, double depois, double e) {
   return std::isfinite(v) ? json::Valor(v) : json::Valor();
 }
 
-struct Status {
-  std::string texto, rotulo;
-  bool acao = false;
-};
-
 // By `estado` first, then `aviso`:
 //   sem_permissao -> permission text, "Permitir acesso"
 //   ausente       -> download text,   "Baixar Equalizer APO"
 //   aviso set     -> aviso + hint,    "Ativar nesta saída"
 //   ligado        -> "Equalizador ativo no Windows", no button
 //   otherwise     -> "Equalizador desligado", no button
-Status status_eq(const std::string& estado, const std::string& aviso, bool ligado) {
+}  // namespace
+
+StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado) {
   if (estado == "sem_permissao")
     return {"O PRAVEX precisa de permissão, uma única vez, para gravar na pasta do Equalizer APO.", "Permitir acesso",
             true};
@@ -72,6 +69,8 @@ Status status_eq(const std::string& estado, const std::string& aviso, bool ligad
             true};
   return {ligado ? "Equalizador ativo no Windows" : "Equalizador desligado", "", false};
 }
+
+namespace {
 
 graficos::CorRgb rgb(std::array<uint8_t, 3> c) {
   return {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
@@ -192,7 +191,7 @@ void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c) {
   const auto* lig = json::membro(estado, "ligado");
   const bool ligado = lig && lig->is_boolean() && lig->get<bool>();
   const std::string est = texto(estado, "estado");
-  const Status s = status_eq(est, texto(estado, "aviso"), ligado);
+  const StatusEq s = status_eq(est, texto(estado, "aviso"), ligado);
   raiz.definir_equalizador_ligado(ligado);
   raiz.definir_estado_equalizador(s.texto);
   raiz.definir_mostrar_acao_equalizador(s.acao);

@@ -23,6 +23,13 @@ struct LinhaBandaEq {
 // Length of the preset transition, in seconds.
 inline constexpr double duracao_transicao_eq = 0.22;
 
+// The status text and the action button, by `estado` first, then `aviso`.
+struct StatusEq {
+  std::string texto, rotulo;
+  bool acao = false;
+};
+StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado);
+
 void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c);
 
 // The state shown `t` (0..1) of the way through the transition from `antes`:
