@@ -33,6 +33,10 @@ struct EntradaParada final : plataforma::EntradaMidi {
   bool fechar() override { return true; }
 };
 
+inline constexpr const char* spotify = "C:\\Users\\usuario\\AppData\\Roaming\\Spotify\\Spotify.exe";
+inline constexpr const char* discord = "C:\\Users\\usuario\\AppData\\Local\\Discord\\app-1.0.9\\Discord.exe";
+inline constexpr const char* chrome = "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe";
+
 class AparenciaGravadora final : public app::janela::Aparencia {
  public:
 #define PRAVEX_F(nome, padrao)                                      \
@@ -83,9 +87,6 @@ class TelaTeste : public ::testing::Test {
     montar();
   }
 
-  static constexpr const char* spotify = "C:\\Users\\usuario\\AppData\\Roaming\\Spotify\\Spotify.exe";
-  static constexpr const char* discord = "C:\\Users\\usuario\\AppData\\Local\\Discord\\app-1.0.9\\Discord.exe";
-  static constexpr const char* chrome = "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe";
 
   void montar(const json::Valor& chaves = json::Valor::object()) {
     auto cfg = config::carregar(maquina.maquina().arquivos(), "C:\\sem\\config.json");
@@ -132,6 +133,14 @@ class TelaTeste : public ::testing::Test {
     });
   }
 
+  // The handlers' context over both cells; the main tick only counts.
+  void preparar_contexto() {
+    ctx.estado = estado;
+    ctx.tela = celula_tela;
+    ctx.atualizar = std::make_shared<const std::function<void()>>([this] { ++passos; });
+    ctx.sistema = maquina.sistema();
+  }
+
   void avancar_ms(int64_t ms) { maquina.maquina().relogio().avancar(std::chrono::milliseconds(ms)); }
 
   MaquinaTemporaria maquina;
@@ -140,6 +149,8 @@ class TelaTeste : public ::testing::Test {
   JanelaFalsa janela;
   std::shared_ptr<app::main::EstadoApp> estado;
   std::shared_ptr<app::main::CelulaTela> celula_tela;
+  app::main::ContextoUi ctx;
+  int passos = 0;
 };
 
 }  // namespace apoio

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QQmlEngine>
 #include <mutex>
 
 #include "apoio/imagens.h"
+#include "app/janela/janela_principal.h"
 #include "app/vinculo/atualizar_midia.h"
 #include "controlador/alertas.h"
 #include "testes/app/atualizar/apoio_tela.h"
@@ -28,6 +31,13 @@ class Atualizar : public TelaTeste {
       m.duracao = 200;
       m.capa = capa ? std::make_shared<const std::vector<uint8_t>>(*capa) : nullptr;
       m.capa_id = id;
+    });
+  }
+  void cartao_midia(int32_t largura, int32_t altura) {
+    com_tela([&](app::main::EstadoTela& t) {
+      t.tem_cartao_midia = true;
+      t.largura_cartao_midia = largura;
+      t.altura_cartao_midia = altura;
     });
   }
   void sem_sessao() {
@@ -158,11 +168,7 @@ TEST_F(Atualizar, MidiaComIconeDoExecutavel) {
 }
 
 TEST_F(Atualizar, CapaDecodificadaUmaVezPorId) {
-  com_tela([](app::main::EstadoTela& t) {
-    t.tem_cartao_midia = true;
-    t.largura_cartao_midia = 500;
-    t.altura_cartao_midia = 250;
-  });
+  cartao_midia(500, 250);
   sessao("spotify.exe", apoio::png(apoio::padrao(64, 48)), 7);
   atualizar();
   ASSERT_TRUE(raiz.midia_tem_capa());
@@ -186,11 +192,7 @@ TEST_F(Atualizar, CapaDecodificadaUmaVezPorId) {
 }
 
 TEST_F(Atualizar, CapaQueNaoDecodificaDeixaOFundo) {
-  com_tela([](app::main::EstadoTela& t) {
-    t.tem_cartao_midia = true;
-    t.largura_cartao_midia = 500;
-    t.altura_cartao_midia = 250;
-  });
+  cartao_midia(500, 250);
   sessao("spotify.exe", apoio::png(apoio::padrao(64, 48)), 7);
   atualizar();
   const auto fundo = raiz.imagem_fundo_midia();
@@ -236,6 +238,47 @@ TEST(FundoMidia, TamanhoEDesvanecimento) {
   EXPECT_EQ(px(r.largura - 1, 0, 3), 0);          // the card's rounded corner
   EXPECT_EQ(px(250, 100, 0), 225);                // light tone: 200 + 0.46 x 55, no tint at 40 %
   EXPECT_GT(px(250, 0, 0), px(250, 100, 0));      // tinted towards (244, 243, 253) at the top
+}
+
+}  // namespace
+
+namespace {
+
+// The refresh over the real window: the models the program owns reach the
+// markup, and picture roles hand it URLs of the window's image store.
+TEST(AtualizarJanela, ModelosEImagensChegamAMarcacao) {
+  apoio::MaquinaTemporaria maquina;
+  for (const char* exe : {apoio::spotify}) maquina.escrever(exe, "MZ");
+  QQmlEngine motor;
+  auto j = app::janela::JanelaPrincipal::criar(motor);
+  ASSERT_TRUE(j) << j.error();
+  auto m = controlador::montar(maquina.sistema(), config::carregar(maquina.maquina().arquivos(), "C:\\x\\c.json"),
+                               [] {});
+  app::main::ContextoUi ctx;
+  ctx.estado = std::make_shared<app::main::EstadoApp>(std::move(m.controlador));
+  ctx.tela = std::make_shared<app::main::CelulaTela>();
+  {
+    auto t = ctx.tela->emprestar_mut();
+    t->raiz = &(*j)->raiz();
+    t->aparencia = &(*j)->global_aparencia();
+    t->armazem = (*j)->globais().armazem;
+  }
+  app::main::conectar_chamadas_atualizar((*j)->raiz(), ctx);
+  ctx.estado->emprestar_mut()->config["canais"][0] = "app:spotify.exe";
+  for (int pagina : {0, 1, 2, 3, 4}) {
+    (*j)->raiz().definir_pagina(pagina);
+    auto c = ctx.estado->emprestar_mut();
+    auto t = ctx.tela->emprestar_mut();
+    app::main::atualizar_tela(*t, *c);
+  }
+  auto* canais = (*j)->janela().property("canais").value<QAbstractItemModel*>();
+  ASSERT_NE(canais, nullptr);
+  ASSERT_EQ(canais->rowCount(), 4);
+  const int papel_icone = canais->roleNames().key("icone");
+  EXPECT_TRUE(canais->data(canais->index(0, 0), papel_icone).toString().startsWith("image://"));
+  EXPECT_EQ(canais->data(canais->index(1, 0), papel_icone).toString(), QString());
+  EXPECT_NE((*j)->janela().property("bandas_equalizador").value<QAbstractItemModel*>(), nullptr);
+  EXPECT_TRUE((*j)->janela().property("itens_escolha").value<QAbstractItemModel*>());
 }
 
 }  // namespace

@@ -15,10 +15,7 @@ class Escolha : public apoio::TelaTeste {
  protected:
   void SetUp() override {
     TelaTeste::SetUp();
-    ctx.estado = estado;
-    ctx.tela = celula_tela;
-    ctx.atualizar = std::make_shared<const std::function<void()>>([this] { ++passos; });
-    ctx.sistema = maquina.sistema();
+    preparar_contexto();
     ctx.reiniciar_widget = [this] { ++reinicios; };
     ctx.definir_ajuste = [this](controlador::Controlador&, const std::string& k, const json::Valor& v) {
       ajustes.emplace_back(k, v);
@@ -40,8 +37,7 @@ class Escolha : public apoio::TelaTeste {
     return l;
   }
 
-  app::main::ContextoUi ctx;
-  int passos = 0, reinicios = 0;
+  int reinicios = 0;
   std::vector<std::pair<std::string, json::Valor>> ajustes;
 };
 

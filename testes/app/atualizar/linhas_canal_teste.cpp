@@ -188,9 +188,9 @@ TEST_F(LinhasCanal, CacheDeIcones) {
 
   // Two sizes, two entries; asked again, no new extraction.
   const auto n0 = recursos.extracoes().size();
-  ASSERT_NE(pedir(spotify, 24), nullptr);
-  ASSERT_NE(pedir(spotify, 22), nullptr);
-  EXPECT_NE(pedir(spotify, 24), nullptr);
+  ASSERT_NE(pedir(apoio::spotify, 24), nullptr);
+  ASSERT_NE(pedir(apoio::spotify, 22), nullptr);
+  EXPECT_NE(pedir(apoio::spotify, 24), nullptr);
   EXPECT_EQ(recursos.extracoes().size(), n0 + 2);
   com_tela([](app::main::EstadoTela& t) { EXPECT_EQ(t.cache_icones_app.size(), 2u); });
 
@@ -213,7 +213,7 @@ TEST_F(LinhasCanal, CacheDeIconesEsvaziadoAcimaDeDuzentas) {
     for (int i = 0; i < 201; ++i) t.cache_icones_app["24|C:\\x" + std::to_string(i)] = {};
   });
   com_controlador([&](controlador::Controlador& c) {
-    com_tela([&](app::main::EstadoTela& t) { (void)app::main::icone_app_cache(t, c, std::string(spotify), 24); });
+    com_tela([&](app::main::EstadoTela& t) { (void)app::main::icone_app_cache(t, c, std::string(apoio::spotify), 24); });
   });
   com_tela([](app::main::EstadoTela& t) { EXPECT_EQ(t.cache_icones_app.size(), 1u); });
 }

@@ -133,10 +133,7 @@ class Painel : public apoio::TelaTeste {
  protected:
   void SetUp() override {
     TelaTeste::SetUp();
-    ctx.estado = estado;
-    ctx.tela = celula_tela;
-    ctx.atualizar = std::make_shared<const std::function<void()>>([this] { ++passos; });
-    ctx.sistema = maquina.sistema();
+    preparar_contexto();
     app::main::conectar_chamadas_atualizar(raiz, ctx);
     raiz.ao_fechar_escolha([this] { ++fechou_escolha; });
   }
@@ -150,8 +147,7 @@ class Painel : public apoio::TelaTeste {
     return m ? m->linhas() : std::vector<ItemNotificacao>{};
   }
 
-  app::main::ContextoUi ctx;
-  int passos = 0, fechou_escolha = 0;
+  int fechou_escolha = 0;
 };
 
 TEST_F(Painel, SemAlertas) {
