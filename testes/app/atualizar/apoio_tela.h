@@ -17,22 +17,12 @@
 #include "app/vinculo/estado_tela.h"
 #include "config/configuracao.h"
 #include "controlador/estado.h"
+#include "nucleo/controlador/controlador_fixture.h"  // EntradaParada, id_mic, id_saida
 #include "plataforma/midi.h"
 
 namespace apoio {
 
-inline constexpr const char* id_mic = "{0.0.1.00000000}.{5b7c9d1e-2f3a-4b5c-9d6e-7f8091a2b3c4}";
-inline constexpr const char* id_saida = "{0.0.0.00000000}.{3f1c2a10-7b4e-4d2a-9c51-2e8f0a6b7d01}";
-
-// An open input port that does nothing: the link counts as connected while
-// it holds one.
-struct EntradaParada final : plataforma::EntradaMidi {
-  bool iniciar() override { return true; }
-  bool parar() override { return true; }
-  bool reiniciar() override { return true; }
-  bool fechar() override { return true; }
-};
-
+// Executables of the default machine.
 inline constexpr const char* spotify = "C:\\Users\\usuario\\AppData\\Roaming\\Spotify\\Spotify.exe";
 inline constexpr const char* discord = "C:\\Users\\usuario\\AppData\\Local\\Discord\\app-1.0.9\\Discord.exe";
 inline constexpr const char* chrome = "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe";
