@@ -133,7 +133,7 @@ void atualizar_tela(EstadoTela& tela, controlador::Controlador& c) {
   switch (pagina) {
     case inicio:
       atualizar_inicio(tela, c);
-      atualizar_linhas_canal(tela, c, tela.tamanho_anel_inicio, false);
+      atualizar_linhas_canal(tela, c, tela.edicao_inicio.tamanho_anel_inicio, false);
       atualizar_microfone(tela, c, false);
       atualizar_midia(tela, c);
       break;

@@ -20,11 +20,11 @@ void atualizar_microfone(EstadoTela& tela, controlador::Controlador& c, bool gra
 void atualizar_midia(EstadoTela& tela, controlador::Controlador& c);
 
 // Creates the models the program owns (`canais`, `itens_escolha`) when they
-// do not exist yet and installs them in the root; then installs the handlers
-// of the choice-list panel (`escolher_app_canal`, `escolher_item`,
-// `fechar_escolha`) and of the notifications panel (`abrir_notificacoes`,
-// `limpar_notificacoes`). Set `armazem` and `operacoes` of the window state
-// first.
+// do not exist yet and installs them in the root; fills the context's
+// `preencher_seletor` and `iniciar_transicao_eq` for the window handlers
+// (so call it before they copy the context); installs the handlers of the
+// notifications panel (`abrir_notificacoes`, `limpar_notificacoes`). Set
+// `armazem` of the window state first; `operacoes` comes from `ctx.janela`.
 void conectar_chamadas_atualizar(janela::Raiz& raiz, ContextoUi& ctx);
 
 }  // namespace app::main

@@ -1,16 +1,19 @@
 #pragma once
 // What the window's callback handlers hold: the controller's cell, the
 // window state's cell, the main tick and the shell's services.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/main/passo.h"
 #include "app/vinculo/estado_tela.h"
 #include "app/vinculo/operacoes_janela.h"
-#include "controlador/estado.h"
+#include "apps/escolha.h"
 #include "controlador/mensagens.h"
-#include "json/valores.h"
 #include "plataforma/sistema.h"
 
 namespace app::main {
@@ -28,11 +31,31 @@ struct ContextoUi {
   // The UI thread's last operation, which the stall watch logs.
   std::shared_ptr<std::string> ultima_operacao = std::make_shared<std::string>();
 
-  // ---- atualizar (choice list)
-  // Stores a JSON value under a setting key with its document prefix ("l:"
-  // letra.json, ...) and sets the changed flag: the settings documents'
-  // writer. Unset, the lyric font pick changes nothing.
-  std::function<void(controlador::Controlador&, const std::string& chave, const json::Valor& valor)> definir_ajuste;
+  // --- tratadores: what the window handlers reach beyond the root ---
+  // Writes the PosicaoPopup global (x, y, largura, altura).
+  std::function<void(double, double, double, double)> posicionar_popup;
+  // Fills the choice list with the channel targets, marking the current one.
+  std::function<void(controlador::Controlador&, EstadoTela&, const apps::ListaAlvos&, const std::string&)>
+      preencher_seletor;
+  // The shell's timers and window: the 33 ms meter timer, the 5 s
+  // memory-trim timer, hiding the main window, whether a tray icon exists,
+  // and ending the process.
+  std::function<void()> parar_medidores;
+  std::function<void()> reiniciar_aparar_memoria;
+  std::function<void()> esconder_janela;
+  std::function<bool()> tem_bandeja;
+  std::function<void(int)> encerrar_processo;
+  // Stores one prefixed setting key in its document (as a settings row would).
+  std::function<void(controlador::Controlador&, const std::string&, const json::Valor&)> definir_ajuste;
+  // Starts the Equalizador page's blend from the state before a preset was
+  // chosen (the controller's equalizer state), as of the monotonic instant.
+  std::function<void(EstadoTela&, json::Valor, plataforma::Instante)> iniciar_transicao_eq;
+  // The cursor in screen pixels (none when it cannot be read), and the
+  // double-click time in ms with the double-click rectangle's width and
+  // height; the toolkit's values when unset.
+  std::function<std::optional<std::pair<int32_t, int32_t>>()> posicao_cursor;
+  std::function<std::array<int32_t, 3>()> medidas_clique_duplo;
+  // --- end of tratadores ---
 };
 
 }  // namespace app::main

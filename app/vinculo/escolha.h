@@ -1,15 +1,13 @@
 #pragma once
-// The choice-list panel: its entries laid out from a list the opening
-// handler prepares (applications for a channel, output devices, microphones,
-// lyric fonts), and the handlers that open it for a channel, apply the
-// picked entry and close it.
+// The choice-list panel's model: its entries laid out from a list the
+// opening handler prepares (applications for a channel, output devices,
+// microphones, lyric fonts), with the current value marked.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/janela/tipos_raiz.h"
-#include "app/vinculo/contexto_ui.h"
 #include "app/vinculo/estado_tela.h"
 #include "apps/escolha.h"
 #include "controlador/estado.h"
@@ -53,10 +51,5 @@ ListaEscolha lista_dispositivos(controlador::Controlador& c, int fluxo);
 // The seven lyric fonts; the current one is letra.json's `fonte` when it is
 // a text, else "Inter".
 ListaEscolha lista_fontes(const json::Valor& letra);
-
-// Handlers of `escolher_app_canal`, `escolher_item` and `fechar_escolha`.
-void escolher_app_canal(janela::Raiz& raiz, ContextoUi& ctx, int indice);
-void escolher_item(janela::Raiz& raiz, ContextoUi& ctx, int tipo, const std::string& valor);
-void fechar_escolha(janela::Raiz& raiz);
 
 }  // namespace app::main

@@ -112,10 +112,6 @@ struct EstadoTela {
   OperacoesJanela* operacoes = nullptr;
   janela::ArmazemImagens* armazem = nullptr;
 
-  // Set by the home layout; both 0 until the home page is first laid out.
-  uint32_t tamanho_anel_inicio = 0;
-  uint32_t limite_nome = 0;
-
   // The media card's cover and background picture.
   std::optional<ImagemRgba> capa_decodificada;
   uint64_t id_capa = 0;

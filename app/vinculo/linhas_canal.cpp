@@ -125,7 +125,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
     return !v || json::verdadeiro(v);
   }();
   const bool midi_conectado = midi::conectado(*c.conexao_midi);
-  const uint32_t limite = tela.limite_nome ? tela.limite_nome : limite_nome_padrao;
+  const uint32_t limite = tela.edicao_inicio.limite_nome ? tela.edicao_inicio.limite_nome : limite_nome_padrao;
   auto& relogio = *c.sistema.relogio;
 
   std::vector<LinhaCanal> linhas;

@@ -33,6 +33,13 @@ class Atualizar : public TelaTeste {
       m.capa_id = id;
     });
   }
+  // The media block alone: on the Início page the home layout, run before
+  // it, sets the card's size from the window.
+  void midia() {
+    com_controlador([&](controlador::Controlador& c) {
+      com_tela([&](app::main::EstadoTela& t) { app::main::atualizar_midia(t, c); });
+    });
+  }
   void cartao_midia(int32_t largura, int32_t altura) {
     com_tela([&](app::main::EstadoTela& t) {
       t.tem_cartao_midia = true;
@@ -170,7 +177,7 @@ TEST_F(Atualizar, MidiaComIconeDoExecutavel) {
 TEST_F(Atualizar, CapaDecodificadaUmaVezPorId) {
   cartao_midia(500, 250);
   sessao("spotify.exe", apoio::png(apoio::padrao(64, 48)), 7);
-  atualizar();
+  midia();
   ASSERT_TRUE(raiz.midia_tem_capa());
   EXPECT_EQ(raiz.midia_capa()->largura, 52u);
   ASSERT_NE(raiz.imagem_fundo_midia(), nullptr);
@@ -178,14 +185,14 @@ TEST_F(Atualizar, CapaDecodificadaUmaVezPorId) {
   EXPECT_EQ(raiz.imagem_fundo_midia()->altura, 250u);
 
   escritas();
-  atualizar();
+  midia();
   auto e = escritas();
   EXPECT_FALSE(tem(e, "midia_capa"));
   EXPECT_FALSE(tem(e, "imagem_fundo_midia"));
 
   // A new size of the card draws the background again, not the cover.
   com_tela([](app::main::EstadoTela& t) { t.largura_cartao_midia = 600; });
-  atualizar();
+  midia();
   e = escritas();
   EXPECT_FALSE(tem(e, "midia_capa"));
   EXPECT_TRUE(tem(e, "imagem_fundo_midia"));
@@ -194,14 +201,14 @@ TEST_F(Atualizar, CapaDecodificadaUmaVezPorId) {
 TEST_F(Atualizar, CapaQueNaoDecodificaDeixaOFundo) {
   cartao_midia(500, 250);
   sessao("spotify.exe", apoio::png(apoio::padrao(64, 48)), 7);
-  atualizar();
+  midia();
   const auto fundo = raiz.imagem_fundo_midia();
   sessao("spotify.exe", std::vector<uint8_t>{1, 2, 3, 4}, 8);
-  atualizar();
+  midia();
   EXPECT_FALSE(raiz.midia_tem_capa());
   EXPECT_EQ(raiz.imagem_fundo_midia(), fundo);
   sessao("spotify.exe");  // no cover
-  atualizar();
+  midia();
   EXPECT_FALSE(raiz.midia_tem_capa());
   com_tela([](app::main::EstadoTela& t) {
     EXPECT_EQ(t.id_capa, 0u);

@@ -4,6 +4,7 @@
 
 #include "app/janela/modelo_linhas.h"
 #include "app/vinculo/atualizar.h"
+#include "app/vinculo/tratadores.h"
 #include "controlador/canais.h"
 #include "testes/app/atualizar/apoio_tela.h"
 
@@ -20,7 +21,10 @@ class Escolha : public apoio::TelaTeste {
     ctx.definir_ajuste = [this](controlador::Controlador&, const std::string& k, const json::Valor& v) {
       ajustes.emplace_back(k, v);
     };
+    ctx.janela = &janela;
+    // The window handlers over the hooks this area fills in, as at start-up.
     app::main::conectar_chamadas_atualizar(raiz, ctx);
+    app::main::conectar_chamadas(raiz, ctx);
   }
   std::vector<ItemEscolha> itens() {
     auto* m = dynamic_cast<app::janela::ModeloLinhas<ItemEscolha>*>(raiz.itens_escolha().get());

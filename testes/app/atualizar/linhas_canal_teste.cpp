@@ -164,7 +164,7 @@ TEST_F(LinhasCanal, MudoEDicaDeAssumirEmDuasLinhas) {
 TEST_F(LinhasCanal, NomeCurtoAntesDoPrimeiroLayoutENoLimite) {
   com_controlador([](controlador::Controlador& c) { c.config["canais"][0] = "master"; });
   EXPECT_EQ(linhas()[0].nome_curto, "Volume geral");  // not "…" before the home layout
-  com_tela([](app::main::EstadoTela& t) { t.limite_nome = 6; });
+  com_tela([](app::main::EstadoTela& t) { t.edicao_inicio.limite_nome = 6; });
   EXPECT_EQ(linhas()[0].nome_alvo, "Volume geral");
   EXPECT_EQ(linhas()[0].nome_curto, "Volum…");
 }

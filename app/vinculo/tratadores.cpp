@@ -1,0 +1,275 @@
+#include "app/vinculo/tratadores.h"
+
+#include <cmath>
+
+#include "app/main/roda.h"
+#include "app/vinculo/tratadores_apoio.h"
+#include "audio/dispositivos.h"
+#include "audio/motor.h"
+#include "comum/numeros.h"
+#include "controlador/canais.h"
+#include "controlador/config.h"
+#include "controlador/mudos.h"
+#include "controlador/respostas.h"
+#include "controlador/tempo.h"
+#include "json/valores.h"
+
+namespace app::main {
+
+namespace {
+
+// The channel editor's choice list opens beside the strip, once the page
+// has switched.
+constexpr int atraso_editor_ms = 80;
+constexpr int atraso_reordenar_ms = 170;
+constexpr int passo_roda_ms = 16;
+constexpr const char* erro_dispositivo = "Não consegui trocar o dispositivo de áudio.";
+
+// The wheel: notches move a target; a 16 ms timer walks the shown values to it.
+struct Roda {
+  EstadoRoda estado;
+  Temporizador timer;
+};
+
+void volume_pela_roda(const Contexto& ctx, const std::shared_ptr<Roda>& roda, int32_t indice, double delta) {
+  std::optional<int32_t> atual;
+  plataforma::Instante agora;
+  {
+    auto c = ctx->estado->emprestar_mut();
+    const json::Valor* ligado = json::membro(c->config, "volume_roda");
+    if (ligado && !json::verdadeiro(ligado)) return;
+    if (indice < 0) {
+      const auto l = audio::ler_endpoint(c->motor, true);
+      if (l.mudo != audio::mudo_desconhecido) atual = audio::escalar_para_127(l.escalar);
+    } else if (indice >= static_cast<int32_t>(controlador::canais_fixos)) {
+      atual = controlador::volume_extra(*c, static_cast<std::size_t>(indice) - controlador::canais_fixos);
+    } else {
+      atual = c->valores[static_cast<std::size_t>(indice)];
+    }
+    agora = c->sistema.relogio->monotonico();
+  }
+  roda->estado.entalhe(indice, static_cast<float>(delta), atual, agora);
+  if (roda->timer.ativo()) return;
+  std::weak_ptr<Roda> fraca = roda;
+  roda->timer.reiniciar(
+      passo_roda_ms,
+      [ctx, fraca] {
+        auto r = fraca.lock();
+        if (!r) return;
+        for (const auto& [i, v] : r->estado.suavizar()) definir_valor_controle(*ctx, i, v);
+        if (r->estado.vazio()) r->timer.parar();
+      },
+      true);
+}
+
+void conectar_microfone(janela::Raiz& raiz, const Contexto& ctx, const std::shared_ptr<Roda>& roda) {
+  raiz.ao_mover_volume_microfone([ctx](double f) {
+    no_controlador(*ctx, [&](controlador::Controlador& c) { controlador::volume_mic_de_pot(c, valor_da_fracao(f)); });
+  });
+  raiz.ao_rolar_microfone([ctx, roda](double delta) { volume_pela_roda(ctx, roda, -1, delta); });
+  raiz.ao_mutar_microfone([ctx] { no_controlador(*ctx, controlador::alternar_mudo_mic); });
+  raiz.ao_alternar_ouvir_microfone(
+      [ctx] { no_controlador(*ctx, [](controlador::Controlador& c) { controlador::alternar_ouvir_microfone(c); }); });
+  // Dragging the microphone's knob changes nothing; its slider and wheel do.
+}
+
+std::string alvo_da_posicao(controlador::Controlador& c, int32_t indice) {
+  return indice >= static_cast<int32_t>(controlador::canais_fixos)
+             ? controlador::alvo_extra(c, static_cast<std::size_t>(indice) - controlador::canais_fixos)
+             : controlador::alvo_canal(c, static_cast<std::size_t>(indice));
+}
+
+void escolha_feita(const ContextoUi& ctx, janela::Raiz& raiz, int32_t tipo, const std::string& valor) {
+  bool reiniciar_widget = false;
+  {
+    auto c = ctx.estado->emprestar_mut();
+    const std::size_t fixos = controlador::canais_fixos;
+    if (tipo >= 0 && tipo < static_cast<int32_t>(fixos)) {
+      controlador::definir_alvo_canal(*c, static_cast<std::size_t>(tipo), valor);
+    } else if (tipo >= static_cast<int32_t>(fixos) && tipo < 100) {
+      const std::size_t e = static_cast<std::size_t>(tipo) - fixos;
+      if (e < controlador::numero_extras(*c)) controlador::definir_alvo_extra(*c, e, valor);
+    } else if (tipo == 100 || tipo == 101) {
+      const auto& s = c->sistema;
+      if (!s.politica_audio || !audio::definir_dispositivo_padrao(*s.politica_audio, valor))
+        c->fila_ui.push_back({controlador::TipoEventoUi::mensagem_erro, "", erro_dispositivo, ""});
+      if (s.audio && s.politica_audio) c->ouvir_mic = audio::ler_ouvir_microfone(*s.audio, *s.politica_audio);
+      c->alterado = true;
+    } else if (tipo == 102) {
+      // The font name is stored as text, never parsed as JSON.
+      if (ctx.definir_ajuste) ctx.definir_ajuste(*c, "l:fonte", json::Valor(valor));
+      c->alterado = true;
+      reiniciar_widget = true;
+    } else if (tipo > 102) {
+      c->alterado = true;
+    }
+  }
+  if (reiniciar_widget && ctx.reiniciar_widget) ctx.reiniciar_widget();
+  raiz.definir_tipo_escolha(-1);
+  rodar_passo(ctx);
+}
+
+}  // namespace
+
+int32_t valor_do_knob(double dx, double dy) {
+  float b = std::atan2(static_cast<float>(dy), static_cast<float>(dx)) * 57.29578f;
+  b = std::fmod(b, 360.0f);
+  if (b < 0) b += 360.0f;
+  float c = std::fmod(b - 135.0f, 360.0f);
+  if (c < 0) c += 360.0f;
+  // The gap below the knob: its right half is the end of the scale, its left half the start.
+  if (c > 270.0f) c = c <= 315.0f ? 270.0f : 0.0f;
+  return numeros::arredondar_para<int32_t>(c / 270.0f * 127.0f);
+}
+
+int32_t valor_da_fracao(double fracao) {
+  return std::clamp(numeros::arredondar_para<int32_t>(fracao * 127), 0, 127);
+}
+
+int32_t banda_da_roda(double x, int32_t largura) {
+  const float passo = (static_cast<float>(largura) - 24.0f) / 7.0f;
+  const float b = std::round((static_cast<float>(x) - 12.0f) / passo - 0.5f);
+  return std::clamp(numeros::saturar<int32_t>(b), 0, 6);
+}
+
+void definir_valor_canal_ui(const ContextoUi& ctx, int32_t indice, int64_t valor) {
+  if (indice < 0) return;
+  {
+    auto c = ctx.estado->emprestar_mut();
+    const auto i = static_cast<std::size_t>(indice);
+    if (i >= controlador::canais_fixos) {
+      controlador::volume_extra_de_pot(*c, i - controlador::canais_fixos, valor);
+    } else {
+      // The physical pot may not take the channel back for 0.6 s.
+      controlador::definir_pot(*c, i, valor, controlador::agora_mono(*c->sistema.relogio));
+      c->alterado = true;
+    }
+  }
+  rodar_passo(ctx);
+}
+
+void definir_valor_controle(const ContextoUi& ctx, int32_t indice, int64_t valor) {
+  if (indice >= 0) {
+    definir_valor_canal_ui(ctx, indice, valor);
+    return;
+  }
+  no_controlador(ctx, [&](controlador::Controlador& c) { controlador::volume_mic_de_pot(c, valor); });
+}
+
+void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
+  const Contexto ctx = std::make_shared<const ContextoUi>(contexto);
+  auto roda = std::make_shared<Roda>();
+  janela::Raiz* r = &raiz;
+
+  raiz.ao_girar_knob([ctx](int indice, janela::Ponto p) { definir_valor_canal_ui(*ctx, indice, valor_do_knob(p.dx, p.dy)); });
+  raiz.ao_mover_deslizante([ctx](int indice, double f) { definir_valor_canal_ui(*ctx, indice, valor_da_fracao(f)); });
+  raiz.ao_rolar_canal([ctx, roda](int indice, double delta) {
+    if (indice >= 0) volume_pela_roda(ctx, roda, indice, delta);
+  });
+  raiz.ao_mutar_canal([ctx](int indice) {
+    if (indice < 0) return;
+    no_controlador(*ctx, [&](controlador::Controlador& c) {
+      const auto i = static_cast<std::size_t>(indice);
+      if (i >= controlador::canais_fixos)
+        controlador::alternar_mudo_extra(c, i - controlador::canais_fixos, true);
+      else
+        controlador::alternar_mudo_canal(c, i, true);
+    });
+  });
+  raiz.ao_remover_canal_extra([ctx](int e) {
+    no_controlador(*ctx, [&](controlador::Controlador& c) {
+      if (e >= 0) controlador::remover_extra(c, static_cast<std::size_t>(e));
+    });
+  });
+  raiz.ao_adicionar_canal_extra([ctx] { no_controlador(*ctx, controlador::adicionar_extra); });
+
+  auto editor = std::make_shared<Temporizador>();
+  raiz.ao_abrir_canal([ctx, r, editor](int indice) {
+    r->definir_pagina(1);
+    marcar_alterado(*ctx);
+    rodar_passo(*ctx);
+    if (indice < 0 || indice >= static_cast<int>(controlador::canais_fixos)) return;
+    editor->reiniciar(atraso_editor_ms, [ctx, r, indice] {
+      const float x = static_cast<float>(indice) * 192.0f + static_cast<float>(r->largura_menu()) + 32.0f + 10.0f;
+      if (ctx->posicionar_popup) ctx->posicionar_popup(x, 437, 158, 42);
+      r->escolher_app_canal(indice);
+    });
+  });
+  raiz.ao_escolher_app_canal([ctx, r](int indice) {
+    if (indice < 0) return;
+    {
+      auto c = ctx->estado->emprestar_mut();
+      std::array<std::string, controlador::canais_fixos> alvos;
+      for (std::size_t i = 0; i < alvos.size(); ++i) alvos[i] = controlador::alvo_canal(*c, i);
+      const auto lista = apps::listar_alvos_canal(c->sistema, c->motor, c->config, alvos, apps::cache_descricoes());
+      if (lista.config_alterada) controlador::salvar_config(*c);
+      const std::string atual = alvo_da_posicao(*c, indice);
+      auto t = ctx->tela->emprestar_mut();
+      if (ctx->preencher_seletor) ctx->preencher_seletor(*c, *t, lista, atual);
+    }
+    r->definir_tipo_escolha(indice);
+  });
+  raiz.ao_escolher_item([ctx, r](int tipo, const std::string& valor) { escolha_feita(*ctx, *r, tipo, valor); });
+  raiz.ao_fechar_escolha([r] { r->definir_tipo_escolha(-1); });
+
+  auto reordenar = std::make_shared<Temporizador>();
+  raiz.ao_reordenar_canais([ctx, r, reordenar](int de, int para) {
+    reordenar->reiniciar(atraso_reordenar_ms, [ctx, r, de, para] {
+      if (de >= 0 && para >= 0 && para != de) {
+        auto c = ctx->estado->emprestar_mut();
+        controlador::mover_canal(*c, static_cast<std::size_t>(de), static_cast<std::size_t>(para));
+      }
+      r->definir_arrastando_canal(false);
+      r->definir_soltando_canal(false);
+      r->definir_destino_canal(-1);
+      r->definir_canal_arrastado(-1);
+      rodar_passo(*ctx);
+    });
+  });
+  raiz.ao_desenhar_cartao_arrastado([ctx, r] {
+    janela::Imagem img;
+    {
+      auto t = ctx->tela->emprestar();
+      if (const auto& f = t->edicao_inicio.desenhos.cartao_mascarado) img = f(178, 483, 14, 18, tema_desenho(t->tipo_tema));
+    }
+    r->definir_imagem_cartao_arrastado(img);
+  });
+
+  conectar_microfone(raiz, ctx, roda);
+}
+
+void conectar_paineis(janela::Raiz& raiz, ContextoUi&) {
+  janela::Raiz* r = &raiz;
+  const Vida vida = nova_vida();
+  raiz.ao_acao_notificacao([vida, r](const std::string& id) {
+    adiar(vida, [r, id] {
+      r->definir_notificacoes_abertas(false);
+      int pagina = -1;
+      if (id == "inicio") pagina = 0;
+      else if (id == "apps") pagina = 1;
+      else if (id == "mic") pagina = 2;
+      else if (id == "eq") pagina = 3;
+      else if (id == "ajustes") pagina = 4;
+      else if (id == "atualizar") {
+        r->definir_aba_ajustes(0);
+        pagina = 4;
+      }
+      if (pagina >= 0) r->navegar(pagina);
+    });
+  });
+  raiz.ao_fechar_notificacoes([vida, r] { adiar(vida, [r] { r->definir_notificacoes_abertas(false); }); });
+}
+
+void conectar_chamadas(janela::Raiz& raiz, ContextoUi& ctx) {
+  {
+    auto t = ctx.tela->emprestar_mut();
+    t->edicao_inicio.janela = ctx.janela;
+  }
+  conectar_canais(raiz, ctx);
+  conectar_midia_eq(raiz, ctx);
+  conectar_paineis(raiz, ctx);
+  conectar_edicao_inicio(raiz, ctx);
+  conectar_quadro(raiz, ctx);
+}
+
+}  // namespace app::main

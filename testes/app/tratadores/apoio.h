@@ -1,0 +1,105 @@
+#pragma once
+// A controller over a simulated machine, the window state over the recording
+// root, a recording platform window, and every handler installed.
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apoio/maquina_temporaria.h"
+#include "app/janela/raiz_gravadora.h"
+#include "app/vinculo/contexto_ui.h"
+#include "app/vinculo/tratadores.h"
+#include "controlador/estado.h"
+
+namespace apoio {
+
+// Records every platform-window operation by name.
+struct JanelaGravadora final : app::main::OperacoesJanela {
+  std::vector<std::string> feito;
+  bool visivel = true, minimizada_ = false, maximizada_ = false;
+  uint32_t largura = 1040, altura = 684;
+  float fator = 1;
+  app::main::AreaTrabalho area{0, 0, 1920, 1040};
+  bool mostrada() override { return visivel; }
+  bool minimizada() override { return minimizada_; }
+  bool maximizada() override { return maximizada_; }
+  void alternar_maximizar() override {
+    maximizada_ = !maximizada_;
+    feito.push_back("alternar_maximizar");
+  }
+  void minimizar() override { feito.push_back("minimizar"); }
+  bool iniciar_movimento() override {
+    feito.push_back("mover");
+    return true;
+  }
+  bool iniciar_redimensionamento(int codigo) override {
+    feito.push_back("redimensionar " + std::to_string(codigo));
+    return true;
+  }
+  void ponteiro_saiu() override { feito.push_back("ponteiro_saiu"); }
+  std::pair<uint32_t, uint32_t> tamanho() override { return {largura, altura}; }
+  void definir_tamanho(uint32_t w, uint32_t h) override {
+    feito.push_back("tamanho " + std::to_string(w) + "x" + std::to_string(h));
+  }
+  void definir_posicao(int32_t x, int32_t y) override {
+    feito.push_back("posicao " + std::to_string(x) + "," + std::to_string(y));
+  }
+  float fator_escala() override { return fator; }
+  void definir_zoom(double z) override {
+    fator = static_cast<float>(z);
+    feito.push_back("zoom " + std::to_string(z).substr(0, 5));
+  }
+  app::main::AreaTrabalho area_de_trabalho() override { return area; }
+};
+
+// Runs the event loop for `ms` of real time (the UI timers are real).
+inline void rodar_eventos(int ms) {
+  QEventLoop laco;
+  QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+  laco.exec();
+}
+
+struct Ambiente {
+  MaquinaTemporaria m;
+  app::janela::RaizGravadora raiz;
+  JanelaGravadora janela;
+  app::main::ContextoUi ctx;
+  int passos = 0;
+  std::vector<std::string> ganchos;  // the shell hooks, by name
+
+  explicit Ambiente(json::Valor config = json::Valor::object()) {
+    ctx.estado = std::make_shared<app::main::EstadoApp>(
+        std::move(controlador::montar(m.sistema(), std::move(config), [] {}).controlador));
+    ctx.estado->emprestar_mut()->alterado = false;
+    ctx.tela = std::make_shared<app::main::CelulaTela>();
+    ctx.tela->emprestar_mut()->raiz = &raiz;
+    // The tick borrows both cells, as the real one does, so a handler that
+    // still holds one fails the test.
+    ctx.atualizar = std::make_shared<const std::function<void()>>([this] {
+      auto c = ctx.estado->emprestar_mut();
+      auto t = ctx.tela->emprestar_mut();
+      ++passos;
+    });
+    ctx.notificador = ctx.estado->emprestar()->notificador;
+    ctx.sistema = m.sistema();
+    ctx.janela = &janela;
+    ctx.reiniciar_widget = [this] { ganchos.push_back("reiniciar_widget"); };
+    ctx.parar_medidores = [this] { ganchos.push_back("parar_medidores"); };
+    ctx.reiniciar_aparar_memoria = [this] { ganchos.push_back("aparar"); };
+    ctx.esconder_janela = [this] { ganchos.push_back("esconder"); };
+    ctx.tem_bandeja = [] { return true; };
+    ctx.encerrar_processo = [this](int codigo) { ganchos.push_back("encerrar " + std::to_string(codigo)); };
+  }
+
+  // After the test changed the hooks.
+  void conectar() { app::main::conectar_chamadas(raiz, ctx); }
+
+  void escrever_arquivo(const std::string& caminho) { m.escrever(caminho, "x"); }
+  plataforma::simulada::RelogioVirtual& relogio() { return m.maquina().relogio(); }
+};
+
+}  // namespace apoio
