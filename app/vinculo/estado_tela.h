@@ -4,9 +4,13 @@
 // values the refresh last compared against. Created once at start-up behind
 // its own single-thread borrow cell; UI thread only. Borrow the controller's
 // cell first, then this one.
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/graficos/caches.h"
@@ -16,13 +20,62 @@
 #include "app/mostrador/contexto.h"
 #include "app/vinculo/edicao_inicio.h"
 #include "app/vinculo/estado_ajustes.h"
+#include "app/vinculo/operacoes_janela.h"
 #include "comum/celula.h"
+#include "json/valores.h"
 #include "imagem/imagem_rgba.h"
 #include "capa/vu.h"
 #include "vu/captura.h"
 #include "vu/medidor.h"
 
+namespace app::janela {
+class ArmazemImagens;
+template <class Linha>
+class ModeloLinhas;
+}  // namespace app::janela
+
 namespace app::main {
+
+struct LinhaCanal;
+struct ItemEscolha;
+
+// What the Mídia card's background picture was last drawn for.
+struct ChaveFundoMidia {
+  uint64_t id_capa = 0;
+  int32_t largura = 0, altura = 0;
+  bool claro = false;
+  friend bool operator==(const ChaveFundoMidia&, const ChaveFundoMidia&) = default;
+};
+
+// An application icon by size and path, or the mark that it has none.
+struct EntradaIconeApp {
+  janela::Imagem icone;  // null: no icon
+  double guardado_em = 0;  // monotonic seconds
+};
+
+// What the equalizer curve picture was last drawn for.
+struct ChaveCurva {
+  std::string curva;  // compact JSON text of `curva`
+  bool ativo = false;
+  uint8_t tema = 0;
+  int32_t largura = 0;
+  friend bool operator==(const ChaveCurva&, const ChaveCurva&) = default;
+};
+
+// A running preset transition: its start and the equalizer state before it.
+struct TransicaoEq {
+  double inicio = 0;  // monotonic seconds
+  json::Valor anterior;
+};
+
+// The overlay's target icon: (cache, target, executable path, pixel size).
+// Always gives a picture in the program (a glyph when nothing else is found).
+using FuncaoIconeAlvo = std::function<std::optional<ImagemRgba>(
+    mostrador::CacheIconesAlvo&, const std::string& alvo, const std::optional<std::string>& caminho, uint32_t px)>;
+
+// The theme's version of a colour of the page pictures: (theme kind 0..2,
+// RGB) -> RGB, unchanged for the dark theme.
+using FuncaoCorTema = std::function<std::array<uint8_t, 3>(uint8_t tema, std::array<uint8_t, 3> cor)>;
 
 struct EstadoTela {
   // The main window's root and its appearance global (the recording fakes in
@@ -53,6 +106,30 @@ struct EstadoTela {
   // The home page's layout and edits; the settings page's state.
   EdicaoInicio edicao_inicio;
   EstadoAjustes estado_ajustes;
+
+  // The window as a platform window (scale factor and size), and the image
+  // store of its markup, which the list models' picture roles go through.
+  OperacoesJanela* operacoes = nullptr;
+  janela::ArmazemImagens* armazem = nullptr;
+
+  // The media card's cover and background picture.
+  std::optional<ImagemRgba> capa_decodificada;
+  uint64_t id_capa = 0;
+  std::optional<ChaveFundoMidia> chave_fundo_midia;
+
+  // The list models the program owns, installed in `canais` and
+  // `itens_escolha`.
+  std::shared_ptr<janela::ModeloLinhas<LinhaCanal>> modelo_canais;
+  std::shared_ptr<janela::ModeloLinhas<ItemEscolha>> modelo_escolha;
+
+  // Application icons by "px|path".
+  std::map<std::string, EntradaIconeApp> cache_icones_app;
+  FuncaoIconeAlvo icone_alvo;
+
+  // The equalizer page.
+  FuncaoCorTema cor_tema;
+  std::optional<ChaveCurva> curva_desenhada;
+  std::optional<TransicaoEq> transicao_eq;
 
   // The settings page's widget preview.
   std::optional<EstadoPrevia> previa;

@@ -1,0 +1,44 @@
+#pragma once
+// The Equalizador page's block of the window refresh: switch, status text,
+// action button, presets, band sliders and the response-curve picture, with
+// the 220 ms preset transition.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/vinculo/estado_tela.h"
+#include "controlador/estado.h"
+#include "json/valores.h"
+
+namespace app::main {
+
+struct LinhaBandaEq {
+  std::string chave, nome, freq;
+  float ganho = 0;  // dB
+  friend bool operator==(const LinhaBandaEq&, const LinhaBandaEq&) = default;
+};
+
+// Length of the preset transition, in seconds.
+inline constexpr double duracao_transicao_eq = 0.22;
+
+// The status text and the action button, by `estado` first, then `aviso`.
+struct StatusEq {
+  std::string texto, rotulo;
+  bool acao = false;
+};
+StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado);
+
+void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c);
+
+// The state shown `t` (0..1) of the way through the transition from `antes`:
+// gains and curve points eased, rounded to tenths.
+json::Valor interpolar_eq(const json::Valor& antes, json::Valor depois, double t);
+
+// The curve picture of largura x 102 from [Hz, dB] points; the grid follows
+// the theme through `cor_tema` (unchanged colours without it).
+ImagemRgba desenhar_curva_eq(const std::vector<std::pair<double, double>>& pontos, bool ativo, uint8_t tema,
+                             int32_t largura, const FuncaoCorTema& cor_tema = {});
+
+}  // namespace app::main

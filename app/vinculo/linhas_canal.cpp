@@ -1,0 +1,236 @@
+#include "app/vinculo/linhas_canal.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "app/graficos/tema.h"
+#include "app/janela/modelo_linhas.h"
+#include "app/vinculo/atualizar_modelo.h"
+#include "apps/icones.h"
+#include "apps/nomes.h"
+#include "capa/processamento.h"
+#include "comum/numeros.h"
+#include "capa/vu.h"
+#include "config/configuracao.h"
+#include "controlador/canais.h"
+#include "controlador/mudos.h"
+#include "controlador/respostas.h"
+#include "controlador/tempo.h"
+#include "imagem/redimensionar.h"
+#include "json/valores.h"
+#include "midi/conexao.h"
+#include "midia/estado.h"
+
+namespace app::main {
+
+namespace {
+
+constexpr std::size_t max_icones_cache = 200;
+constexpr double segundos_sem_icone = 15;
+constexpr uint32_t px_minimo = 8;
+constexpr double icone_aplicativos = 22, icone_inicio = 24;
+// What the name limit is before the home layout first sets it: the home
+// layout's own default, rather than "…" for every name.
+constexpr uint32_t limite_nome_padrao = 22;
+
+// Compared byte for byte with the identity after "app:".
+constexpr std::array<std::string_view, 25> players_midia{
+    "spotify.exe",   "chrome.exe",         "msedge.exe",         "firefox.exe",
+    "opera.exe",     "brave.exe",          "vivaldi.exe",        "vlc.exe",
+    "deezer.exe",    "tidal.exe",          "applemusic.exe",     "itunes.exe",
+    "foobar2000.exe", "wmplayer.exe",      "music.ui.exe",       "microsoft.media.player.exe",
+    "aimp.exe",      "musicbee.exe",       "amazon music.exe",   "qobuz.exe",
+    "youtube music.exe", "youtube music desktop app.exe", "mpc-hc64.exe", "mpc-be64.exe",
+    "potplayermini64.exe"};
+
+constexpr std::string_view marca_tocando = "\u25CF";  // ●
+constexpr std::string_view marca_silencio = "\u25CB";  // ○
+constexpr std::string_view prefixo_mudo = "Mudo \u2014 aperte para ";  // 21 bytes
+constexpr std::string_view fim_assumir = " para assumir";
+constexpr std::string_view palavra_assumir = " assumir";
+
+uint32_t px_de(const EstadoTela& tela, double tamanho_logico) {
+  const double px = std::round(tamanho_logico * fator_escala(tela));
+  return std::max<uint32_t>(px_minimo, numeros::saturar<uint32_t>(px));
+}
+
+std::string glifo_de(const std::string& alvo) {
+  if (alvo == "master") return "\uE767";
+  if (alvo == "mic") return "\uE720";
+  if (alvo == "foco") return "\uE71D";
+  if (alvo == "nenhum") return "\uE711";
+  return "\uE8D6";
+}
+
+int estado_som_de(std::string_view status) {
+  if (status.find(marca_silencio) != std::string_view::npos) return 2;
+  if (status.find(marca_tocando) != std::string_view::npos) return 1;
+  return 3;
+}
+
+std::string sem_marcas(std::string_view s) {
+  for (;;) {
+    if (s.starts_with(' ')) s.remove_prefix(1);
+    else if (s.starts_with(marca_tocando)) s.remove_prefix(marca_tocando.size());
+    else if (s.starts_with(marca_silencio)) s.remove_prefix(marca_silencio.size());
+    else return std::string(s);
+  }
+}
+
+janela::Imagem para_ui(ImagemRgba imagem) { return std::make_shared<const ImagemRgba>(std::move(imagem)); }
+
+}  // namespace
+
+double fator_escala(const EstadoTela& tela) {
+  if (!tela.operacoes) return 1.0;
+  const double f = tela.operacoes->fator_escala();
+  return std::isfinite(f) && f > 0 ? f : 1.0;
+}
+
+std::pair<std::string, std::string> linhas_status(const std::string& texto) {
+  if (texto.size() >= prefixo_mudo.size() && texto.starts_with(prefixo_mudo))
+    return {std::string(prefixo_mudo.substr(0, prefixo_mudo.size() - 1)), texto.substr(prefixo_mudo.size())};
+  if (texto.size() >= fim_assumir.size() && texto.ends_with(fim_assumir))
+    return {texto.substr(0, texto.size() - palavra_assumir.size()), "assumir"};
+  return {texto, ""};
+}
+
+janela::Imagem icone_app_cache(EstadoTela& tela, controlador::Controlador& c, const std::optional<std::string>& caminho,
+                               double tamanho_logico) {
+  const uint32_t px = px_de(tela, tamanho_logico);
+  if (!caminho) return nullptr;
+  const double agora = controlador::agora_mono(*c.sistema.relogio);
+  const std::string chave = fmt::format("{}|{}", px, *caminho);
+  if (const auto it = tela.cache_icones_app.find(chave); it != tela.cache_icones_app.end()) {
+    if (it->second.icone) return it->second.icone;
+    if (agora - it->second.guardado_em < segundos_sem_icone) return nullptr;
+  }
+  if (tela.cache_icones_app.size() > max_icones_cache) tela.cache_icones_app.clear();
+  janela::Imagem icone;
+  if (auto im = apps::icone_exe(c.sistema, *caminho, px, imagem::redimensionar)) icone = para_ui(std::move(*im));
+  tela.cache_icones_app[chave] = EntradaIconeApp{icone, agora};
+  return icone;
+}
+
+std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Controlador& c, uint32_t tamanho_anel,
+                                            bool aplicativos) {
+  const auto extras = config::canais_extras(c.config);
+  const std::size_t n = extras.size() + controlador::canais_fixos;
+  const bool vu_ligado = [&] {
+    const auto* v = json::membro(c.config, "vu");
+    return !v || json::verdadeiro(v);
+  }();
+  const bool midi_conectado = midi::conectado(*c.conexao_midi);
+  const uint32_t limite = tela.edicao_inicio.limite_nome ? tela.edicao_inicio.limite_nome : limite_nome_padrao;
+  auto& relogio = *c.sistema.relogio;
+
+  std::vector<LinhaCanal> linhas;
+  linhas.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    LinhaCanal l;
+    std::string alvo, status;
+    bool disponivel = false, mudo = false;
+    std::optional<int32_t> valor, marcador;
+    if (i < controlador::canais_fixos) {
+      alvo = controlador::alvo_canal(c, i);
+      std::tie(disponivel, status) = controlador::status_canal(c, i);
+      l.titulo_canal = fmt::format("PRAVEX {}", i + 1);
+      valor = c.valores[i];
+      mudo = controlador::canal_mudo(c, i);
+      if (midi_conectado && !c.pot_engatado[i]) marcador = c.posicoes_pot[i];
+    } else {
+      const std::size_t k = i - controlador::canais_fixos;
+      alvo = extras[k].first;
+      disponivel = alvo != "nenhum" && audio::alvo_disponivel(c.motor, alvo);
+      l.titulo_canal = fmt::format("EXTRA {}", k + 1);
+      valor = controlador::volume_extra(c, k);
+      mudo = controlador::extra_mudo(c, k);
+      status = controlador::status_extra(c, k);
+    }
+    const auto caminho = apps::caminho_exe_alvo(c.config, c.motor, alvo);
+    const bool app = alvo.starts_with("app:");
+    if (app && alvo != "app:#sistema") {
+      const double tamanho = aplicativos ? icone_aplicativos : icone_inicio;
+      l.icone = icone_app_cache(tela, c, caminho, tamanho);
+      if (!l.icone && tela.icone_alvo)
+        if (auto im = tela.icone_alvo(tela.cache_icones_alvo, alvo, caminho, px_de(tela, tamanho)))
+          l.icone = para_ui(std::move(*im));
+      l.tem_icone = static_cast<bool>(l.icone);
+    }
+    l.estado_som = estado_som_de(status);
+    const std::string limpo = sem_marcas(status);
+    l.imagem_volume =
+        graficos::desenhar_anel_volume(tela, tamanho_anel, valor.value_or(0), disponivel && !mudo, mudo, marcador);
+    l.nome_alvo = controlador::nome_alvo(c, alvo);
+    l.nome_curto = capa::encurtar_texto(l.nome_alvo, limite);
+    std::tie(l.status_linha1, l.status_linha2) = linhas_status(limpo);
+    l.percentual = valor ? static_cast<int>(controlador::percentual(*valor)) : -1;
+    if (vu_ligado) l.imagem_vu = para_ui(capa::imagem_vu_canal(tela.medidores_vu, relogio, i).imagem);
+    l.glifo = glifo_de(alvo);
+    if (app) {
+      const std::string nome = alvo.substr(4);
+      if (c.midia.midia) {
+        l.app_midia = !nome.empty() && (std::find(players_midia.begin(), players_midia.end(), nome) !=
+                                            players_midia.end() ||
+                                        midia::sessao_do_app(*c.midia.midia, nome).has_value());
+        l.app_tocando = midia::app_tocando(*c.midia.midia, relogio, nome) == 1;
+      } else {
+        l.app_midia = !nome.empty() &&
+                      std::find(players_midia.begin(), players_midia.end(), nome) != players_midia.end();
+      }
+    }
+    l.tem_alvo = alvo != "nenhum";
+    l.canal_extra = i >= controlador::canais_fixos;
+    l.indice = static_cast<int>(i);
+    l.alvo_presente = disponivel;
+    l.esta_mudo = mudo;
+    linhas.push_back(std::move(l));
+  }
+  return linhas;
+}
+
+std::shared_ptr<janela::ModeloLinhas<LinhaCanal>> novo_modelo_canais(janela::ArmazemImagens* armazem) {
+  using L = LinhaCanal;
+  auto chave = [](const L& l, const char* campo) { return QStringLiteral("canais.%1.%2").arg(l.indice).arg(campo); };
+  janela::ModeloLinhas<L>::Papeis papeis{
+      {"titulo_canal", [](const L& l) { return texto_qt(l.titulo_canal); }},
+      {"nome_alvo", [](const L& l) { return texto_qt(l.nome_alvo); }},
+      {"nome_curto", [](const L& l) { return texto_qt(l.nome_curto); }},
+      {"status_linha1", [](const L& l) { return texto_qt(l.status_linha1); }},
+      {"status_linha2", [](const L& l) { return texto_qt(l.status_linha2); }},
+      {"glifo", [](const L& l) { return texto_qt(l.glifo); }},
+      {"icone", [armazem, chave](const L& l) { return url_imagem(armazem, chave(l, "icone"), l.icone); }},
+      {"imagem_volume",
+       [armazem, chave](const L& l) { return url_imagem(armazem, chave(l, "volume"), l.imagem_volume); }},
+      {"imagem_vu", [armazem, chave](const L& l) { return url_imagem(armazem, chave(l, "vu"), l.imagem_vu); }},
+      {"estado_som", [](const L& l) { return QVariant(l.estado_som); }},
+      {"indice", [](const L& l) { return QVariant(l.indice); }},
+      {"percentual", [](const L& l) { return QVariant(l.percentual); }},
+      {"alvo_presente", [](const L& l) { return QVariant(l.alvo_presente); }},
+      {"app_midia", [](const L& l) { return QVariant(l.app_midia); }},
+      {"canal_extra", [](const L& l) { return QVariant(l.canal_extra); }},
+      {"esta_mudo", [](const L& l) { return QVariant(l.esta_mudo); }},
+      {"tem_alvo", [](const L& l) { return QVariant(l.tem_alvo); }},
+      {"tem_icone", [](const L& l) { return QVariant(l.tem_icone); }},
+      {"app_tocando", [](const L& l) { return QVariant(l.app_tocando); }},
+  };
+  // Every row is written on every refresh, whatever it held.
+  return std::make_shared<janela::ModeloLinhas<L>>(std::move(papeis), [](const L&, const L&) { return true; });
+}
+
+void atualizar_linhas_canal(EstadoTela& tela, controlador::Controlador& c, uint32_t tamanho_anel, bool aplicativos) {
+  auto linhas = montar_linhas_canal(tela, c, tamanho_anel, aplicativos);
+  const std::size_t extras = linhas.size() - controlador::canais_fixos;
+  if (!tela.modelo_canais) {
+    tela.modelo_canais = novo_modelo_canais(tela.armazem);
+    if (tela.raiz) tela.raiz->definir_canais(tela.modelo_canais);
+  }
+  tela.modelo_canais->atualizar(std::move(linhas));
+  if (tela.raiz) tela.raiz->definir_pode_adicionar_canal(extras < controlador::max_extras);
+}
+
+}  // namespace app::main

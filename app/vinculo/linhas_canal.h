@@ -1,0 +1,61 @@
+#pragma once
+// The channel rows of the Início and Aplicativos pages (the four controller
+// channels, then the extra ones) and the application-icon cache they share
+// with the media card.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/janela/tipos_raiz.h"
+#include "app/vinculo/estado_tela.h"
+#include "controlador/estado.h"
+
+namespace app::main {
+
+struct LinhaCanal {
+  std::string titulo_canal;
+  std::string nome_alvo;
+  std::string nome_curto;
+  std::string status_linha1, status_linha2;
+  std::string glifo;
+  janela::Imagem icone;
+  janela::Imagem imagem_volume;
+  janela::Imagem imagem_vu;
+  int estado_som = 3;  // 1 playing, 2 silent, 3 neither mark
+  int indice = 0;
+  int percentual = -1;
+  bool alvo_presente = false;
+  bool app_midia = false;
+  bool canal_extra = false;
+  bool esta_mudo = false;
+  bool tem_alvo = false;
+  bool tem_icone = false;
+  bool app_tocando = false;
+  friend bool operator==(const LinhaCanal&, const LinhaCanal&) = default;
+};
+
+// The model installed in `canais`; its pictures go through `armazem`.
+std::shared_ptr<janela::ModeloLinhas<LinhaCanal>> novo_modelo_canais(janela::ArmazemImagens* armazem);
+
+// The rows as the channel block makes them (also what the tests read).
+std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Controlador& c, uint32_t tamanho_anel,
+                                            bool aplicativos);
+
+// The channel block of the refresh: every row written, then
+// `pode_adicionar_canal`.
+void atualizar_linhas_canal(EstadoTela& tela, controlador::Controlador& c, uint32_t tamanho_anel, bool aplicativos);
+
+// An executable's icon at a logical size, cached by pixel size and path; a
+// failed extraction is not tried again for 15 s. Null without a path or an
+// icon.
+janela::Imagem icone_app_cache(EstadoTela& tela, controlador::Controlador& c, const std::optional<std::string>& caminho,
+                               double tamanho_logico);
+
+// The window's physical pixels per logical pixel (1 without a window).
+double fator_escala(const EstadoTela& tela);
+
+// The split of a status text without its marks into the two lines of a row.
+std::pair<std::string, std::string> linhas_status(const std::string& texto);
+
+}  // namespace app::main

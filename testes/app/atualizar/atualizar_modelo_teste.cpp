@@ -1,0 +1,80 @@
+#include "app/vinculo/atualizar_modelo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using app::main::ModeloDe;
+using app::main::ModeloTextos;
+
+struct Linha {
+  std::string nome;
+  float valor = 0;
+  std::shared_ptr<ModeloTextos> textos;
+  friend bool operator==(const Linha&, const Linha&) = default;
+};
+
+struct Outra {
+  int x = 0;
+  friend bool operator==(const Outra&, const Outra&) = default;
+};
+
+std::shared_ptr<ModeloDe<Linha>> criar() {
+  return app::main::novo_modelo<Linha>({{"nome", [](const Linha& l) { return app::main::texto_qt(l.nome); }}});
+}
+
+struct Propriedade {
+  app::janela::tipos::modelo atual;
+  int escritas = 0;
+  void atualizar(std::vector<Linha> linhas) {
+    app::main::atualizar_no_lugar<Linha>(
+        atual, std::move(linhas), criar,
+        [this](app::janela::tipos::modelo m) {
+          atual = std::move(m);
+          ++escritas;
+        },
+        [](Linha& nova, const Linha& velha) {
+          if (app::main::mesmos_textos(nova.textos, velha.textos)) nova.textos = velha.textos;
+        });
+  }
+  ModeloDe<Linha>& modelo() { return *dynamic_cast<ModeloDe<Linha>*>(atual.get()); }
+};
+
+Linha linha(std::string nome, float valor, std::vector<std::string> textos) {
+  return {std::move(nome), valor, app::main::modelo_de_textos(std::move(textos))};
+}
+
+TEST(AtualizarNoLugar, ModeloNovoSoQuandoNaoEhDoProgramaDesseTipo) {
+  Propriedade p;
+  p.atualizar({linha("a", 1, {"x"})});
+  EXPECT_EQ(p.escritas, 1);
+  const auto primeiro = p.atual;
+  p.atualizar({linha("a", 1, {"x"}), linha("b", 2, {})});  // another count: same model, reset
+  EXPECT_EQ(p.escritas, 1);
+  EXPECT_EQ(p.atual, primeiro);
+  EXPECT_EQ(p.modelo().rowCount(), 2);
+
+  // A model of another row type in the property is replaced.
+  p.atual = app::main::novo_modelo<Outra>({});
+  p.atualizar({linha("a", 1, {"x"})});
+  EXPECT_EQ(p.escritas, 2);
+  EXPECT_EQ(p.modelo().rowCount(), 1);
+}
+
+TEST(AtualizarNoLugar, LinhasIguaisNaoSaoEscritasEListasAninhadasMantemIdentidade) {
+  Propriedade p;
+  p.atualizar({linha("a", 1, {"x", "y"}), linha("b", NAN, {"z"}), linha("c", 3, {"w"})});
+  const auto aninhado = p.modelo().linhas()[0].textos;
+  std::vector<int> mudadas;
+  QObject::connect(&p.modelo(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& i, const QModelIndex&) { mudadas.push_back(i.row()); });
+  // Row 0 rebuilt with equal texts, row 1 a NaN again, row 2 new texts.
+  p.atualizar({linha("a", 1, {"x", "y"}), linha("b", NAN, {"z"}), linha("c", 3, {"w", "v"})});
+  EXPECT_EQ(mudadas, (std::vector<int>{1, 2}));
+  EXPECT_EQ(p.modelo().linhas()[0].textos, aninhado);
+  EXPECT_EQ(p.modelo().linhas()[2].textos->linhas(), (std::vector<std::string>{"w", "v"}));
+}
+
+}  // namespace

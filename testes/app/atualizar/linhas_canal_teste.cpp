@@ -1,0 +1,221 @@
+#include "app/vinculo/linhas_canal.h"
+
+#include <gtest/gtest.h>
+
+#include "app/janela/modelo_linhas.h"
+#include "controlador/canais.h"
+#include "plataforma/simulada/recursos_simulados.h"
+#include "testes/app/atualizar/apoio_tela.h"
+
+namespace {
+
+using app::main::LinhaCanal;
+
+class LinhasCanal : public apoio::TelaTeste {
+ protected:
+  std::vector<LinhaCanal> linhas(bool aplicativos = true) {
+    std::vector<LinhaCanal> r;
+    com_controlador([&](controlador::Controlador& c) {
+      com_tela([&](app::main::EstadoTela& t) { r = app::main::montar_linhas_canal(t, c, 140, aplicativos); });
+    });
+    return r;
+  }
+  void extras(const std::vector<std::string>& alvos) {
+    com_controlador([&](controlador::Controlador& c) {
+      json::Valor lista = json::Valor::array();
+      for (const auto& a : alvos) lista.push_back({{"alvo", a}, {"mudo", false}});
+      c.config["extras"] = lista;
+    });
+  }
+};
+
+TEST_F(LinhasCanal, TitulosEContagemComOsExtras) {
+  raiz.definir_pagina(1);
+  atualizar();
+  auto* m = dynamic_cast<app::janela::ModeloLinhas<LinhaCanal>*>(raiz.canais().get());
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->linhas().size(), 4u);
+  EXPECT_EQ(m->linhas()[0].titulo_canal, "PRAVEX 1");
+  EXPECT_EQ(m->linhas()[3].titulo_canal, "PRAVEX 4");
+  EXPECT_TRUE(raiz.pode_adicionar_canal());
+
+  extras({"nenhum", "master", "mic", "app:spotify.exe"});
+  int resets = 0, mudadas = 0;
+  QObject::connect(m, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(m, &QAbstractItemModel::dataChanged, [&] { ++mudadas; });
+  atualizar();
+  EXPECT_EQ(raiz.canais().get(), static_cast<app::janela::ModeloLista*>(m));  // the same model
+  ASSERT_EQ(m->linhas().size(), 8u);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(m->linhas()[7].titulo_canal, "EXTRA 4");
+  EXPECT_TRUE(m->linhas()[7].canal_extra);
+  EXPECT_EQ(m->linhas()[7].indice, 7);
+  EXPECT_FALSE(raiz.pode_adicionar_canal());
+
+  // The same count: every row written again, no reset.
+  atualizar();
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(mudadas, 8);
+}
+
+TEST_F(LinhasCanal, AlvosEGlifos) {
+  extras({"nenhum", "master", "mic", "foco"});
+  com_controlador([](controlador::Controlador& c) {
+    c.config["canais"] = json::Valor{"app:spotify.exe", "app:#sistema", "app:steam.exe", "app:discord.exe"};
+  });
+  const auto l = linhas();
+  struct Caso {
+    std::size_t i;
+    const char* glifo;
+    bool tem_alvo, tem_icone, app_midia;
+  };
+  const std::vector<Caso> casos{
+      {0, "\uE8D6", true, true, true},    // a known media player with an icon
+      {1, "\uE8D6", true, false, false},  // system sounds: never an icon
+      {3, "\uE8D6", true, true, false},
+      {4, "\uE711", false, false, false},
+      {5, "\uE767", true, false, false},
+      {6, "\uE720", true, false, false},
+      {7, "\uE71D", true, false, false},
+  };
+  for (const auto& caso : casos) {
+    EXPECT_EQ(l[caso.i].glifo, caso.glifo) << caso.i;
+    EXPECT_EQ(l[caso.i].tem_alvo, caso.tem_alvo) << caso.i;
+    EXPECT_EQ(l[caso.i].tem_icone, caso.tem_icone) << caso.i;
+    EXPECT_EQ(static_cast<bool>(l[caso.i].icone), caso.tem_icone) << caso.i;
+    EXPECT_EQ(l[caso.i].app_midia, caso.app_midia) << caso.i;
+  }
+  EXPECT_FALSE(l[4].alvo_presente);
+  EXPECT_EQ(l[0].icone->largura, 22u);  // Aplicativos; 24 on Início
+  EXPECT_EQ(linhas(false)[0].icone->largura, 24u);
+}
+
+TEST_F(LinhasCanal, IconeDoOverlayQuandoOExecutavelNaoTemIcone) {
+  std::vector<std::string> pedidos;
+  com_tela([&](app::main::EstadoTela& t) {
+    t.icone_alvo = [&](mostrador::CacheIconesAlvo&, const std::string& alvo, const std::optional<std::string>&,
+                       uint32_t px) -> std::optional<ImagemRgba> {
+      pedidos.push_back(alvo + "@" + std::to_string(px));
+      ImagemRgba im;
+      im.largura = im.altura = px;
+      im.pixels.assign(static_cast<size_t>(px) * px * 4, 255);
+      return im;
+    };
+  });
+  janela.fator = 1.5f;
+  com_controlador([](controlador::Controlador& c) { c.config["canais"][0] = "app:desconhecido.exe"; });
+  const auto l = linhas();
+  EXPECT_TRUE(l[0].tem_icone);
+  EXPECT_EQ(pedidos, std::vector<std::string>{"app:desconhecido.exe@33"});  // round(22 x 1.5)
+}
+
+TEST(LinhasStatus, Divisao) {
+  struct Caso {
+    std::string texto, l1, l2;
+  };
+  const std::vector<Caso> casos{
+      {"Tocando som agora", "Tocando som agora", ""},
+      {"Mudo — aperte para reativar", "Mudo — aperte para", "reativar"},
+      {"Mudo — aperte para", "Mudo — aperte para", ""},  // 20 bytes: not split
+      {"▲ Gire até 50% para assumir", "▲ Gire até 50% para", "assumir"},
+      {"para assumir", "para assumir", ""},  // 12 bytes
+  };
+  for (const auto& c : casos) {
+    const auto [l1, l2] = app::main::linhas_status(c.texto);
+    EXPECT_EQ(l1, c.l1) << c.texto;
+    EXPECT_EQ(l2, c.l2) << c.texto;
+  }
+}
+
+TEST_F(LinhasCanal, MarcasDoStatusEPercentual) {
+  com_controlador([](controlador::Controlador& c) {
+    c.config["canais"] = json::Valor{"app:spotify.exe", "app:steam.exe", "foco", "nenhum"};
+    c.valores = {127, 64, std::nullopt, std::nullopt};
+  });
+  const auto l = linhas();
+  EXPECT_EQ(l[0].estado_som, 1);
+  EXPECT_EQ(l[0].status_linha1, "Tocando som agora");
+  EXPECT_EQ(l[1].estado_som, 2);
+  EXPECT_EQ(l[1].status_linha1, "Sem som agora");
+  EXPECT_EQ(l[2].estado_som, 3);
+  EXPECT_EQ(l[2].status_linha1, "Segue a janela ativa");
+  EXPECT_EQ(l[3].estado_som, 3);
+  EXPECT_EQ(l[0].percentual, 100);
+  EXPECT_EQ(l[1].percentual, 50);
+  EXPECT_EQ(l[2].percentual, -1);
+}
+
+TEST_F(LinhasCanal, MudoEDicaDeAssumirEmDuasLinhas) {
+  com_controlador([](controlador::Controlador& c) {
+    c.config["canais"] = json::Valor{"master", "master", "nenhum", "nenhum"};
+    c.mudos[0] = true;
+    c.valores[1] = 100;
+    c.posicoes_pot[1] = 20;
+  });
+  conectar_midi(true);
+  const auto l = linhas();
+  EXPECT_EQ(l[0].status_linha1, "Mudo — aperte para");
+  EXPECT_EQ(l[0].status_linha2, "reativar");
+  EXPECT_TRUE(l[0].esta_mudo);
+  EXPECT_EQ(l[1].status_linha2, "assumir");
+  EXPECT_TRUE(l[1].status_linha1.ends_with(" para"));
+}
+
+TEST_F(LinhasCanal, NomeCurtoAntesDoPrimeiroLayoutENoLimite) {
+  com_controlador([](controlador::Controlador& c) { c.config["canais"][0] = "master"; });
+  EXPECT_EQ(linhas()[0].nome_curto, "Volume geral");  // not "…" before the home layout
+  com_tela([](app::main::EstadoTela& t) { t.edicao_inicio.limite_nome = 6; });
+  EXPECT_EQ(linhas()[0].nome_alvo, "Volume geral");
+  EXPECT_EQ(linhas()[0].nome_curto, "Volum…");
+}
+
+TEST_F(LinhasCanal, MedidorDesligadoDaImagemVazia) {
+  EXPECT_NE(linhas()[0].imagem_vu, nullptr);
+  com_controlador([](controlador::Controlador& c) { c.config["vu"] = 0; });
+  EXPECT_EQ(linhas()[0].imagem_vu, nullptr);
+}
+
+TEST_F(LinhasCanal, CacheDeIcones) {
+  auto& recursos = maquina.maquina().recursos();
+  const auto pedir = [&](std::optional<std::string> caminho, double tamanho) {
+    app::janela::Imagem r;
+    com_controlador([&](controlador::Controlador& c) {
+      com_tela([&](app::main::EstadoTela& t) { r = app::main::icone_app_cache(t, c, caminho, tamanho); });
+    });
+    return r;
+  };
+  EXPECT_EQ(pedir(std::nullopt, 24), nullptr);
+
+  // Two sizes, two entries; asked again, no new extraction.
+  const auto n0 = recursos.extracoes().size();
+  ASSERT_NE(pedir(apoio::spotify, 24), nullptr);
+  ASSERT_NE(pedir(apoio::spotify, 22), nullptr);
+  EXPECT_NE(pedir(apoio::spotify, 24), nullptr);
+  EXPECT_EQ(recursos.extracoes().size(), n0 + 2);
+  com_tela([](app::main::EstadoTela& t) { EXPECT_EQ(t.cache_icones_app.size(), 2u); });
+
+  // No icon: not tried again within 15 s, tried again after.
+  const std::string sem = "C:\\sem\\icone.exe";
+  maquina.escrever(sem, "MZ");
+  recursos.definir(sem, {});
+  EXPECT_EQ(pedir(sem, 24), nullptr);
+  const auto n1 = recursos.extracoes().size();
+  avancar_ms(14'000);
+  EXPECT_EQ(pedir(sem, 24), nullptr);
+  EXPECT_EQ(recursos.extracoes().size(), n1);
+  avancar_ms(2'000);
+  EXPECT_EQ(pedir(sem, 24), nullptr);
+  EXPECT_EQ(recursos.extracoes().size(), n1 + 1);
+}
+
+TEST_F(LinhasCanal, CacheDeIconesEsvaziadoAcimaDeDuzentas) {
+  com_tela([](app::main::EstadoTela& t) {
+    for (int i = 0; i < 201; ++i) t.cache_icones_app["24|C:\\x" + std::to_string(i)] = {};
+  });
+  com_controlador([&](controlador::Controlador& c) {
+    com_tela([&](app::main::EstadoTela& t) { (void)app::main::icone_app_cache(t, c, std::string(apoio::spotify), 24); });
+  });
+  com_tela([](app::main::EstadoTela& t) { EXPECT_EQ(t.cache_icones_app.size(), 1u); });
+}
+
+}  // namespace
