@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/graficos/chamadas.h"
 #include "app/graficos/tema.h"
 #include "app/janela/janela_principal.h"
 #include "app/main/acordar.h"
@@ -33,7 +34,22 @@
 #include "app/main/temporizadores.h"
 #include "app/main/vigia.h"
 #include "app/main/widget_processo.h"
+#include "app/modo_view/alternar.h"
+#include "app/mostrador/janela_qt.h"
+#include "app/mostrador/sobreposicao.h"
+#include "app/vinculo/ajustes_tratadores.h"
+#include "app/vinculo/atualizar.h"
 #include "app/vinculo/contexto_ui.h"
+#include "app/vinculo/escolha.h"
+#include "app/vinculo/quadro.h"
+#include "app/vinculo/tratadores.h"
+#include "ajustes/documentos.h"
+#include "graficos/desenhos.h"
+#include "graficos/tema.h"
+#include "modo_view/sessao.h"
+#include "mostrador/icones.h"
+#include "vu/captura.h"
+#include "widget/host.h"
 #include "apps/icones.h"
 #include "config/configuracao.h"
 #include "controlador/canais.h"
@@ -319,9 +335,22 @@ int principal(int argc, char** argv) {
   // 35-38. The tray, when the desktop has one.
   std::unique_ptr<Bandeja> bandeja = Bandeja::criar(notificador);
 
-  // What other parts of the program provide (see Ganchos): filled here,
-  // before the objects below copy them, once those parts are merged.
+  // The overlay and the desktop widget's host.
+  tela->emprestar_mut()->contexto_mostrador = mostrador::criar_mostrador_qt(sistema);
+  auto host = std::make_shared<widget::HostWidget>(widget::criar_host(vu::nova_captura(sistema)));
+
+  // What other parts of the program provide, before the objects below copy them.
   Ganchos ganchos;
+  ganchos.atualizar_tela = [](EstadoTela& t, Controlador& c) { atualizar_tela(t, c); };
+  ganchos.disparar_mostrador = [](const mostrador::ContextoMostrador& m, Controlador& c, const std::string& alvo,
+                                  std::optional<int32_t> valor, bool mudo, double escala) {
+    mostrador::ContextoMostrador contexto = m;
+    mostrador::disparar(contexto, c, alvo, valor.has_value(), valor.value_or(0), mudo, static_cast<float>(escala));
+  };
+  ganchos.widget.passo_host = [host](Controlador& c) { return static_cast<int>(widget::passo_host(*host, c)); };
+  ganchos.widget.aplicar_config = [host](Controlador& c) { widget::aplicar_config(*host, c); };
+  ganchos.widget.intervalo_ms = [host] { return static_cast<uint32_t>(std::min<uint64_t>(host->intervalo_ms, 1u << 30)); };
+  ganchos.widget.ativo = [host] { return host->ativo(); };
 
   // 39. The objects of the UI thread and the main tick, in its cell and in
   // the UI thread's slot.
@@ -421,16 +450,92 @@ int principal(int argc, char** argv) {
     (*passo)();
   });
 
-  // ---------------------------------------------------------------------
-  // The window's page callbacks are connected here, over the handlers'
-  // context, once the binding layer is merged:
-  //   conectar_chamadas(raiz, contexto_ui);
-  //   conectar_chamadas_atualizar(raiz, contexto_ui);
-  //   conectar_chamadas_ajustes(raiz, contexto_ui);
-  // Those replace the frame callbacks above where they connect the same
-  // ones. Wire the refresh, the overlay, the widget host, the View mode and
-  // the preview's drawing into `ganchos` at the same time.
-  // ---------------------------------------------------------------------
+  // The View mode's one session cell.
+  auto celula_view = std::make_shared<modo_view::CelulaSessaoView>();
+  contexto_ui.abrir_modo_view = [&contexto_ui, celula_view, &motor] {
+    modo_view::alternar_modo_view(contexto_ui, celula_view, motor);
+  };
+  roda.definir_valor_canal = [&contexto_ui](int32_t i, int64_t v) { definir_valor_canal_ui(contexto_ui, i, v); };
+
+  // The hooks of the window's handlers into the other parts of the program.
+  {
+    auto t = tela->emprestar_mut();
+    t->armazem = jan.globais().armazem;
+    t->icone_alvo = [fontes = mostrador::fontes_icone_qt(sistema)](mostrador::CacheIconesAlvo& cache,
+                                                                   const std::string& alvo,
+                                                                   const std::optional<std::string>& caminho,
+                                                                   uint32_t px) -> std::optional<ImagemRgba> {
+      return mostrador::icone_app(cache, fontes, alvo, caminho, px);
+    };
+    t->cor_tema = [](uint8_t tema, std::array<uint8_t, 3> cor) { return graficos::cor_tema(tema, cor); };
+    auto& d = t->edicao_inicio.desenhos;
+    const auto imagem = [](ImagemRgba i) { return std::make_shared<const ImagemRgba>(std::move(i)); };
+    d.cartao_mascarado = [imagem](int32_t a, int32_t b, int32_t r, int32_t m, uint8_t tema) {
+      return imagem(graficos::desenhar_cartao_mascarado(static_cast<uint32_t>(std::max(a, 1)),
+                                                        static_cast<uint32_t>(std::max(b, 1)), r,
+                                                        static_cast<uint32_t>(std::max(m, 0)), tema));
+    };
+    d.interruptor = [imagem](uint32_t largura, uint8_t tema) {
+      return imagem(graficos::desenhar_cartao_lateral(largura, tema));
+    };
+    d.botao_redondo = [imagem](uint8_t tema, bool destaque) {
+      return imagem(graficos::desenhar_botao_redondo(tema, destaque));
+    };
+    d.grade_pontos = [imagem](uint32_t largura, uint32_t altura, bool variante) {
+      return imagem(graficos::desenhar_moldura_tracejada(largura, altura, variante));
+    };
+    // The inactive curve and the band colours blend between the palette's
+    // two muted violets.
+    d.paleta_grafico = [](uint8_t tema) {
+      const auto p = graficos::paleta_grafico(tema);
+      return std::array<inicio::Rgb, 2>{p.cores[11], p.cores[12]};
+    };
+    d.indice_tema = [](std::string_view nome) { return graficos::indice_tema(nome); };
+  }
+  contexto_ui.definir_ajuste = [](Controlador& c, const std::string& chave, const json::Valor& valor) {
+    ajustes::definir_ajuste(c, chave, valor);
+  };
+  contexto_ui.posicionar_popup = [&jan](double x, double y, double largura, double altura) {
+    jan.globais().posicao_popup->definir(x, y, largura, altura);
+  };
+  contexto_ui.parar_medidores = [&ui] { ui.timer_medidores_.stop(); };
+  contexto_ui.reiniciar_aparar_memoria = [&ui] { ui.timer_aparar_.start(5000); };
+  contexto_ui.esconder_janela = [&ui] { ui.esconder_janela(); };
+  contexto_ui.tem_bandeja = [&bandeja] { return bandeja != nullptr; };
+  // Without a tray, closing the window ends the program: the controller's
+  // shutdown runs first, so held keys, the program's mutes and a pending
+  // equalizer write are not lost.
+  contexto_ui.encerrar_processo = [estado, contexto](int codigo) {
+    {
+      auto c = estado->emprestar_mut();
+      if (contexto->entradas.encerrar) contexto->entradas.encerrar(*c);
+    }
+    std::fflush(nullptr);
+    std::_Exit(codigo);
+  };
+  contexto_ui.ajustes.modo_view_aberto = [] { return ::modo_view::view_rodando(); };
+  contexto_ui.ajustes.recarregar_modo_view = [celula_view] { modo_view::ajuste_alterado(*celula_view); };
+  contexto_ui.ajustes.previa_mostrador = [](Controlador& c, EstadoTela& t, const std::string& alvo, int32_t valor,
+                                            double escala) {
+    const auto e = mostrador::estado(c, alvo, true, valor, false, static_cast<float>(escala));
+    mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo(c.config));
+  };
+  contexto_ui.ajustes.preencher_seletor = [](EstadoTela& t, Controlador& c, std::vector<EntradaSeletor> entradas,
+                                             const std::string& atual, bool icones) {
+    std::vector<EntradaEscolha> e;
+    e.reserve(entradas.size());
+    for (auto& x : entradas) e.push_back({std::move(x.valor), std::move(x.texto)});
+    preencher_seletor(t, c, std::move(e), atual, icones);
+  };
+  contexto_ui.ajustes.caminho_programa = [] { return caminho_programa(); };
+
+  // The window's callbacks. The binding's handlers replace the frame
+  // callbacks above where they connect the same ones; the refresh side
+  // goes first, since the other handlers copy the context it fills.
+  graficos::conectar_chamadas(*jan.globais().chamadas);
+  conectar_chamadas_atualizar(raiz, contexto_ui);
+  conectar_chamadas(raiz, contexto_ui);
+  conectar_chamadas_ajustes(raiz, contexto_ui);
 
   // 44. The View-mode test hook.
   std::vector<std::unique_ptr<QTimer>> ganchos_teste;
@@ -445,18 +550,7 @@ int principal(int argc, char** argv) {
 
   // 47. The system's close request: hidden with a tray; without one the
   // program ends, after the controller's shutdown has run.
-  jan.ao_pedido_fechar([&] {
-    ui.timer_medidores_.stop();
-    controlador::desligar_ouvir_microfone(*estado->emprestar_mut());
-    ui.timer_aparar_.start(5000);
-    if (bandeja) return true;
-    {
-      auto c = estado->emprestar_mut();
-      if (contexto->entradas.encerrar) contexto->entradas.encerrar(*c);
-    }
-    std::fflush(nullptr);
-    std::_Exit(0);
-  });
+  jan.ao_pedido_fechar([&contexto_ui] { return pedido_fechar(contexto_ui); });
 
   // 48. Autostart.
   if (!teste) sistema::verificar_autostart(*estado->emprestar_mut(), caminho_programa());
