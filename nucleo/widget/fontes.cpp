@@ -19,6 +19,8 @@
 // Generated at build time from the Inter variable font file.
 extern const unsigned char pravex_fonte_inter[];
 extern const std::size_t pravex_fonte_inter_tamanho;
+extern const unsigned char pravex_fonte_icones[];
+extern const std::size_t pravex_fonte_icones_tamanho;
 
 namespace widget {
 
@@ -85,13 +87,22 @@ bool tem_eixos(FT_Library ft, FT_Face face) {
   return r;
 }
 
-Fonte abrir(const std::shared_ptr<CacheFontes::Biblioteca>& bib, std::string bytes, bool embutida, float peso) {
+enum class Embutida { nenhuma, inter, icones };
+
+Fonte abrir(const std::shared_ptr<CacheFontes::Biblioteca>& bib, std::string bytes, Embutida embutida, float peso) {
   if (!bib || !bib->ft) return nullptr;
   auto d = std::make_unique<FonteCarregada::Dados>();
   d->biblioteca = bib;
   d->bytes = std::move(bytes);
-  const auto* base = embutida ? pravex_fonte_inter : reinterpret_cast<const FT_Byte*>(d->bytes.data());
-  const auto tam = embutida ? pravex_fonte_inter_tamanho : d->bytes.size();
+  const FT_Byte* base = reinterpret_cast<const FT_Byte*>(d->bytes.data());
+  std::size_t tam = d->bytes.size();
+  if (embutida == Embutida::inter) {
+    base = pravex_fonte_inter;
+    tam = pravex_fonte_inter_tamanho;
+  } else if (embutida == Embutida::icones) {
+    base = pravex_fonte_icones;
+    tam = pravex_fonte_icones_tamanho;
+  }
   if (tam == 0 || tam > tamanho_maximo_fonte) return nullptr;
   // Face 0: the first face of a collection.
   if (FT_New_Memory_Face(bib->ft, base, static_cast<FT_Long>(tam), 0, &d->face) != 0) {
@@ -176,6 +187,27 @@ CacheFontes::CacheFontes(std::shared_ptr<plataforma::Ambiente> ambiente, std::sh
     : ambiente_(std::move(ambiente)), arquivos_(std::move(arquivos)), biblioteca_(std::make_shared<Biblioteca>()) {}
 CacheFontes::~CacheFontes() = default;
 
+namespace {
+
+std::string minusculas(std::string_view texto) {
+  std::string r(texto);
+  for (char& ch : r)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return r;
+}
+
+// The weights of the Segoe UI files.
+std::optional<float> peso_substituto_segoe(std::string_view arquivo) {
+  const std::string nome = minusculas(arquivo);
+  static constexpr std::pair<std::string_view, float> pesos[] = {
+      {"segoeuil.ttf", 300}, {"segoeui.ttf", 400}, {"seguisb.ttf", 600}, {"segoeuib.ttf", 700}, {"seguibl.ttf", 900}};
+  for (const auto& [n, p] : pesos)
+    if (nome == n) return p;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::string chave_fonte(std::string_view arquivo, float peso) { return fmt::format("{}|{}", arquivo, peso); }
 
 Fonte carregar_fonte(CacheFontes& cache, std::string_view arquivo, float peso) {
@@ -183,12 +215,23 @@ Fonte carregar_fonte(CacheFontes& cache, std::string_view arquivo, float peso) {
   if (auto it = cache.faces_.find(chave); it != cache.faces_.end()) return it->second;
   Fonte f;
   if (arquivo.empty()) {
-    f = abrir(cache.biblioteca_, {}, true, peso);
+    f = abrir(cache.biblioteca_, {}, Embutida::inter, peso);
   } else if (cache.ambiente_ && cache.arquivos_) {
     const auto caminho = caminho::juntar(pasta_fontes(*cache.ambiente_), arquivo);
     const auto tam = cache.arquivos_->tamanho(caminho);
     if (tam && *tam > 0 && *tam <= tamanho_maximo_fonte) {
-      if (auto bytes = cache.arquivos_->ler(caminho)) f = abrir(cache.biblioteca_, std::move(*bytes), false, peso);
+      if (auto bytes = cache.arquivos_->ler(caminho))
+        f = abrir(cache.biblioteca_, std::move(*bytes), Embutida::nenhuma, peso);
+    }
+  }
+  // A machine without the Windows fonts (Linux) draws the system UI face
+  // in the embedded Inter at that face's weight, and the system icons in
+  // the embedded icon font (whose glyphs the callers map).
+  if (!f) {
+    if (const auto p = peso_substituto_segoe(arquivo)) {
+      f = abrir(cache.biblioteca_, {}, Embutida::inter, *p);
+    } else if (minusculas(arquivo) == "segmdl2.ttf") {
+      f = abrir(cache.biblioteca_, {}, Embutida::icones, 0);
     }
   }
   cache.faces_.insert_or_assign(chave, f);

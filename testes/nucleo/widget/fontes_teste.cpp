@@ -44,10 +44,10 @@ TEST(CacheFontes, CarregaUmaVezELembraFalhas) {
   {
     std::ofstream(pasta.no_disco("lixo.ttf")) << "isto nao e uma fonte";
     EXPECT_FALSE(widget::carregar_fonte(outro, "lixo.ttf", 0));
-    pasta.arquivos->falhar(pasta.pasta() + "\\segoeuib.ttf", plataforma::simulada::Operacao::ler,
+    pasta.arquivos->falhar(pasta.pasta() + "\\bahnschrift.ttf", plataforma::simulada::Operacao::ler,
                            plataforma::ErroArquivo::sem_permissao);
     auto terceiro = pasta.cache();
-    EXPECT_FALSE(widget::carregar_fonte(terceiro, "segoeuib.ttf", 0));
+    EXPECT_FALSE(widget::carregar_fonte(terceiro, "bahnschrift.ttf", 700));
   }
 }
 
@@ -63,7 +63,7 @@ TEST(CacheFontes, PastaDoWindirOuCWindows) {
     EXPECT_TRUE(widget::carregar_fonte(cache, "segoeuib.ttf", 0));
     pasta.ambiente->remover("WINDIR");
     auto sem = pasta.cache();
-    EXPECT_FALSE(widget::carregar_fonte(sem, "segoeuib.ttf", 0)) << "C:\\Windows has no fonts here";
+    EXPECT_FALSE(widget::carregar_fonte(sem, "bahnschrift.ttf", 700)) << "C:\\Windows has no fonts here";
   }
 }
 
@@ -83,8 +83,19 @@ TEST(FontePorNome, TabelaInterEUltimoRecurso) {
 
   apoio::PastaFontes vazia("C:\\Windows", {});
   auto sem = vazia.cache();
-  EXPECT_FALSE(widget::fonte_por_nome(sem, "Candara"));
+  EXPECT_FALSE(widget::carregar_fonte(sem, "Candaraz.ttf", 0));
   EXPECT_TRUE(widget::fonte_por_nome(sem, "Inter")) << "the embedded font needs no folder";
+  // Without the Windows fonts, the Segoe UI faces (the last resort among
+  // them) are the embedded Inter at their weights.
+  const Fonte reserva = widget::fonte_por_nome(sem, "Candara");
+  ASSERT_TRUE(reserva);
+  EXPECT_TRUE(reserva->variavel());
+  EXPECT_EQ(reserva, widget::carregar_fonte(sem, "segoeuib.ttf", 0));
+  EXPECT_NE(widget::carregar_fonte(sem, "segoeui.ttf", 0), reserva) << "regular and bold differ";
+  // And the system icons are the embedded icon font.
+  const Fonte icones = widget::carregar_fonte(sem, "segmdl2.ttf", 0);
+  ASSERT_TRUE(icones);
+  EXPECT_NE(icones->glifo(U'\ue037'), 0u) << "the play icon";
 }
 
 TEST(FontePorNome, PesoDoInterMudaAsLarguras) {
