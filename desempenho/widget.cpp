@@ -3,6 +3,7 @@
 // as the frame loop does on every animated frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "widget/motor.h"
@@ -34,11 +35,15 @@ struct Cena {
 
 void BM_QuadroWidget(benchmark::State& estado) {
   Cena cena(estado.range(0) != 0);
+  perf::tabela_tempos().clear();
   for (auto _ : estado) {
     auto camadas = motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
     auto quadro = perf::compor_final(camadas, cena.l);
     benchmark::DoNotOptimize(quadro.bytes.data());
   }
+  // Milliseconds per frame of each stage, as the widget's timing report shows them.
+  for (const auto& [nome, t] : perf::tabela_tempos())
+    estado.counters[nome] = t.total_ms / static_cast<double>(std::max<uint64_t>(t.chamadas, 1));
   perf::tabela_tempos().clear();
 }
 BENCHMARK(BM_QuadroWidget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/main/widget_processo.h"
 #include "plataforma/linux/nativo.h"
 #include "widget/menu_widget.h"
 
@@ -25,7 +26,6 @@ namespace janela {
 
 namespace {
 
-std::mutex trava_saida;
 std::mutex trava_entrada;
 
 // What the reader wakes; cleared under the lock before the window goes away.
@@ -193,17 +193,7 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
 
 }  // namespace
 
-void enviar_ao_app(const json::Valor& mensagem) {
-  const std::string quadro = widget::montar_quadro(mensagem);
-  std::lock_guard l(trava_saida);
-  std::size_t escritos = 0;
-  while (escritos < quadro.size()) {
-    const ssize_t r = ::write(STDOUT_FILENO, quadro.data() + escritos, quadro.size() - escritos);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return;
-    escritos += static_cast<std::size_t>(r);
-  }
-}
+void enviar_ao_app(const json::Valor& mensagem) { app::main::enviar_ao_app(mensagem); }
 
 void ler_stdin(const comum::Emissor<ItemFila>& fila, const std::function<void()>& acordar,
                const widget::LerBytes& ler) {

@@ -117,6 +117,9 @@ struct JanelaWidget {
   std::function<bool()> modo_teste;
 };
 
+// The name the shell's side knows the record by.
+using EstadoJanelaWidget = JanelaWidget;
+
 // A record with the start values; `inicio` and `ultimo_est` are now.
 JanelaWidget nova_janela(std::shared_ptr<plataforma::Relogio> relogio, comum::Receptor<ItemFila> fila);
 

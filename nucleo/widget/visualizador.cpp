@@ -90,18 +90,23 @@ ImagemPil desenhar_visualizador(std::span<const double> barras, std::span<const 
           else
             cairo_line_to(cr, f(c + rho * co), f(c + rho * se));
         };
+        // One short stroke each: the rasteriser then works on small spans.
         if (estilo == "barras") {
           ponto(0.86 * r, true);
           ponto(M, false);
+          cairo_stroke(cr);
         } else if (estilo == "pontos") {
           ponto(M, true);
           ponto(M + 0.6, false);
+          cairo_stroke(cr);
         } else {
           ponto(M, i == 0);
         }
       }
-      if (contorno) cairo_close_path(cr);
-      cairo_stroke(cr);
+      if (contorno) {
+        cairo_close_path(cr);
+        cairo_stroke(cr);
+      }
     }
     cairo_destroy(cr);
     cairo_surface_flush(sup);
