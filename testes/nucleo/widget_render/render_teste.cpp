@@ -6,6 +6,7 @@
 
 #include "apps/icones.h"
 #include "apoio.h"
+#include "widget/assets.h"
 #include "widget/capa.h"
 
 namespace {
@@ -271,6 +272,61 @@ TEST_F(Render, QuadrosDeExemplo) {
     std::ofstream(pasta / (std::string(ex.nome) + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every queued request answered by the main process's asset server, as the
+// frame loop and the host do between two frames.
+void responder_pendentes(motor::EstadoRender& r, widget::CacheFontes& fontes, const std::optional<ImagemRgba>& capa) {
+  auto pendentes = std::move(r.pendentes);
+  r.pendentes.clear();
+  for (const auto& p : pendentes) {
+    const auto m = widget::responder_peca(
+        fontes, capa, json::Valor{{"t", "pede"}, {"chave", p.chave}, {"tipo", p.tipo}, {"dados", p.dados}});
+    ASSERT_TRUE(motor::receber_asset(r, m.json["chave"].get<std::string>(), m.json["tipo"].get<std::string>(),
+                                     m.json["h"], m.payload)
+                    .has_value())
+        << p.chave;
+  }
+}
+
+TEST_F(Render, QuadroComTituloELetraDoServidorDeAssets) {
+  c.titulo = true;
+  c.letra = true;
+  c.pos = "centro";
+  e.adiantar = 0;
+  est.titulo = "Noite";
+  est.artista = "Banda";
+  est.pos = 12;
+  r.linhas = {{10.0, "Quando a noite cai"}, {14.0, "a cidade dorme"}};
+  tocar(0.4);
+  widget::CacheFontes fontes(nullptr, nullptr);
+  ImagemRgba capa{std::vector<uint8_t>(32 * 32 * 4, 200), 32, 32};
+  const auto l = layout();
+  motor::renderizar(r, c, e, l, est, true);
+  responder_pendentes(r, fontes, capa);
+  const auto camadas = motor::renderizar(r, c, e, l, est, true);
+  ASSERT_EQ(camadas.size(), 3u);
+  EXPECT_EQ(camadas[1].nome, "titulo");
+  EXPECT_EQ(camadas[2].nome, "letra");
+  // The title's font is a system font file, absent here: its picture is
+  // blank but laid where the layout puts it.
+  EXPECT_EQ(camadas[1].imagem->largura, static_cast<size_t>(l.titulo_largura));
+  EXPECT_EQ(camadas[1].y, l.titulo_y);
+  EXPECT_GT(opacos(*camadas[2].imagem), 100u);
+  const auto quadro = perf::compor_final(camadas, l);
+  const auto pasta = std::filesystem::path(std::getenv("PRAVEX_QUADROS") ? std::getenv("PRAVEX_QUADROS")
+                                                                          : std::filesystem::temp_directory_path()) /
+                     "quadros_widget";
+  std::filesystem::create_directories(pasta);
+  const auto png = apps::codificar_png(
+      ImagemRgba{quadro.bytes, static_cast<uint32_t>(quadro.largura), static_cast<uint32_t>(quadro.altura)});
+  ASSERT_TRUE(png);
+  std::ofstream(pasta / "letra_titulo.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
 }
 
 }  // namespace
