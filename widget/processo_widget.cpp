@@ -109,7 +109,10 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
     if (imagem_.isNull()) return false;
     if (width() != largura || height() != altura) resize(static_cast<int>(largura), static_cast<int>(altura));
     if (pos() != QPoint(esquerda, topo)) move(esquerda, topo);
-    setWindowOpacity(opacidade / 255.0);
+    if (opacidade != opacidade_) {
+      opacidade_ = opacidade;
+      setWindowOpacity(opacidade / 255.0);
+    }
     if (sujo)
       update(QRect(static_cast<int>(sujo->x0), static_cast<int>(sujo->y0), static_cast<int>(sujo->x1 - sujo->x0),
                    static_cast<int>(sujo->y1 - sujo->y0)));
@@ -185,6 +188,7 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
   }
 
   QImage imagem_;
+  int opacidade_ = -1;
   bool esq_ = false;
   bool dir_ = false;
   bool em_cima_ = false;
