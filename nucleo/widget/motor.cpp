@@ -1,0 +1,285 @@
+// One frame of the widget: bars, visual (ring, glow, colour, cover) and title.
+#include "widget/motor.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "widget/perf.h"
+#include "widget/visualizador.h"
+
+namespace motor {
+
+namespace {
+
+constexpr std::string_view cor_padrao = "#c77bff";
+constexpr size_t lado_mapa = 48;
+// Beyond any screen; a visual larger than this is not drawn.
+constexpr int64_t lado_maximo = 16384;
+
+double modulo_1(double v) {
+  double m = std::fmod(v, 1.0);
+  if (m < 0) m += 1;
+  return m;
+}
+
+// Truncated into 0..255; NaN gives 0.
+uint8_t byte_saturado(double v) { return v >= 255 ? 255 : v > 0 ? static_cast<uint8_t>(v) : 0; }
+uint8_t byte_canal(double v) { return byte_saturado(v * 255); }
+
+// Standard RGB to HLS: (hue, lightness, saturation).
+std::tuple<double, double, double> rgb_para_hls(Cor cor) {
+  const double r = cor[0] / 255.0, g = cor[1] / 255.0, b = cor[2] / 255.0;
+  const double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+  const double l = (mx + mn) / 2;
+  if (d == 0) return {0, l, 0};
+  const double s = l <= 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
+  const double rc = (mx - r) / d, gc = (mx - g) / d, bc = (mx - b) / d;
+  double h = r == mx ? bc - gc : g == mx ? 2 + rc - bc : 4 + gc - rc;
+  return {modulo_1(h / 6), l, s};
+}
+
+ImagemPil construir_mapa(Cor cor, bool padrao, size_t lado) {
+  const auto [h, l, s] = rgb_para_hls(cor);
+  std::vector<uint8_t> bytes(lado_mapa * lado_mapa * 4);
+  for (size_t y = 0; y < lado_mapa; ++y)
+    for (size_t x = 0; x < lado_mapa; ++x) {
+      const double a = modulo_1(std::atan2(static_cast<double>(y) - 24 + 0.5, static_cast<double>(x) - 24 + 0.5) /
+                                    6.283185307179586 +
+                                0.25);
+      const double v = std::abs(2 * a - 1);
+      double cr, cg, cb;
+      if (padrao)
+        std::tie(cr, cg, cb) = hsl_para_rgb((v * 40 + 260) / 360, 0.73, 1);
+      else if (s < 0.1)
+        cr = cg = cb = l;
+      else
+        std::tie(cr, cg, cb) = hsl_para_rgb(modulo_1((v - 0.5) * 0.09 + h), l, s);
+      uint8_t* p = &bytes[(y * lado_mapa + x) * 4];
+      p[0] = byte_canal(cr);
+      p[1] = byte_canal(cg);
+      p[2] = byte_canal(cb);
+      p[3] = 255;
+    }
+  return pil::redimensionar(pil::imagem_de_bytes(std::move(bytes), lado_mapa, lado_mapa, 4), lado, lado);
+}
+
+void brilho(ImagemPil& forma, double intensidade) {
+  ImagemPil reduzido;
+  {
+    perf::Etapa etapa("brilho-reduce+blur");
+    reduzido = pil::desfocar(pil::reduzir_blocos(forma, 8), 2);
+  }
+  const double k = intensidade / 60;
+  if (k != 1)
+    for (auto& b : reduzido.bytes) b = byte_saturado(b * k);
+  ImagemPil grande;
+  {
+    perf::Etapa etapa("brilho-resize");
+    grande = pil::redimensionar(reduzido, forma.largura, forma.altura);
+  }
+  perf::Etapa etapa("brilho-max");
+  for (size_t i = 0; i < forma.bytes.size(); ++i) forma.bytes[i] = std::max(forma.bytes[i], grande.bytes[i]);
+}
+
+json::Valor numero_ou_nulo(double v) { return std::isfinite(v) ? json::Valor(v) : json::Valor(nullptr); }
+
+std::string texto_real(double v) {
+  char b[32];
+  auto [fim, erro] = std::to_chars(b, b + sizeof b, v);
+  return erro == std::errc{} ? std::string(b, fim) : std::string("nan");
+}
+
+// The cover on the visual, when its asset has arrived.
+void compor_capa(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade,
+                 ImagemPil& visual) {
+  const json::Valor dados{{"r", numero_ou_nulo(l.raio)}, {"m", metade},   {"forma", c.forma},
+                          {"sombra", numero_ou_nulo(c.sombra)}, {"gira", c.gira}, {"cid", r.capa_id}};
+  const auto chave = pedir_asset(r, "capa", dados);
+  const auto it = r.capas.find(chave);
+  if (it == r.capas.end()) return;
+  const auto asset = it->second;
+  if (asset->sombra) {
+    perf::Etapa etapa("compor-sombra");
+    pil::colar(visual, *asset->sombra, asset->sombra_x, asset->sombra_y);
+  }
+  Imagem capa;
+  if (c.gira || c.forma == "disco") {
+    perf::Etapa etapa("girar");
+    const double angulo = std::nearbyint(r.angulo_capa * 2) * 0.5;
+    const auto chave_girada = fmt::format("{}@{}", chave, texto_real(angulo));
+    if (r.capa_girada && r.capa_girada->first == chave_girada) {
+      capa = r.capa_girada->second;
+    } else {
+      const size_t w = asset->capa.largura;
+      ImagemPil girada;
+      if (c.forma == "quadrada") {
+        const size_t T = static_cast<size_t>(static_cast<double>(w) * 1.45) & ~size_t{1};
+        ImagemPil tela = pil::imagem_de_bytes(std::vector<uint8_t>(T * T * 4), T, T, 4);
+        pil::colar(tela, asset->capa, static_cast<int64_t>((T - w) / 2), static_cast<int64_t>((T - w) / 2));
+        girada = pil::girar(tela, -angulo);
+      } else {
+        girada = pil::girar(asset->capa, -angulo);
+        if (asset->mascara.bytes.size() * 4 == girada.bytes.size())
+          for (size_t i = 0; i < asset->mascara.bytes.size(); ++i) girada.bytes[i * 4 + 3] = asset->mascara.bytes[i];
+      }
+      capa = compartilhar_imagem(std::move(girada));
+      r.capa_girada = std::pair{chave_girada, capa};
+    }
+  }
+  perf::Etapa etapa("compor-capa");
+  const ImagemPil& desenho = capa ? *capa : asset->capa;
+  const auto meio = static_cast<int64_t>(desenho.largura / 2);
+  pil::colar(visual, desenho, metade - meio, metade - meio);
+}
+
+Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l,
+                       int64_t metade) {
+  const size_t S = metade < 0 || metade > lado_maximo / 2 ? 0 : static_cast<size_t>(2 * metade);
+  ImagemPil forma;
+  {
+    perf::Etapa etapa("vu-gdi+");
+    forma = gdip::desenhar_visualizador(r.barras, r.ondas, c.estilo, S, l.raio, static_cast<double>(metade),
+                                        r.rotacao, r.nivel, c.esp / 100, c.alt / 100);
+  }
+  if (forma.largura != S) forma = pil::imagem_de_bytes(std::vector<uint8_t>(S * S), S, S, 1);
+  const bool sem_brilho = c.brilho == 0 || (r.ondas.empty() && (c.estilo == "off" || r.nivel <= 0.01));
+  if (!sem_brilho && S > 0) brilho(forma, c.brilho);
+
+  ImagemPil visual;
+  {
+    perf::Etapa etapa("mapa+alfa");
+    const Cor cor = modelo::ler_cor(c.cor, r.cor_destaque);
+    const bool padrao = c.cor == cor_padrao;
+    const auto chave = fmt::format("({}, {}, {})-{}-{}", cor[0], cor[1], cor[2], S, padrao);
+    auto it = r.mapas_cor.find(chave);
+    Imagem mapa;
+    if (it != r.mapas_cor.end()) {
+      mapa = it->second;
+    } else {
+      mapa = compartilhar_imagem(construir_mapa(cor, padrao, S));
+      imagem_em_cache(r.mapas_cor, chave, mapa);
+    }
+    visual = *mapa;
+    for (size_t i = 0; i < S * S; ++i) visual.bytes[i * 4 + 3] = forma.bytes[i];
+  }
+  if (c.capa) compor_capa(r, c, l, metade, visual);
+  r.visual = compartilhar_imagem(std::move(visual));
+  ++r.versao_visual;
+  return r.visual;
+}
+
+}  // namespace
+
+double canal_hue(double m1, double m2, double matiz) {
+  matiz = modulo_1(matiz);
+  if (matiz < 1.0 / 6) return m1 + (m2 - m1) * matiz * 6;
+  if (matiz < 0.5) return m2;
+  if (matiz < 2.0 / 3) return m1 + (m2 - m1) * (2.0 / 3 - matiz) * 6;
+  return m1;
+}
+
+std::tuple<double, double, double> hsl_para_rgb(double matiz, double luz, double saturacao) {
+  if (saturacao == 0) return {luz, luz, luz};
+  const double m2 = luz <= 0.5 ? luz * (1 + saturacao) : luz + saturacao - luz * saturacao;
+  const double m1 = 2 * luz - m2;
+  return {canal_hue(m1, m2, matiz + 1.0 / 3), canal_hue(m1, m2, matiz), canal_hue(m1, m2, matiz - 1.0 / 3)};
+}
+
+bool suavizar_barras(EstadoRender& r, const modelo::ConfigWidget& c, const EstadoWidget& est, double dt,
+                     double agora) {
+  // 1. Count, at least 8 (a NaN gives 8); bounded so a wild setting cannot exhaust memory.
+  const double qtd = std::isnan(c.qtd) ? 8 : std::clamp(std::trunc(c.qtd), 8.0, 4096.0);
+  const auto n = static_cast<size_t>(qtd);
+  if (r.barras.size() != n) r.barras.assign(n, 0);
+  // 2, 3. Mirrored targets, smoothed up fast and down slowly.
+  const auto& q = est.barras;
+  const size_t m = q.size();
+  for (size_t j = 0; j < n; ++j) {
+    double f = 0;
+    if (m > 0) {
+      double g = static_cast<double>(std::min(j, n - 1 - j)) * static_cast<double>(m) / (static_cast<double>(n) / 2);
+      if (!(g <= static_cast<double>(m - 1))) g = static_cast<double>(m - 1);
+      const auto e = static_cast<size_t>(g);
+      f = q[e] + (g - static_cast<double>(e)) * (q[std::min(e + 1, m - 1)] - q[e]);
+    }
+    const double k = f > r.barras[j] ? 16 : 7;
+    r.barras[j] += (f - r.barras[j]) * (1 - std::exp(-k * dt));
+  }
+  // 4, 5, 6. Bass waves.
+  const double b = est.grave;
+  if (b > 0.18 && c.ondas && b > r.grave_medio * 1.27 && agora - r.ultima_onda > 0.28) {
+    r.ondas.emplace_back(0.0, std::min(1.4 * b, 1.0));
+    r.ultima_onda = agora;
+  }
+  r.grave_medio += std::min(2.5 * dt, 1.0) * (b - r.grave_medio);
+  for (auto& onda : r.ondas) onda.first += 0.7 * dt;
+  std::erase_if(r.ondas, [](const auto& o) { return o.first >= 1; });
+  // 7. Rotation and cover angle.
+  if (est.tocando) {
+    r.rotacao += c.giro * dt / 100 * 1.2;
+    r.angulo_capa = std::fmod(r.angulo_capa + 34 * dt, 360.0);
+    if (r.angulo_capa < 0) r.angulo_capa += 360;
+  }
+  // A speed that is not a number must not poison the drawing for good.
+  if (!std::isfinite(r.rotacao)) r.rotacao = 0;
+  if (!std::isfinite(r.angulo_capa)) r.angulo_capa = 0;
+  // 8. Presence level.
+  const double antes = r.nivel;
+  const bool subir = est.tocando || (c.pausa == "nada" && !est.titulo.empty());
+  r.nivel = std::clamp(r.nivel + (subir ? dt : -dt) / 0.4, 0.0, 1.0);
+  // 9.
+  const bool visivel = r.nivel > 0 && c.estilo != "off";
+  const bool movendo = !r.barras.empty() && *std::max_element(r.barras.begin(), r.barras.end()) > 0.002;
+  return (visivel && (est.tocando || movendo)) || (est.tocando && c.capa && (c.gira || c.forma == "disco")) ||
+         !r.ondas.empty() || r.nivel != antes;
+}
+
+std::vector<CamadaWidget> renderizar(EstadoRender& r, const modelo::ConfigWidget& c, const modelo::EstiloLetra& e,
+                                     const janela::LayoutWidget& l, const EstadoWidget& est, bool forcar) {
+  const int64_t metade = r.ondas.empty() ? l.metade_sem_ondas : l.metade;
+  Imagem visual = r.visual;
+  if (forcar || !visual || static_cast<int64_t>(visual->largura) != 2 * metade)
+    visual = desenhar_visual(r, c, l, metade);
+  std::vector<CamadaWidget> camadas;
+  camadas.push_back({std::to_string(r.versao_visual), "visual", visual, l.ancora_x - metade, l.ancora_y - metade});
+
+  if (!est.titulo.empty() && l.tem_titulo) {
+    std::string texto = est.titulo;
+    if (!est.artista.empty()) texto += " · " + est.artista;
+    const json::Valor dados{{"texto", texto},
+                            {"larg", l.titulo_largura},
+                            {"alt", l.titulo_altura},
+                            {"sombra", numero_ou_nulo(e.sombra)}};
+    const auto chave = pedir_asset(r, "titulo", dados);
+    if (const auto it = r.titulos.find(chave); it != r.titulos.end())
+      camadas.push_back({fmt::format("{}|{}|{}", est.titulo, est.artista, texto_real(e.sombra)), "titulo",
+                         it->second, l.titulo_x, l.titulo_y});
+  }
+  if (!r.linhas.empty() && l.tem_letra)
+    if (auto camada = camada_letra(r, c, e, l, est)) camadas.push_back(std::move(*camada));
+  return camadas;
+}
+
+}  // namespace motor
+
+namespace modelo {
+
+motor::Cor ler_cor(std::string_view texto, motor::Cor destaque) {
+  if (texto == "capa") return destaque;
+  constexpr motor::Cor branco{255, 255, 255};
+  if (texto.size() <= 6 || texto[0] != '#') return branco;
+  motor::Cor cor{};
+  for (size_t i = 0; i < 3; ++i) {
+    unsigned v = 0;
+    const char* inicio = texto.data() + 1 + 2 * i;
+    auto [fim, erro] = std::from_chars(inicio, inicio + 2, v, 16);
+    if (erro != std::errc{} || fim != inicio + 2) return branco;
+    cor[i] = static_cast<uint8_t>(v);
+  }
+  return cor;
+}
+
+}  // namespace modelo

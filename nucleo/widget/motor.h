@@ -1,0 +1,163 @@
+#pragma once
+// The widget's software drawing: what it keeps between frames (the render
+// state with its caches of finished pictures and of the assets the main
+// process renders on request) and the operations that draw one frame into a
+// short list of layers. Used by the widget process and by the settings
+// page's live preview, each with a render state of its own.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "json/escrita.h"
+#include "letra/letra.h"
+#include "pil/pil.h"
+#include "widget/janela_layout.h"
+#include "widget/modelo.h"
+
+namespace motor {
+
+using Imagem = std::shared_ptr<const ImagemPil>;
+
+// The media state the host sends in `est`.
+struct EstadoWidget {
+  std::string titulo;
+  std::string artista;
+  std::string app;
+  std::vector<double> barras;
+  double pos = 0;
+  double dur = 0;
+  uint64_t capa_id = 0;
+  double grave = 0;
+  bool tocando = false;
+  friend bool operator==(const EstadoWidget&, const EstadoWidget&) = default;
+};
+
+struct CamadaWidget {
+  std::string id;  // equal ids mean identical pictures
+  std::string_view nome;  // "visual", "titulo" or "letra"
+  Imagem imagem;
+  int64_t x = 0;
+  int64_t y = 0;
+};
+
+struct PecaAsset {
+  std::string chave;
+  std::string tipo;
+  json::Valor dados;
+};
+
+struct AssetCapa {
+  ImagemPil capa;     // RGBA w x w
+  ImagemPil mascara;  // w x w, the shape's alpha before any rotation
+  std::optional<ImagemPil> sombra;
+  int64_t sombra_x = 0;
+  int64_t sombra_y = 0;
+};
+
+struct PalavraLetra {
+  ImagemPil mascara;  // one channel, w x h
+  int64_t x = 0;
+  int64_t y = 0;
+  double yb = 0;
+  double th = 0.5;
+};
+
+struct AssetLetra {
+  std::vector<PalavraLetra> palavras;
+  bool junta = false;
+};
+
+struct FaixaLetra {
+  std::string titulo;
+  std::string artista;
+  int64_t duracao = 0;
+  friend bool operator==(const FaixaLetra&, const FaixaLetra&) = default;
+};
+
+using Cor = std::array<uint8_t, 3>;
+
+inline constexpr Cor cor_destaque_padrao{255, 154, 107};
+
+struct EstadoRender {
+  std::vector<double> barras;
+  std::vector<std::pair<double, double>> ondas;  // (age, strength)
+  std::vector<letra::LinhaLetra> linhas;
+  std::vector<PecaAsset> pendentes;
+  std::optional<FaixaLetra> faixa_letra;
+  std::optional<std::string> chave_letra;
+  std::optional<std::pair<std::string, Imagem>> capa_girada;
+  std::map<std::string, Imagem, std::less<>> mapas_cor;
+  std::map<std::string, std::shared_ptr<const AssetCapa>, std::less<>> capas;
+  std::map<std::string, Imagem, std::less<>> titulos;
+  std::map<std::string, std::shared_ptr<const AssetLetra>, std::less<>> letras;
+  std::set<std::string, std::less<>> pedidos;
+  double rotacao = 0;
+  double angulo_capa = 0;
+  double grave_medio = 0;
+  double nivel = 0;
+  double ultima_onda = 0;
+  uint64_t capa_id = 0;
+  Imagem imagem_letra;
+  int64_t letra_x = 0;
+  int64_t letra_y = 0;
+  Imagem visual;
+  uint64_t versao_visual = 0;
+  Cor cor_destaque = cor_destaque_padrao;
+};
+
+// One frame. The visual is drawn anew with `forcar`, without a cached visual
+// or when the cached one has another size; otherwise it is reused.
+std::vector<CamadaWidget> renderizar(EstadoRender& r, const modelo::ConfigWidget& c, const modelo::EstiloLetra& e,
+                                     const janela::LayoutWidget& l, const EstadoWidget& est, bool forcar);
+
+// Resamples and smooths the bars, moves waves, rotation, cover angle and
+// presence level; true when the visual must be drawn anew.
+bool suavizar_barras(EstadoRender& r, const modelo::ConfigWidget& c, const EstadoWidget& est, double dt,
+                     double agora);
+
+// Queues a request the first time its key is seen; always returns the key.
+std::string pedir_asset(EstadoRender& r, std::string_view tipo, const json::Valor& dados);
+std::string chave_asset(std::string_view tipo, const json::Valor& dados);
+
+// Stores an asset the main process rendered; an error text leaves the state
+// as it was.
+std::expected<void, std::string> receber_asset(EstadoRender& r, const std::string& chave, std::string_view tipo,
+                                               const json::Valor& h, std::string_view payload);
+
+void definir_capa(EstadoRender& r, uint64_t capa_id, Cor destaque);
+void invalidar_cache(EstadoRender& r);
+void invalidar_texto(EstadoRender& r);
+
+Imagem imagem_em_cache(std::map<std::string, Imagem, std::less<>>& mapa, const std::string& chave, Imagem imagem);
+Imagem compartilhar_imagem(ImagemPil imagem);
+
+std::tuple<double, double, double> hsl_para_rgb(double matiz, double luz, double saturacao);
+double canal_hue(double m1, double m2, double matiz);
+
+// Start delays of the words of a lyric line, shared out by word length when
+// the text has exactly n words, evenly otherwise.
+std::vector<double> quebrar_palavras(std::string_view texto, size_t n, double passo);
+
+// The lyric layer of a frame (the last step of renderizar).
+std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWidget& c,
+                                         const modelo::EstiloLetra& e, const janela::LayoutWidget& l,
+                                         const EstadoWidget& est);
+
+}  // namespace motor
+
+namespace modelo {
+
+// "capa" gives the accent colour; "#rrggbb…" its first six hex digits;
+// anything else white.
+motor::Cor ler_cor(std::string_view texto, motor::Cor destaque);
+
+}  // namespace modelo

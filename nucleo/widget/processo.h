@@ -1,0 +1,149 @@
+#pragma once
+// The widget process's state record, the handlers of the host's messages,
+// the frame step, placement and presentation. Qt-free: the window itself
+// (and the desktop around it) is reached through `PlataformaJanela`, which
+// the widget process implements over Qt and tests replace with a fake.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "comum/canal.h"
+#include "plataforma/relogio.h"
+#include "widget/janela_layout.h"
+#include "widget/modelo.h"
+#include "widget/motor.h"
+#include "widget/perf.h"
+#include "widget/pipe.h"
+
+namespace janela {
+
+struct JanelaWidget;
+
+struct Ponto {
+  int32_t x = 0;
+  int32_t y = 0;
+  friend bool operator==(const Ponto&, const Ponto&) = default;
+};
+
+struct AreaTrabalho {
+  int64_t esquerda = 0, topo = 0, direita = 0, base = 0;
+};
+
+class PlataformaJanela {
+ public:
+  virtual ~PlataformaJanela() = default;
+  struct Ponteiro {
+    Ponto ponto;
+    bool esq = false;
+    bool dir = false;
+  };
+  virtual Ponteiro ponteiro() = 0;
+  // The widget's own window is the topmost window at the point.
+  virtual bool propria_em(Ponto p) = 0;
+  // Some other window (not the desktop) lies over the point.
+  virtual bool outra_janela_em(Ponto p) = 0;
+  // Work area of the monitor nearest the point.
+  virtual AreaTrabalho area_trabalho(Ponto p) = 0;
+  virtual double dpi() = 0;
+  virtual Ponto tamanho_tela() = 0;
+  // Shows the bitmap (premultiplied B, G, R, A rows of `largura` pixels) at
+  // (esquerda, topo) with the window opacity; false when it could not.
+  virtual bool atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, int64_t altura, int32_t esquerda,
+                         int32_t topo, uint8_t opacidade, std::optional<perf::Regiao> sujo) = 0;
+  virtual void fixar_dono(bool em_cima) = 0;
+  virtual void deixar_passar_cliques(bool travado) = 0;
+  virtual void menu_contexto(JanelaWidget& j, Ponto p) = 0;
+};
+
+struct QuadroApresentado {
+  int64_t largura = 0, altura = 0, ancora_x = 0, ancora_y = 0, esquerda = 0, topo = 0;
+  uint64_t capa_id = 0;
+  uint8_t opacidade = 0;
+  friend bool operator==(const QuadroApresentado&, const QuadroApresentado&) = default;
+};
+
+struct CamadaAnterior {
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string id;
+  friend bool operator==(const CamadaAnterior&, const CamadaAnterior&) = default;
+};
+
+// One item of the app-message queue: a message, or the end of input.
+struct FimEntrada {};
+using ItemFila = std::variant<widget::MensagemWidget, FimEntrada>;
+
+struct JanelaWidget {
+  modelo::ConfigWidget config = modelo::padrao_config_widget();
+  std::optional<QuadroApresentado> quadro_apresentado;
+  bool dono_aplicado = false;
+  std::optional<LayoutWidget> layout;
+  comum::Receptor<ItemFila> fila_app;
+  modelo::EstiloLetra estilo = modelo::padrao_estilo_letra();
+  std::vector<std::string> fontes;
+  motor::EstadoRender motor = perf::novo_estado_render();
+  motor::EstadoWidget est;
+  plataforma::Instante ultimo_est;
+  plataforma::Instante inicio;
+  std::map<std::string, CamadaAnterior, std::less<>> camadas_anteriores;
+  double ultimo_teste_cobertura = 0, ultimo_ajuste = 0, ultimo_quadro = 0, custo_medio = 0;
+  int64_t ultimo_ritmo = 0;
+  uint64_t quadros_contados = 0;
+  double ultimo_relatorio = 0;
+  bool arrastando = false;
+  Ponto ponto_arrasto;
+  Ponto teste_ponto;
+  uint8_t teste_esq = 2;
+  bool teste_dir = false;
+  bool esq_antes = false, dir_antes = false;
+  bool encoberto = false;
+  bool configurado = false;
+  bool perf_ligado = false;
+  // The premultiplied window bitmap that presentations update in place.
+  std::vector<uint8_t> bitmap;
+  int64_t bitmap_largura = 0, bitmap_altura = 0;
+
+  // Services: the clock, the writer to the host, the log line writer, the
+  // timing report writer, the window, and the PX_TESTE lookup.
+  std::shared_ptr<plataforma::Relogio> relogio;
+  std::function<void(const json::Valor&)> enviar;
+  std::function<void(std::string_view)> escrever_erro;
+  PlataformaJanela* plataforma = nullptr;
+  std::function<bool()> modo_teste;
+};
+
+// The name the shell's side knows the record by.
+using EstadoJanelaWidget = JanelaWidget;
+
+// A record with the start values; `inicio` and `ultimo_est` are now.
+JanelaWidget nova_janela(std::shared_ptr<plataforma::Relogio> relogio, comum::Receptor<ItemFila> fila);
+
+// "HH:MM:SSZ message\n" (UTC) through escrever_erro.
+void registrar(JanelaWidget& j, std::string_view texto);
+std::string linha_registro(int64_t ticks_desde_1601, std::string_view texto);
+
+// Drains the queue; true when the process must quit (end of input, or a
+// "sair" once the batch is handled).
+bool drenar_fila(JanelaWidget& j);
+void tratar_mensagem(JanelaWidget& j, const json::Valor& m, std::string_view payload);
+
+// One frame; the delay in milliseconds until the next.
+uint32_t quadro(JanelaWidget& j);
+void enviar_ritmo(JanelaWidget& j, int64_t ms);
+void posicionar(JanelaWidget& j);
+void enviar_posicao(JanelaWidget& j);
+void fixar_dono(JanelaWidget& j);
+
+// Straight RGBA into premultiplied B, G, R, A at (coluna, linha) of a bitmap
+// `largura` pixels wide.
+void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna,
+                     int64_t linha);
+bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int32_t topo, uint8_t opacidade,
+                std::optional<perf::Regiao> sujo);
+
+}  // namespace janela

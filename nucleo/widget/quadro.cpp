@@ -1,0 +1,338 @@
+// One frame of the widget window: pointer and dragging, occlusion, drawing,
+// asset requests, dirty-rectangle presentation, timings and frame pacing.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "comum/numeros.h"
+#include "widget/processo.h"
+
+namespace janela {
+
+namespace {
+
+constexpr double periodo_coberto_ms = 500;
+constexpr double periodo_parado_ms = 80;
+constexpr double intervalo_cobertura = 0.5;
+constexpr double intervalo_ajuste = 1;
+constexpr double intervalo_relatorio = 5;
+
+double segundos(const plataforma::Instante& i) { return static_cast<double>(i.segundos) + i.nanos / 1e9; }
+
+double relogio_quadro(JanelaWidget& j) { return segundos(j.relogio->monotonico()) - segundos(j.inicio); }
+
+int64_t ou_zero(const std::optional<int64_t>& v) { return v.value_or(0); }
+
+int32_t para_32(double v) { return numeros::saturar<int32_t>(v); }
+
+bool testar_cobertura(JanelaWidget& j) {
+  if (!j.quadro_apresentado || !j.layout || !j.config.coberto || j.config.em_cima) return false;
+  const auto& l = *j.layout;
+  const double X = static_cast<double>(ou_zero(j.config.x)), Y = static_cast<double>(ou_zero(j.config.y));
+  const double R = l.raio;
+  std::vector<Ponto> pontos{{para_32(X), para_32(Y)},           {para_32(X - 0.8 * R), para_32(Y)},
+                            {para_32(X + 0.8 * R), para_32(Y)}, {para_32(X), para_32(Y - 0.8 * R)},
+                            {para_32(X), para_32(Y + 0.8 * R)}};
+  const double ox = X - static_cast<double>(l.ancora_x), oy = Y - static_cast<double>(l.ancora_y);
+  auto bloco = [&](int64_t bx, int64_t by, int64_t bw, int64_t bh) {
+    for (double f : {0.1, 0.35, 0.65, 0.9})
+      pontos.push_back({para_32(ox + static_cast<double>(bx) + f * static_cast<double>(bw)),
+                        para_32(oy + static_cast<double>(by) + static_cast<double>(bh) / 2)});
+  };
+  if (l.tem_letra && !j.motor.linhas.empty()) bloco(l.letra_x, l.letra_y, l.letra_largura, l.letra_altura);
+  if (l.tem_titulo && !j.est.titulo.empty()) bloco(l.titulo_x, l.titulo_y, l.titulo_largura, l.titulo_altura);
+  for (const auto& p : pontos)
+    if (!j.plataforma->outra_janela_em(p)) return false;
+  return true;
+}
+
+}  // namespace
+
+void enviar_ritmo(JanelaWidget& j, int64_t ms) {
+  if (std::abs(ms - j.ultimo_ritmo) <= 3) return;
+  j.ultimo_ritmo = ms;
+  j.enviar(json::Valor{{"t", "ritmo"}, {"ms", ms}});
+}
+
+void enviar_posicao(JanelaWidget& j) {
+  auto ou_nulo = [](const std::optional<int64_t>& v) { return v ? json::Valor(*v) : json::Valor(nullptr); };
+  j.enviar(json::Valor{{"t", "pos"},
+                       {"x", ou_nulo(j.config.x)},
+                       {"y", ou_nulo(j.config.y)},
+                       {"canto", j.config.canto},
+                       {"movido", j.config.movido}});
+}
+
+void fixar_dono(JanelaWidget& j) {
+  if (j.plataforma) j.plataforma->fixar_dono(j.config.em_cima);
+  j.dono_aplicado = true;
+}
+
+void posicionar(JanelaWidget& j) {
+  auto& c = j.config;
+  const Ponto ancora{static_cast<int32_t>(static_cast<uint32_t>(ou_zero(c.x))),
+                     static_cast<int32_t>(static_cast<uint32_t>(ou_zero(c.y)))};
+  const auto a = j.plataforma->area_trabalho(ancora);
+  const double dpi = j.plataforma->dpi();
+  const auto l = calcular_layout(c, c.tam / 100 * dpi / 96,
+                                 Limites{static_cast<double>(a.direita - a.esquerda),
+                                         static_cast<double>(a.base - a.topo)});
+  int64_t X = ou_zero(c.x), Y = ou_zero(c.y);
+  if (c.canto.size() == 2) {
+    const int64_t margem = numeros::saturar<int64_t>(dpi / 96 * 16);
+    switch (c.canto[1]) {
+      case 'c':
+        X = static_cast<int64_t>(
+            std::floor(static_cast<double>(a.esquerda + a.direita - l.ext_esquerda - l.ext_direita) / 2));
+        break;
+      case 'd': X = a.direita - l.ext_direita - margem; break;
+      case 'e': X = a.esquerda + margem - l.ext_esquerda; break;
+      default: break;
+    }
+    switch (c.canto[0]) {
+      case 'i': Y = a.base - l.ext_base - margem; break;
+      case 'm':
+        Y = static_cast<int64_t>(std::floor(static_cast<double>(a.topo + a.base - l.ext_topo - l.ext_base) / 2));
+        break;
+      case 's': Y = a.topo + margem - l.ext_topo; break;
+      default: break;
+    }
+  }
+  X = std::max(a.esquerda - l.ext_esquerda, std::min(X, a.direita - l.ext_direita));
+  Y = std::max(a.topo - l.ext_topo, std::min(Y, a.base - l.ext_base));
+  const bool mudou = !c.x || !c.y || *c.x != X || *c.y != Y;
+  c.x = X;
+  c.y = Y;
+  j.layout = l;
+  if (mudou && !j.arrastando) enviar_posicao(j);
+}
+
+void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna,
+                     int64_t linha) {
+  for (size_t r = 0; r < imagem.altura; ++r) {
+    const auto destino_linha = static_cast<size_t>(linha) + r;
+    for (size_t i = 0; i < imagem.largura; ++i) {
+      const uint8_t* s = &imagem.bytes[(r * imagem.largura + i) * 4];
+      const size_t d = (destino_linha * static_cast<size_t>(largura) + static_cast<size_t>(coluna) + i) * 4;
+      if (d + 4 > bitmap.size()) continue;
+      uint8_t* p = &bitmap[d];
+      const unsigned A = s[3];
+      if (A == 0) {
+        p[0] = p[1] = p[2] = p[3] = 0;
+      } else if (A == 255) {
+        p[0] = s[2];
+        p[1] = s[1];
+        p[2] = s[0];
+        p[3] = 255;
+      } else {
+        auto pm = [A](unsigned c) {
+          const unsigned t = c * A;
+          return static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
+        };
+        p[0] = pm(s[2]);
+        p[1] = pm(s[1]);
+        p[2] = pm(s[0]);
+        p[3] = static_cast<uint8_t>(A);
+      }
+    }
+  }
+}
+
+bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int32_t topo, uint8_t opacidade,
+                std::optional<perf::Regiao> sujo) {
+  {
+    perf::Etapa etapa("copiar");
+    if (sujo) {
+      copiar_para_dib(j.bitmap, j.bitmap_largura, imagem, sujo->x0, sujo->y0);
+    } else {
+      const auto w = static_cast<int64_t>(imagem.largura), h = static_cast<int64_t>(imagem.altura);
+      if (w != j.bitmap_largura || h != j.bitmap_altura) {
+        j.bitmap.assign(static_cast<size_t>(w * h * 4), 0);
+        j.bitmap_largura = w;
+        j.bitmap_altura = h;
+      }
+      copiar_para_dib(j.bitmap, w, imagem, 0, 0);
+    }
+  }
+  perf::Etapa etapa("UpdateLayered");
+  return j.plataforma->atualizar(j.bitmap, j.bitmap_largura, j.bitmap_altura, esquerda, topo, opacidade, sujo);
+}
+
+uint32_t quadro(JanelaWidget& j) {
+  const auto inicio_chamada = j.relogio->monotonico();
+  auto ms_desde = [&](const plataforma::Instante& i) { return (segundos(j.relogio->monotonico()) - segundos(i)) * 1000; };
+  const double agora = relogio_quadro(j);
+  auto& c = j.config;
+
+  // 1. Pointer.
+  Ponto ponto = j.teste_ponto;
+  bool esq = j.teste_esq == 1, dir = j.teste_dir;
+  const bool teste = j.teste_esq != 2;
+  if (!teste) {
+    const auto p = j.plataforma->ponteiro();
+    ponto = p.ponto;
+    esq = p.esq;
+    dir = p.dir;
+  }
+  const bool esq_antes = j.esq_antes, dir_antes = j.dir_antes;
+  j.esq_antes = esq;
+  j.dir_antes = dir;
+
+  // 2, 3. Dragging and clicks.
+  if (j.arrastando) {
+    if (esq && ponto != j.ponto_arrasto) {
+      c.x = ou_zero(c.x) + (ponto.x - j.ponto_arrasto.x);
+      c.y = ou_zero(c.y) + (ponto.y - j.ponto_arrasto.y);
+      c.canto = "livre";
+      c.movido = true;
+      j.ponto_arrasto = ponto;
+      j.quadro_apresentado.reset();
+    } else if (!esq) {
+      j.arrastando = false;
+      j.layout.reset();
+      j.quadro_apresentado.reset();
+      posicionar(j);
+      enviar_posicao(j);
+    }
+  } else {
+    const bool clique_esq = esq && !esq_antes, clique_dir = dir && !dir_antes;
+    if ((clique_esq || clique_dir) && !c.travado && (teste || j.plataforma->propria_em(ponto))) {
+      if (clique_esq) {
+        j.arrastando = true;
+        j.ponto_arrasto = ponto;
+      } else {
+        j.plataforma->menu_contexto(j, ponto);
+      }
+    }
+  }
+
+  // 4. Occlusion.
+  if (agora - j.ultimo_teste_cobertura > intervalo_cobertura) {
+    j.ultimo_teste_cobertura = agora;
+    const bool coberto = testar_cobertura(j);
+    if (coberto != j.encoberto)
+      registrar(j, coberto ? "widget coberto por outra janela: parado" : "widget visível de novo");
+    j.encoberto = coberto;
+  }
+  // 5, 6.
+  if (agora - j.ultimo_ajuste > intervalo_ajuste) fixar_dono(j);
+  if (j.encoberto && !j.arrastando) {
+    if (agora - j.ultimo_ajuste > intervalo_ajuste) j.ultimo_ajuste = agora;
+    enviar_ritmo(j, static_cast<int64_t>(periodo_coberto_ms));
+    return static_cast<uint32_t>(periodo_coberto_ms);
+  }
+
+  // 7, 8.
+  const auto inicio_desenho = j.relogio->monotonico();
+  const double dt = std::min(agora - j.ultimo_quadro, 0.2);
+  j.ultimo_quadro = agora;
+  auto est = j.est;
+  const auto cfg = c;
+  if (est.tocando)
+    est.pos += std::min(segundos(j.relogio->monotonico()) - segundos(j.ultimo_est), 10.0);
+
+  // 9, 10.
+  const bool forcar = motor::suavizar_barras(j.motor, cfg, est, dt, agora) || j.motor.nivel > 0;
+  if (!j.layout || (!j.arrastando && agora - j.ultimo_ajuste > intervalo_ajuste)) posicionar(j);
+  if (j.layout) {
+    const auto& l = *j.layout;
+    // 11, 12, 13.
+    const uint8_t opacidade = perf::opacidade_byte(j.motor.nivel, cfg);
+    std::vector<motor::CamadaWidget> camadas;
+    {
+      perf::Etapa etapa("pecas");
+      camadas = motor::renderizar(j.motor, cfg, j.estilo, l, est, forcar);
+    }
+    for (auto& p : j.motor.pendentes)
+      j.enviar(json::Valor{{"t", "pede"}, {"chave", p.chave}, {"tipo", p.tipo}, {"dados", p.dados}});
+    j.motor.pendentes.clear();
+
+    // 14. Dirty tracking.
+    std::map<std::string, CamadaAnterior, std::less<>> novas;
+    for (const auto& k : camadas)
+      novas[std::string(k.nome)] = {k.x, k.y, k.x + static_cast<int64_t>(k.imagem->largura),
+                                    k.y + static_cast<int64_t>(k.imagem->altura), k.id};
+    const QuadroApresentado este{l.largura,
+                                 l.altura,
+                                 l.ancora_x,
+                                 l.ancora_y,
+                                 ou_zero(c.x) - l.ancora_x,
+                                 ou_zero(c.y) - l.ancora_y,
+                                 j.motor.capa_id,
+                                 opacidade};
+    std::optional<perf::Regiao> sujo;
+    bool apresentar_agora = true;
+    if (j.quadro_apresentado && *j.quadro_apresentado == este) {
+      std::optional<perf::Regiao> uniao;
+      auto somar = [&](const CamadaAnterior& a) {
+        if (!uniao) uniao = perf::Regiao{a.x0, a.y0, a.x1, a.y1};
+        uniao->x0 = std::min(uniao->x0, a.x0);
+        uniao->y0 = std::min(uniao->y0, a.y0);
+        uniao->x1 = std::max(uniao->x1, a.x1);
+        uniao->y1 = std::max(uniao->y1, a.y1);
+      };
+      for (const auto& [nome, a] : j.camadas_anteriores) {
+        const auto it = novas.find(nome);
+        if (it == novas.end() || it->second != a) {
+          somar(a);
+          if (it != novas.end()) somar(it->second);
+        }
+      }
+      for (const auto& [nome, n] : novas)
+        if (!j.camadas_anteriores.contains(nome)) somar(n);
+      if (!uniao) {
+        apresentar_agora = false;
+      } else {
+        uniao->x0 = std::max<int64_t>(uniao->x0, 0);
+        uniao->y0 = std::max<int64_t>(uniao->y0, 0);
+        uniao->x1 = std::min(uniao->x1, l.largura);
+        uniao->y1 = std::min(uniao->y1, l.altura);
+        sujo = uniao;
+      }
+    }
+    // 15, 16.
+    if (apresentar_agora) {
+      const auto imagem = perf::compor_final(camadas, l, sujo);
+      if (apresentar(j, imagem, static_cast<int32_t>(este.esquerda), static_cast<int32_t>(este.topo), opacidade,
+                     sujo))
+        j.quadro_apresentado = este;
+      else
+        j.quadro_apresentado.reset();
+      j.camadas_anteriores = std::move(novas);
+    }
+  }
+  // 17.
+  if (agora - j.ultimo_ajuste > intervalo_ajuste) {
+    j.ultimo_ajuste = agora;
+    fixar_dono(j);
+  }
+  // 18.
+  perf::somar_tempo("quadro-total", ms_desde(inicio_desenho));
+  if (const double total = ms_desde(inicio_chamada); total > 1000)
+    registrar(j, fmt::format("um quadro do widget levou {:.1f}s", total / 1000));
+  // 19. Timing report.
+  ++j.quadros_contados;
+  if (j.perf_ligado && agora - j.ultimo_relatorio > intervalo_relatorio && j.escrever_erro) {
+    std::string texto = fmt::format("[{} quadros em {:.1f}s, custo medio {:.2f} ms]\n", j.quadros_contados,
+                                    agora - j.ultimo_relatorio, j.custo_medio);
+    const double n = static_cast<double>(j.quadros_contados);
+    for (const auto& [nome, t] : perf::tabela_tempos())
+      texto += fmt::format("  {:18} {:7.3f} ms/quadro  ({} chamadas)\n", nome, t.total_ms / n, t.chamadas);
+    j.escrever_erro(texto);
+    perf::tabela_tempos().clear();
+    j.quadros_contados = 0;
+    j.ultimo_relatorio = agora;
+  }
+  // 20. Pacing.
+  const double custo = ms_desde(inicio_chamada);
+  j.custo_medio += 0.1 * (custo - j.custo_medio);
+  const bool animando = j.est.tocando || j.motor.nivel > 0 || j.arrastando;
+  const double alvo = animando ? 1000 / std::max(c.fps, 10.0) : periodo_parado_ms;
+  double periodo = std::max(alvo, 1.6 * j.custo_medio);
+  if (std::isnan(periodo)) periodo = alvo;
+  enviar_ritmo(j, numeros::saturar<int64_t>(periodo));
+  return numeros::saturar<uint32_t>(std::max(periodo - custo, 4.0));
+}
+
+}  // namespace janela

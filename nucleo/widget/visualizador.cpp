@@ -1,0 +1,121 @@
+#include "widget/visualizador.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "widget/perf.h"
+
+namespace gdip {
+
+namespace {
+
+// One drawing buffer per thread, reused so a frame allocates only the mask.
+struct Buffer {
+  std::vector<uint32_t> pixels;
+  bool emprestado = false;
+};
+
+thread_local Buffer buffer_thread;
+
+class Emprestimo {
+ public:
+  Emprestimo() {
+    if (buffer_thread.emprestado) throw std::logic_error("buffer do visualizador já emprestado");
+    buffer_thread.emprestado = true;
+  }
+  ~Emprestimo() { buffer_thread.emprestado = false; }
+  Emprestimo(const Emprestimo&) = delete;
+  Emprestimo& operator=(const Emprestimo&) = delete;
+};
+
+void cor_branca(cairo_t* cr, double alfa_byte) { cairo_set_source_rgba(cr, 1, 1, 1, alfa_byte / 255.0); }
+
+}  // namespace
+
+ImagemPil desenhar_visualizador(std::span<const double> barras, std::span<const std::pair<double, double>> ondas,
+                                std::string_view estilo, size_t lado, double raio, double centro, double rotacao,
+                                double nivel, double espessura, double altura) {
+  Emprestimo emprestimo;
+  auto& pixels = buffer_thread.pixels;
+  // Larger than any screen: nothing is drawn.
+  if (lado == 0 || lado > 16384) return pil::imagem_de_bytes({}, 0, 0, 1);
+  {
+    perf::Etapa etapa("gdi-limpar");
+    pixels.assign(lado * lado, 0);
+  }
+  {
+    perf::Etapa etapa("gdi-desenho");
+    const int n = static_cast<int>(lado);
+    cairo_surface_t* sup = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                               CAIRO_FORMAT_ARGB32, n, n, n * 4);
+    cairo_t* cr = cairo_create(sup);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+    const double r = raio, c = centro;
+    // Coordinates go through 32-bit floats, as the drawing is specified in them.
+    auto f = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    for (const auto& [idade, forca] : ondas) {
+      const double E = 1 - idade;
+      const double alfa = std::trunc(std::min(4 * idade, 1.0) * E * E * 255 * forca * 0.8 * nivel);
+      const double R = 10 + r + (1 - E * E) * std::max(c - r - 14, 0.0);
+      cor_branca(cr, std::clamp(alfa, 0.0, 255.0));
+      cairo_set_line_width(cr, f(3 * E + 1));
+      cairo_new_path(cr);
+      cairo_arc(cr, f(c), f(c), f(R), 0, 2 * M_PI);
+      cairo_stroke(cr);
+    }
+    const size_t N = barras.size();
+    if (nivel > 0.01 && estilo != "off" && N > 0) {
+      cor_branca(cr, std::clamp(std::trunc(255 * nivel), 0.0, 255.0));
+      double largura = std::max(6.283 * r / static_cast<double>(N) * 0.46 * espessura, 2.0);
+      if (estilo == "onda") largura = std::max(largura * 0.6, 2.0);
+      cairo_set_line_width(cr, f(largura));
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_new_path(cr);
+      const bool contorno = estilo != "barras" && estilo != "pontos";
+      for (size_t i = 0; i < N; ++i) {
+        const double a = static_cast<double>(i) / static_cast<double>(N) * 6.283185 - 1.5708 + rotacao;
+        const size_t p = (i + N - 1) % N, q = i + 1 == N ? 0 : i + 1;
+        const double M =
+            (0.1 * r + 6 + (2 * barras[i] + barras[p] + barras[q]) * 0.25 * r * 0.75 * altura) * nivel + 0.9 * r;
+        const double co = std::cos(a), se = std::sin(a);
+        auto ponto = [&](double rho, bool mover) {
+          if (mover)
+            cairo_move_to(cr, f(c + rho * co), f(c + rho * se));
+          else
+            cairo_line_to(cr, f(c + rho * co), f(c + rho * se));
+        };
+        // One short stroke each: the rasteriser then works on small spans.
+        if (estilo == "barras") {
+          ponto(0.86 * r, true);
+          ponto(M, false);
+          cairo_stroke(cr);
+        } else if (estilo == "pontos") {
+          ponto(M, true);
+          ponto(M + 0.6, false);
+          cairo_stroke(cr);
+        } else {
+          ponto(M, i == 0);
+        }
+      }
+      if (contorno) {
+        cairo_close_path(cr);
+        cairo_stroke(cr);
+      }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(sup);
+    cairo_surface_destroy(sup);
+  }
+  perf::Etapa etapa("gdi-extrair");
+  std::vector<uint8_t> alfa(lado * lado);
+  for (size_t i = 0; i < alfa.size(); ++i) alfa[i] = static_cast<uint8_t>(pixels[i] >> 24);
+  return pil::imagem_de_bytes(std::move(alfa), lado, lado, 1);
+}
+
+}  // namespace gdip

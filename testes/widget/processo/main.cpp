@@ -1,0 +1,17 @@
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "widget/processo_widget.h"
+
+// "--widget" runs the widget process itself, so the tests can start this
+// program as the host starts the real one.
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--widget") == 0) return widget::executar_processo(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication aplicacao(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,270 @@
+#include "widget/processo_widget.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "app/main/widget_processo.h"
+#include "plataforma/linux/nativo.h"
+#include "widget/menu_widget.h"
+
+namespace janela {
+
+namespace {
+
+std::mutex trava_entrada;
+
+// What the reader wakes; cleared under the lock before the window goes away.
+std::mutex trava_alvo;
+QObject* alvo_leitor = nullptr;
+std::function<void()> drenar_alvo;
+
+void acordar_janela() {
+  std::lock_guard l(trava_alvo);
+  if (alvo_leitor) QMetaObject::invokeMethod(alvo_leitor, drenar_alvo, Qt::QueuedConnection);
+}
+
+constexpr int atraso_sem_config_ms = 30;
+constexpr int atraso_teste_menu_ms = 400;
+
+bool ler_descritor(char* destino, std::size_t n) {
+  std::size_t lidos = 0;
+  while (lidos < n) {
+    const ssize_t r = ::read(STDIN_FILENO, destino + lidos, n - lidos);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    lidos += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+void escrever_erro(std::string_view texto) {
+  std::fwrite(texto.data(), 1, texto.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::optional<std::string_view> variavel(const char* nome) {
+  const char* v = std::getenv(nome);
+  return v ? std::optional<std::string_view>(v) : std::nullopt;
+}
+
+// The widget window over Qt. Positions are the screen's logical pixels; the
+// desktop offers no portable way to ask which window lies over a point, so
+// the widget never counts as covered here.
+class JanelaQt final : public QWidget, public PlataformaJanela {
+ public:
+  JanelaQt() : QWidget(nullptr, bandeiras(false, false)) {
+    setWindowTitle(QStringLiteral("PRAVEX Widget"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    resize(10, 10);
+  }
+
+  JanelaWidget* estado = nullptr;
+
+  Ponteiro ponteiro() override {
+    const QPoint p = QCursor::pos();
+    return {{p.x(), p.y()}, esq_, dir_};
+  }
+  bool propria_em(Ponto p) override { return QApplication::widgetAt(QPoint(p.x, p.y)) == this; }
+  bool outra_janela_em(Ponto) override { return false; }
+  AreaTrabalho area_trabalho(Ponto p) override {
+    QScreen* tela = QGuiApplication::screenAt(QPoint(p.x, p.y));
+    if (!tela) tela = QGuiApplication::primaryScreen();
+    if (!tela) return {0, 0, 1920, 1080};
+    const QRect a = tela->availableGeometry();
+    return {a.left(), a.top(), static_cast<int64_t>(a.left()) + a.width(), static_cast<int64_t>(a.top()) + a.height()};
+  }
+  double dpi() override {
+    const QScreen* tela = QGuiApplication::primaryScreen();
+    return tela ? tela->logicalDotsPerInch() : 96;
+  }
+  Ponto tamanho_tela() override {
+    const QScreen* tela = QGuiApplication::primaryScreen();
+    return tela ? Ponto{tela->geometry().width(), tela->geometry().height()} : Ponto{1920, 1080};
+  }
+  bool atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, int64_t altura, int32_t esquerda, int32_t topo,
+                 uint8_t opacidade, std::optional<perf::Regiao> sujo) override {
+    if (largura <= 0 || altura <= 0 || bitmap.size() < static_cast<size_t>(largura * altura * 4)) return false;
+    // Premultiplied B, G, R, A bytes are Qt's premultiplied ARGB32 on little-endian machines.
+    imagem_ = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura),
+                     static_cast<int>(largura * 4), QImage::Format_ARGB32_Premultiplied)
+                  .copy();
+    if (imagem_.isNull()) return false;
+    if (width() != largura || height() != altura) resize(static_cast<int>(largura), static_cast<int>(altura));
+    if (pos() != QPoint(esquerda, topo)) move(esquerda, topo);
+    if (opacidade != opacidade_) {
+      opacidade_ = opacidade;
+      setWindowOpacity(opacidade / 255.0);
+    }
+    if (sujo)
+      update(QRect(static_cast<int>(sujo->x0), static_cast<int>(sujo->y0), static_cast<int>(sujo->x1 - sujo->x0),
+                   static_cast<int>(sujo->y1 - sujo->y0)));
+    else
+      update();
+    return true;
+  }
+  void fixar_dono(bool em_cima) override { aplicar(em_cima, travado_); }
+  void deixar_passar_cliques(bool travado) override { aplicar(em_cima_, travado); }
+
+  void menu_contexto(JanelaWidget& j, Ponto p) override {
+    QMenu menu;
+    adicionar(menu, itens_menu(j.config, j.estilo, j.fontes));
+    const bool teste = j.teste_esq != 2;
+    QTimer relatorio;
+    if (teste) {
+      relatorio.setSingleShot(true);
+      QObject::connect(&relatorio, &QTimer::timeout, &menu, [&] {
+        const bool aberto = menu.isVisible();
+        const QRect r = aberto ? menu.geometry() : QRect();
+        const auto rect = aberto ? json::Valor{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}
+                                 : json::Valor{0, 0, 0, 0};
+        j.enviar(json::Valor{{"t", "teste_menu"}, {"aberto", aberto}, {"rect", rect}});
+        menu.close();
+      });
+      relatorio.start(atraso_teste_menu_ms);
+    }
+    QAction* escolhida = menu.exec(QPoint(p.x, p.y));
+    relatorio.stop();
+    const uint32_t id = teste ? ler_escolha(variavel("PX_ESCOLHA"))
+                              : escolhida ? escolhida->data().toUInt() : 0;
+    if (auto m = mensagem_escolha(id, j.config, j.estilo, j.fontes)) j.enviar(*m);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(e->rect(), Qt::transparent);
+    if (!imagem_.isNull()) p.drawImage(e->rect().topLeft(), imagem_, e->rect());
+  }
+  // Buttons are read by the frame step; Qt tells them only through events.
+  void mousePressEvent(QMouseEvent* e) override { botao(e, true); }
+  void mouseReleaseEvent(QMouseEvent* e) override { botao(e, false); }
+
+ private:
+  static Qt::WindowFlags bandeiras(bool em_cima, bool travado) {
+    Qt::WindowFlags f = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    f |= em_cima ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint;
+    if (travado) f |= Qt::WindowTransparentForInput;
+    return f;
+  }
+  void aplicar(bool em_cima, bool travado) {
+    if (em_cima == em_cima_ && travado == travado_) return;
+    em_cima_ = em_cima;
+    travado_ = travado;
+    const bool visivel = isVisible();
+    setWindowFlags(bandeiras(em_cima, travado));
+    if (visivel) show();
+  }
+  void botao(QMouseEvent* e, bool apertado) {
+    if (e->button() == Qt::LeftButton) esq_ = apertado;
+    if (e->button() == Qt::RightButton) dir_ = apertado;
+  }
+  static void adicionar(QMenu& menu, const std::vector<ItemMenu>& itens) {
+    for (const auto& item : itens) {
+      switch (item.tipo) {
+        case ItemMenu::Tipo::separador: menu.addSeparator(); break;
+        case ItemMenu::Tipo::submenu: adicionar(*menu.addMenu(QString::fromStdString(item.texto)), item.filhos); break;
+        case ItemMenu::Tipo::item: menu.addAction(QString::fromStdString(item.texto))->setData(item.id); break;
+      }
+    }
+  }
+
+  QImage imagem_;
+  int opacidade_ = -1;
+  bool esq_ = false;
+  bool dir_ = false;
+  bool em_cima_ = false;
+  bool travado_ = false;
+};
+
+}  // namespace
+
+void enviar_ao_app(const json::Valor& mensagem) { app::main::enviar_ao_app(mensagem); }
+
+void ler_stdin(const comum::Emissor<ItemFila>& fila, const std::function<void()>& acordar,
+               const widget::LerBytes& ler) {
+  std::lock_guard l(trava_entrada);
+  while (auto m = widget::ler_quadro(ler)) {
+    fila.enviar(std::move(*m));
+    acordar();
+  }
+  fila.enviar(FimEntrada{});
+  acordar();
+}
+
+}  // namespace janela
+
+namespace widget {
+
+int executar_processo(int argc, char** argv) {
+  QApplication aplicacao(argc, argv);
+  aplicacao.setQuitOnLastWindowClosed(false);
+  auto relogio = std::make_shared<plataforma::nativo::RelogioNativo>();
+  auto [emissor, receptor] = comum::canal<janela::ItemFila>();
+
+  janela::JanelaQt janela_qt;
+  auto estado = janela::nova_janela(relogio, std::move(receptor));
+  estado.plataforma = &janela_qt;
+  estado.enviar = &janela::enviar_ao_app;
+  estado.escrever_erro = &janela::escrever_erro;
+  estado.modo_teste = [] { return std::getenv("PX_TESTE") != nullptr; };
+  estado.perf_ligado = std::getenv("PX_PERF") != nullptr;
+  janela_qt.estado = &estado;
+
+  {
+    std::lock_guard l(janela::trava_alvo);
+    janela::alvo_leitor = &janela_qt;
+    janela::drenar_alvo = [&janela_qt] {
+      if (janela_qt.estado && janela::drenar_fila(*janela_qt.estado)) QCoreApplication::exit(0);
+    };
+  }
+  // The reader is never joined: it may sit in a read when the process ends.
+  std::thread([emissor = std::move(emissor)] {
+    try {
+      janela::ler_stdin(emissor, &janela::acordar_janela, &janela::ler_descritor);
+    } catch (...) {
+      emissor.enviar(janela::FimEntrada{});
+      janela::acordar_janela();
+    }
+  }).detach();
+
+  janela_qt.show();
+  QTimer quadros;
+  quadros.setSingleShot(true);
+  QObject::connect(&quadros, &QTimer::timeout, &janela_qt, [&] {
+    int atraso = janela::atraso_sem_config_ms;
+    if (janela_qt.estado && janela_qt.estado->configurado)
+      atraso = static_cast<int>(std::clamp<uint32_t>(janela::quadro(*janela_qt.estado), 1, 60'000));
+    quadros.start(atraso);
+  });
+  quadros.setTimerType(Qt::PreciseTimer);
+  quadros.start(janela::atraso_sem_config_ms);
+  janela::enviar_ao_app(json::Valor{{"t", "pronto"}});
+  aplicacao.exec();
+  {
+    std::lock_guard l(janela::trava_alvo);
+    janela::alvo_leitor = nullptr;
+  }
+  janela_qt.estado = nullptr;
+  return 0;
+}
+
+}  // namespace widget
