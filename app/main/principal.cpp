@@ -34,6 +34,7 @@
 #include "app/main/temporizadores.h"
 #include "app/main/vigia.h"
 #include "app/main/widget_processo.h"
+#include "widget/processo_widget.h"
 #include "app/modo_view/alternar.h"
 #include "app/mostrador/janela_qt.h"
 #include "app/mostrador/sobreposicao.h"
@@ -269,7 +270,7 @@ int principal(int argc, char** argv) {
   gancho_anterior = std::set_terminate(&gancho_panico);
 
   // 3. The widget process.
-  if (sistema::tem_argumento(args, "--widget")) return executar_widget(argc, argv);
+  if (sistema::tem_argumento(args, "--widget")) return widget::executar_processo(argc, argv);
 
   // 4. A quit request for the running copy.
   if (sistema::tem_argumento(args, "--sair")) {

@@ -10,7 +10,7 @@
 #include "letra/caracteres.h"
 #include "modo_view/texto.h"
 #include "modo_view/unidades.h"
-#include "motor/palavras.h"
+#include "widget/motor.h"
 
 namespace modo_view {
 

@@ -16,7 +16,7 @@
 
 #include "comum/canal.h"
 #include "comum/celula.h"
-#include "gdip/visualizador.h"
+#include "widget/visualizador.h"
 #include "imagem/imagem_rgba.h"
 #include "json/escrita.h"
 #include "letra/layout.h"
@@ -217,7 +217,7 @@ struct EstadoModoView {
   // Centre visual.
   std::array<double, 120> barras{};
   double rotacao = 0, flash = 0, flash_suave = 0, grave_medio = 0, nivel_grave = 0;
-  std::vector<gdip::Onda> ondas;
+  std::vector<std::pair<double, double>> ondas;  // (age 0..1, strength 0..1)
   double ultima_batida = 0;
   double nivel_tocar = 0;
   bool ocioso_desenhado = false;

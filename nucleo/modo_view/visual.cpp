@@ -96,8 +96,8 @@ bool passo_visual(EstadoModoView& e, double agora, double dt) {
   e.flash_suave += (e.flash - e.flash_suave) * std::min(6 * dt, 1.0);
   const double alvo_grave = std::min(1.3 * b, 1.0);
   e.nivel_grave += (alvo_grave - e.nivel_grave) * std::min((alvo_grave > e.nivel_grave ? 9 : 3.5) * dt, 1.0);
-  for (auto& o : e.ondas) o.idade += 0.7 * dt;
-  std::erase_if(e.ondas, [](const gdip::Onda& o) { return o.idade >= 1; });
+  for (auto& o : e.ondas) o.first += 0.7 * dt;
+  std::erase_if(e.ondas, [](const auto& o) { return o.first >= 1; });
   if (e.midia.tocando) e.rotacao += dt * numero_config(cfg_view(e), "giro") / 100 * 1.2;
   const double nivel_antes = e.nivel_tocar;
   e.nivel_tocar = std::clamp(e.nivel_tocar + (e.midia.tocando ? dt : -dt) / 0.4, 0.0, 1.0);

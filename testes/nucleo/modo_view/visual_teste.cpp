@@ -20,7 +20,7 @@ TEST_F(Visual, BatidaPedeGraveAcimaDaMediaEIntervalo) {
   est.midia.grave = 0.5;  // 0.5 > 1.275 x 0.3 with sens 55
   (void)modo_view::passo_visual(est, t, 0.016);
   ASSERT_EQ(est.ondas.size(), 1u);
-  EXPECT_DOUBLE_EQ(est.ondas[0].forca, 0.7);
+  EXPECT_DOUBLE_EQ(est.ondas[0].second, 0.7);
   EXPECT_EQ(est.flash, std::pow(0.12, 0.016));
   (void)modo_view::passo_visual(est, t + 0.2, 0.016);
   EXPECT_EQ(est.ondas.size(), 1u);  // 0.2 s after the last beat

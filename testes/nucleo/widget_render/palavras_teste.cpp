@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "motor/palavras.h"
+#include "widget/motor.h"
 
 namespace {
 
