@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "app/janela/globais.h"
+#include "app/vinculo/edicao_inicio.h"
 #include "graficos/desenhos.h"
 #include "graficos/tema.h"
 
@@ -19,6 +20,16 @@ constexpr size_t maximo_pilulas = 200;
 constexpr size_t maximo_cartoes = 200;
 
 app::janela::Imagem imagem(ImagemRgba img) { return std::make_shared<const ImagemRgba>(std::move(img)); }
+
+struct ArgumentosCartao {
+  int largura, altura, raio, margem;
+};
+ArgumentosCartao limitar_cartao(int largura, int altura, int raio, int margem) {
+  return {std::clamp(largura, 1, 1200), std::clamp(altura, 1, 1200), std::max(raio, 0), std::clamp(margem, 1, 40)};
+}
+app::janela::Imagem cartao(const ArgumentosCartao& a, uint8_t tema) {
+  return imagem(desenhar_cartao_mascarado(uint32_t(a.largura), uint32_t(a.altura), a.raio, uint32_t(a.margem), tema));
+}
 
 }  // namespace
 
@@ -37,15 +48,10 @@ FuncaoPilula criar_contorno_pilula() {
 FuncaoCartao criar_cartao_arredondado() {
   auto cache = std::make_shared<std::map<std::tuple<int, int, int, int, bool>, app::janela::Imagem>>();
   return [cache](int largura, int altura, int raio, int margem, bool claro) {
-    largura = std::clamp(largura, 1, 1200);
-    altura = std::clamp(altura, 1, 1200);
-    raio = std::max(raio, 0);
-    margem = std::clamp(margem, 1, 40);
+    const ArgumentosCartao a = limitar_cartao(largura, altura, raio, margem);
     if (cache->size() > maximo_cartoes) cache->clear();
-    auto& img = (*cache)[{largura, altura, raio, margem, claro}];
-    if (!img)
-      img = imagem(desenhar_cartao_mascarado(uint32_t(largura), uint32_t(altura), raio, uint32_t(margem),
-                                             claro ? tema_claro : tema_pravex));
+    auto& img = (*cache)[{a.largura, a.altura, a.raio, a.margem, claro}];
+    if (!img) img = cartao(a, claro ? tema_claro : tema_pravex);
     return img;
   };
 }
@@ -53,6 +59,19 @@ FuncaoCartao criar_cartao_arredondado() {
 void conectar_chamadas(app::janela::ChamadasGlobais& chamadas) {
   chamadas.registrar_contorno_pilula(criar_contorno_pilula());
   chamadas.registrar_cartao_arredondado(criar_cartao_arredondado());
+}
+
+app::main::DesenhosTema desenhos_tema() {
+  app::main::DesenhosTema d;
+  d.cartao_mascarado = [](int32_t largura, int32_t altura, int32_t raio, int32_t margem, uint8_t tema) {
+    return cartao(limitar_cartao(largura, altura, raio, margem), tema);
+  };
+  d.interruptor = [](uint32_t largura, uint8_t tema) { return imagem(desenhar_cartao_lateral(largura, tema)); };
+  d.botao_redondo = [](uint8_t tema, bool destaque) { return imagem(desenhar_botao_redondo(tema, destaque)); };
+  d.grade_pontos = [](uint32_t largura, uint32_t altura, bool variante) {
+    return imagem(desenhar_moldura_tracejada(largura, altura, variante));
+  };
+  return d;
 }
 
 }  // namespace graficos

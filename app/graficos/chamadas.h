@@ -1,12 +1,16 @@
 #pragma once
 // The two picture functions that the window's markup calls through its
-// ChamadasGlobais global, each with its own cache keyed by its arguments.
+// ChamadasGlobais global, each with its own cache keyed by its arguments,
+// and the theme pictures the window handlers draw.
 #include <functional>
 
 #include "app/janela/tipos_raiz.h"
 
 namespace app::janela {
 class ChamadasGlobais;
+}
+namespace app::main {
+struct DesenhosTema;
 }
 
 namespace graficos {
@@ -21,5 +25,10 @@ FuncaoCartao criar_cartao_arredondado();
 
 // Installs both into the window's global (start-up calls it once).
 void conectar_chamadas(app::janela::ChamadasGlobais& chamadas);
+
+// The home page's and the window handlers' theme pictures drawn here: the
+// masked card, the sidebar's selection card, the round button and the empty
+// grid cell (the chart palette and the theme index keep their fallbacks).
+app::main::DesenhosTema desenhos_tema();
 
 }  // namespace graficos

@@ -1,9 +1,9 @@
 #include "app/main/passo.h"
 
+#include "ajustes/documentos.h"
 #include "app/main/guarda_tempo.h"
-#include "comum/caminho.h"
-#include "config/pasta.h"
 #include "json/escrita.h"
+#include "json/valores.h"
 
 namespace app::main {
 
@@ -94,15 +94,10 @@ int pagina_da_chave(std::string_view chave) {
 }
 
 void alternar_widget_no_arquivo(const plataforma::Sistema& s) {
-  const std::string caminho = caminho::juntar(config::pasta_dados(*s.ambiente), "widget.json");
-  json::Valor doc = json::Valor::object();
-  if (auto texto = s.arquivos->ler(caminho)) {
-    if (auto lido = json::ler(*texto); lido && lido->is_object()) doc = std::move(*lido);
-  }
-  const auto it = doc.find("ligado");
-  doc["ligado"] = (it != doc.end() && it->is_boolean()) ? !it->get<bool>() : true;
-  (void)s.arquivos->criar_pastas(config::pasta_dados(*s.ambiente));
-  (void)s.arquivos->substituir(caminho, json::indentado(doc));
+  ajustes::Documento doc = ajustes::carregar_widget(s);
+  const json::Valor* ligado = json::membro(doc, "ligado");
+  doc["ligado"] = ligado && ligado->is_boolean() ? !ligado->get<bool>() : true;
+  ajustes::salvar_documento(s, ajustes::arquivo_widget, doc);
 }
 
 void passo_principal(ContextoPasso& ctx) {

@@ -79,8 +79,9 @@ std::optional<std::chrono::nanoseconds> prazo_mais_cedo(const std::vector<contro
 std::chrono::nanoseconds atraso_rearme(std::chrono::nanoseconds restante);
 // "eq" 3, "mic" 2, "apps" 1, "ajustes" 4, anything else 0.
 int pagina_da_chave(std::string_view chave);
-// Flips `ligado` in widget.json (a missing or non-boolean value becomes
-// true) and writes the document back; a failed write is not reported.
+// Flips `ligado` in widget.json laid over its defaults (a non-boolean value
+// becomes true) and writes the document back compact; a failed write is not
+// reported.
 void alternar_widget_no_arquivo(const plataforma::Sistema& s);
 
 }  // namespace app::main

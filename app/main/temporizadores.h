@@ -10,20 +10,11 @@
 #include <string>
 
 #include "app/main/passo.h"
+#include "app/main/timer_ui.h"
 #include "app/vinculo/estado_tela.h"
 #include "controlador/mensagens.h"
 
 namespace app::main {
-
-// A UI timer as these routines drive it (a repeated QTimer in the program).
-class TimerUi {
- public:
-  virtual ~TimerUi() = default;
-  virtual bool ativo() const = 0;
-  // (Re)starts it repeating with that interval.
-  virtual void iniciar(int ms) = 0;
-  virtual void parar() = 0;
-};
 
 // The 700 ms microphone poll's memory: the last pair read.
 struct LeituraMicrofone {

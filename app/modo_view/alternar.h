@@ -1,35 +1,25 @@
 #pragma once
-// The shell's side of the View: the single session cell, the toggle that the
-// setting action "abrir_view" reaches, and the four callbacks a session is
-// opened with.
+// The View's side of the shell's toggle (app::main::abrir_modo_view): the
+// opener it is given, and what the setting handlers reach of an open View.
 #include <QQmlEngine>
-#include <functional>
 #include <memory>
-#include <optional>
 
+#include "app/main/temporizadores.h"
 #include "app/modo_view/sessao.h"
-#include "app/vinculo/contexto_ui.h"
 
 namespace app::modo_view {
 
-// The shell's one View cell; a session left in it ends when it is dropped.
-struct CelulaSessaoView {
-  std::optional<SessaoModoView> sessao;
-  ~CelulaSessaoView() { encerrar_sessao(sessao); }
-};
+// Opens a session with the shell's four callbacks: (1) the taskbar-button
+// word, (2) the widget toggle, (3) settings changed, (4) close. The instance
+// holds the session and ends it when dropped; none when the window cannot
+// be made or shown.
+main::AbrirModoView abridor(QQmlEngine& motor);
 
-// The four callbacks over the shell's context: (1) the taskbar-button event,
-// (2) the widget toggle, (3) settings changed, (4) close; (2) to (4) run on
-// the next turn of the event loop.
-::modo_view::ChamadasView chamadas_do_shell(const main::ContextoUi& contexto,
-                                            std::weak_ptr<CelulaSessaoView> celula);
+// The session of an instance made by `abridor`; null for none.
+SessaoModoView* sessao_de(const std::shared_ptr<void>& instancia);
 
-// Toggles the View: ends the open session, or opens one; sets the
-// controller's changed flag either way.
-void alternar_modo_view(const main::ContextoUi& contexto, const std::shared_ptr<CelulaSessaoView>& celula,
-                        QQmlEngine& motor);
-
-// The setting handlers' notice that a setting changed or was reset.
-void ajuste_alterado(CelulaSessaoView& celula);
+// The setting handlers' notice that a setting changed or was reset: the
+// open session (if any) follows it.
+void ajuste_alterado(const std::shared_ptr<void>& instancia);
 
 }  // namespace app::modo_view

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/vinculo/temporizador.h"
 #include "plataforma/estado_teclas.h"
 
 namespace controlador {
@@ -25,15 +26,6 @@ struct EntradaSeletor {
   std::optional<std::string> valor;
   std::string texto;
   friend bool operator==(const EntradaSeletor&, const EntradaSeletor&) = default;
-};
-
-// A repeating UI timer.
-class Temporizador {
- public:
-  virtual ~Temporizador() = default;
-  virtual void iniciar(int intervalo_ms, std::function<void()> tarefa) = 0;
-  virtual void parar() = 0;
-  virtual bool ativo() const = 0;
 };
 
 struct GanchosAjustes {

@@ -6,17 +6,6 @@
 
 namespace app::main {
 
-TemporizadorQt::TemporizadorQt() {
-  QObject::connect(&timer_, &QTimer::timeout, [this] {
-    if (auto t = tarefa_) t();
-  });
-}
-
-void TemporizadorQt::iniciar(int intervalo_ms, std::function<void()> tarefa) {
-  tarefa_ = std::move(tarefa);
-  timer_.start(intervalo_ms);
-}
-
 EstadoTeclasQt::EstadoTeclasQt() {
   if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
 }

@@ -1,10 +1,9 @@
 #pragma once
-// The capture's timer and keyboard over Qt. Qt reports keys only to the
+// The capture's keyboard over Qt. Qt reports keys only to the
 // application that has the focus, so on Linux the capture sees the keys
 // pressed while a window of the program is focused (where the capture
 // button was just clicked); the modifiers come from the system's state.
 #include <QObject>
-#include <QTimer>
 #include <memory>
 #include <map>
 #include <set>
@@ -12,18 +11,6 @@
 #include "app/vinculo/ajustes_ganchos.h"
 
 namespace app::main {
-
-class TemporizadorQt final : public Temporizador {
- public:
-  TemporizadorQt();
-  void iniciar(int intervalo_ms, std::function<void()> tarefa) override;
-  void parar() override { timer_.stop(); }
-  bool ativo() const override { return timer_.isActive(); }
-
- private:
-  QTimer timer_;
-  std::function<void()> tarefa_;
-};
 
 class EstadoTeclasQt final : public QObject, public plataforma::EstadoTeclas {
  public:

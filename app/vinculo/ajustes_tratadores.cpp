@@ -6,6 +6,7 @@
 
 #include "ajustes/documentos.h"
 #include "app/vinculo/ajustes_qt.h"
+#include "app/vinculo/temporizador_ui.h"
 #include "audio/dispositivos.h"
 #include "comum/numeros.h"
 #include "controlador/atualizacao.h"
@@ -318,7 +319,7 @@ void capturar_atalho(ContextoUi& ctx) {
 }
 
 void conectar_chamadas_ajustes(janela::Raiz& raiz, ContextoUi& ctx) {
-  if (!ctx.ajustes.temporizador_captura) ctx.ajustes.temporizador_captura = std::make_shared<TemporizadorQt>();
+  if (!ctx.ajustes.temporizador_captura) ctx.ajustes.temporizador_captura = std::make_shared<TemporizadorUi>();
   if (!ctx.ajustes.teclas) ctx.ajustes.teclas = std::make_shared<EstadoTeclasQt>();
   raiz.ao_alterar_ajuste([&ctx](std::string chave, std::string valor) { ajuste_alterado(ctx, chave, valor); });
   raiz.ao_restaurar_padrao([&ctx](std::string chave) { restaurar_ajuste(ctx, chave); });

@@ -6,17 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
-#include <tuple>
 
-#include "app/janela/globais.h"
 #include "app/vinculo/tratadores_apoio.h"
 #include "audio/dispositivos.h"
 #include "comum/numeros.h"
 #include "controlador/config.h"
 #include "controlador/mudos.h"
 #include "controlador/pedidos.h"
-#include "inicio/desenho.h"
 #include "json/valores.h"
 #include "midia/instantes.h"
 
@@ -202,49 +198,6 @@ bool pedido_fechar(const ContextoUi& ctx) {
   }
   if (ctx.esconder_janela) ctx.esconder_janela();
   return true;
-}
-
-std::function<janela::Imagem(int, int)> criar_contorno_pilula() {
-  auto cache = std::make_shared<std::map<std::pair<int, int>, janela::Imagem>>();
-  return [cache](int largura, int altura) -> janela::Imagem {
-    largura = std::clamp(largura, 1, 1600);
-    altura = std::clamp(altura, 1, 200);
-    if (cache->size() > 200) cache->clear();
-    auto& img = (*cache)[{largura, altura}];
-    if (!img)
-      img = std::make_shared<const ImagemRgba>(
-          inicio::contorno_pilula(static_cast<uint32_t>(largura), static_cast<uint32_t>(altura)));
-    return img;
-  };
-}
-
-std::function<janela::Imagem(int, int, int, int, bool)> criar_cartao_arredondado(
-    std::function<janela::Imagem(int32_t, int32_t, int32_t, int32_t, uint8_t)> desenhar) {
-  auto cache = std::make_shared<std::map<std::tuple<int, int, int, int, bool>, janela::Imagem>>();
-  return [cache, desenhar = std::move(desenhar)](int largura, int altura, int raio, int margem,
-                                                   bool claro) -> janela::Imagem {
-    largura = std::clamp(largura, 1, 1200);
-    altura = std::clamp(altura, 1, 1200);
-    raio = std::max(raio, 0);
-    margem = std::clamp(margem, 1, 40);
-    const auto chave = std::tuple{largura, altura, raio, margem, claro};
-    if (auto it = cache->find(chave); it != cache->end()) return it->second;
-    janela::Imagem img = desenhar ? desenhar(largura, altura, raio, margem, claro ? 2 : 0) : nullptr;
-    (*cache)[chave] = img;
-    return img;
-  };
-}
-
-void conectar_globais(janela::ChamadasGlobais& globais, const ContextoUi& ctx) {
-  // Bindings call these while the window state may be borrowed: the drawing
-  // is taken now, not looked up at each call.
-  std::function<janela::Imagem(int32_t, int32_t, int32_t, int32_t, uint8_t)> desenhar;
-  {
-    auto t = ctx.tela->emprestar();
-    desenhar = t->edicao_inicio.desenhos.cartao_mascarado;
-  }
-  globais.registrar_contorno_pilula(criar_contorno_pilula());
-  globais.registrar_cartao_arredondado(criar_cartao_arredondado(std::move(desenhar)));
 }
 
 void conectar_quadro(janela::Raiz& raiz, ContextoUi& contexto) {

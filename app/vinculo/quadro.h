@@ -1,18 +1,12 @@
 #pragma once
 // The window frame's handlers: moving, resizing, minimising, maximising,
 // restoring and closing the frameless main window, quitting, pages, tabs
-// and themes, the interface zoom that fits the layout into a small window,
-// and the picture functions the markup calls.
+// and themes, the interface zoom that fits the layout into a small window.
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "app/janela/tipos_raiz.h"
 #include "app/vinculo/contexto_ui.h"
-
-namespace app::janela {
-class ChamadasGlobais;
-}
 
 namespace app::main {
 
@@ -34,13 +28,5 @@ AjusteZoom ajustar_zoom(MemoriaEscala& m, uint32_t largura, uint32_t altura, dou
 // The window's close request: true when the window is only hidden (the
 // program stays in the tray); without a tray the process ends.
 bool pedido_fechar(const ContextoUi& ctx);
-
-// Registers the two picture functions of the window's globals, each
-// answering from its own cache. The card function draws with the theme
-// drawing of the window state as it is now.
-void conectar_globais(janela::ChamadasGlobais& globais, const ContextoUi& ctx);
-std::function<janela::Imagem(int, int)> criar_contorno_pilula();
-std::function<janela::Imagem(int, int, int, int, bool)> criar_cartao_arredondado(
-    std::function<janela::Imagem(int32_t, int32_t, int32_t, int32_t, uint8_t)> desenhar);
 
 }  // namespace app::main

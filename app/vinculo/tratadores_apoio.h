@@ -1,13 +1,14 @@
 #pragma once
 // What the window handlers share: running the main tick, zero-delay jobs,
-// one restartable UI timer per delayed handler, and the groups of handlers
-// that conectar_chamadas installs.
+// one restartable UI timer per delayed handler (TemporizadorUi), and the
+// groups of handlers that conectar_chamadas installs.
 #include <QCoreApplication>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "app/janela/raiz.h"
+#include "app/vinculo/temporizador_ui.h"
 #include "app/vinculo/contexto_ui.h"
 
 namespace app::main {
@@ -42,38 +43,6 @@ inline void adiar(const Vida& vida, std::function<void()> job) { QTimer::singleS
 inline void depois(const Vida& vida, int ms, std::function<void()> job) {
   QTimer::singleShot(ms, vida.get(), std::move(job));
 }
-
-// A UI timer created stopped; every start replaces the job, so of several
-// starts within the delay only the last one runs.
-class TemporizadorUi {
- public:
-  TemporizadorUi() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (!timer_.isSingleShot()) {
-        auto job = job_;  // the job may stop this timer
-        if (job) job();
-        return;
-      }
-      auto job = std::move(job_);  // a job may restart this timer
-      job_ = nullptr;
-      if (job) job();
-    });
-  }
-  void reiniciar(int ms, std::function<void()> job, bool repetir = false) {
-    job_ = std::move(job);
-    timer_.setSingleShot(!repetir);
-    timer_.start(ms);
-  }
-  void parar() {
-    timer_.stop();
-    job_ = nullptr;
-  }
-  bool ativo() const { return timer_.isActive(); }
-
- private:
-  QTimer timer_;
-  std::function<void()> job_;
-};
 
 void conectar_canais(janela::Raiz& raiz, ContextoUi& ctx);
 void conectar_midia_eq(janela::Raiz& raiz, ContextoUi& ctx);

@@ -26,6 +26,9 @@ const json::Valor* valor_em(const Documento& d, std::string_view nome) { return 
 
 json::Valor ou_nulo(const json::Valor* v) { return v ? *v : json::Valor(nullptr); }
 
+// A settings document beyond this is not one of ours.
+constexpr uint64_t limite_documento = uint64_t{1} << 20;
+
 // letra.json's change counter after one more write.
 json::Valor proximo_contador(const json::Valor* v) {
   constexpr auto maximo = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
@@ -89,7 +92,10 @@ std::pair<std::string_view, std::string_view> dividir_chave(std::string_view cha
 }
 
 Documento carregar_documento(const plataforma::Sistema& s, std::string_view arquivo, Documento padrao) {
-  auto texto = s.arquivos->ler(caminho_documento(s, arquivo));
+  const std::string caminho = caminho_documento(s, arquivo);
+  const auto tamanho = s.arquivos->tamanho(caminho);
+  if (!tamanho || *tamanho > limite_documento) return padrao;
+  auto texto = s.arquivos->ler(caminho);
   if (!texto || !utf::valido(*texto)) return padrao;
   auto lido = json::ler(*texto);
   if (!lido || !lido->is_object()) return padrao;
@@ -98,6 +104,7 @@ Documento carregar_documento(const plataforma::Sistema& s, std::string_view arqu
 }
 
 Documento carregar_widget(const plataforma::Sistema& s) { return carregar_documento(s, arquivo_widget, padrao_widget()); }
+Documento carregar_letra(const plataforma::Sistema& s) { return carregar_documento(s, arquivo_letra, padrao_letra()); }
 
 void salvar_documento(const plataforma::Sistema& s, std::string_view arquivo, const Documento& documento) {
   (void)s.arquivos->criar_pastas(config::pasta_dados(*s.ambiente));

@@ -41,10 +41,11 @@ std::optional<DocumentoPrefixo> documento_por_prefixo(std::string_view prefixo);
 // ("c", the whole key).
 std::pair<std::string_view, std::string_view> dividir_chave(std::string_view chave);
 
-// The file in the data folder laid over the defaults; anything unreadable or
-// not a JSON object gives the defaults alone. Never fails.
+// The file in the data folder laid over the defaults; anything unreadable,
+// past 1 MiB or not a JSON object gives the defaults alone. Never fails.
 Documento carregar_documento(const plataforma::Sistema& s, std::string_view arquivo, Documento padrao);
 Documento carregar_widget(const plataforma::Sistema& s);
+Documento carregar_letra(const plataforma::Sistema& s);
 // The map as compact JSON, replacing the file; failures are ignored.
 void salvar_documento(const plataforma::Sistema& s, std::string_view arquivo, const Documento& documento);
 

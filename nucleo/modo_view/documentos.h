@@ -1,7 +1,7 @@
 #pragma once
-// The View's settings documents over the data folder: each loaded as its
-// built-in defaults with the file's keys laid over them, written whole and
-// safely (temporary file, then rename).
+// The View's settings documents over the data folder, through the settings
+// module's one reader and writer (ajustes::carregar_documento and
+// ajustes::salvar_documento).
 #include <string_view>
 
 #include "json/escrita.h"
@@ -10,8 +10,8 @@
 
 namespace modo_view {
 
-// The built-in defaults of "modo-view.json", "letra.json" and "widget.json";
-// an empty object for any other name.
+// The settings module's defaults of "modo-view.json", "letra.json" and
+// "widget.json"; an empty object for any other name.
 json::Valor padrao_documento(std::string_view nome);
 
 // Loads and saves in the data folder of `sistema` (config::pasta_dados).

@@ -4,6 +4,7 @@
 #include <exception>
 #include <thread>
 
+#include "ajustes/documentos.h"
 #include "comum/caminho.h"
 #include "config/pasta.h"
 #include "controlador/estado.h"
@@ -234,7 +235,7 @@ void iniciar_processo(plataforma::Sistema sistema, comum::Emissor<std::optional<
 }
 
 void aplicar_config(HostWidget& host, controlador::Controlador& c) {
-  json::Valor doc = host.opcoes.documentos.carregar_widget(c.sistema);
+  json::Valor doc = ajustes::carregar_widget(c.sistema);
 
   controlador::AtalhoWidgetPedido pedido;
   const json::Valor* em_cima = json::membro(doc, "em_cima");
@@ -283,7 +284,7 @@ void enviar_config(HostWidget& host, const plataforma::Sistema& sistema, json::V
   for (const auto& f : tabela_fontes) fontes.push_back(std::string(f.familia));
   enviar(*host.processo, json::Valor{{"t", "cfg"},
                                      {"op", std::move(documento)},
-                                     {"texto", host.opcoes.documentos.carregar_letra(sistema)},
+                                     {"texto", ajustes::carregar_letra(sistema)},
                                      {"fontes", std::move(fontes)}});
 }
 

@@ -23,7 +23,6 @@
 #include "midia/estado.h"
 #include "plataforma/sistema.h"
 #include "vu/captura.h"
-#include "widget/documentos.h"
 
 namespace controlador {
 struct Controlador;
@@ -72,7 +71,6 @@ struct ProcessoWidget {
 };
 
 struct OpcoesHost {
-  DocumentosWidget documentos = documentos_no_disco();
   BuscarLetra buscar_letra;  // empty: the lyrics service
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <thread>
 
+#include "ajustes/documentos.h"
 #include "comum/numeros.h"
 #include "comum/utf.h"
 #include "controlador/estado.h"
@@ -116,14 +117,13 @@ void buscar_letra(comum::Emissor<std::string> escritor, FaixaWidget faixa, Busca
 }
 
 uint8_t passo_host(HostWidget& h, controlador::Controlador& c) {
-  const auto& docs = h.opcoes.documentos;
   // 1. The launcher's answer.
   if (h.lancamento) {
     if (auto resposta = h.lancamento->tentar_receber()) {
       h.lancamento.reset();
       limpar_processo(h);
       h.processo = std::move(*resposta);
-      enviar_config(h, c.sistema, docs.carregar_widget(c.sistema));
+      enviar_config(h, c.sistema, ajustes::carregar_widget(c.sistema));
     }
   }
 
@@ -142,25 +142,25 @@ uint8_t passo_host(HostWidget& h, controlador::Controlador& c) {
         const json::Valor* kw = json::membro(m, "kw");
         if (!kw || !kw->is_object()) continue;
         const bool widget = nome == "mudar";
-        json::Valor doc = widget ? docs.carregar_widget(c.sistema) : docs.carregar_letra(c.sistema);
+        json::Valor doc = widget ? ajustes::carregar_widget(c.sistema) : ajustes::carregar_letra(c.sistema);
         if (!widget) {
           const int64_t v = proximo_v(doc);
           for (const auto& [k, valor] : kw->items()) doc[k] = valor;
           doc["v"] = v;
-          docs.salvar_letra(c.sistema, doc);
+          ajustes::salvar_documento(c.sistema, ajustes::arquivo_letra, doc);
         } else {
           for (const auto& [k, valor] : kw->items()) doc[k] = valor;
-          docs.salvar_widget(c.sistema, doc);
+          ajustes::salvar_documento(c.sistema, ajustes::arquivo_widget, doc);
         }
         aplicar_config(h, c);
         resultado = 1;
       } else if (nome == "pos") {
-        json::Valor doc = docs.carregar_widget(c.sistema);
+        json::Valor doc = ajustes::carregar_widget(c.sistema);
         for (const char* k : {"x", "y", "canto", "movido"}) {
           const json::Valor* v = json::membro(m, k);
           doc[k] = v ? *v : json::Valor(nullptr);
         }
-        docs.salvar_widget(c.sistema, doc);
+        ajustes::salvar_documento(c.sistema, ajustes::arquivo_widget, doc);
         resultado = 1;
       } else if (nome == "erro") {
         const json::Valor* msg = json::membro(m, "msg");
@@ -171,9 +171,9 @@ uint8_t passo_host(HostWidget& h, controlador::Controlador& c) {
         reiniciar_apos_queda(h, c);
         return resultado;
       } else if (nome == "desligar") {
-        json::Valor doc = docs.carregar_widget(c.sistema);
+        json::Valor doc = ajustes::carregar_widget(c.sistema);
         doc["ligado"] = false;
-        docs.salvar_widget(c.sistema, doc);
+        ajustes::salvar_documento(c.sistema, ajustes::arquivo_widget, doc);
         aplicar_config(h, c);
         return 1;
       }
@@ -231,7 +231,7 @@ uint8_t passo_host(HostWidget& h, controlador::Controlador& c) {
 
   // 9. Lyrics, once per track, while they are switched on.
   if (faixa != h.ultima_letra && !faixa.titulo.empty()) {
-    const json::Valor doc = docs.carregar_widget(c.sistema);
+    const json::Valor doc = ajustes::carregar_widget(c.sistema);
     const json::Valor* letra = json::membro(doc, "letra");
     if (letra && *letra == true) {
       h.ultima_letra = faixa;

@@ -254,9 +254,13 @@ TEST(PassoPrincipal, AlternarWidgetNoArquivo) {
     if (caso.antes) t.m.escrever(caminho, caso.antes);
     t.evento(TipoEventoUi::alternar_widget);
     t.passo();
-    auto doc = json::ler(t.m.ler(caminho));
+    const std::string texto = t.m.ler(caminho);
+    auto doc = json::ler(texto);
     ASSERT_TRUE(doc && doc->is_object());
     EXPECT_EQ((*doc)["ligado"], caso.ligado);
+    // Written whole over the defaults, in the compact form.
+    EXPECT_EQ((*doc)["cor"], "#c77bff");
+    EXPECT_EQ(texto.find('\n'), std::string::npos);
     if (caso.antes && std::string(caso.antes).find("\"x\"") != std::string::npos) {
       EXPECT_EQ((*doc)["x"], 1);
     }

@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -121,58 +122,65 @@ TEST_F(JanelaView, CamadaInvisivelNaoDesenha) {
   EXPECT_EQ(px(100, 100), 0x14);
 }
 
+// The shell's toggle with the View's opener, as start-up wires them.
 struct Shell : ::testing::Test {
   apoio::PastaFontes fontes;
   apoio::MaquinaTemporaria m;
   QQmlEngine motor;
-  app::main::ContextoUi contexto;
-  std::shared_ptr<app::modo_view::CelulaSessaoView> celula = std::make_shared<app::modo_view::CelulaSessaoView>();
-  int passos = 0;
+  app::main::ContextoModoView contexto;
+  int passos = 0, aparos = 0;
   void SetUp() override {
     contexto.estado = std::make_shared<app::main::EstadoApp>(
         std::move(controlador::montar(m.sistema(), config::Configuracao::object(), [] {}).controlador));
     contexto.notificador = contexto.estado->emprestar()->notificador;
-    contexto.atualizar = std::make_shared<const std::function<void()>>([this] { ++passos; });
+    contexto.rodar_passo_agora = [this] { ++passos; };
+    contexto.adiar = [](std::function<void()> f) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(f)); };
+    contexto.aparar_memoria = [this] { ++aparos; };
+    contexto.abrir = app::modo_view::abridor(motor);
     contexto.estado->emprestar_mut()->alterado = false;
   }
+  void alternar() { app::main::abrir_modo_view(contexto); }
+  app::modo_view::SessaoModoView* aberta() { return app::modo_view::sessao_de(*contexto.instancia); }
   bool alterado() { return std::exchange(contexto.estado->emprestar_mut()->alterado, false); }
 };
 
 TEST_F(Shell, AlternarAbreEFechaEFecharDoSistemaEncerra) {
-  app::modo_view::alternar_modo_view(contexto, celula, motor);
-  ASSERT_TRUE(celula->sessao);
+  alternar();
+  ASSERT_TRUE(aberta());
   EXPECT_TRUE(mv::view_rodando());
   EXPECT_TRUE(alterado());
-  EXPECT_EQ(celula->sessao->janela->janela().title(), QStringLiteral("PRAVEX — Modo View"));
+  EXPECT_EQ(aberta()->janela->janela().title(), QStringLiteral("PRAVEX — Modo View"));
   girar(80);  // frames run on their own timer
-  EXPECT_TRUE(celula->sessao->estado->emprestar()->fundo);
-  app::modo_view::alternar_modo_view(contexto, celula, motor);
-  EXPECT_FALSE(celula->sessao);
+  EXPECT_TRUE(aberta()->estado->emprestar()->fundo);
+  alternar();
+  EXPECT_FALSE(aberta());
   EXPECT_FALSE(mv::view_rodando());
   EXPECT_TRUE(alterado());
   // Reopen, then the system's close button: callback (4) on the next turn.
-  app::modo_view::alternar_modo_view(contexto, celula, motor);
-  ASSERT_TRUE(celula->sessao);
+  alternar();
+  ASSERT_TRUE(aberta());
   QCloseEvent fechar;
-  QCoreApplication::sendEvent(&celula->sessao->janela->janela(), &fechar);
-  EXPECT_TRUE(celula->sessao);
+  QCoreApplication::sendEvent(&aberta()->janela->janela(), &fechar);
+  EXPECT_TRUE(aberta());
   girar(20);
-  EXPECT_FALSE(celula->sessao);
+  EXPECT_FALSE(aberta());
+  EXPECT_FALSE(mv::view_rodando());
+  EXPECT_EQ(aparos, 1);
   EXPECT_TRUE(alterado());
   EXPECT_GE(passos, 1);
-  app::modo_view::alternar_modo_view(contexto, celula, motor);
-  EXPECT_TRUE(celula->sessao);
+  alternar();
+  EXPECT_TRUE(aberta());
 }
 
 TEST_F(Shell, BotoesDoQuadroChegamAoControlador) {
-  app::modo_view::alternar_modo_view(contexto, celula, motor);
-  ASSERT_TRUE(celula->sessao);
+  alternar();
+  ASSERT_TRUE(aberta());
   girar(80);
-  auto alvos = celula->sessao->estado->emprestar()->alvos;
+  auto alvos = aberta()->estado->emprestar()->alvos;
   ASSERT_EQ(alvos.size(), 12u);
   const auto& tocar = alvos[4];
-  const double k = celula->sessao->janela->fator_escala();
-  mouse(celula->sessao->janela->janela(), QEvent::MouseButtonPress,
+  const double k = aberta()->janela->fator_escala();
+  mouse(aberta()->janela->janela(), QEvent::MouseButtonPress,
         {(tocar.x0 + tocar.x1) / 2 / k, (tocar.y0 + tocar.y1) / 2 / k}, Qt::LeftButton);
   auto c = contexto.estado->emprestar_mut();
   auto evento = c->eventos.tentar_receber();
@@ -200,9 +208,9 @@ TEST_F(Shell, GanchosDeTesteAbremOCartaoEClicam) {
   amb.definir("PRAVEX_VIEW_ESTADO", "C:\\t\\estado.json");
   amb.definir("PRAVEX_VIEW_CARD", "widget");
   amb.definir("PRAVEX_VIEW_CLIQUE", "640,160");
-  app::modo_view::alternar_modo_view(contexto, celula, motor);
-  ASSERT_TRUE(celula->sessao);
-  auto& sessao = *celula->sessao;
+  alternar();
+  ASSERT_TRUE(aberta());
+  auto& sessao = *aberta();
   const double k = sessao.janela->fator_escala();
   girar(300);
   {

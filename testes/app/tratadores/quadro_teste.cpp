@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "apoio.h"
+#include "app/graficos/chamadas.h"
+#include "app/vinculo/edicao_inicio.h"
 #include "controlador/mensagens.h"
 
 namespace {
@@ -221,7 +223,7 @@ TEST(Tema, CicloDeTresTemas) {
 }
 
 TEST(Globais, PilulaLimitadaECartaoEmCache) {
-  auto pilula = app::main::criar_contorno_pilula();
+  auto pilula = graficos::criar_contorno_pilula();
   const auto p = pilula(0, 0);
   EXPECT_EQ(p->largura, 1u);
   EXPECT_EQ(p->altura, 1u);
@@ -230,15 +232,21 @@ TEST(Globais, PilulaLimitadaECartaoEmCache) {
   EXPECT_EQ(g->altura, 200u);
   EXPECT_EQ(pilula(2000, 300), g);  // the same picture from the cache
 
-  std::vector<std::string> desenhos;
-  auto cartao = app::main::criar_cartao_arredondado([&](int32_t w, int32_t h, int32_t r, int32_t m, uint8_t t) {
-    desenhos.push_back(fmt::format("{}x{} r{} m{} t{}", w, h, r, m, t));
-    return std::make_shared<const ImagemRgba>();
-  });
-  cartao(5000, 0, -3, 99, true);
-  cartao(5000, 0, -3, 99, true);
-  cartao(10, 10, 4, 1, false);
-  EXPECT_EQ(desenhos, (std::vector<std::string>{"1200x1 r0 m40 t2", "10x10 r4 m1 t0"}));
+  // Arguments are limited before the cache: the canvas is the card plus its margin.
+  auto cartao = graficos::criar_cartao_arredondado();
+  const auto c = cartao(5000, 0, -3, 99, true);
+  EXPECT_EQ(c->largura, 1200u + 80);
+  EXPECT_EQ(c->altura, 1u + 80);
+  EXPECT_EQ(cartao(5000, 0, -3, 99, true), c);
+  const auto pequeno = cartao(10, 10, 4, 1, false);
+  EXPECT_EQ(pequeno->largura, 12u);
+  EXPECT_EQ(pequeno->altura, 12u);
+
+  // The theme hook draws the same card in the theme it is given.
+  const auto desenhos = graficos::desenhos_tema();
+  ASSERT_TRUE(desenhos.cartao_mascarado);
+  EXPECT_EQ(desenhos.cartao_mascarado(5000, 0, -3, 99, 2)->pixels, c->pixels);
+  EXPECT_NE(desenhos.cartao_mascarado(5000, 0, -3, 99, 0)->pixels, c->pixels);
 }
 
 }  // namespace

@@ -104,6 +104,9 @@ TEST_F(DocumentosAjustes, ArquivoRuimLeOsPadroes) {
     m.escrever(arquivo_widget, conteudo);
     EXPECT_EQ(ajustes::carregar_widget(c.sistema), ajustes::padrao_widget()) << conteudo;
   }
+  // A valid object past 1 MiB is not one of ours.
+  m.escrever(arquivo_widget, "{\"tam\":150,\"x\":\"" + std::string(1 << 20, 'a') + "\"}");
+  EXPECT_EQ(ajustes::carregar_widget(c.sistema), ajustes::padrao_widget());
   // Keys of the file replace the defaults whole and extra keys stay.
   m.escrever(arquivo_widget, R"({"tam":150,"extra":[1],"atalho":{"vk":1}})");
   const auto w = ajustes::carregar_widget(c.sistema);

@@ -1,4 +1,5 @@
 // Start, stop and the pipe threads over simulated child processes.
+#include "ajustes/documentos.h"
 #include "apoio_host.h"
 #include "controlador/macros.h"
 
@@ -31,7 +32,7 @@ TEST_F(Host, LigarIniciaOProcessoEMandaCfg) {
   EXPECT_EQ(m[0]["op"]["tam"], 80);
   EXPECT_EQ(m[0]["op"]["estilo"], "barras");
   EXPECT_FALSE(m[0]["op"].contains("atalho"));
-  EXPECT_EQ(m[0]["texto"], widget::padrao_documento_letra());
+  EXPECT_EQ(m[0]["texto"], ajustes::padrao_letra());
   // Written frames are taken off the count.
   EXPECT_TRUE(apoio::ate([&] { return host_.processo->pendentes->load() == 0; }));
 
