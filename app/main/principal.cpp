@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "app/main/roda_ui.h"
 #include "app/main/shell_qt.h"
 #include "app/main/temporizadores.h"
+#include "app/main/timer_qt.h"
 #include "app/main/vigia.h"
 #include "app/main/widget_processo.h"
 #include "widget/processo_widget.h"
@@ -100,18 +102,6 @@ std::optional<std::string> caminho_programa() {
 }
 
 std::optional<std::string> texto_env(const plataforma::Ambiente& a, const char* nome) { return a.obter(nome); }
-
-// A repeated UI timer for the routines that retune or stop their own timer.
-class TimerQt final : public TimerUi {
- public:
-  void ao_expirar(std::function<void()> corpo) { QObject::connect(&t_, &QTimer::timeout, std::move(corpo)); }
-  bool ativo() const override { return t_.isActive(); }
-  void iniciar(int ms) override { t_.start(ms); }
-  void parar() override { t_.stop(); }
-
- private:
-  QTimer t_;
-};
 
 // Entry points of the binding layer, the overlay and the widget host that
 // the shell calls; each stays empty (and does nothing) until the lead wires
@@ -352,6 +342,7 @@ int principal(int argc, char** argv) {
   ganchos.widget.aplicar_config = [host](Controlador& c) { widget::aplicar_config(*host, c); };
   ganchos.widget.intervalo_ms = [host] { return static_cast<uint32_t>(std::min<uint64_t>(host->intervalo_ms, 1u << 30)); };
   ganchos.widget.ativo = [host] { return host->ativo(); };
+  ganchos.abrir_modo_view = modo_view::abridor(motor);
 
   // 39. The objects of the UI thread and the main tick, in its cell and in
   // the UI thread's slot.
@@ -415,6 +406,7 @@ int principal(int argc, char** argv) {
   modo_view.rodar_passo_agora = &rodar_passo_agora;
   modo_view.adiar = [](std::function<void()> f) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(f)); };
   modo_view.abrir = ganchos.abrir_modo_view;
+  modo_view.aparar_memoria = [] { malloc_trim(0); };  // the working-set trim of the platform
 
   // 42. The value action and the wheel with its 16 ms smoothing.
   TimerQt timer_roda;
@@ -451,11 +443,6 @@ int principal(int argc, char** argv) {
     (*passo)();
   });
 
-  // The View mode's one session cell.
-  auto celula_view = std::make_shared<modo_view::CelulaSessaoView>();
-  contexto_ui.abrir_modo_view = [&contexto_ui, celula_view, &motor] {
-    modo_view::alternar_modo_view(contexto_ui, celula_view, motor);
-  };
   roda.definir_valor_canal = [&contexto_ui](int32_t i, int64_t v) { definir_valor_canal_ui(contexto_ui, i, v); };
 
   // The hooks of the window's handlers into the other parts of the program.
@@ -470,21 +457,7 @@ int principal(int argc, char** argv) {
     };
     t->cor_tema = [](uint8_t tema, std::array<uint8_t, 3> cor) { return graficos::cor_tema(tema, cor); };
     auto& d = t->edicao_inicio.desenhos;
-    const auto imagem = [](ImagemRgba i) { return std::make_shared<const ImagemRgba>(std::move(i)); };
-    d.cartao_mascarado = [imagem](int32_t a, int32_t b, int32_t r, int32_t m, uint8_t tema) {
-      return imagem(graficos::desenhar_cartao_mascarado(static_cast<uint32_t>(std::max(a, 1)),
-                                                        static_cast<uint32_t>(std::max(b, 1)), r,
-                                                        static_cast<uint32_t>(std::max(m, 0)), tema));
-    };
-    d.interruptor = [imagem](uint32_t largura, uint8_t tema) {
-      return imagem(graficos::desenhar_cartao_lateral(largura, tema));
-    };
-    d.botao_redondo = [imagem](uint8_t tema, bool destaque) {
-      return imagem(graficos::desenhar_botao_redondo(tema, destaque));
-    };
-    d.grade_pontos = [imagem](uint32_t largura, uint32_t altura, bool variante) {
-      return imagem(graficos::desenhar_moldura_tracejada(largura, altura, variante));
-    };
+    d = graficos::desenhos_tema();
     // The inactive curve and the band colours blend between the palette's
     // two muted violets.
     d.paleta_grafico = [](uint8_t tema) {
@@ -515,7 +488,7 @@ int principal(int argc, char** argv) {
     std::_Exit(codigo);
   };
   contexto_ui.ajustes.modo_view_aberto = [] { return ::modo_view::view_rodando(); };
-  contexto_ui.ajustes.recarregar_modo_view = [celula_view] { modo_view::ajuste_alterado(*celula_view); };
+  contexto_ui.ajustes.recarregar_modo_view = [&modo_view] { modo_view::ajuste_alterado(*modo_view.instancia); };
   contexto_ui.ajustes.previa_mostrador = [](Controlador& c, EstadoTela& t, const std::string& alvo, int32_t valor,
                                             double escala) {
     const auto e = mostrador::estado(c, alvo, true, valor, false, static_cast<float>(escala));
