@@ -29,7 +29,8 @@ json::Valor ou_nulo(const json::Valor* v) { return v ? *v : json::Valor(nullptr)
 // A settings document beyond this is not one of ours.
 constexpr uint64_t limite_documento = uint64_t{1} << 20;
 
-// letra.json's change counter after one more write.
+}  // namespace
+
 json::Valor proximo_contador(const json::Valor* v) {
   constexpr auto maximo = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   if (v && v->is_number_unsigned()) {
@@ -40,8 +41,6 @@ json::Valor proximo_contador(const json::Valor* v) {
   }
   return 1;
 }
-
-}  // namespace
 
 Documento padrao_widget() {
   return Documento{{"ligado", false}, {"letra", false},   {"pos", "esq"},      {"tam", 100},

@@ -24,6 +24,10 @@ inline constexpr std::string_view arquivo_widget = "widget.json";
 inline constexpr std::string_view arquivo_letra = "letra.json";
 inline constexpr std::string_view arquivo_modo_view = "modo-view.json";
 
+// letra.json's change counter after one more write: one higher when it is
+// an integer that fits a signed 64-bit integer, else 1.
+json::Valor proximo_contador(const json::Valor* v);
+
 Documento padrao_widget();
 Documento padrao_letra();
 Documento padrao_modo_view();

@@ -38,20 +38,6 @@ uint64_t ler_ritmo(const json::Valor& m) {
   return intervalo_padrao;
 }
 
-// The next value of letra.json's change counter.
-int64_t proximo_v(const json::Valor& doc) {
-  const json::Valor* v = json::membro(doc, "v");
-  if (v && v->is_number_integer() && !v->is_number_unsigned()) {
-    const auto i = v->get<int64_t>();
-    return i == INT64_MAX ? i : i + 1;
-  }
-  if (v && v->is_number_unsigned()) {
-    const auto u = v->get<uint64_t>();
-    return u >= static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(u) + 1;
-  }
-  return 1;
-}
-
 void limpar_processo(HostWidget& h) {
   if (h.processo) parar(*h.processo);
   h.processo.reset();
@@ -144,7 +130,7 @@ uint8_t passo_host(HostWidget& h, controlador::Controlador& c) {
         const bool widget = nome == "mudar";
         json::Valor doc = widget ? ajustes::carregar_widget(c.sistema) : ajustes::carregar_letra(c.sistema);
         if (!widget) {
-          const int64_t v = proximo_v(doc);
+          const json::Valor v = ajustes::proximo_contador(json::membro(doc, "v"));
           for (const auto& [k, valor] : kw->items()) doc[k] = valor;
           doc["v"] = v;
           ajustes::salvar_documento(c.sistema, ajustes::arquivo_letra, doc);
