@@ -128,7 +128,9 @@ TEST(DesenharPreviaWidget, TextosCorAlinhamentoEOpacidade) {
     EXPECT_EQ(logico(e, "tem_titulo"), c.titulo);
     EXPECT_EQ(logico(e, "tem_letra"), c.letra_presente);
     EXPECT_EQ(texto(e, "titulo"), "Nome da música · Artista");
-    if (c.texto_letra) EXPECT_EQ(texto(e, "letra"), c.texto_letra);
+    if (c.texto_letra) {
+      EXPECT_EQ(texto(e, "letra"), c.texto_letra);
+    }
     EXPECT_EQ(texto(e, "letra_cor"), c.cor);
     EXPECT_EQ(numero(e, "letra_alinhamento"), c.alinhamento);
     const double x0 = numero(e, "imagem_x"), y0 = numero(e, "imagem_y");
