@@ -17,6 +17,7 @@
 #include "imagem/decodificar.h"
 #include "json/valores.h"
 #include "midia/estado.h"
+#include "widget/perf.h"
 
 namespace app::main {
 
@@ -167,6 +168,7 @@ void quadro_previa(EstadoTela& tela, controlador::Controlador& c, const Desenhar
   if (!tela.previa) {
     tela.previa.emplace();
     tela.previa->inicio = comeco;
+    tela.previa->cache_render = std::make_shared<motor::EstadoRender>(perf::novo_estado_render());
   }
   EstadoPrevia& p = *tela.previa;
   const double t = segundos(comeco) - segundos(p.inicio);
@@ -193,8 +195,8 @@ void quadro_previa(EstadoTela& tela, controlador::Controlador& c, const Desenhar
   }
   const AmostraWidget amostra = amostra_widget(t, titulo, artista, tela.id_capa_previa);
   if (desenhar && tela.raiz) {
-    const QuadroPrevia q{p, amostra, dt, t, largura_disponivel, tela.capa_previa ? &*tela.capa_previa : nullptr,
-                         capa_nova};
+    const ImagemRgba* capa = tela.capa_previa ? &*tela.capa_previa : nullptr;
+    const QuadroPrevia q{p, ajustes, amostra, dt, t, largura_disponivel, capa, capa_nova};
     if (auto valor = desenhar(q); valor && *valor != tela.raiz->previa_widget()) tela.raiz->definir_previa_widget(*valor);
   }
 

@@ -14,6 +14,7 @@
 #include "json/escrita.h"
 #include "plataforma/relogio.h"
 #include "plataforma/sistema.h"
+#include "widget/motor.h"
 
 namespace controlador {
 struct Controlador;
@@ -31,10 +32,13 @@ struct AjustesPrevia {
 };
 
 struct EstadoPrevia {
-  std::shared_ptr<void> cache_render;  // the render engine's cache, opaque here
-  plataforma::Instante inicio;         // the preview clock's start
-  double anterior = 0;                 // the clock reading of the previous frame, seconds
-  std::optional<AjustesPrevia> ajustes;  // cleared by a setting change
+  std::shared_ptr<motor::EstadoRender> cache_render;  // the widget render engine's cache
+  plataforma::Instante inicio;                        // the preview clock's start
+  double anterior = 0;                                // the clock reading of the previous frame, seconds
+  std::optional<AjustesPrevia> ajustes;               // cleared by a setting change
+  // The picture last handed to the window: an identical frame reuses it, so
+  // the property value compares equal and is not written again.
+  janela::Imagem imagem;
 };
 
 // The widget state the preview animates.
@@ -64,6 +68,7 @@ std::string linha_letra_previa(const json::Valor& letra);
 // cover is the one last handed to the preview, when `capa_nova` says so.
 struct QuadroPrevia {
   EstadoPrevia& estado;
+  const AjustesPrevia& ajustes;
   const AmostraWidget& amostra;
   double dt, t;
   double largura_disponivel;  // logical pixels
@@ -71,6 +76,16 @@ struct QuadroPrevia {
   bool capa_nova;
 };
 using DesenharPrevia = std::function<std::optional<janela::Estrutura>(const QuadroPrevia&)>;
+
+// The drawing by the widget's own render engine (previa_desenho.cpp). The
+// record's members: `imagem` (the widget's picture) at `imagem_x`, `imagem_y`
+// of `imagem_largura` x `imagem_altura`; `tem_titulo`, `titulo`, `titulo_x`,
+// `titulo_y`, `titulo_largura`, `titulo_altura`, `titulo_tamanho`;
+// `tem_letra`, `letra`, `letra_cor` ("#rrggbb"), `letra_x`, `letra_y`,
+// `letra_largura`, `letra_altura`, `letra_tamanho` and `letra_alinhamento`
+// (2 right, 1 centre, 0 left). Positions and sizes are logical pixels inside
+// the preview's area; a text whose flag is false is not shown.
+std::optional<janela::Estrutura> desenhar_previa_widget(const QuadroPrevia& q);
 
 // One frame: after a stall the preview stands still until a setting change
 // clears its cached settings; a frame over 300 ms stalls it (one log line).

@@ -338,6 +338,7 @@ int principal(int argc, char** argv) {
     mostrador::ContextoMostrador contexto = m;
     mostrador::disparar(contexto, c, alvo, valor.has_value(), valor.value_or(0), mudo, static_cast<float>(escala));
   };
+  ganchos.desenhar_previa = desenhar_previa_widget;
   ganchos.widget.passo_host = [host](Controlador& c) { return static_cast<int>(widget::passo_host(*host, c)); };
   ganchos.widget.aplicar_config = [host](Controlador& c) { widget::aplicar_config(*host, c); };
   ganchos.widget.intervalo_ms = [host] { return static_cast<uint32_t>(std::min<uint64_t>(host->intervalo_ms, 1u << 30)); };

@@ -147,12 +147,16 @@ std::pair<json::Valor, std::string> titulo_asset(CacheFontes& fontes, const json
 }
 
 std::pair<json::Valor, std::string> capa_asset(const std::optional<ImagemRgba>& capa, const json::Valor& dados) {
-  auto c = preparar_capa(capa, texto(dados, "forma"), real(dados, "sombra"), so_verdadeiro(dados, "gira"),
-                         real(dados, "r"), natural(dados, "m"));
+  auto c = capa_pedida(capa, dados);
   return {std::move(c.cabecalho), std::string(c.carga.begin(), c.carga.end())};
 }
 
 }  // namespace
+
+CapaPreparada capa_pedida(const std::optional<ImagemRgba>& capa, const json::Valor& dados) {
+  return preparar_capa(capa, texto(dados, "forma"), real(dados, "sombra"), so_verdadeiro(dados, "gira"),
+                       real(dados, "r"), natural(dados, "m"));
+}
 
 MensagemWidget responder_peca(CacheFontes& fontes, const std::optional<ImagemRgba>& capa, const json::Valor& pedido) {
   const json::Valor* chave = pedido.is_object() ? json::membro(pedido, "chave") : nullptr;

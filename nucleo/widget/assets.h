@@ -7,6 +7,7 @@
 #include "comum/canal.h"
 #include "imagem/imagem_rgba.h"
 #include "plataforma/sistema.h"
+#include "widget/capa.h"
 #include "widget/fontes.h"
 #include "widget/host.h"
 #include "widget/pipe.h"
@@ -17,6 +18,10 @@ namespace widget {
 // its payload. Never fails: missing parameters take their defaults and an
 // unknown `tipo` is answered with `erro`.
 MensagemWidget responder_peca(CacheFontes& fontes, const std::optional<ImagemRgba>& capa, const json::Valor& pedido);
+
+// The cover asset a "capa" request's parameters ask for (`r`, `m`, `forma`,
+// `sombra`, `gira`), with the same defaults for missing ones.
+CapaPreparada capa_pedida(const std::optional<ImagemRgba>& capa, const json::Valor& dados);
 
 // Thread body: ends once every sender of the asset queue is gone.
 void servidor_assets(comum::Receptor<PedidoAsset> fila, comum::Emissor<std::string> escritor,
