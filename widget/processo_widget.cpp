@@ -41,17 +41,6 @@ void acordar_janela() {
 constexpr int atraso_sem_config_ms = 30;
 constexpr int atraso_teste_menu_ms = 400;
 
-bool ler_descritor(char* destino, std::size_t n) {
-  std::size_t lidos = 0;
-  while (lidos < n) {
-    const ssize_t r = ::read(STDIN_FILENO, destino + lidos, n - lidos);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    lidos += static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
 void escrever_erro(std::string_view texto) {
   std::fwrite(texto.data(), 1, texto.size(), stderr);
   std::fflush(stderr);
@@ -239,7 +228,7 @@ int executar_processo(int argc, char** argv) {
   // The reader is never joined: it may sit in a read when the process ends.
   std::thread([emissor = std::move(emissor)] {
     try {
-      janela::ler_stdin(emissor, &janela::acordar_janela, &janela::ler_descritor);
+      janela::ler_stdin(emissor, &janela::acordar_janela, &app::main::ler_entrada);
     } catch (...) {
       emissor.enviar(janela::FimEntrada{});
       janela::acordar_janela();

@@ -429,7 +429,6 @@ int principal(int argc, char** argv) {
   contexto_ui.reiniciar_widget = ui.reiniciar_;
   contexto_ui.abrir_modo_view = [&modo_view] { abrir_modo_view(modo_view); };
   contexto_ui.volume_pela_roda = [&roda](int32_t i, float d) { volume_pela_roda(roda, i, d); };
-  contexto_ui.definir_valor_controle = [&roda](int32_t i, int64_t v) { definir_valor_controle(roda, i, v); };
 
   // 42, 46. The callbacks of the window frame.
   raiz.ao_pressionar_titulo([&] { operacoes.iniciar_movimento(); });

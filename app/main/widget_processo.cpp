@@ -13,7 +13,9 @@ namespace {
 
 std::mutex trava_saida;
 
-bool ler_stdin(char* destino, std::size_t n) {
+}  // namespace
+
+bool ler_entrada(char* destino, std::size_t n) {
   std::size_t lidos = 0;
   while (lidos < n) {
     const ssize_t r = ::read(STDIN_FILENO, destino + lidos, n - lidos);
@@ -23,8 +25,6 @@ bool ler_stdin(char* destino, std::size_t n) {
   }
   return true;
 }
-
-}  // namespace
 
 void enviar_ao_app(const json::Valor& mensagem) {
   const std::string quadro = widget::montar_quadro(mensagem);
@@ -44,7 +44,7 @@ int executar_widget(int argc, char** argv, std::function<void(const widget::Mens
   // The reader owns nothing but the pipe; each message, and the end of
   // input, is handed to the UI thread.
   std::thread leitor([&alvo, ao_mensagem] {
-    while (auto m = widget::ler_quadro(&ler_stdin)) {
+    while (auto m = widget::ler_quadro(&ler_entrada)) {
       const bool sair = m->json.is_object() && m->json.value("t", json::Valor()) == "sair";
       QMetaObject::invokeMethod(
           &alvo,

@@ -61,10 +61,9 @@ struct ContextoUi {
   GanchosAjustes ajustes;
   // --- casca ---
   // The wheel over a knob or slider (control -1 the microphone, 0..3 fixed,
-  // 4 + i extra channel i; only the delta's sign counts), and the value
-  // action the knobs, sliders and the wheel share.
+  // 4 + i extra channel i; only the delta's sign counts), with the shell's
+  // 16 ms smoothing.
   std::function<void(int32_t indice, float delta)> volume_pela_roda;
-  std::function<void(int32_t indice, int64_t valor)> definir_valor_controle;
   // --- end casca ---
 };
 

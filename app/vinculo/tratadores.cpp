@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/main/roda.h"
 #include "app/vinculo/tratadores_apoio.h"
 #include "audio/dispositivos.h"
 #include "audio/motor.h"
@@ -22,51 +21,15 @@ namespace {
 // has switched.
 constexpr int atraso_editor_ms = 80;
 constexpr int atraso_reordenar_ms = 170;
-constexpr int passo_roda_ms = 16;
 constexpr const char* erro_dispositivo = "Não consegui trocar o dispositivo de áudio.";
 
-// The wheel: notches move a target; a 16 ms timer walks the shown values to it.
-struct Roda {
-  EstadoRoda estado;
-  TemporizadorUi timer;
-};
-
-void volume_pela_roda(const Contexto& ctx, const std::shared_ptr<Roda>& roda, int32_t indice, double delta) {
-  std::optional<int32_t> atual;
-  plataforma::Instante agora;
-  {
-    auto c = ctx->estado->emprestar_mut();
-    const json::Valor* ligado = json::membro(c->config, "volume_roda");
-    if (ligado && !json::verdadeiro(ligado)) return;
-    if (indice < 0) {
-      const auto l = audio::ler_endpoint(c->motor, true);
-      if (l.mudo != audio::mudo_desconhecido) atual = audio::escalar_para_127(l.escalar);
-    } else if (indice >= static_cast<int32_t>(controlador::canais_fixos)) {
-      atual = controlador::volume_extra(*c, static_cast<std::size_t>(indice) - controlador::canais_fixos);
-    } else {
-      atual = c->valores[static_cast<std::size_t>(indice)];
-    }
-    agora = c->sistema.relogio->monotonico();
-  }
-  roda->estado.entalhe(indice, static_cast<float>(delta), atual, agora);
-  if (roda->timer.ativo()) return;
-  std::weak_ptr<Roda> fraca = roda;
-  roda->timer.reiniciar(
-      passo_roda_ms,
-      [ctx, fraca] {
-        auto r = fraca.lock();
-        if (!r) return;
-        for (const auto& [i, v] : r->estado.suavizar()) definir_valor_controle(*ctx, i, v);
-        if (r->estado.vazio()) r->timer.parar();
-      },
-      true);
-}
-
-void conectar_microfone(janela::Raiz& raiz, const Contexto& ctx, const std::shared_ptr<Roda>& roda) {
+void conectar_microfone(janela::Raiz& raiz, const Contexto& ctx) {
   raiz.ao_mover_volume_microfone([ctx](double f) {
     no_controlador(*ctx, [&](controlador::Controlador& c) { controlador::volume_mic_de_pot(c, valor_da_fracao(f)); });
   });
-  raiz.ao_rolar_microfone([ctx, roda](double delta) { volume_pela_roda(ctx, roda, -1, delta); });
+  raiz.ao_rolar_microfone([ctx](double delta) {
+    if (ctx->volume_pela_roda) ctx->volume_pela_roda(-1, static_cast<float>(delta));
+  });
   raiz.ao_mutar_microfone([ctx] { no_controlador(*ctx, controlador::alternar_mudo_mic); });
   raiz.ao_alternar_ouvir_microfone(
       [ctx] { no_controlador(*ctx, [](controlador::Controlador& c) { controlador::alternar_ouvir_microfone(c); }); });
@@ -148,23 +111,15 @@ void definir_valor_canal_ui(const ContextoUi& ctx, int32_t indice, int64_t valor
   rodar_passo(ctx);
 }
 
-void definir_valor_controle(const ContextoUi& ctx, int32_t indice, int64_t valor) {
-  if (indice >= 0) {
-    definir_valor_canal_ui(ctx, indice, valor);
-    return;
-  }
-  no_controlador(ctx, [&](controlador::Controlador& c) { controlador::volume_mic_de_pot(c, valor); });
-}
-
 void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
   const Contexto ctx = std::make_shared<const ContextoUi>(contexto);
-  auto roda = std::make_shared<Roda>();
   janela::Raiz* r = &raiz;
 
   raiz.ao_girar_knob([ctx](int indice, janela::Ponto p) { definir_valor_canal_ui(*ctx, indice, valor_do_knob(p.dx, p.dy)); });
   raiz.ao_mover_deslizante([ctx](int indice, double f) { definir_valor_canal_ui(*ctx, indice, valor_da_fracao(f)); });
-  raiz.ao_rolar_canal([ctx, roda](int indice, double delta) {
-    if (indice >= 0) volume_pela_roda(ctx, roda, indice, delta);
+  // The wheel is the shell's (its 16 ms smoothing walks the value there).
+  raiz.ao_rolar_canal([ctx](int indice, double delta) {
+    if (indice >= 0 && ctx->volume_pela_roda) ctx->volume_pela_roda(indice, static_cast<float>(delta));
   });
   raiz.ao_mutar_canal([ctx](int indice) {
     if (indice < 0) return;
@@ -235,7 +190,7 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
     r->definir_imagem_cartao_arrastado(img);
   });
 
-  conectar_microfone(raiz, ctx, roda);
+  conectar_microfone(raiz, ctx);
 }
 
 void conectar_paineis(janela::Raiz& raiz, ContextoUi&) {

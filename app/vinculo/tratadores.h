@@ -16,8 +16,6 @@ void conectar_chamadas(janela::Raiz& raiz, ContextoUi& ctx);
 // The on-screen control's value of a channel (0..3 fixed, 4 + e extra e),
 // applied at the end of the tick that this runs.
 void definir_valor_canal_ui(const ContextoUi& ctx, int32_t indice, int64_t valor);
-// The same for any control, -1 being the microphone.
-void definir_valor_controle(const ContextoUi& ctx, int32_t indice, int64_t valor);
 
 // A knob's value from the pointer's offset to its centre (y down): 0 at the
 // lower left, growing clockwise over 270 degrees; the gap below snaps to

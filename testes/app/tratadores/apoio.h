@@ -11,6 +11,8 @@
 
 #include "apoio/maquina_temporaria.h"
 #include "app/janela/raiz_gravadora.h"
+#include "app/main/roda_ui.h"
+#include "app/main/timer_qt.h"
 #include "app/vinculo/contexto_ui.h"
 #include "app/vinculo/tratadores.h"
 #include "controlador/estado.h"
@@ -70,6 +72,8 @@ struct Ambiente {
   app::main::ContextoUi ctx;
   int passos = 0;
   std::vector<std::string> ganchos;  // the shell hooks, by name
+  app::main::TimerQt timer_roda;
+  app::main::ContextoRoda roda;
 
   explicit Ambiente(json::Valor config = json::Valor::object()) {
     ctx.estado = std::make_shared<app::main::EstadoApp>(
@@ -93,6 +97,13 @@ struct Ambiente {
     ctx.esconder_janela = [this] { ganchos.push_back("esconder"); };
     ctx.tem_bandeja = [] { return true; };
     ctx.encerrar_processo = [this](int codigo) { ganchos.push_back("encerrar " + std::to_string(codigo)); };
+    // The shell's wheel, as start-up connects it.
+    roda.estado = ctx.estado;
+    roda.atualizar = [this] { (*ctx.atualizar)(); };
+    roda.definir_valor_canal = [this](int32_t i, int64_t v) { app::main::definir_valor_canal_ui(ctx, i, v); };
+    roda.suavizacao = &timer_roda;
+    timer_roda.ao_expirar([this] { app::main::passo_suavizacao(roda); });
+    ctx.volume_pela_roda = [this](int32_t i, float d) { app::main::volume_pela_roda(roda, i, d); };
   }
 
   // After the test changed the hooks.
