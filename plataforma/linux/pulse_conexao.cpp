@@ -201,13 +201,7 @@ Conexao::~Conexao() {
   if (!ml_) return;
   {
     auto t = travar();
-    for (auto& [chave, m] : medidores_) {
-      pa_stream_set_read_callback(m.fluxo, nullptr, nullptr);
-      pa_stream_set_state_callback(m.fluxo, nullptr, nullptr);
-      pa_stream_disconnect(m.fluxo);
-      pa_stream_unref(m.fluxo);
-    }
-    medidores_.clear();
+    for (auto it = medidores_.begin(); it != medidores_.end();) it = fechar(it);
     if (ctx_) {
       pa_context_set_state_callback(ctx_, nullptr, nullptr);
       pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
@@ -457,7 +451,12 @@ std::shared_ptr<EstadoPico> Conexao::medidor(const std::string& fonte, uint32_t 
   auto t = travar();
   if (!viva()) return nullptr;
   const auto chave = std::make_pair(fonte, entrada);
-  if (auto it = medidores_.find(chave); it != medidores_.end()) return it->second.estado;
+  if (auto it = medidores_.find(chave); it != medidores_.end()) {
+    const auto e = pa_stream_get_state(it->second.fluxo);
+    if (e != PA_STREAM_FAILED && e != PA_STREAM_TERMINATED) return it->second.estado;
+    // Its device went away and came back under the same name: a new stream.
+    fechar(it);
+  }
   const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, taxa_picos, 1};
   pa_stream* s = pa_stream_new(ctx_, "PRAVEX medidor", &spec, nullptr);
   if (!s) return nullptr;
@@ -480,20 +479,18 @@ std::shared_ptr<EstadoPico> Conexao::medidor(const std::string& fonte, uint32_t 
   return estado;
 }
 
+Conexao::Medidores::iterator Conexao::fechar(Medidores::iterator it) {
+  it->second.estado->encerrar();
+  pa_stream_set_read_callback(it->second.fluxo, nullptr, nullptr);
+  pa_stream_set_state_callback(it->second.fluxo, nullptr, nullptr);
+  pa_stream_disconnect(it->second.fluxo);
+  pa_stream_unref(it->second.fluxo);
+  return medidores_.erase(it);
+}
+
 void Conexao::fechar_medidor(uint32_t entrada) {
   // On the loop's thread, under its lock.
-  for (auto it = medidores_.begin(); it != medidores_.end();) {
-    if (it->first.second != entrada) {
-      ++it;
-      continue;
-    }
-    it->second.estado->encerrar();
-    pa_stream_set_read_callback(it->second.fluxo, nullptr, nullptr);
-    pa_stream_set_state_callback(it->second.fluxo, nullptr, nullptr);
-    pa_stream_disconnect(it->second.fluxo);
-    pa_stream_unref(it->second.fluxo);
-    it = medidores_.erase(it);
-  }
+  for (auto it = medidores_.begin(); it != medidores_.end();) it = it->first.second == entrada ? fechar(it) : ++it;
 }
 
 // ---- The server

@@ -154,7 +154,9 @@ class Conexao {
     pa_stream* fluxo = nullptr;
     std::shared_ptr<EstadoPico> estado;
   };
-  std::map<std::pair<std::string, uint32_t>, Medidor> medidores_;  // under the loop's lock
+  using Medidores = std::map<std::pair<std::string, uint32_t>, Medidor>;
+  Medidores medidores_;  // under the loop's lock
+  Medidores::iterator fechar(Medidores::iterator it);
 };
 
 class Servidor {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <sstream>
 #include <thread>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -215,6 +216,26 @@ TEST_F(AudioPulse, PicosSobemComOTomECaemAZeroQuandoPara) {
   servidor.parar_tocador(p);
   EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, "master", std::nullopt) == 0.0f; }));
   EXPECT_EQ(audio::nivel_pico_alvo(motor, "app:pacat", std::nullopt), 0.0f);
+}
+
+TEST_F(AudioPulse, MedidorVoltaComASaidaQueSumiuEVoltou) {
+  auto saida_a = [&] {
+    audio::atualizar_sessoes(motor);
+    return motor.id_saida == "saida_a";
+  };
+  ASSERT_TRUE(saida_a());
+  // pactl's JSON has no room for the accented description: the short list.
+  std::istringstream modulos(servidor.pactl("list short modules"));
+  for (std::string linha; std::getline(modulos, linha);)
+    if (linha.find("sink_name=saida_a ") != std::string::npos)
+      servidor.pactl("unload-module " + linha.substr(0, linha.find('\t')));
+  ASSERT_TRUE(apoio::ate([&] { return !saida_a(); }));
+
+  servidor.pactl("load-module module-null-sink sink_name=saida_a");
+  servidor.pactl("set-default-sink saida_a");
+  ASSERT_TRUE(apoio::ate(saida_a));
+  servidor.tocar("saida_a", 1000);
+  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, "master", std::nullopt) > 0.4f; }));
 }
 
 // The loudest frequency in 2048 mono samples read from a capture client.
