@@ -183,14 +183,18 @@ class SessaoPulse final : public SessaoAudio, public ControleSessao, public Volu
   std::string monitor_;
 };
 
+// Item i of an enumeration, checked.
+template <typename T>
+ResultadoAudio<std::shared_ptr<T>> item_de(const std::vector<std::shared_ptr<T>>& v, int i) {
+  if (i < 0 || static_cast<std::size_t>(i) >= v.size()) return std::unexpected(e_argumento);
+  return v[static_cast<std::size_t>(i)];
+}
+
 class EnumeradorSessoesPulse final : public EnumeradorSessoes {
  public:
   explicit EnumeradorSessoesPulse(std::vector<std::shared_ptr<SessaoAudio>> s) : s_(std::move(s)) {}
   ResultadoAudio<int> contagem() override { return static_cast<int>(s_.size()); }
-  ResultadoAudio<std::shared_ptr<SessaoAudio>> sessao(int i) override {
-    if (i < 0 || static_cast<std::size_t>(i) >= s_.size()) return std::unexpected(e_argumento);
-    return s_[static_cast<std::size_t>(i)];
-  }
+  ResultadoAudio<std::shared_ptr<SessaoAudio>> sessao(int i) override { return item_de(s_, i); }
 
  private:
   std::vector<std::shared_ptr<SessaoAudio>> s_;
@@ -261,10 +265,7 @@ class ColecaoPulse final : public ColecaoDispositivos {
  public:
   explicit ColecaoPulse(std::vector<std::shared_ptr<Dispositivo>> d) : d_(std::move(d)) {}
   ResultadoAudio<int> contagem() override { return static_cast<int>(d_.size()); }
-  ResultadoAudio<std::shared_ptr<Dispositivo>> item(int i) override {
-    if (i < 0 || static_cast<std::size_t>(i) >= d_.size()) return std::unexpected(e_argumento);
-    return d_[static_cast<std::size_t>(i)];
-  }
+  ResultadoAudio<std::shared_ptr<Dispositivo>> item(int i) override { return item_de(d_, i); }
 
  private:
   std::vector<std::shared_ptr<Dispositivo>> d_;

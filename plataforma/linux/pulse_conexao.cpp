@@ -318,56 +318,37 @@ std::optional<InfoServidor> Conexao::servidor() {
   return cache_servidor_;
 }
 
-namespace {
 // Refreshes `cache` when its flag says the server changed it. The flag is
 // cleared before asking, so an event that arrives during the answer makes
 // the next read ask again.
 template <typename Info, typename Valor>
-bool renovar(std::atomic<bool>& sujo, std::vector<Valor>& cache, Valor (*converter)(const Info&),
-             const std::function<bool(Lista<Info, Valor>&)>& pedir) {
-  if (!sujo.exchange(false)) return true;
-  Lista<Info, Valor> p;
-  p.converter = converter;
-  if (!pedir(p)) {
-    sujo = true;
-    return false;
+std::optional<std::vector<Valor>> Conexao::em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache,
+                                                    Valor (*converter)(const Info&), Listar<Info> listar) {
+  std::lock_guard g(m_cache_);
+  if (sujo.exchange(false)) {
+    using L = Lista<Info, Valor>;
+    L p;
+    p.converter = converter;
+    if (!executar(p, [&](pa_context* c) { return listar(c, &L::receber, &p); })) {
+      sujo = true;
+      return std::nullopt;
+    }
+    cache = std::move(p.itens);
   }
-  cache = std::move(p.itens);
-  return true;
+  if (!viva()) return std::nullopt;
+  return cache;
 }
-}  // namespace
 
 std::optional<std::vector<InfoDispositivo>> Conexao::saidas() {
-  std::lock_guard g(m_cache_);
-  using L = Lista<pa_sink_info, InfoDispositivo>;
-  if (!renovar<pa_sink_info, InfoDispositivo>(saidas_sujas_, cache_saidas_, &de_saida, [&](L& p) {
-        return executar(p, [&](pa_context* c) { return pa_context_get_sink_info_list(c, &L::receber, &p); });
-      }))
-    return std::nullopt;
-  if (!viva()) return std::nullopt;
-  return cache_saidas_;
+  return em_cache<pa_sink_info>(saidas_sujas_, cache_saidas_, &de_saida, &pa_context_get_sink_info_list);
 }
 
 std::optional<std::vector<InfoDispositivo>> Conexao::entradas_dispositivo() {
-  std::lock_guard g(m_cache_);
-  using L = Lista<pa_source_info, InfoDispositivo>;
-  if (!renovar<pa_source_info, InfoDispositivo>(fontes_sujas_, cache_fontes_, &de_fonte, [&](L& p) {
-        return executar(p, [&](pa_context* c) { return pa_context_get_source_info_list(c, &L::receber, &p); });
-      }))
-    return std::nullopt;
-  if (!viva()) return std::nullopt;
-  return cache_fontes_;
+  return em_cache<pa_source_info>(fontes_sujas_, cache_fontes_, &de_fonte, &pa_context_get_source_info_list);
 }
 
 std::optional<std::vector<InfoEntrada>> Conexao::fluxos() {
-  std::lock_guard g(m_cache_);
-  using L = Lista<pa_sink_input_info, InfoEntrada>;
-  if (!renovar<pa_sink_input_info, InfoEntrada>(fluxos_sujos_, cache_fluxos_, &de_fluxo, [&](L& p) {
-        return executar(p, [&](pa_context* c) { return pa_context_get_sink_input_info_list(c, &L::receber, &p); });
-      }))
-    return std::nullopt;
-  if (!viva()) return std::nullopt;
-  return cache_fluxos_;
+  return em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list);
 }
 
 void Conexao::invalidar_caches() {

@@ -131,6 +131,11 @@ class Conexao {
  private:
   explicit Conexao(OpcoesPulse opcoes);
   bool executar(Pedido& p, const std::function<pa_operation*(pa_context*)>& iniciar);
+  template <typename Info>
+  using Listar = pa_operation* (*)(pa_context*, void (*)(pa_context*, const Info*, int, void*), void*);
+  template <typename Info, typename Valor>
+  std::optional<std::vector<Valor>> em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache,
+                                             Valor (*converter)(const Info&), Listar<Info> listar);
   void perder();
   static void ao_mudar_estado(pa_context* c, void* u);
   static void ao_evento(pa_context* c, pa_subscription_event_type_t t, uint32_t indice, void* u);
