@@ -318,6 +318,17 @@ std::optional<InfoServidor> Conexao::servidor() {
   return cache_servidor_;
 }
 
+// Every item of a list request; `iniciar` starts it with the callback.
+template <typename Info, typename Valor, typename F>
+std::optional<std::vector<Valor>> Conexao::pedir_lista(Valor (*converter)(const Info&), F iniciar) {
+  using L = Lista<Info, Valor>;
+  L p;
+  p.converter = converter;
+  if (!executar(p, [&](pa_context* c) { return iniciar(c, &L::receber, static_cast<void*>(&p)); }))
+    return std::nullopt;
+  return std::move(p.itens);
+}
+
 // Refreshes `cache` when its flag says the server changed it. The flag is
 // cleared before asking, so an event that arrives during the answer makes
 // the next read ask again.
@@ -326,14 +337,12 @@ std::optional<std::vector<Valor>> Conexao::em_cache(std::atomic<bool>& sujo, std
                                                     Valor (*converter)(const Info&), Listar<Info> listar) {
   std::lock_guard g(m_cache_);
   if (sujo.exchange(false)) {
-    using L = Lista<Info, Valor>;
-    L p;
-    p.converter = converter;
-    if (!executar(p, [&](pa_context* c) { return listar(c, &L::receber, &p); })) {
+    auto l = pedir_lista(converter, listar);
+    if (!l) {
       sujo = true;
       return std::nullopt;
     }
-    cache = std::move(p.itens);
+    cache = std::move(*l);
   }
   if (!viva()) return std::nullopt;
   return cache;
@@ -355,46 +364,33 @@ void Conexao::invalidar_caches() {
   servidor_sujo_ = saidas_sujas_ = fontes_sujas_ = fluxos_sujos_ = true;
 }
 
+namespace {
+template <typename T>
+std::optional<T> primeiro(std::optional<std::vector<T>> l) {
+  if (!l || l->empty()) return std::nullopt;
+  return std::move(l->front());
+}
+}  // namespace
+
 std::optional<InfoDispositivo> Conexao::dispositivo(bool saida, const std::string& nome) {
-  if (saida) {
-    using L = Lista<pa_sink_info, InfoDispositivo>;
-    L p;
-    p.converter = &de_saida;
-    if (!executar(p, [&](pa_context* c) {
-          return pa_context_get_sink_info_by_name(c, nome.c_str(), &L::receber, &p);
-        }) ||
-        p.itens.empty())
-      return std::nullopt;
-    return p.itens.front();
-  }
-  using L = Lista<pa_source_info, InfoDispositivo>;
-  L p;
-  p.converter = &de_fonte;
-  if (!executar(p, [&](pa_context* c) {
-        return pa_context_get_source_info_by_name(c, nome.c_str(), &L::receber, &p);
-      }) ||
-      p.itens.empty())
-    return std::nullopt;
-  return p.itens.front();
+  const char* n = nome.c_str();
+  if (saida)
+    return primeiro(pedir_lista(&de_saida, [n](pa_context* c, pa_sink_info_cb_t cb, void* u) {
+      return pa_context_get_sink_info_by_name(c, n, cb, u);
+    }));
+  return primeiro(pedir_lista(&de_fonte, [n](pa_context* c, pa_source_info_cb_t cb, void* u) {
+    return pa_context_get_source_info_by_name(c, n, cb, u);
+  }));
 }
 
 std::optional<InfoEntrada> Conexao::fluxo(uint32_t indice) {
-  using L = Lista<pa_sink_input_info, InfoEntrada>;
-  L p;
-  p.converter = &de_fluxo;
-  if (!executar(p, [&](pa_context* c) { return pa_context_get_sink_input_info(c, indice, &L::receber, &p); }) ||
-      p.itens.empty())
-    return std::nullopt;
-  return p.itens.front();
+  return primeiro(pedir_lista(&de_fluxo, [indice](pa_context* c, pa_sink_input_info_cb_t cb, void* u) {
+    return pa_context_get_sink_input_info(c, indice, cb, u);
+  }));
 }
 
 std::optional<std::vector<InfoModulo>> Conexao::modulos() {
-  using L = Lista<pa_module_info, InfoModulo>;
-  L p;
-  p.converter = &de_modulo;
-  if (!executar(p, [&](pa_context* c) { return pa_context_get_module_info_list(c, &L::receber, &p); }))
-    return std::nullopt;
-  return std::move(p.itens);
+  return pedir_lista(&de_modulo, &pa_context_get_module_info_list);
 }
 
 // ---- Peak streams

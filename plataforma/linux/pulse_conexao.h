@@ -131,6 +131,8 @@ class Conexao {
  private:
   explicit Conexao(OpcoesPulse opcoes);
   bool executar(Pedido& p, const std::function<pa_operation*(pa_context*)>& iniciar);
+  template <typename Info, typename Valor, typename F>
+  std::optional<std::vector<Valor>> pedir_lista(Valor (*converter)(const Info&), F iniciar);
   template <typename Info>
   using Listar = pa_operation* (*)(pa_context*, void (*)(pa_context*, const Info*, int, void*), void*);
   template <typename Info, typename Valor>
