@@ -23,7 +23,8 @@ struct OpcoesPulse {
   // the connection, so a hung server costs one wait and not one per call.
   std::chrono::milliseconds prazo_chamada{500};
   std::chrono::milliseconds prazo_conexao{1000};
-  // A lost server is looked for again at most this often.
+  // A lost server is looked for again at most this often, and less often
+  // after each attempt that fails (up to sixteen times the interval).
   std::chrono::milliseconds intervalo_reconexao{1000};
 };
 

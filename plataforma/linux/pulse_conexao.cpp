@@ -177,24 +177,21 @@ std::shared_ptr<Conexao> Conexao::abrir(const OpcoesPulse& opcoes) {
   pa_context_set_state_callback(c->ctx_, &Conexao::ao_mudar_estado, c.get());
   pa_context_set_subscribe_callback(c->ctx_, &Conexao::ao_evento, c.get());
   if (pa_threaded_mainloop_start(c->ml_) < 0) return nullptr;
-  {
-    auto t = c->travar();
-    const char* endereco = opcoes.servidor ? opcoes.servidor->c_str() : nullptr;
-    if (pa_context_connect(c->ctx_, endereco, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return nullptr;
-  }
-  {
-    std::unique_lock g(c->m_);
-    if (!c->cv_.wait_for(g, opcoes.prazo_conexao, [&] { return c->pronta_.load() || c->terminou_; })) return nullptr;
-    if (!c->pronta_) return nullptr;
-  }
-  const auto mascara = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                           PA_SUBSCRIPTION_MASK_SINK_INPUT |
-                                                           PA_SUBSCRIPTION_MASK_SERVER);
-  if (!c->pedir([&](pa_context* ctx, pa_context_success_cb_t cb, void* u) {
-        return pa_context_subscribe(ctx, mascara, cb, u);
-      }))
-    return nullptr;
+  auto t = c->travar();
+  const char* endereco = opcoes.servidor ? opcoes.servidor->c_str() : nullptr;
+  if (pa_context_connect(c->ctx_, endereco, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return nullptr;
   return c;
+}
+
+bool Conexao::aguardar(std::chrono::milliseconds prazo) {
+  std::unique_lock g(m_);
+  cv_.wait_for(g, prazo, [&] { return pronta_.load() || terminou_; });
+  return viva();
+}
+
+bool Conexao::falhou() {
+  std::lock_guard g(m_);
+  return terminou_ || perdida_;
 }
 
 Conexao::~Conexao() {
@@ -217,6 +214,14 @@ Conexao::~Conexao() {
 void Conexao::ao_mudar_estado(pa_context* c, void* u) {
   auto* self = static_cast<Conexao*>(u);
   const auto e = pa_context_get_state(c);
+  if (e == PA_CONTEXT_READY) {
+    // Asked before the connection counts as ready, so it goes ahead of every
+    // request: no change can slip between the subscription and a first read.
+    const auto mascara = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                             PA_SUBSCRIPTION_MASK_SINK_INPUT |
+                                                             PA_SUBSCRIPTION_MASK_SERVER);
+    if (pa_operation* op = pa_context_subscribe(c, mascara, nullptr, nullptr)) pa_operation_unref(op);
+  }
   self->sinalizar([&] {
     if (e == PA_CONTEXT_READY) self->pronta_ = true;
     if (e == PA_CONTEXT_FAILED || e == PA_CONTEXT_TERMINATED) {
@@ -476,11 +481,37 @@ std::shared_ptr<Conexao> Servidor::conexao() {
   std::lock_guard g(m_);
   if (atual_ && atual_->viva()) return atual_;
   const auto agora = std::chrono::steady_clock::now();
-  if (ultima_tentativa_ && agora - *ultima_tentativa_ < opcoes_.intervalo_reconexao) return nullptr;
+  if (pendente_) {
+    if (pendente_->viva()) return promover();
+    if (!pendente_->falhou() && agora - inicio_pendente_ < opcoes_.prazo_conexao) return nullptr;
+    pendente_.reset();
+    falhas_ = std::min(falhas_ + 1, 4);
+  }
+  // Each failed attempt doubles the wait before the next, up to 16 times.
+  if (ultima_tentativa_ && agora - *ultima_tentativa_ < opcoes_.intervalo_reconexao * (1 << falhas_)) return nullptr;
   ultima_tentativa_ = agora;
-  auto nova = Conexao::abrir(opcoes_);
-  if (nova) atual_ = nova;
-  return nova;
+  pendente_ = Conexao::abrir(opcoes_);
+  if (!pendente_) return nullptr;
+  inicio_pendente_ = agora;
+  // A healthy local server answers within a few milliseconds; one that hangs
+  // is left connecting in the background and picked up by a later call.
+  if (pendente_->aguardar(std::min(opcoes_.prazo_conexao, espera_curta))) return promover();
+  return nullptr;
+}
+
+std::shared_ptr<Conexao> Servidor::conectar() {
+  std::lock_guard g(m_);
+  pendente_ = Conexao::abrir(opcoes_);
+  ultima_tentativa_ = inicio_pendente_ = std::chrono::steady_clock::now();
+  if (pendente_ && pendente_->aguardar(opcoes_.prazo_conexao)) return promover();
+  pendente_.reset();
+  return nullptr;
+}
+
+std::shared_ptr<Conexao> Servidor::promover() {
+  atual_ = std::move(pendente_);
+  falhas_ = 0;
+  return atual_;
 }
 
 // ---- Numbers and names
@@ -510,7 +541,7 @@ namespace plataforma::nativo {
 
 std::optional<ServicosPulse> criar_servicos_pulse(const OpcoesPulse& opcoes) {
   auto s = std::make_shared<pulse::Servidor>(opcoes);
-  auto c = s->conexao();
+  auto c = s->conectar();
   if (!c) return std::nullopt;
   auto info = c->servidor();
   if (!info) return std::nullopt;

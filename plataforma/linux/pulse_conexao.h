@@ -74,9 +74,12 @@ class EstadoPico {
 
 class Conexao {
  public:
-  // Connects and subscribes to the server's events; none when the server
-  // does not answer in time.
+  // Starts connecting; once ready it has subscribed to the server's events.
+  // None when not even the attempt can start.
   static std::shared_ptr<Conexao> abrir(const OpcoesPulse& opcoes);
+  // Waits at most `prazo` for the attempt's outcome; whether it is ready.
+  bool aguardar(std::chrono::milliseconds prazo);
+  bool falhou();
   ~Conexao();
   Conexao(const Conexao&) = delete;
   Conexao& operator=(const Conexao&) = delete;
@@ -169,16 +172,23 @@ class Conexao {
 class Servidor {
  public:
   explicit Servidor(OpcoesPulse opcoes) : opcoes_(std::move(opcoes)) {}
-  // The live connection, or a new one when the last was lost (tried at most
-  // once per reconnection interval); none while no server answers.
+  // The live connection, or a new one when the last was lost; none while no
+  // server answers. A new attempt waits only briefly: one that takes longer
+  // goes on in the background, and attempts that fail come less and less often.
   std::shared_ptr<Conexao> conexao();
-  const OpcoesPulse& opcoes() const { return opcoes_; }
+  // At start-up: one attempt, waited for up to the connection's time-out.
+  std::shared_ptr<Conexao> conectar();
 
  private:
+  static constexpr std::chrono::milliseconds espera_curta{100};
+  std::shared_ptr<Conexao> promover();
+
   OpcoesPulse opcoes_;
   std::mutex m_;
-  std::shared_ptr<Conexao> atual_;
+  std::shared_ptr<Conexao> atual_, pendente_;
+  std::chrono::steady_clock::time_point inicio_pendente_{};
   std::optional<std::chrono::steady_clock::time_point> ultima_tentativa_;
+  int falhas_ = 0;
 };
 
 // pa_volume_t <-> the 0..1 slider position of the server's cubic curve.

@@ -353,8 +353,10 @@ TEST_F(AudioPulse, ServidorMortoInvalidaOsObjetosEUmNovoEAchado) {
   // The same server back on the same socket: the sessions' invalidation makes
   // the engine take the endpoints again.
   ASSERT_TRUE(servidor.iniciar());
-  audio::atualizar_sessoes(motor);
-  EXPECT_NE(motor.vol_saida, vol);
+  EXPECT_TRUE(apoio::ate([&] {
+    audio::atualizar_sessoes(motor);
+    return motor.vol_saida && motor.vol_saida != vol;
+  }));
   audio::definir_volume_alvo(motor, "master", 0.5f, true);
   EXPECT_EQ(volume_no_servidor("sinks", "saida_a").first, 32768);
 }
@@ -377,6 +379,13 @@ TEST_F(AudioPulse, ServidorTravadoCustaUmPrazoSo) {
   t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(m.vol_saida->mudo().error(), plataforma::audclnt_e_device_invalidated);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 50ms);
+  // Looking for the server again does not wait for it on the caller's thread.
+  for (int i = 0; i < 3; ++i) {
+    t0 = std::chrono::steady_clock::now();
+    audio::atualizar_sessoes(m);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 250ms);
+  }
+  EXPECT_FALSE(m.vol_saida);
   servidor.descongelar();
 
   EXPECT_TRUE(apoio::ate([&] {
