@@ -57,7 +57,8 @@ void BM_MedidoresServidorReal(benchmark::State& estado) {
     estado.SkipWithError("sem servidor pulseaudio");
     return;
   }
-  const std::string alvos[8] = {"master", "mic", "app:pacat", "app:pacat", "app:#sistema", "foco", "app:pacat", "app:nada"};
+  const std::string alvos[8] = {"master",       "mic",  "app:pacat", "app:pacat",
+                                "app:#sistema", "foco", "app:pacat", "app:nada"};
   for (auto _ : estado) {
     float soma = 0;
     for (const auto& a : alvos) soma += audio::nivel_pico_alvo(c.motor, a, std::string("pacat"));

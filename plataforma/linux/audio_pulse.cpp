@@ -109,7 +109,9 @@ class VolumeEndpointPulse final : public VolumeEndpoint {
   std::string nome_;
 };
 
-class SessaoPulse final : public SessaoAudio, public ControleSessao, public VolumeSimples,
+class SessaoPulse final : public SessaoAudio,
+                          public ControleSessao,
+                          public VolumeSimples,
                           public std::enable_shared_from_this<SessaoPulse> {
  public:
   SessaoPulse(std::shared_ptr<Conexao> c, InfoEntrada info, std::string monitor)

@@ -85,8 +85,8 @@ std::set<uint32_t> arvore(uint32_t raiz) {
 
 std::optional<pa_sample_spec> especificacao(const FormatoAudio& f) {
   pa_sample_spec s{};
-  const bool flutuante = f.bits_por_amostra == 32 &&
-                         (f.etiqueta == FormatoAudio::etiqueta_float || f.etiqueta == FormatoAudio::etiqueta_extensivel);
+  const bool flutuante = f.bits_por_amostra == 32 && (f.etiqueta == FormatoAudio::etiqueta_float ||
+                                                      f.etiqueta == FormatoAudio::etiqueta_extensivel);
   const bool inteiro = f.bits_por_amostra == 16 &&
                        (f.etiqueta == FormatoAudio::etiqueta_pcm || f.etiqueta == FormatoAudio::etiqueta_extensivel);
   if (!flutuante && !inteiro) return std::nullopt;
@@ -236,7 +236,8 @@ class CapturaPulse final : public Captura {
     // One record stream follows one sink input: the application's first.
     for (const auto& f : *fluxos) {
       if (!f.pid || !pids.contains(*f.pid)) continue;
-      auto s = std::find_if(saidas->begin(), saidas->end(), [&](const InfoDispositivo& d) { return d.indice == f.saida; });
+      auto s =
+          std::find_if(saidas->begin(), saidas->end(), [&](const InfoDispositivo& d) { return d.indice == f.saida; });
       if (s == saidas->end()) continue;
       return std::make_unique<ClientePulse>(c, s->monitor, f.indice, 48000);
     }

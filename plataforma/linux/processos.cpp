@@ -41,7 +41,7 @@ std::vector<uint8_t> bytes_uid(uid_t u) {
 }
 
 bool existe(uint32_t pid) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(pasta(pid).c_str(), &st) == 0;
 }
 }  // namespace
@@ -67,7 +67,7 @@ std::optional<std::vector<uint8_t>> ProcessosLinux::sid_dono(uint32_t pid) {
   if (!daqui(pid)) return outros_ ? outros_->sid_dono(pid) : std::nullopt;
   // The user id stands for the SID: equal owners, equal bytes.
   if (pid == static_cast<uint32_t>(::getpid())) return bytes_uid(::geteuid());
-  struct stat st{};
+  struct stat st {};
   if (::stat(pasta(pid).c_str(), &st) != 0) return std::nullopt;
   return bytes_uid(st.st_uid);
 }

@@ -217,9 +217,9 @@ void Conexao::ao_mudar_estado(pa_context* c, void* u) {
   if (e == PA_CONTEXT_READY) {
     // Asked before the connection counts as ready, so it goes ahead of every
     // request: no change can slip between the subscription and a first read.
-    const auto mascara = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                             PA_SUBSCRIPTION_MASK_SINK_INPUT |
-                                                             PA_SUBSCRIPTION_MASK_SERVER);
+    const auto mascara =
+        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                            PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SERVER);
     if (pa_operation* op = pa_context_subscribe(c, mascara, nullptr, nullptr)) pa_operation_unref(op);
   }
   self->sinalizar([&] {
@@ -329,8 +329,7 @@ std::optional<std::vector<Valor>> Conexao::pedir_lista(Valor (*converter)(const 
   using L = Lista<Info, Valor>;
   L p;
   p.converter = converter;
-  if (!executar(p, [&](pa_context* c) { return iniciar(c, &L::receber, static_cast<void*>(&p)); }))
-    return std::nullopt;
+  if (!executar(p, [&](pa_context* c) { return iniciar(c, &L::receber, static_cast<void*>(&p)); })) return std::nullopt;
   return std::move(p.itens);
 }
 
@@ -365,9 +364,7 @@ std::optional<std::vector<InfoEntrada>> Conexao::fluxos() {
   return em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list);
 }
 
-void Conexao::invalidar_caches() {
-  servidor_sujo_ = saidas_sujas_ = fontes_sujas_ = fluxos_sujos_ = true;
-}
+void Conexao::invalidar_caches() { servidor_sujo_ = saidas_sujas_ = fontes_sujas_ = fluxos_sujos_ = true; }
 
 namespace {
 template <typename T>
@@ -530,8 +527,8 @@ pa_volume_t volume_de(float x) {
 bool nome_seguro(const std::string& nome) {
   if (nome.empty() || nome.size() > 512) return false;
   return std::all_of(nome.begin(), nome.end(), [](unsigned char ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
-           ch == '.' || ch == '-' || ch == ':' || ch == '@';
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '.' ||
+           ch == '-' || ch == ':' || ch == '@';
   });
 }
 

@@ -32,7 +32,7 @@ struct InfoServidor {
 struct InfoDispositivo {
   uint32_t indice = PA_INVALID_INDEX;
   std::string nome, descricao;
-  std::string monitor;  // sinks: the monitor source
+  std::string monitor;      // sinks: the monitor source
   bool eh_monitor = false;  // sources: the monitor of a sink
   bool desligado = false;   // its active port says unplugged
   uint32_t taxa = 48000;

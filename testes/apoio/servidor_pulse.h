@@ -102,7 +102,8 @@ class ServidorPulse {
     if (!std::filesystem::exists(arquivo)) {
       std::vector<int16_t> a(static_cast<std::size_t>(48000 * segundos));
       for (std::size_t i = 0; i < a.size(); ++i)
-        a[i] = static_cast<int16_t>(std::lround(16384.0 * std::sin(2 * M_PI * frequencia * static_cast<double>(i) / 48000)));
+        a[i] = static_cast<int16_t>(
+            std::lround(16384.0 * std::sin(2 * M_PI * frequencia * static_cast<double>(i) / 48000)));
       std::ofstream f(arquivo, std::ios::binary);
       f.write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size() * sizeof(int16_t)));
     }

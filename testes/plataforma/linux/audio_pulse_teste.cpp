@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <span>
-#include <sstream>
-#include <thread>
 #include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apoio/esperar.h"
@@ -34,7 +34,8 @@ using plataforma::Fluxo;
 class AudioPulse : public testing::Test {
  protected:
   void SetUp() override {
-    if (!apoio::ServidorPulse::existe()) GTEST_SKIP() << "sem pulseaudio e pacat (pacotes pulseaudio, pulseaudio-utils)";
+    if (!apoio::ServidorPulse::existe())
+      GTEST_SKIP() << "sem pulseaudio e pacat (pacotes pulseaudio, pulseaudio-utils)";
     ASSERT_TRUE(servidor.iniciar());
     servicos = criar(2000ms);
     ASSERT_TRUE(servicos);
@@ -323,7 +324,8 @@ TEST_F(AudioPulse, BipeTocaNaSaidaPadrao) {
   // The chime at 0.07 of full scale.
   EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, "master", std::nullopt) > 0.03f; }));
   // Data that is no PCM WAV is not played.
-  const uint8_t lixo[] = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 40, 0, 0, 0};
+  const uint8_t lixo[] = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A',
+                          'V', 'E', 'f', 'm', 't',  ' ',  40,   0,    0,   0};
   EXPECT_FALSE(sistema.som->tocar_memoria(lixo, sizeof lixo, plataforma::snd_memory | plataforma::snd_async));
   EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, "master", std::nullopt) == 0.0f; }));
 }
