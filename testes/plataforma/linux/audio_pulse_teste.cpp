@@ -1,6 +1,8 @@
 // The audio services against a real PulseAudio server of the test's own,
 // through the engine and the device functions that use them.
 #include <gtest/gtest.h>
+#include <pulse/pulseaudio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/pulse.h"
+#include "processos/processos.h"
 #include "som/bipe.h"
 
 namespace {
@@ -164,6 +167,79 @@ TEST_F(AudioPulse, CadaFluxoTemVolumeEMudoDoSeuProcesso) {
   servidor.parar_tocador(a);
   ASSERT_TRUE(sessoes(1));
   EXPECT_FALSE(va->volume());
+}
+
+// A playback stream of the test's own process that stays corked, as a
+// paused player's does.
+class FluxoPausado {
+ public:
+  explicit FluxoPausado(const std::string& servidor) : ml_(pa_threaded_mainloop_new()) {
+    pa_threaded_mainloop_start(ml_);
+    {
+      Trava t(ml_);
+      ctx_ = pa_context_new(pa_threaded_mainloop_get_api(ml_), "pausado");
+      pa_context_connect(ctx_, servidor.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr);
+    }
+    pronto = apoio::ate([&] {
+      Trava t(ml_);
+      return pa_context_get_state(ctx_) == PA_CONTEXT_READY;
+    });
+    if (!pronto) return;
+    {
+      Trava t(ml_);
+      const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+      s_ = pa_stream_new(ctx_, "pausado", &spec, nullptr);
+      pa_stream_connect_playback(s_, "saida_a", nullptr, PA_STREAM_START_CORKED, nullptr, nullptr);
+    }
+    pronto = apoio::ate([&] {
+      Trava t(ml_);
+      return pa_stream_get_state(s_) == PA_STREAM_READY;
+    });
+  }
+  ~FluxoPausado() {
+    {
+      Trava t(ml_);
+      if (s_) {
+        pa_stream_disconnect(s_);
+        pa_stream_unref(s_);
+      }
+      pa_context_disconnect(ctx_);
+      pa_context_unref(ctx_);
+    }
+    pa_threaded_mainloop_stop(ml_);
+    pa_threaded_mainloop_free(ml_);
+  }
+  FluxoPausado(const FluxoPausado&) = delete;
+  FluxoPausado& operator=(const FluxoPausado&) = delete;
+
+  bool pronto = false;
+
+ private:
+  struct Trava {
+    explicit Trava(pa_threaded_mainloop* m) : m(m) { pa_threaded_mainloop_lock(m); }
+    ~Trava() { pa_threaded_mainloop_unlock(m); }
+    pa_threaded_mainloop* m;
+  };
+  pa_threaded_mainloop* ml_;
+  pa_context* ctx_ = nullptr;
+  pa_stream* s_ = nullptr;
+};
+
+TEST_F(AudioPulse, FluxoPausadoEInativoEVemDepoisDosQueTocam) {
+  FluxoPausado pausado(servidor.endereco());
+  ASSERT_TRUE(pausado.pronto);
+  servidor.tocar("saida_a", 440);
+  ASSERT_TRUE(sessoes(2));
+  const auto proprio = *processos::nome_exe(*sistema.processos, static_cast<uint32_t>(getpid()));
+  EXPECT_EQ(motor.sessoes[0].nome, "pacat");
+  EXPECT_EQ(motor.sessoes[1].nome, proprio);
+  auto en = motor.sessoes_saida->enumerar();
+  ASSERT_TRUE(en);
+  for (int i = 0; i < *(*en)->contagem(); ++i) {
+    auto c = (*(*en)->sessao(i))->controle();
+    const bool meu = c->processo() == static_cast<uint32_t>(getpid());
+    EXPECT_EQ(c->estado(), meu ? plataforma::sessao_inativa : plataforma::sessao_ativa);
+  }
 }
 
 TEST_F(AudioPulse, SaidaPadraoTrocadaELidaDeVolta) {
