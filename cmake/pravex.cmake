@@ -37,9 +37,11 @@ function(pravex_testes raiz)
     target_compile_definitions(${alvo} PRIVATE
       PRAVEX_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${raiz}/${nome}/fixtures"
       PRAVEX_APOIO="${CMAKE_CURRENT_SOURCE_DIR}/apoio")
+    # Tests run on the simulated machine unless they start a real service.
+    set(ambiente PRAVEX_MAQUINA=simulada ${T_AMBIENTE})
     gtest_discover_tests(${alvo}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 ENVIRONMENT "${T_AMBIENTE}")
+      PROPERTIES TIMEOUT 300 ENVIRONMENT "${ambiente}")
   endforeach()
 endfunction()

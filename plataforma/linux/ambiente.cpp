@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/filhos_linux.h"
 #include "plataforma/linux/processos_linux.h"
+#include "plataforma/linux/pulse.h"
 #include "plataforma/linux/serial_linux.h"
 
 namespace plataforma::nativo {
@@ -40,6 +42,27 @@ class AmbienteLinux final : public Ambiente {
  private:
   AmbienteNativo base_;
 };
+
+// The sound server's services when one answers, unless the simulated machine
+// is asked for; one line on standard error says which.
+void escolher_audio(Sistema& s) {
+  if (auto m = s.ambiente->obter("PRAVEX_MAQUINA"); m && *m == "simulada") {
+    std::fprintf(stderr, "áudio: máquina simulada (PRAVEX_MAQUINA=simulada)\n");
+    return;
+  }
+  auto p = criar_servicos_pulse();
+  if (!p) {
+    std::fprintf(stderr, "áudio: máquina simulada (nenhum servidor de som respondeu)\n");
+    return;
+  }
+  std::fprintf(stderr, "áudio: servidor de som %s\n", p->servidor.c_str());
+  s.audio = std::move(p->audio);
+  s.politica_audio = std::move(p->politica);
+  s.captura = std::move(p->captura);
+  s.som = std::move(p->som);
+  // Sessions carry this machine's process ids: every process is asked of /proc.
+  s.processos = std::make_shared<ProcessosLinux>(nullptr, true);
+}
 }  // namespace
 
 Sistema criar_sistema() {
@@ -54,6 +77,7 @@ Sistema criar_sistema() {
   s.midi = criar_portas_midi();
   s.serial = std::make_shared<SerialLinux>();
   s.filhos = std::make_shared<ProcessosFilhosLinux>();
+  escolher_audio(s);
   return s;
 }
 

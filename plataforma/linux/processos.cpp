@@ -1,6 +1,8 @@
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -10,23 +12,19 @@
 namespace plataforma::nativo {
 
 namespace {
-bool proprio(uint32_t pid) { return pid == static_cast<uint32_t>(::getpid()); }
-}  // namespace
+std::string pasta(uint32_t pid) { return "/proc/" + std::to_string(pid); }
 
-ProcessosLinux::ProcessosLinux(std::shared_ptr<Processos> outros) : outros_(std::move(outros)) {}
-
-std::optional<std::string> ProcessosLinux::caminho_imagem(uint32_t pid) {
-  if (!proprio(pid)) return outros_ ? outros_->caminho_imagem(pid) : std::nullopt;
+std::optional<std::string> ler_link(const std::string& caminho) {
   std::string b(4096, '\0');
-  const auto n = ::readlink("/proc/self/exe", b.data(), b.size());
+  const auto n = ::readlink(caminho.c_str(), b.data(), b.size());
   if (n <= 0 || static_cast<std::size_t>(n) >= b.size()) return std::nullopt;
   b.resize(static_cast<std::size_t>(n));
+  if (b.ends_with(" (deleted)")) b.resize(b.size() - 10);  // replaced by an upgrade while it runs
   return b;
 }
 
-std::optional<std::string> ProcessosLinux::linha_comando(uint32_t pid) {
-  if (!proprio(pid)) return outros_ ? outros_->linha_comando(pid) : std::nullopt;
-  std::ifstream f("/proc/self/cmdline", std::ios::binary);
+std::optional<std::string> ler_linha_comando(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
   if (!f) return std::nullopt;
   std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   // Arguments are separated by NULs there; the Windows form is one text.
@@ -36,17 +34,61 @@ std::optional<std::string> ProcessosLinux::linha_comando(uint32_t pid) {
   return s;
 }
 
-std::optional<std::vector<uint8_t>> ProcessosLinux::sid_dono(uint32_t pid) {
-  if (!proprio(pid)) return outros_ ? outros_->sid_dono(pid) : std::nullopt;
-  // The user id stands for the SID: equal owners, equal bytes.
-  const uid_t u = ::geteuid();
+std::vector<uint8_t> bytes_uid(uid_t u) {
   std::vector<uint8_t> b(sizeof u);
   std::memcpy(b.data(), &u, sizeof u);
   return b;
 }
 
+bool existe(uint32_t pid) {
+  struct stat st {};
+  return ::stat(pasta(pid).c_str(), &st) == 0;
+}
+}  // namespace
+
+ProcessosLinux::ProcessosLinux(std::shared_ptr<Processos> outros, bool todos)
+    : outros_(std::move(outros)), todos_(todos) {}
+
+bool ProcessosLinux::daqui(uint32_t pid) const {
+  return pid == static_cast<uint32_t>(::getpid()) || (todos_ && pid != 0 && existe(pid));
+}
+
+std::optional<std::string> ProcessosLinux::caminho_imagem(uint32_t pid) {
+  if (!daqui(pid)) return outros_ ? outros_->caminho_imagem(pid) : std::nullopt;
+  return ler_link(pasta(pid) + "/exe");
+}
+
+std::optional<std::string> ProcessosLinux::linha_comando(uint32_t pid) {
+  if (!daqui(pid)) return outros_ ? outros_->linha_comando(pid) : std::nullopt;
+  return ler_linha_comando(pasta(pid) + "/cmdline");
+}
+
+std::optional<std::vector<uint8_t>> ProcessosLinux::sid_dono(uint32_t pid) {
+  if (!daqui(pid)) return outros_ ? outros_->sid_dono(pid) : std::nullopt;
+  // The user id stands for the SID: equal owners, equal bytes.
+  if (pid == static_cast<uint32_t>(::getpid())) return bytes_uid(::geteuid());
+  struct stat st {};
+  if (::stat(pasta(pid).c_str(), &st) != 0) return std::nullopt;
+  return bytes_uid(st.st_uid);
+}
+
 std::optional<std::vector<EntradaProcesso>> ProcessosLinux::instantaneo() {
-  return outros_ ? outros_->instantaneo() : std::nullopt;
+  if (!todos_) return outros_ ? outros_->instantaneo() : std::nullopt;
+  DIR* d = ::opendir("/proc");
+  if (!d) return std::nullopt;
+  std::vector<EntradaProcesso> r;
+  while (dirent* e = ::readdir(d)) {
+    uint32_t pid = 0;
+    const char* fim = e->d_name + std::strlen(e->d_name);
+    auto [p, ec] = std::from_chars(e->d_name, fim, pid);
+    if (ec != std::errc() || p != fim) continue;
+    auto exe = ler_link(pasta(pid) + "/exe");
+    if (!exe) continue;  // another user's, or a kernel thread
+    const auto barra = exe->rfind('/');
+    r.push_back({pid, barra == std::string::npos ? *exe : exe->substr(barra + 1)});
+  }
+  ::closedir(d);
+  return r;
 }
 
 uint32_t ProcessosLinux::processo_atual() { return static_cast<uint32_t>(::getpid()); }

@@ -1,6 +1,9 @@
 #pragma once
 // The program's own process read from /proc; every other process is asked of
-// `outros` (the simulated machine on Linux), or is unknown without it.
+// `outros` (the simulated machine on Linux), or is unknown without it. With
+// `todos` (real audio, whose sessions carry this machine's process ids) every
+// process that /proc has is read there, and `outros` answers the rest and
+// the windows.
 #include <memory>
 
 #include "plataforma/processos.h"
@@ -9,7 +12,7 @@ namespace plataforma::nativo {
 
 class ProcessosLinux final : public Processos {
  public:
-  explicit ProcessosLinux(std::shared_ptr<Processos> outros = nullptr);
+  explicit ProcessosLinux(std::shared_ptr<Processos> outros = nullptr, bool todos = false);
 
   std::optional<std::string> caminho_imagem(uint32_t pid) override;
   std::optional<std::string> linha_comando(uint32_t pid) override;
@@ -20,7 +23,9 @@ class ProcessosLinux final : public Processos {
   std::vector<JanelaTopo> janelas() override;
 
  private:
+  bool daqui(uint32_t pid) const;
   std::shared_ptr<Processos> outros_;
+  bool todos_;
 };
 
 }  // namespace plataforma::nativo

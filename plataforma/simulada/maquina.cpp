@@ -180,10 +180,18 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   s.rede = nativo.rede;
   // The widget's process is a real child when the program runs here.
   if (nativo.filhos) s.filhos = nativo.filhos;
-  // The program's own process is the real one; the others are simulated.
-  s.processos = std::make_shared<nativo::ProcessosLinux>(processos_);
+  // The program's own process is the real one; the others are simulated,
+  // unless the audio is real: its sessions name this machine's processes.
+  s.processos = std::make_shared<nativo::ProcessosLinux>(processos_, nativo.audio != nullptr);
   if (nativo.midi) s.midi = nativo.midi;
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
+  // A sound server: its endpoints, sessions, capture and playback.
+  if (nativo.audio) {
+    s.audio = nativo.audio;
+    s.politica_audio = nativo.politica_audio;
+    s.captura = nativo.captura;
+    s.som = nativo.som;
+  }
   // The simulated players stamp their timelines with the clock the program reads.
   midia_->usar_relogio(nativo.relogio);
   s.serial = nativo.serial && !serial_->descrita() ? nativo.serial : serial_->com_relogio(nativo.relogio);

@@ -1,0 +1,42 @@
+#pragma once
+// The audio services over a PulseAudio server (PulseAudio itself or
+// PipeWire's pipewire-pulse): sinks and sources as endpoints, sink inputs as
+// sessions, peak-detect record streams as meters, monitors for loopback
+// capture, module-loopback for listening, a playback stream for sounds.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "plataforma/audio.h"
+#include "plataforma/captura.h"
+#include "plataforma/politica_audio.h"
+#include "plataforma/som.h"
+
+namespace plataforma::nativo {
+
+struct OpcoesPulse {
+  // A server address ("unix:/path"); none: the library's own lookup
+  // (PULSE_SERVER, client.conf, the user's runtime folder). Never autospawns.
+  std::optional<std::string> servidor;
+  // Every request waits at most this long; a request that times out drops
+  // the connection, so a hung server costs one wait and not one per call.
+  std::chrono::milliseconds prazo_chamada{500};
+  std::chrono::milliseconds prazo_conexao{1000};
+  // A lost server is looked for again at most this often, and less often
+  // after each attempt that fails (up to sixteen times the interval).
+  std::chrono::milliseconds intervalo_reconexao{1000};
+};
+
+struct ServicosPulse {
+  std::shared_ptr<Audio> audio;
+  std::shared_ptr<PoliticaAudio> politica;
+  std::shared_ptr<Captura> captura;
+  std::shared_ptr<Som> som;
+  std::string servidor;  // "<name> <version>" of the server that answered
+};
+
+// The services when a server answers now; none otherwise.
+std::optional<ServicosPulse> criar_servicos_pulse(const OpcoesPulse& opcoes = {});
+
+}  // namespace plataforma::nativo

@@ -1,0 +1,549 @@
+#include "plataforma/linux/pulse_conexao.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace plataforma::nativo::pulse {
+
+// ---- Peaks
+
+namespace {
+// A stream quiet this long reads 0: a stopped player or a corked stream sends
+// nothing, and its last peak must not stay on the meter.
+constexpr auto validade_pico = std::chrono::milliseconds(150);
+}  // namespace
+
+void EstadoPico::receber(float v) {
+  if (!std::isfinite(v)) return;
+  std::lock_guard g(m_);
+  maximo_ = novo_ ? std::max(maximo_, v) : v;
+  novo_ = true;
+  quando_ = std::chrono::steady_clock::now();
+}
+
+void EstadoPico::encerrar() {
+  std::lock_guard g(m_);
+  encerrado_ = true;
+}
+
+std::optional<float> EstadoPico::ler() {
+  std::lock_guard g(m_);
+  if (encerrado_) return std::nullopt;
+  if (novo_) {
+    ultimo_ = maximo_;
+    novo_ = false;
+    return ultimo_;
+  }
+  if (std::chrono::steady_clock::now() - quando_ > validade_pico) return 0.0f;
+  return ultimo_;
+}
+
+// ---- Requests
+
+struct Conexao::Pedido {
+  Conexao* c = nullptr;
+  bool pronto = false;  // under c->m_
+  bool ok = false;
+  void concluir(bool sucesso) {
+    c->sinalizar([&] {
+      ok = sucesso;
+      pronto = true;
+    });
+  }
+};
+
+namespace {
+
+template <typename Info, typename Valor>
+struct Lista final : Conexao::Pedido {
+  Valor (*converter)(const Info&) = nullptr;
+  std::vector<Valor> itens;
+  static void receber(pa_context*, const Info* i, int eol, void* u) {
+    auto* p = static_cast<Lista*>(u);
+    if (eol < 0)
+      p->concluir(false);
+    else if (eol > 0)
+      p->concluir(true);
+    else if (i)
+      p->itens.push_back(p->converter(*i));
+  }
+};
+
+struct Sucesso final : Conexao::Pedido {
+  static void receber(pa_context*, int ok, void* u) { static_cast<Sucesso*>(u)->concluir(ok != 0); }
+};
+
+struct Indice final : Conexao::Pedido {
+  uint32_t valor = PA_INVALID_INDEX;
+  static void receber(pa_context*, uint32_t i, void* u) {
+    auto* p = static_cast<Indice*>(u);
+    p->valor = i;
+    p->concluir(i != PA_INVALID_INDEX);
+  }
+};
+
+struct Servidor_ final : Conexao::Pedido {
+  InfoServidor info;
+  static void receber(pa_context*, const pa_server_info* i, void* u) {
+    auto* p = static_cast<Servidor_*>(u);
+    if (i) {
+      p->info.nome = i->server_name ? i->server_name : "";
+      p->info.versao = i->server_version ? i->server_version : "";
+      p->info.saida_padrao = i->default_sink_name ? i->default_sink_name : "";
+      p->info.entrada_padrao = i->default_source_name ? i->default_source_name : "";
+    }
+    p->concluir(i != nullptr);
+  }
+};
+
+std::string texto(const char* s) { return s ? s : ""; }
+
+template <typename Porta>
+bool desligado(const Porta* ativa) {
+  return ativa && ativa->available == PA_PORT_AVAILABLE_NO;
+}
+
+InfoDispositivo de_saida(const pa_sink_info& i) {
+  InfoDispositivo d;
+  d.indice = i.index;
+  d.nome = texto(i.name);
+  d.descricao = texto(i.description);
+  d.monitor = texto(i.monitor_source_name);
+  d.desligado = desligado(i.active_port);
+  d.taxa = i.sample_spec.rate;
+  d.volume = i.volume;
+  d.mudo = i.mute != 0;
+  return d;
+}
+
+InfoDispositivo de_fonte(const pa_source_info& i) {
+  InfoDispositivo d;
+  d.indice = i.index;
+  d.nome = texto(i.name);
+  d.descricao = texto(i.description);
+  d.eh_monitor = i.monitor_of_sink != PA_INVALID_INDEX;
+  d.desligado = desligado(i.active_port);
+  d.taxa = i.sample_spec.rate;
+  d.volume = i.volume;
+  d.mudo = i.mute != 0;
+  return d;
+}
+
+std::optional<uint32_t> numero(const char* s) {
+  if (!s) return std::nullopt;
+  uint32_t v = 0;
+  const auto* fim = s + std::strlen(s);
+  auto [p, ec] = std::from_chars(s, fim, v);
+  if (ec != std::errc() || p != fim || p == s) return std::nullopt;
+  return v;
+}
+
+InfoEntrada de_fluxo(const pa_sink_input_info& i) {
+  InfoEntrada e;
+  e.indice = i.index;
+  e.saida = i.sink;
+  if (i.proplist) {
+    e.pid = numero(pa_proplist_gets(i.proplist, PA_PROP_APPLICATION_PROCESS_ID));
+    const char* papel = pa_proplist_gets(i.proplist, PA_PROP_MEDIA_ROLE);
+    e.evento = papel && std::strcmp(papel, "event") == 0;
+  }
+  e.pausada = i.corked != 0;
+  e.tem_volume = i.has_volume != 0;
+  e.volume = i.volume;
+  e.mudo = i.mute != 0;
+  return e;
+}
+
+InfoModulo de_modulo(const pa_module_info& i) { return {i.index, texto(i.name), texto(i.argument)}; }
+
+}  // namespace
+
+// ---- The connection
+
+Conexao::Conexao(OpcoesPulse opcoes) : opcoes_(std::move(opcoes)) {}
+
+std::shared_ptr<Conexao> Conexao::abrir(const OpcoesPulse& opcoes) {
+  std::shared_ptr<Conexao> c(new Conexao(opcoes));
+  c->ml_ = pa_threaded_mainloop_new();
+  if (!c->ml_) return nullptr;
+  pa_proplist* pl = pa_proplist_new();
+  pa_proplist_sets(pl, PA_PROP_APPLICATION_NAME, "PRAVEX");
+  pa_proplist_sets(pl, PA_PROP_APPLICATION_ID, "pravex");
+  c->ctx_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(c->ml_), "PRAVEX", pl);
+  pa_proplist_free(pl);
+  if (!c->ctx_) return nullptr;
+  pa_context_set_state_callback(c->ctx_, &Conexao::ao_mudar_estado, c.get());
+  pa_context_set_subscribe_callback(c->ctx_, &Conexao::ao_evento, c.get());
+  if (pa_threaded_mainloop_start(c->ml_) < 0) return nullptr;
+  auto t = c->travar();
+  const char* endereco = opcoes.servidor ? opcoes.servidor->c_str() : nullptr;
+  if (pa_context_connect(c->ctx_, endereco, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return nullptr;
+  return c;
+}
+
+bool Conexao::aguardar(std::chrono::milliseconds prazo) {
+  std::unique_lock g(m_);
+  cv_.wait_for(g, prazo, [&] { return pronta_.load() || terminou_; });
+  return viva();
+}
+
+bool Conexao::falhou() {
+  std::lock_guard g(m_);
+  return terminou_ || perdida_;
+}
+
+Conexao::~Conexao() {
+  if (!ml_) return;
+  {
+    auto t = travar();
+    for (auto it = medidores_.begin(); it != medidores_.end();) it = fechar(it);
+    if (ctx_) {
+      pa_context_set_state_callback(ctx_, nullptr, nullptr);
+      pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
+      pa_context_disconnect(ctx_);
+      pa_context_unref(ctx_);
+      ctx_ = nullptr;
+    }
+  }
+  pa_threaded_mainloop_stop(ml_);
+  pa_threaded_mainloop_free(ml_);
+}
+
+void Conexao::ao_mudar_estado(pa_context* c, void* u) {
+  auto* self = static_cast<Conexao*>(u);
+  const auto e = pa_context_get_state(c);
+  if (e == PA_CONTEXT_READY) {
+    // Asked before the connection counts as ready, so it goes ahead of every
+    // request: no change can slip between the subscription and a first read.
+    const auto mascara =
+        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                            PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SERVER);
+    if (pa_operation* op = pa_context_subscribe(c, mascara, nullptr, nullptr)) pa_operation_unref(op);
+  }
+  self->sinalizar([&] {
+    if (e == PA_CONTEXT_READY) self->pronta_ = true;
+    if (e == PA_CONTEXT_FAILED || e == PA_CONTEXT_TERMINATED) {
+      self->terminou_ = true;
+      self->perdida_ = true;
+    }
+  });
+}
+
+void Conexao::ao_evento(pa_context*, pa_subscription_event_type_t t, uint32_t indice, void* u) {
+  auto* self = static_cast<Conexao*>(u);
+  const auto facilidade = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+  const auto tipo = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+  switch (facilidade) {
+    case PA_SUBSCRIPTION_EVENT_SERVER:
+      self->servidor_sujo_ = true;
+      break;
+    case PA_SUBSCRIPTION_EVENT_SINK:
+      self->saidas_sujas_ = true;
+      break;
+    case PA_SUBSCRIPTION_EVENT_SOURCE:
+      self->fontes_sujas_ = true;
+      break;
+    case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
+      self->fluxos_sujos_ = true;
+      if (tipo == PA_SUBSCRIPTION_EVENT_REMOVE) self->fechar_medidor(indice);
+      break;
+    default:
+      break;
+  }
+}
+
+void Conexao::sinalizar(const std::function<void()>& f) {
+  {
+    std::lock_guard g(m_);
+    f();
+  }
+  cv_.notify_all();
+}
+
+bool Conexao::esperar(const std::function<bool()>& pronto) {
+  std::unique_lock g(m_);
+  const bool a_tempo = cv_.wait_for(g, opcoes_.prazo_chamada, [&] { return pronto() || perdida_.load(); });
+  const bool ok = pronto();
+  g.unlock();
+  if (!a_tempo) perder();  // the server hangs: later calls fail at once
+  return ok;
+}
+
+void Conexao::perder() {
+  perdida_ = true;
+  cv_.notify_all();
+}
+
+bool Conexao::executar(Pedido& p, const std::function<pa_operation*(pa_context*)>& iniciar) {
+  p.c = this;
+  pa_operation* op = nullptr;
+  {
+    auto t = travar();
+    if (!viva()) return false;
+    op = iniciar(ctx_);
+    if (!op) return false;
+  }
+  const bool ok = esperar([&] { return p.pronto; });
+  {
+    // Under the loop's lock the callback has either run or never will.
+    auto t = travar();
+    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
+    pa_operation_unref(op);
+  }
+  return ok && p.ok;
+}
+
+bool Conexao::pedir(const std::function<pa_operation*(pa_context*, pa_context_success_cb_t, void*)>& iniciar) {
+  Sucesso p;
+  return executar(p, [&](pa_context* c) { return iniciar(c, &Sucesso::receber, &p); });
+}
+
+std::optional<uint32_t> Conexao::carregar_modulo(const std::string& nome, const std::string& argumento) {
+  Indice p;
+  if (!executar(p, [&](pa_context* c) {
+        return pa_context_load_module(c, nome.c_str(), argumento.c_str(), &Indice::receber, &p);
+      }))
+    return std::nullopt;
+  return p.valor;
+}
+
+std::optional<InfoServidor> Conexao::servidor() {
+  std::lock_guard g(m_cache_);
+  if (servidor_sujo_.exchange(false)) {
+    Servidor_ p;
+    if (!executar(p, [&](pa_context* c) { return pa_context_get_server_info(c, &Servidor_::receber, &p); })) {
+      servidor_sujo_ = true;
+      return std::nullopt;
+    }
+    cache_servidor_ = p.info;
+  }
+  if (!viva()) return std::nullopt;
+  return cache_servidor_;
+}
+
+// Every item of a list request; `iniciar` starts it with the callback.
+template <typename Info, typename Valor, typename F>
+std::optional<std::vector<Valor>> Conexao::pedir_lista(Valor (*converter)(const Info&), F iniciar) {
+  using L = Lista<Info, Valor>;
+  L p;
+  p.converter = converter;
+  if (!executar(p, [&](pa_context* c) { return iniciar(c, &L::receber, static_cast<void*>(&p)); })) return std::nullopt;
+  return std::move(p.itens);
+}
+
+// Refreshes `cache` when its flag says the server changed it. The flag is
+// cleared before asking, so an event that arrives during the answer makes
+// the next read ask again.
+template <typename Info, typename Valor>
+std::optional<std::vector<Valor>> Conexao::em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache,
+                                                    Valor (*converter)(const Info&), Listar<Info> listar) {
+  std::lock_guard g(m_cache_);
+  if (sujo.exchange(false)) {
+    auto l = pedir_lista(converter, listar);
+    if (!l) {
+      sujo = true;
+      return std::nullopt;
+    }
+    cache = std::move(*l);
+  }
+  if (!viva()) return std::nullopt;
+  return cache;
+}
+
+std::optional<std::vector<InfoDispositivo>> Conexao::saidas() {
+  return em_cache<pa_sink_info>(saidas_sujas_, cache_saidas_, &de_saida, &pa_context_get_sink_info_list);
+}
+
+std::optional<std::vector<InfoDispositivo>> Conexao::entradas_dispositivo() {
+  return em_cache<pa_source_info>(fontes_sujas_, cache_fontes_, &de_fonte, &pa_context_get_source_info_list);
+}
+
+std::optional<std::vector<InfoEntrada>> Conexao::fluxos() {
+  return em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list);
+}
+
+void Conexao::invalidar_caches() { servidor_sujo_ = saidas_sujas_ = fontes_sujas_ = fluxos_sujos_ = true; }
+
+namespace {
+template <typename T>
+std::optional<T> primeiro(std::optional<std::vector<T>> l) {
+  if (!l || l->empty()) return std::nullopt;
+  return std::move(l->front());
+}
+}  // namespace
+
+std::optional<InfoDispositivo> Conexao::dispositivo(bool saida, const std::string& nome) {
+  const char* n = nome.c_str();
+  if (saida)
+    return primeiro(pedir_lista(&de_saida, [n](pa_context* c, pa_sink_info_cb_t cb, void* u) {
+      return pa_context_get_sink_info_by_name(c, n, cb, u);
+    }));
+  return primeiro(pedir_lista(&de_fonte, [n](pa_context* c, pa_source_info_cb_t cb, void* u) {
+    return pa_context_get_source_info_by_name(c, n, cb, u);
+  }));
+}
+
+std::optional<InfoEntrada> Conexao::fluxo(uint32_t indice) {
+  return primeiro(pedir_lista(&de_fluxo, [indice](pa_context* c, pa_sink_input_info_cb_t cb, void* u) {
+    return pa_context_get_sink_input_info(c, indice, cb, u);
+  }));
+}
+
+std::optional<std::vector<InfoModulo>> Conexao::modulos() {
+  return pedir_lista(&de_modulo, &pa_context_get_module_info_list);
+}
+
+// ---- Peak streams
+
+namespace {
+// About two fresh values per 33 ms meter read.
+constexpr uint32_t taxa_picos = 60;
+
+void ler_picos(pa_stream* s, std::size_t, void* u) {
+  auto* e = static_cast<EstadoPico*>(u);
+  while (pa_stream_readable_size(s) > 0) {
+    const void* dados = nullptr;
+    std::size_t n = 0;
+    if (pa_stream_peek(s, &dados, &n) < 0 || n == 0) return;
+    if (dados) {  // a hole has no data and still must be dropped
+      float maximo = 0;
+      for (std::size_t k = 0; k + sizeof(float) <= n; k += sizeof(float)) {
+        float v;
+        std::memcpy(&v, static_cast<const uint8_t*>(dados) + k, sizeof v);
+        maximo = std::max(maximo, std::fabs(v));
+      }
+      e->receber(std::min(maximo, 1.0f));
+    }
+    pa_stream_drop(s);
+  }
+}
+
+void estado_picos(pa_stream* s, void* u) {
+  const auto e = pa_stream_get_state(s);
+  if (e == PA_STREAM_FAILED || e == PA_STREAM_TERMINATED) static_cast<EstadoPico*>(u)->encerrar();
+}
+}  // namespace
+
+std::shared_ptr<EstadoPico> Conexao::medidor(const std::string& fonte, uint32_t entrada) {
+  auto t = travar();
+  if (!viva()) return nullptr;
+  const auto chave = std::make_pair(fonte, entrada);
+  if (auto it = medidores_.find(chave); it != medidores_.end()) {
+    const auto e = pa_stream_get_state(it->second.fluxo);
+    if (e != PA_STREAM_FAILED && e != PA_STREAM_TERMINATED) return it->second.estado;
+    // Its device went away and came back under the same name: a new stream.
+    fechar(it);
+  }
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, taxa_picos, 1};
+  pa_stream* s = pa_stream_new(ctx_, "PRAVEX medidor", &spec, nullptr);
+  if (!s) return nullptr;
+  auto estado = std::make_shared<EstadoPico>();
+  pa_stream_set_read_callback(s, &ler_picos, estado.get());
+  pa_stream_set_state_callback(s, &estado_picos, estado.get());
+  if (entrada != PA_INVALID_INDEX) pa_stream_set_monitor_stream(s, entrada);
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<uint32_t>(-1);
+  attr.fragsize = sizeof(float);
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY |
+                                                    PA_STREAM_DONT_MOVE | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
+  if (pa_stream_connect_record(s, fonte.c_str(), &attr, flags) < 0) {
+    pa_stream_set_read_callback(s, nullptr, nullptr);
+    pa_stream_set_state_callback(s, nullptr, nullptr);
+    pa_stream_unref(s);
+    return nullptr;
+  }
+  medidores_.emplace(chave, Medidor{s, estado});
+  return estado;
+}
+
+Conexao::Medidores::iterator Conexao::fechar(Medidores::iterator it) {
+  it->second.estado->encerrar();
+  pa_stream_set_read_callback(it->second.fluxo, nullptr, nullptr);
+  pa_stream_set_state_callback(it->second.fluxo, nullptr, nullptr);
+  pa_stream_disconnect(it->second.fluxo);
+  pa_stream_unref(it->second.fluxo);
+  return medidores_.erase(it);
+}
+
+void Conexao::fechar_medidor(uint32_t entrada) {
+  // On the loop's thread, under its lock.
+  for (auto it = medidores_.begin(); it != medidores_.end();) it = it->first.second == entrada ? fechar(it) : ++it;
+}
+
+// ---- The server
+
+std::shared_ptr<Conexao> Servidor::conexao() {
+  std::lock_guard g(m_);
+  if (atual_ && atual_->viva()) return atual_;
+  const auto agora = std::chrono::steady_clock::now();
+  if (pendente_) {
+    if (pendente_->viva()) return promover();
+    if (!pendente_->falhou() && agora - inicio_pendente_ < opcoes_.prazo_conexao) return nullptr;
+    pendente_.reset();
+    falhas_ = std::min(falhas_ + 1, 4);
+  }
+  // Each failed attempt doubles the wait before the next, up to 16 times.
+  if (ultima_tentativa_ && agora - *ultima_tentativa_ < opcoes_.intervalo_reconexao * (1 << falhas_)) return nullptr;
+  ultima_tentativa_ = agora;
+  pendente_ = Conexao::abrir(opcoes_);
+  if (!pendente_) return nullptr;
+  inicio_pendente_ = agora;
+  // A healthy local server answers within a few milliseconds; one that hangs
+  // is left connecting in the background and picked up by a later call.
+  if (pendente_->aguardar(std::min(opcoes_.prazo_conexao, espera_curta))) return promover();
+  return nullptr;
+}
+
+std::shared_ptr<Conexao> Servidor::conectar() {
+  std::lock_guard g(m_);
+  pendente_ = Conexao::abrir(opcoes_);
+  ultima_tentativa_ = inicio_pendente_ = std::chrono::steady_clock::now();
+  if (pendente_ && pendente_->aguardar(opcoes_.prazo_conexao)) return promover();
+  pendente_.reset();
+  return nullptr;
+}
+
+std::shared_ptr<Conexao> Servidor::promover() {
+  atual_ = std::move(pendente_);
+  falhas_ = 0;
+  return atual_;
+}
+
+// ---- Numbers and names
+
+float escalar_de(const pa_cvolume& v) {
+  if (!pa_cvolume_valid(&v)) return 0.0f;
+  const double x = static_cast<double>(pa_cvolume_max(&v)) / PA_VOLUME_NORM;
+  return static_cast<float>(std::clamp(x, 0.0, 1.0));
+}
+
+pa_volume_t volume_de(float x) {
+  const double v = std::isfinite(x) ? std::clamp(static_cast<double>(x), 0.0, 1.0) : 0.0;
+  return static_cast<pa_volume_t>(std::lround(v * PA_VOLUME_NORM));
+}
+
+bool nome_seguro(const std::string& nome) {
+  if (nome.empty() || nome.size() > 512) return false;
+  return std::all_of(nome.begin(), nome.end(), [](unsigned char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '.' ||
+           ch == '-' || ch == ':' || ch == '@';
+  });
+}
+
+}  // namespace plataforma::nativo::pulse
+
+namespace plataforma::nativo {
+
+std::optional<ServicosPulse> criar_servicos_pulse(const OpcoesPulse& opcoes) {
+  auto s = std::make_shared<pulse::Servidor>(opcoes);
+  auto c = s->conectar();
+  if (!c) return std::nullopt;
+  auto info = c->servidor();
+  if (!info) return std::nullopt;
+  return ServicosPulse{pulse::criar_audio(s), pulse::criar_politica(s), pulse::criar_captura(s), pulse::criar_som(s),
+                       info->nome + " " + info->versao};
+}
+
+}  // namespace plataforma::nativo

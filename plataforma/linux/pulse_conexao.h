@@ -1,0 +1,207 @@
+#pragma once
+// One connection to a PulseAudio server over libpulse's threaded main loop,
+// and the server object that replaces a lost connection. Requests are
+// answered on the loop's thread; the caller waits for the answer on a
+// condition variable of its own with a deadline, never on the loop, so a
+// request never outlives its time-out and a server that dies wakes every
+// waiter at once.
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plataforma/linux/pulse.h"
+
+namespace plataforma::nativo::pulse {
+
+struct InfoServidor {
+  std::string nome, versao;
+  std::string saida_padrao, entrada_padrao;
+};
+
+struct InfoDispositivo {
+  uint32_t indice = PA_INVALID_INDEX;
+  std::string nome, descricao;
+  std::string monitor;      // sinks: the monitor source
+  bool eh_monitor = false;  // sources: the monitor of a sink
+  bool desligado = false;   // its active port says unplugged
+  uint32_t taxa = 48000;
+  pa_cvolume volume{};
+  bool mudo = false;
+};
+
+struct InfoEntrada {
+  uint32_t indice = PA_INVALID_INDEX;
+  uint32_t saida = PA_INVALID_INDEX;  // the sink it plays to
+  std::optional<uint32_t> pid;        // application.process.id
+  bool evento = false;                // media.role "event": the system's sounds
+  bool pausada = false;               // corked
+  bool tem_volume = false;
+  pa_cvolume volume{};
+  bool mudo = false;
+};
+
+struct InfoModulo {
+  uint32_t indice = PA_INVALID_INDEX;
+  std::string nome, argumento;
+};
+
+// The peaks of one peak-detect record stream, filled on the loop's thread.
+class EstadoPico {
+ public:
+  void receber(float v);
+  void encerrar();
+  // The largest peak since the last read; the last one while it is fresh;
+  // 0 once the stream has been quiet for a while; none once it ended.
+  std::optional<float> ler();
+
+ private:
+  std::mutex m_;
+  float maximo_ = 0, ultimo_ = 0;
+  bool novo_ = false, encerrado_ = false;
+  std::chrono::steady_clock::time_point quando_{};
+};
+
+class Conexao {
+ public:
+  // Starts connecting; once ready it has subscribed to the server's events.
+  // None when not even the attempt can start.
+  static std::shared_ptr<Conexao> abrir(const OpcoesPulse& opcoes);
+  // Waits at most `prazo` for the attempt's outcome; whether it is ready.
+  bool aguardar(std::chrono::milliseconds prazo);
+  bool falhou();
+  ~Conexao();
+  Conexao(const Conexao&) = delete;
+  Conexao& operator=(const Conexao&) = delete;
+
+  bool viva() const { return pronta_.load() && !perdida_.load(); }
+  std::chrono::milliseconds prazo() const { return opcoes_.prazo_chamada; }
+
+  // The loop's lock, for direct work on streams.
+  class Trava {
+   public:
+    explicit Trava(pa_threaded_mainloop* ml) : ml_(ml) { pa_threaded_mainloop_lock(ml_); }
+    ~Trava() { pa_threaded_mainloop_unlock(ml_); }
+    Trava(const Trava&) = delete;
+    Trava& operator=(const Trava&) = delete;
+
+   private:
+    pa_threaded_mainloop* ml_;
+  };
+  Trava travar() const { return Trava(ml_); }
+  pa_context* contexto() const { return ctx_; }
+
+  // Cached from the last answer and asked again only after the server said
+  // that something of that kind changed (or after our own writes).
+  std::optional<InfoServidor> servidor();
+  std::optional<std::vector<InfoDispositivo>> saidas();
+  std::optional<std::vector<InfoDispositivo>> entradas_dispositivo();  // sources, monitors included
+  std::optional<std::vector<InfoEntrada>> fluxos();                    // sink inputs
+  void invalidar_caches();
+
+  // Fresh answers.
+  std::optional<InfoDispositivo> dispositivo(bool saida, const std::string& nome);
+  std::optional<InfoEntrada> fluxo(uint32_t indice);
+  std::optional<std::vector<InfoModulo>> modulos();
+
+  // Success requests: `iniciar` starts the operation with the given callback.
+  bool pedir(const std::function<pa_operation*(pa_context*, pa_context_success_cb_t, void*)>& iniciar);
+  // A module load; its index or none.
+  std::optional<uint32_t> carregar_modulo(const std::string& nome, const std::string& argumento);
+
+  // The peaks of `fonte` (or of sink input `entrada` on that monitor), one
+  // stream per pair for the connection's life; none when it cannot open.
+  std::shared_ptr<EstadoPico> medidor(const std::string& fonte, uint32_t entrada = PA_INVALID_INDEX);
+
+  // Waits for `pronto` (checked under the connection's lock, which the loop's
+  // callbacks take to signal) until the deadline or the connection's loss.
+  bool esperar(const std::function<bool()>& pronto);
+  // The loop's side of that wait: runs `f` under the lock, then wakes waiters.
+  void sinalizar(const std::function<void()>& f);
+
+  struct Pedido;
+
+ private:
+  explicit Conexao(OpcoesPulse opcoes);
+  bool executar(Pedido& p, const std::function<pa_operation*(pa_context*)>& iniciar);
+  template <typename Info, typename Valor, typename F>
+  std::optional<std::vector<Valor>> pedir_lista(Valor (*converter)(const Info&), F iniciar);
+  template <typename Info>
+  using Listar = pa_operation* (*)(pa_context*, void (*)(pa_context*, const Info*, int, void*), void*);
+  template <typename Info, typename Valor>
+  std::optional<std::vector<Valor>> em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache,
+                                             Valor (*converter)(const Info&), Listar<Info> listar);
+  void perder();
+  static void ao_mudar_estado(pa_context* c, void* u);
+  static void ao_evento(pa_context* c, pa_subscription_event_type_t t, uint32_t indice, void* u);
+  void fechar_medidor(uint32_t entrada);
+
+  OpcoesPulse opcoes_;
+  pa_threaded_mainloop* ml_ = nullptr;
+  pa_context* ctx_ = nullptr;
+  std::atomic<bool> pronta_{false}, perdida_{false};
+  std::mutex m_;  // the waits, and the state the callbacks hand over
+  std::condition_variable cv_;
+  bool terminou_ = false;  // the context failed or ended
+
+  std::mutex m_cache_;
+  std::atomic<bool> servidor_sujo_{true}, saidas_sujas_{true}, fontes_sujas_{true}, fluxos_sujos_{true};
+  InfoServidor cache_servidor_;
+  std::vector<InfoDispositivo> cache_saidas_, cache_fontes_;
+  std::vector<InfoEntrada> cache_fluxos_;
+
+  struct Medidor {
+    pa_stream* fluxo = nullptr;
+    std::shared_ptr<EstadoPico> estado;
+  };
+  using Medidores = std::map<std::pair<std::string, uint32_t>, Medidor>;
+  Medidores medidores_;  // under the loop's lock
+  Medidores::iterator fechar(Medidores::iterator it);
+};
+
+class Servidor {
+ public:
+  explicit Servidor(OpcoesPulse opcoes) : opcoes_(std::move(opcoes)) {}
+  // The live connection, or a new one when the last was lost; none while no
+  // server answers. A new attempt waits only briefly: one that takes longer
+  // goes on in the background, and attempts that fail come less and less often.
+  std::shared_ptr<Conexao> conexao();
+  // At start-up: one attempt, waited for up to the connection's time-out.
+  std::shared_ptr<Conexao> conectar();
+
+ private:
+  static constexpr std::chrono::milliseconds espera_curta{100};
+  std::shared_ptr<Conexao> promover();
+
+  OpcoesPulse opcoes_;
+  std::mutex m_;
+  std::shared_ptr<Conexao> atual_, pendente_;
+  std::chrono::steady_clock::time_point inicio_pendente_{};
+  std::optional<std::chrono::steady_clock::time_point> ultima_tentativa_;
+  int falhas_ = 0;
+};
+
+// pa_volume_t <-> the 0..1 slider position of the server's cubic curve.
+float escalar_de(const pa_cvolume& v);
+pa_volume_t volume_de(float x);
+// Names that may go into a module's argument text unquoted.
+bool nome_seguro(const std::string& nome);
+
+// The services over one server (audio_pulse.cpp, captura_pulse.cpp,
+// som_pulse.cpp).
+std::shared_ptr<Audio> criar_audio(std::shared_ptr<Servidor> s);
+std::shared_ptr<PoliticaAudio> criar_politica(std::shared_ptr<Servidor> s);
+std::shared_ptr<Captura> criar_captura(std::shared_ptr<Servidor> s);
+std::shared_ptr<Som> criar_som(std::shared_ptr<Servidor> s);
+
+}  // namespace plataforma::nativo::pulse
