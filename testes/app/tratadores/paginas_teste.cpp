@@ -70,6 +70,13 @@ TEST(PaginaMicrofone, MutarPeloBotaoEEstados) {
   teste::clicar(p.w(), p.centro(p.botao()));
   EXPECT_FALSE(p.mic()->mudo);
   EXPECT_EQ(p.estado(), QStringLiteral("Microfone ativo"));
+
+  // The listen switch only reports; the refresh turns it on.
+  QQuickItem* chave = p.item("chave_ouvir");
+  EXPECT_FALSE(chave->property("ligado").toBool());
+  teste::clicar(p.w(), p.centro(chave));
+  EXPECT_TRUE(p.mic()->ouvir);
+  EXPECT_TRUE(chave->property("ligado").toBool());
 }
 
 TEST(PaginaMicrofone, KnobERodaMudamACaptacao) {
