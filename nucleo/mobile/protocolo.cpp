@@ -16,7 +16,7 @@ constexpr std::string_view fim_cabecalho = "\r\n\r\n";
 constexpr std::size_t leitura_pedido = 1024;
 constexpr std::string_view guid_websocket = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
-constexpr uint8_t op_continuacao = 0, op_texto = 1, op_binario = 2, op_fechar = 8, op_ping = 9, op_pong = 10;
+constexpr uint8_t op_continuacao = 0, op_binario = 2, op_fechar = 8, op_ping = 9, op_pong = 10;
 constexpr std::size_t max_controle = 125;
 // The close frame's status for a broken frame (RFC 6455, 7.4.1).
 constexpr std::string_view status_erro_protocolo = "\x03\xEA";  // 1002
