@@ -531,4 +531,23 @@ TEST_F(Sessao, ClienteWebSocketReal) {
   EXPECT_EQ(controle.pedidos[2].second, (Valor{{"type", "command"}, {"command", "set_master_volume"}, {"valor", 0.5}}));
 }
 
+// The same library on a LAN under attack: the phone pairs past a flood and
+// a slow trickle from other hosts, and its commands are answered in time.
+TEST_F(Sessao, ClienteRealNoMeioDeUmaInundacao) {
+  controle.demora_volume = 3ms;
+  const auto comando = fmt::format("/usr/bin/python3 {}/inundacao.py {} {} 2>&1", PRAVEX_FIXTURES, porta_tcp, pin());
+  FILE* f = popen(comando.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string saida;
+  char b[4096];
+  while (auto n = fread(b, 1, sizeof b, f)) saida.append(b, n);
+  ASSERT_EQ(pclose(f), 0) << saida;
+  const auto v = json::ler(saida);
+  ASSERT_TRUE(v && v->is_object()) << saida;
+  EXPECT_EQ(v->at("paired"), true);
+  EXPECT_EQ(v->at("marcas"), 11);
+  EXPECT_LT(v->at("pior_ms").get<double>(), 100.0) << saida;
+  EXPECT_EQ(v->at("respostas_volume"), 1000);
+}
+
 }  // namespace
