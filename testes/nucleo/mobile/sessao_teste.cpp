@@ -57,6 +57,25 @@ class Sessao : public PonteTeste {
     ADD_FAILURE() << "sem pong";
     return r;
   }
+
+  // Runs a phone script of the fixtures with a port and the PIN; what it
+  // printed, or nothing (and a failure) when it did not end well.
+  std::optional<std::string> rodar_python(const char* script, uint16_t porta) {
+    const auto comando = fmt::format("/usr/bin/python3 {}/{} {} {} 2>&1", PRAVEX_FIXTURES, script, porta, pin());
+    FILE* f = popen(comando.c_str(), "r");
+    if (!f) {
+      ADD_FAILURE() << comando;
+      return std::nullopt;
+    }
+    std::string saida;
+    char b[4096];
+    while (auto n = fread(b, 1, sizeof b, f)) saida.append(b, n);
+    if (pclose(f) != 0) {
+      ADD_FAILURE() << saida;
+      return std::nullopt;
+    }
+    return saida;
+  }
 };
 
 TEST_F(Sessao, PedidosDeUpgradeRecusados) {
@@ -503,15 +522,10 @@ TEST_F(Sessao, FalhasAoSalvarEDoGerador) {
 
 // The phone's side as a real WebSocket library speaks it.
 TEST_F(Sessao, ClienteWebSocketReal) {
-  const auto comando = fmt::format("/usr/bin/python3 {}/celular.py {} {} 2>&1", PRAVEX_FIXTURES, porta_udp, pin());
-  FILE* f = popen(comando.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::string saida;
-  char b[4096];
-  while (auto n = fread(b, 1, sizeof b, f)) saida.append(b, n);
-  ASSERT_EQ(pclose(f), 0) << saida;
-  auto v = json::ler(saida);
-  ASSERT_TRUE(v && v->is_array() && v->size() == 8) << saida;
+  const auto saida = rodar_python("celular.py", porta_udp);
+  ASSERT_TRUE(saida);
+  auto v = json::ler(*saida);
+  ASSERT_TRUE(v && v->is_array() && v->size() == 8) << *saida;
   const auto& r = *v;
   EXPECT_EQ(r[0].at("port"), porta_tcp);
   EXPECT_EQ(r[1].at("paired"), true);
@@ -535,18 +549,13 @@ TEST_F(Sessao, ClienteWebSocketReal) {
 // a slow trickle from other hosts, and its commands are answered in time.
 TEST_F(Sessao, ClienteRealNoMeioDeUmaInundacao) {
   controle.demora_volume = 3ms;
-  const auto comando = fmt::format("/usr/bin/python3 {}/inundacao.py {} {} 2>&1", PRAVEX_FIXTURES, porta_tcp, pin());
-  FILE* f = popen(comando.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::string saida;
-  char b[4096];
-  while (auto n = fread(b, 1, sizeof b, f)) saida.append(b, n);
-  ASSERT_EQ(pclose(f), 0) << saida;
-  const auto v = json::ler(saida);
-  ASSERT_TRUE(v && v->is_object()) << saida;
+  const auto saida = rodar_python("inundacao.py", porta_tcp);
+  ASSERT_TRUE(saida);
+  const auto v = json::ler(*saida);
+  ASSERT_TRUE(v && v->is_object()) << *saida;
   EXPECT_EQ(v->at("paired"), true);
   EXPECT_EQ(v->at("marcas"), 11);
-  EXPECT_LT(v->at("pior_ms").get<double>(), 100.0) << saida;
+  EXPECT_LT(v->at("pior_ms").get<double>(), 100.0) << *saida;
   EXPECT_EQ(v->at("respostas_volume"), 1000);
 }
 
