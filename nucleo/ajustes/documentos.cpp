@@ -9,6 +9,7 @@
 #include "controlador/config.h"
 #include "controlador/estado.h"
 #include "json/valores.h"
+#include "widget/modelo.h"
 
 namespace ajustes {
 
@@ -28,6 +29,41 @@ json::Valor ou_nulo(const json::Valor* v) { return v ? *v : json::Valor(nullptr)
 
 // A settings document beyond this is not one of ours.
 constexpr uint64_t limite_documento = uint64_t{1} << 20;
+
+// The numeric settings of the documents and their ranges: every reader sees
+// them clamped, before any arithmetic of its own.
+struct FaixaDocumento {
+  std::string_view arquivo, chave;
+  modelo::Faixa faixa;
+};
+constexpr FaixaDocumento faixas[] = {
+    {arquivo_widget, "tam", modelo::faixa::tam_widget},  {arquivo_widget, "opac", modelo::faixa::opac},
+    {arquivo_widget, "qtd", modelo::faixa::qtd},         {arquivo_widget, "esp", modelo::faixa::esp},
+    {arquivo_widget, "alt", modelo::faixa::alt},         {arquivo_widget, "giro", modelo::faixa::giro},
+    {arquivo_widget, "brilho", modelo::faixa::brilho},   {arquivo_widget, "sombra", modelo::faixa::sombra},
+    {arquivo_widget, "fps", modelo::faixa::fps},         {arquivo_widget, "x", modelo::faixa::posicao},
+    {arquivo_widget, "y", modelo::faixa::posicao},       {arquivo_letra, "tam", modelo::faixa::tam_letra},
+    {arquivo_letra, "sombra", modelo::faixa::sombra_letra}, {arquivo_letra, "adiantar", modelo::faixa::adiantar},
+    {arquivo_modo_view, "matiz", {0, 359}},              {arquivo_modo_view, "giro", {0, 100}},
+    {arquivo_modo_view, "sens", {0, 100}},
+};
+
+// A number out of its range becomes the nearest end, an integer staying an
+// integer; anything that is not a number is left to the readers.
+void limitar_numeros(std::string_view arquivo, Documento& d) {
+  for (const auto& f : faixas) {
+    if (f.arquivo != arquivo) continue;
+    const auto it = d.find(f.chave);
+    if (it == d.end() || !it->is_number()) continue;
+    if (it->is_number_float()) {
+      if (const double v = it->get<double>(); f.faixa.limitar(v) != v) *it = f.faixa.limitar(v);
+    } else if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(f.faixa.maximo)) {
+      *it = static_cast<int64_t>(f.faixa.maximo);
+    } else if (const int64_t v = it->get<int64_t>(); f.faixa.limitar(v) != v) {
+      *it = f.faixa.limitar(v);
+    }
+  }
+}
 
 }  // namespace
 
@@ -99,6 +135,7 @@ Documento carregar_documento(const plataforma::Sistema& s, std::string_view arqu
   auto lido = json::ler(*texto);
   if (!lido || !lido->is_object()) return padrao;
   for (auto& [k, v] : lido->items()) padrao[k] = std::move(v);
+  limitar_numeros(arquivo, padrao);
   return padrao;
 }
 

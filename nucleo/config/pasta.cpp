@@ -1,5 +1,8 @@
 #include "config/pasta.h"
 
+#include <array>
+#include <string_view>
+
 #include "comum/caminho.h"
 
 namespace config {
@@ -8,6 +11,41 @@ std::string pasta_dados(const plataforma::Ambiente& ambiente) {
   const auto base = ambiente.obter("APPDATA");
   if (!base) return "PRAVEX";
   return caminho::juntar(*base, "PRAVEX");
+}
+
+namespace {
+
+// The documents written through a replace, and the suffix the replace adds:
+// ".tmp-" and eight lower-case hexadecimal digits.
+constexpr std::array<std::string_view, 6> documentos = {"config.json", "config.json.ilegivel", "widget.json",
+                                                         "letra.json",  "modo-view.json",       "macros.json"};
+constexpr std::string_view marca_temporario = ".tmp-";
+constexpr std::size_t digitos_temporario = 8;
+
+bool temporario_de_documento(std::string_view nome) {
+  const auto p = nome.rfind(marca_temporario);
+  if (p == std::string_view::npos) return false;
+  const auto digitos = nome.substr(p + marca_temporario.size());
+  if (digitos.size() != digitos_temporario) return false;
+  for (char c : digitos)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  const auto base = nome.substr(0, p);
+  for (auto d : documentos)
+    if (base == d) return true;
+  return false;
+}
+
+}  // namespace
+
+void remover_temporarios(plataforma::Arquivos& arquivos, const plataforma::Ambiente& ambiente) {
+  const auto pasta = pasta_dados(ambiente);
+  const auto nomes = arquivos.listar(pasta);
+  if (!nomes) return;
+  for (const auto& n : *nomes) {
+    if (!temporario_de_documento(n)) continue;
+    const auto c = caminho::juntar(pasta, n);
+    if (!arquivos.eh_pasta(c)) (void)arquivos.remover(c);
+  }
 }
 
 }  // namespace config

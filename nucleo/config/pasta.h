@@ -2,11 +2,18 @@
 #include <string>
 
 #include "plataforma/ambiente.h"
+#include "plataforma/arquivos.h"
 
 namespace config {
 
 // The folder "PRAVEX" inside APPDATA, or the relative folder "PRAVEX" when
 // APPDATA is not set. Creates nothing.
 std::string pasta_dados(const plataforma::Ambiente& ambiente);
+
+// Removes the temporary files a replace of one of the program's own
+// documents left in the data folder when the program was killed mid-write
+// ("config.json.tmp-1a2b3c4d"); nothing else in the folder is touched.
+// Run at start-up, before anything writes there.
+void remover_temporarios(plataforma::Arquivos& arquivos, const plataforma::Ambiente& ambiente);
 
 }  // namespace config

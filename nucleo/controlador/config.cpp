@@ -19,6 +19,12 @@ bool guardar_ilegivel(Controlador& c, const std::string& caminho) {
   auto& arquivos = *c.sistema.arquivos;
   if (config::ler_arquivo(arquivos, caminho).estado != config::LeituraConfig::Estado::ilegivel) return true;
   const auto copia = caminho + ".ilegivel";
+  // A folder under the file's name is not the user's document to move: the
+  // run keeps its settings in memory and leaves the folder where it is.
+  if (arquivos.eh_pasta(caminho)) {
+    erros::anotar(c.sistema, fmt::format("salvar config: {} é uma pasta; as configurações não foram gravadas", caminho));
+    return false;
+  }
   auto bytes = arquivos.ler(caminho);
   const auto r = bytes ? arquivos.substituir(copia, *bytes) : arquivos.renomear(caminho, copia);
   if (!r) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "audio/dispositivos.h"
+#include "config/pasta.h"
 #include "controlador/atualizacao.h"
 #include "controlador/pedidos.h"
 #include "display/trabalhador.h"
@@ -29,6 +30,7 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   auto& c = m.controlador;
   c.sistema = std::move(sistema);
   c.config = std::move(config);
+  if (c.sistema.arquivos && c.sistema.ambiente) config::remover_temporarios(*c.sistema.arquivos, *c.sistema.ambiente);
   if (!motores) motores = motores_padrao(c.sistema);
   c.motor = std::move(motores->motor);
   c.apo = std::move(motores->apo);

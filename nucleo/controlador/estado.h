@@ -191,6 +191,9 @@ struct Controlador {
   std::vector<Alerta> alertas;  // newest first
   std::vector<EventoUi> fila_ui;
   std::vector<Tarefa> tarefas;  // in the order they were added
+  // When the oldest equalizer change not yet written was made; none while
+  // nothing waits.
+  std::optional<plataforma::Instante> eq_pendente_desde;
   HandlesPonte ponte;
   HandlesDisplay display_usb;
   std::optional<capa::CapaDisplay> capa_display;

@@ -1,5 +1,6 @@
 #include "controlador/mudos.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -50,7 +51,18 @@ json::Valor& eq_mut(Controlador& c) {
 
 void agendar_eq(Controlador& c) {
   std::erase_if(c.tarefas, [](const Tarefa& t) { return t.tipo == TipoTarefa::aplicar_eq; });
-  agendar(c, atraso_eq_ms, TipoTarefa::aplicar_eq);
+  const auto agora = c.sistema.relogio->monotonico();
+  if (!c.eq_pendente_desde) c.eq_pendente_desde = agora;
+  // Never later than the interval after the oldest change still unwritten.
+  const auto limite = somar_ms(*c.eq_pendente_desde, intervalo_max_eq_ms);
+  uint64_t atraso = atraso_eq_ms;
+  if (!(agora < limite)) {
+    atraso = 0;
+  } else {
+    const auto falta_ns = (limite.segundos - agora.segundos) * 1'000'000'000ull + limite.nanos - agora.nanos;
+    atraso = std::min<uint64_t>(atraso, falta_ns / 1'000'000);
+  }
+  agendar(c, atraso, TipoTarefa::aplicar_eq);
   c.alterado = true;
 }
 
@@ -152,6 +164,7 @@ void alternar_eq(Controlador& c) {
 }
 
 void aplicar_eq(Controlador& c) {
+  c.eq_pendente_desde.reset();
   salvar_config(c);
   if (c.estado_apo == equalizador::apo_pendente) c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
   if (c.estado_apo == equalizador::apo_ok &&

@@ -14,8 +14,11 @@ namespace controlador {
 // The master output is muted this long after the beep, so that the beep is
 // heard.
 inline constexpr uint64_t atraso_mudo_master_ms = 170;
-// A run of equalizer changes is written once, this long after the last one.
+// A run of equalizer changes is written once, this long after the last one,
+// and while changes keep coming at least this often, so that a kill while a
+// slider moves loses at most this much.
 inline constexpr uint64_t atraso_eq_ms = 120;
+inline constexpr uint64_t intervalo_max_eq_ms = 500;
 
 void alternar_mudo_canal(Controlador& c, std::size_t i, bool bipe);
 bool canal_mudo(const Controlador& c, std::size_t i);

@@ -74,8 +74,13 @@ bool esta_ativa(const PonteCelular& ponte, uint64_t g) {
   std::lock_guard t(e.trava);
   if (e.geracao != g || !e.ativa) return false;
   if (e.prazo_procura && agora < *e.prazo_procura) return true;
-  // After 20 unknown tokens only a pairing window keeps the bridge serving.
-  return e.ligada && !e.confiaveis.empty() && e.chaves_recusadas < 20;
+  // Refused tokens never stop the service: they are turned away by address.
+  return e.ligada && !e.confiaveis.empty();
+}
+
+std::string chave_endereco(plataforma::EnderecoRede e) {
+  e.porta = 0;
+  return plataforma::texto_endereco(e);
 }
 
 void avisar(const PonteCelular& ponte) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,13 @@ struct CelularConfiavel {
 std::vector<CelularConfiavel> confiaveis_da_config(const json::Valor& lista);
 json::Valor para_json(const CelularConfiavel& c);
 
+// Refused tokens from one address, and until when that address is turned
+// away at once.
+struct RecusasChave {
+  uint32_t falhas = 0;
+  std::chrono::steady_clock::time_point bloqueada_ate{};
+};
+
 struct EstadoPonte {
   std::mutex trava;
   // Everything below is guarded by `trava`.
@@ -46,7 +54,7 @@ struct EstadoPonte {
   std::optional<std::string> pin;                     // six digits
   std::optional<plataforma::Instante> prazo_procura;  // end of the pairing window
   uint32_t tentativas_pin = 0;                        // refused PINs since the window opened
-  uint32_t chaves_recusadas = 0;                      // unknown tokens since start-up
+  uint32_t chaves_recusadas = 0;                      // unknown tokens since start-up, for the log
   std::optional<std::string> celular_conectado;       // "address:port" of the paired phone
   // A duplicate of the paired phone's socket, so that another thread can end
   // that connection while its own thread is blocked in a read.
@@ -57,6 +65,8 @@ struct EstadoPonte {
   bool ligada = false;                                       // keep serving trusted phones with no pairing window
   bool ativa = false;                                        // both sockets open, serving threads running
   uint32_t conexoes_sem_par = 0;                             // connections not yet paired, served now
+  std::map<std::string, uint32_t> sem_par_por_endereco;      // the same, by peer address (no port)
+  std::map<std::string, RecusasChave> recusas_chave;         // refused tokens, by peer address (no port)
   uint32_t threads_servindo = 0;                             // responder and listener threads alive, any generation
   std::condition_variable fim_servico;                       // signalled when one of them has closed its socket
 };
@@ -65,7 +75,9 @@ struct EstadoPonte {
 struct OpcoesPonte {
   plataforma::EnderecoRede descoberta = plataforma::EnderecoRede::ipv4(0, 0, 0, 0, porta_descoberta);
   plataforma::EnderecoRede servidor = plataforma::EnderecoRede::ipv4(0, 0, 0, 0, porta_servidor);
-  std::chrono::milliseconds prazo_upgrade{10000};  // for the HTTP upgrade request
+  // From accept, for the upgrade and the pairing together: a connection
+  // that has not paired by then is closed, however it trickles its bytes.
+  std::chrono::milliseconds prazo_sem_par{10000};
 };
 
 // Fills the buffer with random bytes; false when the generator failed.
@@ -97,6 +109,8 @@ std::optional<std::string> texto_estado(const PonteCelular& ponte);
 bool procura_aberta(const EstadoPonte& estado, plataforma::Instante agora);
 // Whether a serving thread of generation `g` goes on.
 bool esta_ativa(const PonteCelular& ponte, uint64_t g);
+// The key of a peer in the per-address counts: its address without the port.
+std::string chave_endereco(plataforma::EnderecoRede e);
 
 void avisar(const PonteCelular& ponte);
 // n bytes from the system's generator; nothing when it fails.

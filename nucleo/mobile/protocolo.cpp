@@ -16,7 +16,24 @@ constexpr std::string_view fim_cabecalho = "\r\n\r\n";
 constexpr std::size_t leitura_pedido = 1024;
 constexpr std::string_view guid_websocket = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
-constexpr uint8_t op_fechar = 8, op_ping = 9, op_pong = 10;
+constexpr uint8_t op_continuacao = 0, op_binario = 2, op_fechar = 8, op_ping = 9, op_pong = 10;
+constexpr std::size_t max_controle = 125;
+// The close frame's status for a broken frame (RFC 6455, 7.4.1).
+constexpr std::string_view status_erro_protocolo = "\x03\xEA";  // 1002
+
+// Whether the frame header breaks the base framing: reserved bits without an
+// extension, a reserved opcode, a control frame that is long or fragmented,
+// an unmasked client frame, or a continuation with no message to continue
+// (or a new message before the last one ended).
+bool quadro_invalido(uint8_t b0, uint8_t b1, uint64_t tam, bool em_mensagem) {
+  const uint8_t opcode = b0 & 0x0F;
+  const bool fin = b0 & 0x80;
+  if (b0 & 0x70) return true;
+  if (!(b1 & 0x80)) return true;
+  if (opcode >= op_fechar) return opcode > op_pong || !fin || tam > max_controle;
+  if (opcode > op_binario) return true;
+  return (opcode == op_continuacao) != em_mensagem;
+}
 
 bool ler_exato(CanalBytes& c, std::span<uint8_t> b) {
   std::size_t feito = 0;
@@ -51,21 +68,6 @@ bool comeca_sem_caixa(std::string_view texto, std::string_view prefixo) {
     if (c != prefixo[i]) return false;
   }
   return true;
-}
-
-std::string minusculas_ascii(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
-// An origin a browser gives a web page (or a sandboxed one, "null"). Even an
-// origin naming the bridge's own host is refused: a page whose name was
-// rebound to this machine sends exactly that.
-bool origem_de_pagina(std::string_view origem) {
-  const auto o = minusculas_ascii(aparar(origem));
-  return o == "null" || o.starts_with("http://") || o.starts_with("https://");
 }
 
 std::string resumo(const EVP_MD* md, std::string_view dados) {
@@ -143,7 +145,10 @@ std::string chave_aceite(std::string_view chave) {
 
 RespostaUpgrade responder_upgrade(const PedidoUpgrade& pedido) {
   if (!pedido.chave) return {"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", false};
-  if (pedido.origem && origem_de_pagina(*pedido.origem))
+  // Phones send no Origin; whatever sends one is a page hosted by a browser
+  // or by some other web runtime (file://, chrome-extension://, app://, or a
+  // page whose name was rebound to this machine), never a phone.
+  if (pedido.origem)
     return {"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", false};
   return {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
               chave_aceite(*pedido.chave) + "\r\n\r\n",
@@ -176,23 +181,28 @@ std::string codificar_quadro(std::string_view carga, uint8_t opcode) {
 FimLeitura ler_mensagem(CanalBytes& canal, std::string& mensagem) {
   mensagem.clear();
   uint64_t coletado = 0;
+  bool em_mensagem = false;  // a first fragment came without FIN
   for (;;) {
     std::array<uint8_t, 8> c{};
     if (!ler_exato(canal, std::span(c).first(2))) return FimLeitura::conexao;
-    const bool fin = c[0] & 0x80;
-    const uint8_t opcode = c[0] & 0x0F;
-    const bool mascara = c[1] & 0x80;
-    uint64_t tam = c[1] & 0x7F;
+    const uint8_t b0 = c[0], b1 = c[1];  // the extended length is read over them
+    const bool fin = b0 & 0x80;
+    const uint8_t opcode = b0 & 0x0F;
+    uint64_t tam = b1 & 0x7F;
     if (tam == 126 || tam == 127) {
       const std::size_t n = tam == 126 ? 2 : 8;
       if (!ler_exato(canal, std::span(c).first(n))) return FimLeitura::conexao;
       tam = 0;
       for (std::size_t i = 0; i < n; ++i) tam = tam << 8 | c[i];
     }
+    if (quadro_invalido(b0, b1, tam, em_mensagem)) {
+      (void)canal.escrever(bytes_de(codificar_quadro(status_erro_protocolo, op_fechar)));
+      return FimLeitura::protocolo;
+    }
     // Every frame counts, control frames too, before any payload is read.
     if (tam > limite_mensagem || tam + coletado > limite_mensagem) return FimLeitura::grande_demais;
     std::array<uint8_t, 4> chave{};
-    if (mascara && !ler_exato(canal, chave)) return FimLeitura::conexao;
+    if (!ler_exato(canal, chave)) return FimLeitura::conexao;
     std::string carga(tam, '\0');
     if (!ler_exato(canal, {reinterpret_cast<uint8_t*>(carga.data()), carga.size()})) return FimLeitura::conexao;
     for (std::size_t i = 0; i < carga.size(); ++i) carga[i] = static_cast<char>(carga[i] ^ chave[i % 4]);
@@ -209,6 +219,7 @@ FimLeitura ler_mensagem(CanalBytes& canal, std::string& mensagem) {
       default:
         mensagem += carga;
         if (fin) return FimLeitura::mensagem;
+        em_mensagem = true;
         coletado += tam;
     }
   }

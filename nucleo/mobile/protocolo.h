@@ -42,7 +42,7 @@ PedidoUpgrade ler_pedido(std::string_view bytes);
 std::string chave_aceite(std::string_view chave);
 
 // The reply to the request: 101 with the accept value, 400 without a key,
-// 403 for a web page's origin. `aceito` says whether the session goes on.
+// 403 for any Origin (a page's). `aceito` says whether the session goes on.
 struct RespostaUpgrade {
   std::string texto;
   bool aceito = false;
@@ -54,13 +54,14 @@ std::string codificar_quadro(std::span<const uint8_t> carga, uint8_t opcode);
 std::string codificar_quadro(std::string_view carga, uint8_t opcode);
 
 // What reading stopped at: a whole message, the connection failed or
-// closed, the phone's close frame (answered already), or a frame or message
-// past 8192 bytes. (A status rather than std::expected keeps this file
-// buildable by the fuzzing compiler.)
-enum class FimLeitura { mensagem, conexao, fechamento, grande_demais };
+// closed, the phone's close frame (answered already), a frame or message
+// past 8192 bytes, or a frame that breaks the base framing (answered with a
+// close frame of status 1002).
+enum class FimLeitura { mensagem, conexao, fechamento, grande_demais, protocolo };
 
 // The next whole data message, fragments joined, into `mensagem`; pings are
-// answered and pongs dropped on the way.
+// answered and pongs dropped on the way. Frames must be masked, with no
+// reserved bit or opcode; control frames whole and at most 125 bytes.
 FimLeitura ler_mensagem(CanalBytes& canal, std::string& mensagem);
 
 // A message of the phone protocol: a JSON object with a text `type`.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <exception>
+#include <map>
 #include <thread>
 #include <utility>
 
@@ -26,8 +27,15 @@ constexpr std::chrono::milliseconds espera_geracao_antiga{500};
 constexpr std::chrono::milliseconds espera_aceitar{100};
 constexpr std::size_t buffer_descoberta = 512;
 // Connections that have not paired are served at most this many at once, so
-// that a flood of them cannot exhaust the program's threads.
+// that a flood of them cannot exhaust the program's threads, and at most
+// max_sem_par_por_endereco from one address, so that one host cannot hold
+// every place and lock the real phone out.
 constexpr uint32_t max_sem_par = 16;
+constexpr uint32_t max_sem_par_por_endereco = 4;
+// Discovery answers one address at most this many times per second: the
+// reply is larger than the request, and the sender's address is not proven.
+constexpr uint32_t max_respostas_por_segundo = 10;
+constexpr std::size_t max_enderecos_descoberta = 4096;
 
 constexpr std::string_view texto_em_uso = "porta em uso";
 constexpr std::string_view texto_sem_pin = "O gerador aleatório do sistema falhou; o PIN não foi criado.";
@@ -96,6 +104,20 @@ void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> so
                                                    {"type", "pravex_bridge"}});
   const std::span<const uint8_t> bytes_resposta(reinterpret_cast<const uint8_t*>(resposta.data()), resposta.size());
   std::array<uint8_t, buffer_descoberta> buffer{};
+  struct Janela {
+    std::chrono::steady_clock::time_point inicio;
+    uint32_t respostas = 0;
+  };
+  std::map<std::string, Janela> janelas;
+  const auto pode_responder = [&](const plataforma::EnderecoRede& origem) {
+    const auto agora = std::chrono::steady_clock::now();
+    if (janelas.size() >= max_enderecos_descoberta)
+      std::erase_if(janelas, [&](const auto& j) { return agora - j.second.inicio >= std::chrono::seconds(1); });
+    if (janelas.size() >= max_enderecos_descoberta) return false;
+    auto& j = janelas[chave_endereco(origem)];
+    if (agora - j.inicio >= std::chrono::seconds(1)) j = {agora, 0};
+    return ++j.respostas <= max_respostas_por_segundo;
+  };
   while (esta_ativa(p, g)) {
     auto r = socket->receber(buffer);
     if (!r) {
@@ -108,7 +130,8 @@ void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> so
     }
     const auto texto = utf8_corrigido({reinterpret_cast<const char*>(buffer.data()), r->tamanho});
     const auto pedido = aparar(texto);
-    if ((pedido == "PRAVEX_DISCOVER_V2" || pedido == "PRAVEX_DISCOVER") && endereco_local(r->origem))
+    if ((pedido == "PRAVEX_DISCOVER_V2" || pedido == "PRAVEX_DISCOVER") && endereco_local(r->origem) &&
+        pode_responder(r->origem))
       (void)socket->enviar(bytes_resposta, r->origem);
   }
   parar_geracao(p, g);
@@ -123,7 +146,7 @@ void thread_cliente(PonteCelular p, std::unique_ptr<plataforma::ConexaoTcp> sock
   {
     std::lock_guard t(p.estado->trava);
     auto& e = *p.estado;
-    if (c.sem_par) --e.conexoes_sem_par;
+    if (c.sem_par) soltar_vaga_travado(e, c);
     if (e.socket_celular && e.endereco_celular == c.par) {
       dele = std::move(e.socket_celular);
       e.endereco_celular.reset();
@@ -149,22 +172,30 @@ void thread_aceitar(PonteCelular p, std::unique_ptr<plataforma::OuvinteTcp> ouvi
     }
     (void)r->conexao->definir_bloqueante(true);
     if (!endereco_local(r->par)) continue;
-    {
-      std::lock_guard t(p.estado->trava);
-      if (p.estado->conexoes_sem_par >= max_sem_par) continue;
-      ++p.estado->conexoes_sem_par;
-    }
     Conexao c;
     c.par = r->par;
     c.texto_par = plataforma::texto_endereco(r->par);
+    c.chave_par = chave_endereco(r->par);
+    c.prazo = std::chrono::steady_clock::now() + p.opcoes.prazo_sem_par;
+    {
+      std::lock_guard t(p.estado->trava);
+      auto& e = *p.estado;
+      // An address in its back-off after refused tokens is turned away unheard.
+      if (endereco_barrado_travado(e, c.chave_par)) continue;
+      if (e.conexoes_sem_par >= max_sem_par) continue;
+      auto& do_endereco = e.sem_par_por_endereco[c.chave_par];
+      if (do_endereco >= max_sem_par_por_endereco) continue;
+      ++do_endereco;
+      ++e.conexoes_sem_par;
+    }
     try {
-      std::thread([p, s = std::move(r->conexao), c = std::move(c)]() mutable {
+      std::thread([p, s = std::move(r->conexao), c]() mutable {
         corpo_protegido(p, [&] { thread_cliente(p, std::move(s), std::move(c)); });
       }).detach();
     } catch (const std::exception& e) {
       {
         std::lock_guard t(p.estado->trava);
-        --p.estado->conexoes_sem_par;
+        soltar_vaga_travado(*p.estado, c);
       }
       anotar(p, fmt::format("[mobile] não iniciou a sessão do celular: {}", e.what()));
       parar_geracao(p, g, e.what());

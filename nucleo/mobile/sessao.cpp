@@ -4,6 +4,11 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "comum/utf.h"
@@ -21,7 +26,15 @@ constexpr std::size_t max_id = 64;
 constexpr std::size_t max_nome = 60;
 constexpr std::size_t bytes_token = 32;
 constexpr uint32_t max_tentativas_pin = 3;
-constexpr uint32_t max_chaves_recusadas = 19;  // above it only a pairing window keeps the service
+// Refused tokens an address may send before it is turned away, then for
+// 1 s, 2 s, 4 s ... up to 5 min after each further one.
+constexpr uint32_t chaves_livres = 3;
+constexpr std::chrono::seconds max_espera_chave{300};
+constexpr std::size_t max_enderecos_recusados = 1024;
+// Messages read ahead of the controller on one connection. Volume commands
+// for one target wait as one (the newest); past the limit the oldest volume
+// update is dropped, and any other message makes the reader wait.
+constexpr std::size_t max_pendentes = 64;
 
 constexpr std::string_view texto_grande = "mensagem grande demais";
 constexpr std::string_view texto_proibido = "Comando não permitido.";
@@ -38,15 +51,32 @@ controlador::RespostaComando pedir(const PonteCelular& p, const std::string& nom
   return p.comando(nome, std::move(params));
 }
 
+// The phone's socket as a byte stream. Reads of a connection that has not
+// paired stop at its deadline, however the bytes trickle in; writes come from
+// both of the connection's threads, one at a time.
 class CanalSocket final : public CanalBytes {
  public:
-  explicit CanalSocket(plataforma::ConexaoTcp& s) : s_(s) {}
+  CanalSocket(plataforma::ConexaoTcp& s, std::chrono::steady_clock::time_point prazo) : s_(s), prazo_(prazo) {}
   std::optional<std::size_t> ler(std::span<uint8_t> b) override {
-    auto r = s_.ler(b);
-    if (!r) return std::nullopt;
-    return *r;
+    for (;;) {
+      const bool com_prazo = com_prazo_.load();
+      if (com_prazo) {
+        const auto resta = std::chrono::ceil<std::chrono::milliseconds>(prazo_ - std::chrono::steady_clock::now());
+        if (resta.count() <= 0) return std::nullopt;
+        (void)s_.definir_prazo_recepcao(resta);
+      } else if (!sem_prazo_aplicado_) {
+        (void)s_.definir_prazo_recepcao(std::nullopt);
+        sem_prazo_aplicado_ = true;
+      }
+      auto r = s_.ler(b);
+      // A read that began before the pairing ended its deadline goes on.
+      if (!r && r.error().tipo == plataforma::ErroRede::tempo_esgotado && !com_prazo_.load()) continue;
+      if (!r) return std::nullopt;
+      return *r;
+    }
   }
   bool escrever(std::span<const uint8_t> d) override {
+    std::lock_guard t(escrita_);
     while (!d.empty()) {
       auto r = s_.escrever(d);
       if (!r || *r == 0) return false;
@@ -54,9 +84,95 @@ class CanalSocket final : public CanalBytes {
     }
     return true;
   }
+  // The connection paired: from now on reads wait without limit.
+  void sem_prazo() { com_prazo_ = false; }
 
  private:
   plataforma::ConexaoTcp& s_;
+  std::chrono::steady_clock::time_point prazo_;
+  std::atomic<bool> com_prazo_{true};
+  bool sem_prazo_aplicado_ = false;  // reader's own
+  std::mutex escrita_;
+};
+
+// A message read and not yet handled.
+struct Pendente {
+  json::Valor mensagem;
+  std::string alvo_volume;      // a volume command's target; empty for anything else
+  uint32_t substituidos = 0;    // earlier volume commands for that target it answers for
+};
+
+// The target of a volume command ("canal:1", "mic"), or "" for any other message.
+std::string alvo_volume(const json::Valor& m) {
+  if (m["type"] != "command") return {};
+  const auto nome = texto_de(json::membro(m, "command"));
+  if (nome == "canal_volume") return "canal:" + texto_de(json::membro(m, "indice"));
+  if (nome == "mic_volume") return "mic";
+  return {};
+}
+
+// The messages between the connection's reader and its executor.
+class FilaPendentes {
+ public:
+  // False once the executor has gone.
+  bool por(json::Valor m) {
+    Pendente p{std::move(m), {}, 0};
+    p.alvo_volume = alvo_volume(p.mensagem);
+    std::unique_lock t(trava_);
+    if (!p.alvo_volume.empty()) {
+      // The newest wins, in the newest's place; never across a message that
+      // is not a command (a "pair" changes what commands mean).
+      for (auto it = fila_.rbegin(); it != fila_.rend(); ++it) {
+        if (it->mensagem["type"] != "command") break;
+        if (it->alvo_volume == p.alvo_volume) {
+          p.substituidos = it->substituidos + 1;
+          fila_.erase(std::next(it).base());
+          break;
+        }
+      }
+    }
+    if (fila_.size() >= max_pendentes) {
+      const auto volume = std::find_if(fila_.begin(), fila_.end(), [](const Pendente& x) { return !x.alvo_volume.empty(); });
+      if (volume != fila_.end()) fila_.erase(volume);
+    }
+    sinal_.wait(t, [&] { return fechada_ || fila_.size() < max_pendentes; });
+    if (fechada_) return false;
+    fila_.push_back(std::move(p));
+    sinal_.notify_all();
+    return true;
+  }
+  // The next message; nothing once the reader has ended and all it read is
+  // handled, or the executor has gone.
+  std::optional<Pendente> tirar() {
+    std::unique_lock t(trava_);
+    sinal_.wait(t, [&] { return fechada_ || fim_leitura_ || !fila_.empty(); });
+    if (fechada_ || fila_.empty()) return std::nullopt;
+    auto p = std::move(fila_.front());
+    fila_.pop_front();
+    sinal_.notify_all();
+    return p;
+  }
+  void terminar_leitura(FimLeitura fim) {
+    std::lock_guard t(trava_);
+    fim_leitura_ = fim;
+    sinal_.notify_all();
+  }
+  void fechar() {
+    std::lock_guard t(trava_);
+    fechada_ = true;
+    sinal_.notify_all();
+  }
+  std::optional<FimLeitura> fim_leitura() {
+    std::lock_guard t(trava_);
+    return fim_leitura_;
+  }
+
+ private:
+  std::mutex trava_;
+  std::condition_variable sinal_;
+  std::deque<Pendente> fila_;
+  std::optional<FimLeitura> fim_leitura_;
+  bool fechada_ = false;
 };
 
 bool enviar_bytes(CanalBytes& c, std::string_view s) {
@@ -68,11 +184,23 @@ bool enviar_texto(CanalBytes& c, const json::Valor& mensagem) {
 }
 
 // The locked half of closing the pairing window; true when the service must
-// stop as well (no trusted phone keeps it, or too many unknown tokens came).
+// stop as well (no trusted phone keeps it).
 bool fechar_procura_travado(EstadoPonte& e) {
   e.prazo_procura.reset();
   e.pin.reset();
-  return !(e.ligada && !e.confiaveis.empty()) || e.chaves_recusadas > max_chaves_recusadas;
+  return !(e.ligada && !e.confiaveis.empty());
+}
+
+// With the lock held: one more refused token from the address.
+void recusar_chave_travado(EstadoPonte& e, const std::string& chave) {
+  const auto agora = std::chrono::steady_clock::now();
+  if (e.recusas_chave.size() >= max_enderecos_recusados && !e.recusas_chave.contains(chave))
+    std::erase_if(e.recusas_chave, [&](const auto& r) { return r.second.bloqueada_ate <= agora; });
+  auto& r = e.recusas_chave[chave];
+  ++r.falhas;
+  if (r.falhas < chaves_livres) return;
+  const auto passos = std::min<uint32_t>(r.falhas - chaves_livres, 9);
+  r.bloqueada_ate = agora + std::min<std::chrono::seconds>(std::chrono::seconds(1u << passos), max_espera_chave);
 }
 
 void terminar_fechamento(const PonteCelular& p, bool parar_servico) {
@@ -82,8 +210,9 @@ void terminar_fechamento(const PonteCelular& p, bool parar_servico) {
 
 enum class Seguir { sim, nao };
 
-// The phone's "command": forwarded to the controller, answered by "result".
-Seguir tratar_comando(const PonteCelular& p, CanalBytes& canal, const json::Valor& m) {
+// The phone's "command": forwarded to the controller, answered by "result"
+// (once more for every earlier volume command it stood for).
+Seguir tratar_comando(const PonteCelular& p, CanalBytes& canal, const json::Valor& m, uint32_t substituidos) {
   const auto nome = texto_de(json::membro(m, "command"));
   json::Valor r{{"type", "result"}, {"command", nome}};
   // Internal commands such as "__mobile_confiaveis" stay out of the phone's reach.
@@ -98,7 +227,10 @@ Seguir tratar_comando(const PonteCelular& p, CanalBytes& canal, const json::Valo
     else
       r["message"] = v.error();
   }
-  return enviar_texto(canal, r) ? Seguir::sim : Seguir::nao;
+  const auto texto = codificar_quadro(json::compacto(r), 1);
+  for (uint32_t i = 0; i <= substituidos; ++i)
+    if (!enviar_bytes(canal, texto)) return Seguir::nao;
+  return Seguir::sim;
 }
 
 Seguir recusar(CanalBytes& canal, Conexao& c, json::Valor resposta) {
@@ -108,7 +240,7 @@ Seguir recusar(CanalBytes& canal, Conexao& c, json::Valor resposta) {
 }
 
 // The phone's "pair": by stored token, or by the PIN of the open window.
-Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalBytes& canal, Conexao& c,
+Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalSocket& canal, Conexao& c,
                   const json::Valor& m) {
   auto& e = *p.estado;
   c.id_celular = utf::prefixo_caracteres(texto_de(json::membro(m, "device")), max_id);
@@ -116,18 +248,27 @@ Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalBy
   std::optional<std::string> novo_token;
 
   if (!c.id_celular.empty() && token && token->is_string() && !token->get_ref<const std::string&>().empty()) {
-    c.autorizado = token_confere(p, c.id_celular, token->get<std::string>());
+    bool barrado;
+    {
+      std::lock_guard t(e.trava);
+      barrado = endereco_barrado_travado(e, c.chave_par);
+    }
+    // An address in its back-off gets no test of its token at all.
+    c.autorizado = !barrado && token_confere(p, c.id_celular, token->get<std::string>());
     if (!c.autorizado) {
       uint32_t n;
       {
         std::lock_guard t(e.trava);
         n = ++e.chaves_recusadas;
+        recusar_chave_travado(e, c.chave_par);
       }
       anotar(p, fmt::format("[mobile] chave não reconhecida ({}) de {}", n, c.texto_par));
       return recusar(
           canal, c,
           {{"type", "pair_result"}, {"paired", false}, {"esquecido", true}, {"message", texto_chave_recusada}});
     }
+    std::lock_guard t(e.trava);
+    e.recusas_chave.erase(c.chave_par);
   } else {
     // Window, attempt count, comparison and the count of a failure in one
     // critical section, before anything is sent: a phone that hangs up
@@ -179,11 +320,9 @@ Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalBy
     anterior = std::exchange(e.socket_celular, std::move(*dup));
     e.endereco_celular = c.par;
     e.celular_conectado = c.texto_par;
-    if (c.sem_par) {
-      --e.conexoes_sem_par;
-      c.sem_par = false;
-    }
+    if (c.sem_par) soltar_vaga_travado(e, c);
   }
+  canal.sem_prazo();
   if (anterior) anterior->encerrar();
   anterior.reset();
   fechar_procura(p);
@@ -194,37 +333,82 @@ Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalBy
   return enviar_texto(canal, msg) ? Seguir::sim : Seguir::nao;
 }
 
+// Whether the connected-phone slot still holds this connection.
+bool ainda_registrada(const PonteCelular& p, const Conexao& c) {
+  std::lock_guard t(p.estado->trava);
+  return p.estado->socket_celular && p.estado->endereco_celular == c.par;
+}
+
+// One message on the executor's side; Seguir::nao ends the connection.
+Seguir tratar(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalSocket& canal, Conexao& c,
+              const Pendente& pendente) {
+  const auto& m = pendente.mensagem;
+  const auto& tipo = m["type"].get_ref<const std::string&>();
+  if (tipo == "command") {
+    if (c.autorizado) return tratar_comando(p, canal, m, pendente.substituidos);
+  } else if (tipo == "forget") {
+    if (!c.autorizado) return Seguir::sim;
+    if (!c.id_celular.empty()) esquecer_celular(p, c.id_celular);
+    return Seguir::nao;
+  } else if (tipo == "pair") {
+    return tratar_par(p, socket, canal, c, m);
+  }
+  return Seguir::sim;
+}
+
 }  // namespace
 
+bool endereco_barrado_travado(const EstadoPonte& e, const std::string& chave) {
+  const auto it = e.recusas_chave.find(chave);
+  return it != e.recusas_chave.end() && std::chrono::steady_clock::now() < it->second.bloqueada_ate;
+}
+
+void soltar_vaga_travado(EstadoPonte& e, Conexao& c) {
+  if (!c.sem_par) return;
+  c.sem_par = false;
+  --e.conexoes_sem_par;
+  if (const auto it = e.sem_par_por_endereco.find(c.chave_par); it != e.sem_par_por_endereco.end() && --it->second == 0)
+    e.sem_par_por_endereco.erase(it);
+}
+
 std::expected<void, std::string> sessao_websocket(const PonteCelular& p, plataforma::ConexaoTcp& socket, Conexao& c) {
-  CanalSocket canal(socket);
-  (void)socket.definir_prazo_recepcao(p.opcoes.prazo_upgrade);
+  CanalSocket canal(socket, c.prazo);
   const auto pedido = coletar_pedido(canal);
   if (!pedido) return {};
   const auto resposta = responder_upgrade(ler_pedido(*pedido));
   if (!enviar_bytes(canal, resposta.texto)) return std::unexpected("falha ao responder ao pedido de conexão");
   if (!resposta.aceito) return {};
-  // From now on a read waits until the phone sends or the socket is closed.
-  (void)socket.definir_prazo_recepcao(std::nullopt);
 
-  std::string bruta;
-  for (;;) {
-    const auto fim = ler_mensagem(canal, bruta);
-    if (fim == FimLeitura::grande_demais) return std::unexpected(std::string(texto_grande));
-    if (fim != FimLeitura::mensagem) return {};
-    const auto m = ler_json_mensagem(bruta);
-    if (!m) continue;
-    const auto& tipo = (*m)["type"].get_ref<const std::string&>();
-    if (tipo == "command") {
-      if (c.autorizado && tratar_comando(p, canal, *m) == Seguir::nao) return {};
-    } else if (tipo == "forget") {
-      if (!c.autorizado) continue;
-      if (!c.id_celular.empty()) esquecer_celular(p, c.id_celular);
-      return {};
-    } else if (tipo == "pair") {
-      if (tratar_par(p, socket, canal, c, *m) == Seguir::nao) return {};
-    }
+  // One thread reads ahead (answering pings on the way), this one handles
+  // the messages: a phone that sends faster than the controller answers
+  // fills the bounded queue, where its volume commands merge, rather than
+  // the socket's buffers.
+  FilaPendentes fila;
+  std::thread leitor;
+  try {
+    leitor = std::thread([&] {
+      std::string bruta;
+      for (;;) {
+        const auto fim = ler_mensagem(canal, bruta);
+        if (fim != FimLeitura::mensagem) return fila.terminar_leitura(fim);
+        auto m = ler_json_mensagem(bruta);
+        if (m && !fila.por(std::move(*m))) return;
+      }
+    });
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(e.what()));
   }
+  while (auto pendente = fila.tirar()) {
+    // What a registered phone sent before the bridge closed its connection
+    // (switched off, or another phone took the place) is not run any more.
+    if (!c.sem_par && !ainda_registrada(p, c)) break;
+    if (tratar(p, socket, canal, c, *pendente) == Seguir::nao) break;
+  }
+  fila.fechar();
+  socket.encerrar();  // the reader's blocked read ends
+  leitor.join();
+  if (fila.fim_leitura() == FimLeitura::grande_demais) return std::unexpected(std::string(texto_grande));
+  return {};
 }
 
 bool token_confere(const PonteCelular& p, const std::string& id, const std::string& token) {

@@ -2,6 +2,7 @@
 // One phone connection: the upgrade to WebSocket, the phone's messages,
 // pairing by PIN or token and the trusted list. Runs on the connection's
 // own thread; reaches the controller only through the command callback.
+#include <chrono>
 #include <expected>
 #include <optional>
 #include <string>
@@ -18,7 +19,15 @@ struct Conexao {
   bool autorizado = false;
   std::string id_celular;  // of the last "pair", at most 64 characters
   bool sem_par = true;     // still counted in `conexoes_sem_par`
+  std::string chave_par;   // the peer's address without the port (chave_endereco)
+  std::chrono::steady_clock::time_point prazo;  // closed then unless paired
 };
+
+// With the lock held: gives the connection's unpaired place back.
+void soltar_vaga_travado(EstadoPonte& estado, Conexao& conexao);
+// With the lock held: whether the address (chave_endereco) is in its
+// back-off after refused tokens.
+bool endereco_barrado_travado(const EstadoPonte& estado, const std::string& chave);
 
 // Serves the connection until it ends; the error that ended it, if any.
 std::expected<void, std::string> sessao_websocket(const PonteCelular& ponte, plataforma::ConexaoTcp& socket,

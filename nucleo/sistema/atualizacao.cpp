@@ -64,14 +64,6 @@ struct SoErro {
   }
 };
 
-// Strict JSON: blanks may follow the value, nothing else.
-std::expected<json::Valor, std::string> ler_manifesto(const std::string& texto) {
-  if (auto v = json::ler(texto)) return std::move(*v);
-  SoErro sax;
-  json::Valor::sax_parse(texto, &sax, nlohmann::detail::input_format_t::json, /*strict=*/true);
-  if (sax.erro.empty()) return std::unexpected(std::string("JSON inválido: aninhado demais"));
-  return std::unexpected("JSON inválido: " + sax.erro);
-}
 
 std::expected<json::Valor, std::string> buscar_manifesto(const ContextoAtualizacao& c) {
   if (!https(c.endereco_manifesto))
@@ -235,6 +227,14 @@ void sem_excecao(const ContextoAtualizacao& c, F&& corpo, const std::function<vo
 }
 
 }  // namespace
+
+std::expected<json::Valor, std::string> ler_manifesto(const std::string& texto) {
+  if (auto v = json::ler(texto)) return std::move(*v);
+  SoErro sax;
+  json::Valor::sax_parse(texto, &sax, nlohmann::detail::input_format_t::json, /*strict=*/true);
+  if (sax.erro.empty()) return std::unexpected(std::string("JSON inválido: aninhado demais"));
+  return std::unexpected("JSON inválido: " + sax.erro);
+}
 
 std::string endereco_manifesto_padrao() { return PRAVEX_ENDERECO_MANIFESTO; }
 

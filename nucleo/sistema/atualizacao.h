@@ -26,6 +26,10 @@ struct ContextoAtualizacao {
 // The manifest address the program is built with.
 std::string endereco_manifesto_padrao();
 
+// The manifest's text as strict JSON (blanks may follow the value, nothing
+// else), or the failure text.
+std::expected<json::Valor, std::string> ler_manifesto(const std::string& texto);
+
 // The check's outcome: the manifest, or the failure text for the user.
 using ResultadoVerificacao = std::expected<json::Valor, std::string>;
 

@@ -166,6 +166,34 @@ R ler_tolerante(const std::array<Campo<R>, N>& campos, R padrao, const json::Val
   return registro;
 }
 
+ConfigWidget limitado(ConfigWidget c) {
+  c.tam = faixa::tam_widget.limitar(c.tam);
+  c.opac = faixa::opac.limitar(c.opac);
+  c.qtd = faixa::qtd.limitar(c.qtd);
+  c.esp = faixa::esp.limitar(c.esp);
+  c.alt = faixa::alt.limitar(c.alt);
+  c.giro = faixa::giro.limitar(c.giro);
+  c.brilho = faixa::brilho.limitar(c.brilho);
+  c.sombra = faixa::sombra.limitar(c.sombra);
+  c.fps = faixa::fps.limitar(c.fps);
+  if (c.x) c.x = faixa::posicao.limitar(*c.x);
+  if (c.y) c.y = faixa::posicao.limitar(*c.y);
+  return c;
+}
+
+EstiloLetra limitado(EstiloLetra e) {
+  e.tam = faixa::tam_letra.limitar(e.tam);
+  e.sombra = faixa::sombra_letra.limitar(e.sombra);
+  e.adiantar = faixa::adiantar.limitar(e.adiantar);
+  return e;
+}
+
+template <class R>
+std::expected<R, std::string> limitado(std::expected<R, std::string> r) {
+  if (r) *r = limitado(std::move(*r));
+  return r;
+}
+
 }  // namespace
 
 ConfigWidget padrao_config_widget() { return {}; }
@@ -175,17 +203,17 @@ std::size_t campo_config_widget(std::string_view chave) { return indice(campos_c
 std::size_t campo_estilo_letra(std::string_view chave) { return indice(campos_el, chave); }
 
 std::expected<ConfigWidget, std::string> ler_config_widget(const json::Valor& valor) {
-  return ler(campos_cw, padrao_config_widget(), valor);
+  return limitado(ler(campos_cw, padrao_config_widget(), valor));
 }
 std::expected<EstiloLetra, std::string> ler_estilo_letra(const json::Valor& valor) {
-  return ler(campos_el, padrao_estilo_letra(), valor);
+  return limitado(ler(campos_el, padrao_estilo_letra(), valor));
 }
 
 ConfigWidget ler_config_widget_tolerante(const json::Valor& objeto) {
-  return ler_tolerante(campos_cw, padrao_config_widget(), objeto);
+  return limitado(ler_tolerante(campos_cw, padrao_config_widget(), objeto));
 }
 EstiloLetra ler_estilo_letra_tolerante(const json::Valor& objeto) {
-  return ler_tolerante(campos_el, padrao_estilo_letra(), objeto);
+  return limitado(ler_tolerante(campos_el, padrao_estilo_letra(), objeto));
 }
 
 std::optional<std::vector<std::string>> ler_fontes(const json::Valor& valor) {

@@ -1,8 +1,9 @@
 #pragma once
 // The widget's two settings records: `ConfigWidget` (widget.json) and
 // `EstiloLetra` (letra.json), with their defaults and the strict and tolerant
-// readers that turn a JSON value into them. Neither record clamps a value;
-// the parts that use a field apply its range.
+// readers that turn a JSON value into them. Every read clamps the numbers to
+// the ranges below (the settings page's own), so that a hand-edited 1e19
+// never reaches the layout's arithmetic.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -58,6 +59,22 @@ struct EstiloLetra {
   friend bool operator==(const EstiloLetra&, const EstiloLetra&) = default;
 };
 
+// The range of a numeric setting.
+struct Faixa {
+  double minimo, maximo;
+  double limitar(double v) const { return v < minimo ? minimo : v > maximo ? maximo : v; }
+  int64_t limitar(int64_t v) const {
+    return v < minimo ? static_cast<int64_t>(minimo) : v > maximo ? static_cast<int64_t>(maximo) : v;
+  }
+};
+namespace faixa {
+inline constexpr Faixa tam_widget{50, 400}, opac{20, 100}, qtd{32, 160}, esp{40, 220}, alt{40, 180},
+    giro{0, 100}, brilho{0, 100}, sombra{0, 100}, fps{30, 60};
+// Screen coordinates beyond any desktop, so that sums with sizes stay small.
+inline constexpr Faixa posicao{-1'000'000, 1'000'000};
+inline constexpr Faixa tam_letra{60, 160}, sombra_letra{0, 100}, adiantar{-1000, 1000};
+}  // namespace faixa
+
 inline constexpr std::size_t campos_config_widget = 27;
 inline constexpr std::size_t campos_estilo_letra = 8;
 
@@ -70,7 +87,8 @@ std::size_t campo_config_widget(std::string_view chave);
 std::size_t campo_estilo_letra(std::string_view chave);
 
 // Strict reads: an object by keys or an array by field order; a value of the
-// wrong kind fails the whole read (the error names the field).
+// wrong kind fails the whole read (the error names the field). Numbers are
+// clamped to their ranges.
 std::expected<ConfigWidget, std::string> ler_config_widget(const json::Valor& valor);
 std::expected<EstiloLetra, std::string> ler_estilo_letra(const json::Valor& valor);
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <optional>
 
 #include "comum/ids.h"
 #include "plataforma/linux/nativo.h"
@@ -37,13 +37,44 @@ ResultadoArquivo<void> escrever_fd(int fd, const std::string& conteudo) {
   return {};
 }
 
-ResultadoArquivo<void> gravar(const fs::path& p, const std::string& conteudo, int flags, bool sincronizar) {
+ResultadoArquivo<void> gravar(const fs::path& p, const std::string& conteudo, int flags) {
   const int fd = ::open(p.c_str(), flags | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(falha(errno));
   auto r = escrever_fd(fd, conteudo);
-  if (r && sincronizar && ::fsync(fd) != 0) r = std::unexpected(falha(errno));
   if (::close(fd) != 0 && r) r = std::unexpected(falha(errno));
   return r;
+}
+
+// The file's bytes, or its last `n` bytes. Plain system calls rather than a
+// stream: a stream throws on a read error (a folder under a document's name
+// is one), and no read of the program may throw.
+ResultadoArquivo<std::string> ler_trecho(const fs::path& p, std::optional<uint64_t> n) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(falha(errno));
+  struct Fechar {
+    int fd;
+    ~Fechar() { ::close(fd); }
+  } fechar{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::unexpected(falha(errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(falha(EISDIR));
+  if (n && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > *n &&
+      ::lseek(fd, static_cast<off_t>(static_cast<uint64_t>(st.st_size) - *n), SEEK_SET) < 0)
+    return std::unexpected(falha(errno));
+  std::string s;
+  char buffer[65536];
+  for (;;) {
+    const auto lidos = ::read(fd, buffer, sizeof buffer);
+    if (lidos < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(falha(errno));
+    }
+    if (lidos == 0) break;
+    s.append(buffer, static_cast<std::size_t>(lidos));
+  }
+  // A file that is not a regular one (a pipe, say) is kept to its last bytes too.
+  if (n && s.size() > *n) s.erase(0, s.size() - *n);
+  return s;
 }
 }  // namespace
 
@@ -54,24 +85,11 @@ fs::path ArquivosNativos::local(const std::string& caminho) const {
 }
 
 ResultadoArquivo<std::string> ArquivosNativos::ler(const std::string& caminho) {
-  std::ifstream f(local(caminho), std::ios::binary);
-  if (!f) return std::unexpected(falha(errno));
-  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) return std::unexpected(falha(EIO));
-  return s;
+  return ler_trecho(local(caminho), std::nullopt);
 }
 
 ResultadoArquivo<std::string> ArquivosNativos::ler_fim(const std::string& caminho, uint64_t n) {
-  std::ifstream f(local(caminho), std::ios::binary | std::ios::ate);
-  if (!f) return std::unexpected(falha(errno));
-  const auto fim = static_cast<uint64_t>(f.tellg());
-  const auto inicio = fim > n ? fim - n : 0;
-  f.seekg(static_cast<std::streamoff>(inicio));
-  if (!f) return std::unexpected(falha(EIO));
-  std::string s(fim - inicio, '\0');
-  f.read(s.data(), static_cast<std::streamsize>(s.size()));
-  if (static_cast<uint64_t>(f.gcount()) != s.size()) return std::unexpected(falha(EIO));
-  return s;
+  return ler_trecho(local(caminho), n);
 }
 
 ResultadoArquivo<uint64_t> ArquivosNativos::tamanho(const std::string& caminho) {
@@ -82,24 +100,27 @@ ResultadoArquivo<uint64_t> ArquivosNativos::tamanho(const std::string& caminho) 
 }
 
 ResultadoArquivo<void> ArquivosNativos::escrever(const std::string& caminho, const std::string& conteudo) {
-  return gravar(local(caminho), conteudo, O_CREAT | O_TRUNC, false);
+  return gravar(local(caminho), conteudo, O_CREAT | O_TRUNC);
 }
 
 ResultadoArquivo<void> ArquivosNativos::substituir(const std::string& caminho, const std::string& conteudo) {
   const auto destino = local(caminho);
   auto temporario = destino;
   temporario += ".tmp-" + ids::hex_aleatorio(4);
-  if (auto r = gravar(temporario, conteudo, O_CREAT | O_EXCL, true); !r) return r;
-  if (::rename(temporario.c_str(), destino.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temporario.c_str());
-    return std::unexpected(falha(e));
-  }
-  return {};
+  const int fd = ::open(temporario.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(falha(errno));
+  // From here on the temporary file is ours: any failure removes it, so a
+  // full disk does not collect half-written copies.
+  auto r = escrever_fd(fd, conteudo);
+  if (r && ::fsync(fd) != 0) r = std::unexpected(falha(errno));
+  if (::close(fd) != 0 && r) r = std::unexpected(falha(errno));
+  if (r && ::rename(temporario.c_str(), destino.c_str()) != 0) r = std::unexpected(falha(errno));
+  if (!r) ::unlink(temporario.c_str());
+  return r;
 }
 
 ResultadoArquivo<void> ArquivosNativos::anexar(const std::string& caminho, const std::string& conteudo) {
-  return gravar(local(caminho), conteudo, O_CREAT | O_APPEND, false);
+  return gravar(local(caminho), conteudo, O_CREAT | O_APPEND);
 }
 
 ResultadoArquivo<void> ArquivosNativos::criar_pastas(const std::string& caminho) {

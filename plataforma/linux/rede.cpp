@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -206,6 +207,12 @@ class OuvintePosix final : public OuvinteTcp {
         return std::unexpected(FalhaRede{ErroRede::bloquearia, std::strerror(errno)});
       return std::unexpected(falha(errno));
     }
+    // The peers speak in small messages that want their answer now: without
+    // this, a reply written while an earlier one waits for its
+    // acknowledgement is held back, and the peer's delayed
+    // acknowledgement makes that some 40 ms.
+    const int um = 1;
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
     return Aceita{std::make_unique<TcpPosix>(fd), de_sockaddr(s)};
   }
 

@@ -153,8 +153,10 @@ TEST_F(TelaAjustes, PreviaDaLetra) {
   const ui::Cor branco{255, 255, 255, 255};
   const Caso casos[] = {
       {"{}", 30, branco, 0.45, "Letra da música ♪ 노래"},
-      {R"({"tam":50})", 15, branco, 0.45, "Letra da música ♪ 노래"},
-      {R"({"tam":10})", 8, branco, 0.45, "Letra da música ♪ 노래"},
+      {R"({"tam":80})", 24, branco, 0.45, "Letra da música ♪ 노래"},
+      // Read within the lyric size's range, 60 to 160 %.
+      {R"({"tam":50})", 18, branco, 0.45, "Letra da música ♪ 노래"},
+      {R"({"tam":1e19})", 48, branco, 0.45, "Letra da música ♪ 노래"},
       {R"({"tam":"grande","sombra":100})", 30, branco, 0.85, "Letra da música ♪ 노래"},
       {R"({"sombra":20,"cor":"#c77bff"})", 30, {0xc7, 0x7b, 0xff, 255}, 0.18, "Letra da música ♪ 노래"},
       {R"({"cor":"capa","caixa":true})", 30, {255, 154, 107, 255}, 0.45, "LETRA DA MÚSICA ♪ 노래"},

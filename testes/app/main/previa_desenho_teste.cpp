@@ -153,13 +153,14 @@ TEST(DesenharPreviaWidget, TextosCorAlinhamentoEOpacidade) {
     EXPECT_LE(direita, largura_pagina);
   }
 
-  // The lyric size follows the style's `tam` but never drops below 8.
+  // The lyric size follows the style's `tam`, read within 60 to 160 %.
   EstadoPrevia e1, e2;
   const double normal = numero(quadro(e1, ajustes({{"letra", true}}), 0), "letra_tamanho");
-  const double dobro = numero(quadro(e2, ajustes({{"letra", true}}, {{"tam", 200}}), 0), "letra_tamanho");
-  EXPECT_DOUBLE_EQ(dobro, 2 * normal);
-  EstadoPrevia e3;
-  EXPECT_EQ(numero(quadro(e3, ajustes({{"letra", true}}, {{"tam", 1}}), 0), "letra_tamanho"), 8);
+  const double maior = numero(quadro(e2, ajustes({{"letra", true}}, {{"tam", 160}}), 0), "letra_tamanho");
+  EXPECT_DOUBLE_EQ(maior, 1.6 * normal);
+  EstadoPrevia e3, e5;
+  EXPECT_DOUBLE_EQ(numero(quadro(e3, ajustes({{"letra", true}}, {{"tam", 1}}), 0), "letra_tamanho"), 0.6 * normal);
+  EXPECT_DOUBLE_EQ(numero(quadro(e5, ajustes({{"letra", true}}, {{"tam", 1e19}}), 0), "letra_tamanho"), 1.6 * normal);
 
   // A window narrower than the margin still gets a consistent record.
   EstadoPrevia e4;

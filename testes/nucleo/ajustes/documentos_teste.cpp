@@ -120,6 +120,30 @@ TEST_F(DocumentosAjustes, ArquivoRuimLeOsPadroes) {
   EXPECT_EQ(escrito.size(), 29u);
 }
 
+TEST_F(DocumentosAjustes, NumerosForaDaFaixaChegamLimitados) {
+  struct Caso {
+    std::string arquivo, conteudo;
+    json::Valor esperado;  // the members that matter, after the read
+  };
+  const Caso casos[] = {
+      {arquivo_widget, R"({"tam":1e19,"x":-1e30,"y":12,"qtd":18446744073709551615,"opac":"x"})",
+       {{"tam", 400.0}, {"x", -1000000.0}, {"y", 12}, {"qtd", 160}, {"opac", "x"}}},
+      {arquivo_widget, R"({"tam":10,"fps":0,"esp":-9223372036854775808})", {{"tam", 50}, {"fps", 30}, {"esp", 40}}},
+      {arquivo_letra, R"({"tam":1e308,"adiantar":-5000000,"sombra":55.5})",
+       {{"tam", 160.0}, {"adiantar", -1000}, {"sombra", 55.5}}},
+      {pasta + "\\modo-view.json", R"({"matiz":9223372036854775807,"giro":-1e300,"sens":101})",
+       {{"matiz", 359}, {"giro", 0.0}, {"sens", 100}}},
+  };
+  for (const auto& k : casos) {
+    m.escrever(k.arquivo, k.conteudo);
+    const auto nome = k.arquivo.substr(k.arquivo.rfind('\\') + 1);
+    const auto d = ajustes::carregar_documento(c.sistema, nome, json::Valor::object());
+    for (const auto& [chave, v] : k.esperado.items()) {
+      EXPECT_TRUE(d.contains(chave) && ajustes::iguais(d[chave], v)) << k.conteudo << " " << chave << " " << d.dump();
+    }
+  }
+}
+
 TEST_F(DocumentosAjustes, ContadorDaLetra) {
   ajustes::definir_ajuste(c, "l:cor", "#c77bff");
   EXPECT_EQ(ler_json(arquivo_letra)["v"], 1);

@@ -162,6 +162,16 @@ TEST_F(SalvarConfig, SemCopiaPossivelOArquivoFicaIntacto) {
   EXPECT_EQ(config::carregar(m.maquina().arquivos(), arquivo_config)["canais"][0], "master");
 }
 
+TEST_F(SalvarConfig, PastaNoLugarDoArquivoFicaComoEsta) {
+  ASSERT_TRUE(m.maquina().arquivos().criar_pastas(std::string(arquivo_config) + "\\dentro"));
+  auto c = carregar();
+  EXPECT_EQ(c.config["canais"][0], "master");
+  controlador::definir_config(c, "vu", false);
+  EXPECT_TRUE(m.maquina().arquivos().eh_pasta(std::string(arquivo_config) + "\\dentro"));
+  EXPECT_FALSE(m.maquina().arquivos().existe(std::string(arquivo_config) + ".ilegivel"));
+  EXPECT_NE(m.ler(arquivo_log).find("config.json é uma pasta"), std::string::npos) << m.ler(arquivo_log);
+}
+
 TEST_F(SalvarConfig, SemArquivoOuArquivoBomNaoDeixaCopia) {
   for (const char* inicial : {static_cast<const char*>(nullptr), R"({"vu": false})"}) {
     apoio::MaquinaTemporaria outra;

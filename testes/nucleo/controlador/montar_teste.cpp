@@ -76,4 +76,20 @@ TEST(Montar, NoMaximoOitoCelulares) {
   EXPECT_TRUE(mobile::confiaveis_da_config(Valor::object()).empty());
 }
 
+TEST(Montar, RemoveTemporariosDeixadosPorUmaGravacaoInterrompida) {
+  apoio::MaquinaTemporaria m;
+  const std::string pasta = apoio::pasta_dados;
+  const std::vector<std::string> nomes = {
+      "config.json.tmp-0a1b2c3d", "widget.json.tmp-ffffffff",   "modo-view.json.tmp-12345678",
+      "config.json",              "config.json.tmp-0A1B2C3D",   "config.json.tmp-0a1b2c",
+      "notas.txt.tmp-0a1b2c3d",   "letra.json.tmp-0a1b2c3d.bak"};
+  for (const auto& n : nomes) m.escrever(pasta + "\\" + n, "{}");
+  (void)controlador::montar(m.sistema(), Valor::object(), [] {});
+  std::vector<std::string> ficaram;
+  for (const auto& n : nomes)
+    if (m.maquina().arquivos().existe(pasta + "\\" + n)) ficaram.push_back(n);
+  EXPECT_EQ(ficaram, (std::vector<std::string>{"config.json", "config.json.tmp-0A1B2C3D", "config.json.tmp-0a1b2c",
+                                               "notas.txt.tmp-0a1b2c3d", "letra.json.tmp-0a1b2c3d.bak"}));
+}
+
 }  // namespace

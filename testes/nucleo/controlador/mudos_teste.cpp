@@ -124,6 +124,34 @@ TEST_F(Mudos, UmaEscritaCentoEVinteMsDepoisDaUltima) {
                            [](const auto& t) { return t.tipo == TipoTarefa::aplicar_eq; }));
 }
 
+TEST_F(Mudos, SliderQueNaoParaGravaACada500ms) {
+  c->config["eq"]["ligado"] = true;
+  // A change every 40 ms for 2 s: the gains on disk are never more than
+  // 500 ms behind the newest one.
+  int ultima_gravada = -1, escritas = 0;
+  std::string anterior;
+  for (int k = 1; k <= 50; ++k) {
+    controlador::definir_ganho_eq(*c, "medios", (k % 24) * 0.5);
+    for (int ms = 0; ms < 40; ms += 10) {
+      avancar_ms(10);
+      controlador::tique(*c);
+      const auto texto = maquina.ler(arquivo_eq());
+      if (texto != anterior) {
+        anterior = texto;
+        ++escritas;
+        ultima_gravada = k;
+      }
+    }
+    if (k >= 13) {
+      EXPECT_GE(ultima_gravada, k - 13) << k;
+    }
+  }
+  EXPECT_EQ(escritas, 3);  // at 500, 1020 and 1540 ms
+  avancar_ms(120);
+  controlador::tique(*c);
+  EXPECT_EQ(maquina.ler(arquivo_eq()), equalizador::texto_arquivo_eq(true, config::ganhos_eq(c->config)));
+}
+
 TEST_F(Mudos, Perfis) {
   controlador::aplicar_perfil_eq(*c, "musica");
   EXPECT_EQ(controlador::perfil_eq_atual(config::ganhos_eq(c->config)), "Plano");

@@ -2,9 +2,17 @@
 // A bridge on loopback ports of its own, a command callback that records
 // what reaches the controller, and a raw WebSocket client that sends what
 // libraries will not.
+#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -49,10 +57,16 @@ struct Controle {
   std::vector<std::pair<std::string, Valor>> pedidos;
   std::vector<Valor> listas_salvas;  // the `lista` of each "__mobile_confiaveis"
   bool falhar_salvar = false;
+  std::atomic<std::chrono::milliseconds> demora_volume{0ms};  // each "canal_volume" takes this long
 
   controlador::RespostaComando responder(const std::string& nome, const Valor& params) {
+    {
+      std::lock_guard g(trava);
+      pedidos.emplace_back(nome, params);
+    }
+    if (nome == "canal_volume") std::this_thread::sleep_for(demora_volume.load());
     std::lock_guard g(trava);
-    pedidos.emplace_back(nome, params);
+    if (nome == "marca") return Valor{{"n", params.at("n")}};
     if (nome == "get_state") return Valor{{"pcName", "PC-SIMULADO"}};
     if (nome == "__mobile_confiaveis") {
       listas_salvas.push_back(params.at("lista"));
@@ -115,6 +129,59 @@ class PonteTeste : public ::testing::Test {
   mobile::PonteCelular ponte;
 };
 
+// A TCP connection to a loopback port from a chosen loopback address
+// (127.0.0.2, say), so that one test can play several hosts.
+class ConexaoDe final : public plataforma::ConexaoTcp {
+ public:
+  ConexaoDe(const char* origem, uint16_t porta) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, origem, &local.sin_addr);
+    sockaddr_in remoto{};
+    remoto.sin_family = AF_INET;
+    remoto.sin_port = htons(porta);
+    ::inet_pton(AF_INET, "127.0.0.1", &remoto.sin_addr);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd_, reinterpret_cast<sockaddr*>(&remoto), sizeof remoto) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ConexaoDe() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool aberta() const { return fd_ >= 0; }
+  plataforma::ResultadoRede<std::size_t> ler(std::span<uint8_t> b) override {
+    const auto n = ::recv(fd_, b.data(), b.size(), 0);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    return std::unexpected(plataforma::FalhaRede{
+        errno == EAGAIN ? plataforma::ErroRede::tempo_esgotado : plataforma::ErroRede::outro, "recv"});
+  }
+  plataforma::ResultadoRede<std::size_t> escrever(std::span<const uint8_t> d) override {
+    const auto n = ::send(fd_, d.data(), d.size(), MSG_NOSIGNAL);
+    if (n > 0) return static_cast<std::size_t>(n);
+    return std::unexpected(plataforma::FalhaRede{plataforma::ErroRede::outro, "send"});
+  }
+  plataforma::ResultadoRede<void> definir_prazo_recepcao(std::optional<std::chrono::milliseconds> prazo) override {
+    timeval t{};
+    if (prazo) t = {static_cast<time_t>(prazo->count() / 1000), static_cast<suseconds_t>(prazo->count() % 1000 * 1000)};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    return {};
+  }
+  plataforma::ResultadoRede<void> definir_bloqueante(bool) override { return {}; }
+  void encerrar() override { ::shutdown(fd_, SHUT_RDWR); }
+  plataforma::ResultadoRede<std::unique_ptr<plataforma::ConexaoTcp>> duplicar() override {
+    return std::unexpected(plataforma::FalhaRede{});
+  }
+  plataforma::ResultadoRede<plataforma::EnderecoRede> endereco_par() override {
+    return std::unexpected(plataforma::FalhaRede{});
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // A WebSocket client over a plain TCP connection, masking as a phone must.
 class ClienteCru {
  public:
@@ -122,6 +189,13 @@ class ClienteCru {
     auto c = rede.conectar_tcp(laco(porta));
     EXPECT_TRUE(c) << (c ? "" : c.error().texto);
     if (c) conexao_ = std::move(*c);
+    if (conexao_) (void)conexao_->definir_prazo_recepcao(3000ms);
+  }
+  // From another loopback address: another host, as the bridge sees it.
+  ClienteCru(const char* origem, uint16_t porta) {
+    auto c = std::make_unique<ConexaoDe>(origem, porta);
+    EXPECT_TRUE(c->aberta()) << origem;
+    if (c->aberta()) conexao_ = std::move(c);
     if (conexao_) (void)conexao_->definir_prazo_recepcao(3000ms);
   }
 

@@ -78,7 +78,11 @@ TEST(Upgrade, RespostasPorPedido) {
       // Its own host as origin too: a rebound page name sends exactly that.
       {"Host: 192.168.0.5:37892\r\nSec-WebSocket-Key: abc\r\nOrigin: http://192.168.0.5:37892\r\n", "HTTP/1.1 403"},
       {"Host: 192.168.0.5:37892\r\nSec-WebSocket-Key: abc\r\nOrigin: https://192.168.0.5:37892\r\n", "HTTP/1.1 403"},
-      {"Sec-WebSocket-Key: abc\r\nOrigin: app://pocket\r\n", "HTTP/1.1 101"},
+      // Any origin at all: only pages send one, whatever hosts them.
+      {"Sec-WebSocket-Key: abc\r\nOrigin: app://pocket\r\n", "HTTP/1.1 403"},
+      {"Sec-WebSocket-Key: abc\r\nOrigin: file://\r\n", "HTTP/1.1 403"},
+      {"Sec-WebSocket-Key: abc\r\norigin: chrome-extension://abcdefghijklmnop\r\n", "HTTP/1.1 403"},
+      {"Sec-WebSocket-Key: abc\r\nOrigin:\r\n", "HTTP/1.1 403"},
   };
   for (const auto& c : casos) {
     const std::string pedido = std::string("GET / HTTP/1.1\r\n") + c.cabecalhos + "\r\n";
@@ -126,9 +130,9 @@ TEST(Quadros, CodificacaoNaFormaMaisCurta) {
 }
 
 TEST(Quadros, LeituraDeMensagens) {
-  // Masked and unmasked, fragments joined by any opcode, pongs dropped, pings answered.
-  CanalMemoria c(quadro("{\"a\":", 1, false) + quadro("ok", 10) + quadro("pi", 9) + quadro("1}", 0, true, false) +
-                 quadro("bin", 2, true, false) + quadro("", 8));
+  // Fragments joined, pongs dropped, pings answered.
+  CanalMemoria c(quadro("{\"a\":", 1, false) + quadro("ok", 10) + quadro("pi", 9) + quadro("1}", 0) +
+                 quadro("bin", 2) + quadro("", 8));
   EXPECT_EQ(ler(c), "{\"a\":1}");
   EXPECT_EQ(c.saida, mobile::codificar_quadro(std::string_view("pi"), 10));
   EXPECT_EQ(ler(c), "bin");
@@ -137,6 +141,39 @@ TEST(Quadros, LeituraDeMensagens) {
   EXPECT_EQ(ler(c), std::unexpected(FimLeitura::fechamento));
   EXPECT_EQ(c.saida, std::string("\x88\x00", 2));
   EXPECT_EQ(ler(c), std::unexpected(FimLeitura::conexao));
+}
+
+TEST(Quadros, ForaDoProtocoloFechaCom1002) {
+  const auto com_bits = [](std::string q, uint8_t bits) {
+    q[0] = static_cast<char>(q[0] | bits);
+    return q;
+  };
+  struct Caso {
+    const char* nome;
+    std::string entrada;
+  };
+  const Caso casos[] = {
+      {"sem máscara", quadro("{}", 1, true, false)},
+      {"sem máscara, 300 bytes", quadro(std::string(300, ' ') + "{}", 1, true, false)},
+      {"RSV1", com_bits(quadro("{}", 1), 0x40)},
+      {"RSV3", com_bits(quadro("{}", 1), 0x10)},
+      {"opcode de dados reservado", quadro("{}", 3)},
+      {"opcode de controle reservado", quadro("", 11)},
+      {"ping de 126 bytes", quadro(std::string(126, 'p'), 9)},
+      {"fechamento de 126 bytes", quadro(std::string(126, 'p'), 8)},
+      {"ping fragmentado", quadro("p", 9, false)},
+      {"continuação sem mensagem", quadro("{}", 0)},
+      {"mensagem nova no meio de outra", quadro("{\"a\":", 1, false) + quadro("1}", 1)},
+  };
+  for (const auto& caso : casos) {
+    CanalMemoria c(caso.entrada + quadro(R"({"type":"depois"})", 1));
+    EXPECT_EQ(ler(c), std::unexpected(FimLeitura::protocolo)) << caso.nome;
+    EXPECT_EQ(c.saida, std::string("\x88\x02\x03\xEA", 4)) << caso.nome;
+  }
+  // The limits themselves are fine: a 125-byte ping is answered.
+  CanalMemoria c(quadro(std::string(125, 'p'), 9) + quadro("{}", 1));
+  EXPECT_EQ(ler(c), "{}");
+  EXPECT_EQ(c.saida, mobile::codificar_quadro(std::string(125, 'p'), 10));
 }
 
 TEST(Quadros, LimiteDe8192Bytes) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "apoio_ponte.h"
 #include "controlador/estado.h"
 #include "mobile/controle.h"
@@ -120,21 +123,53 @@ TEST_F(Servidor, CelularesConfiaveisMantemOServico) {
   c.enviar_json({{"type", "pair"}, {"pin", pin()}});
   EXPECT_EQ(c.ler_json()->at("message"), "Abra a procura no PRAVEX do PC.");
 
-  // The 20th unknown token ends the service while no window is open.
-  for (int i = 0; i < 20; ++i) {
+  // Forged tokens are turned away by address, after three: never the service.
+  for (int i = 0; i < 3; ++i) {
     ClienteCru x(*sistema.rede, porta_tcp);
     ASSERT_TRUE(x.abrir());
     x.enviar_json({{"type", "pair"}, {"device", "antigo"}, {"token", "errado"}});
     ASSERT_TRUE(x.ler_json());
     EXPECT_TRUE(x.fechada());
   }
-  EXPECT_TRUE(esperar_ate([&] { return !ativa(); }, 2000ms));
-  EXPECT_EQ(ler([](auto& e) { return e.chaves_recusadas; }), 20u);
-  // From then on only a pairing window serves.
-  mobile::abrir_procura(ponte);
+  ClienteCru barrado(*sistema.rede, porta_tcp);
+  EXPECT_FALSE(barrado.abrir());
+  EXPECT_TRUE(barrado.fechada());
+  // However many there were, the trusted phone on its own address pairs.
+  ler([](auto& e) { return e.chaves_recusadas = 500; });
+  std::this_thread::sleep_for(700ms);
   EXPECT_TRUE(ativa());
-  maquina.maquina().relogio().avancar(31s);
-  EXPECT_TRUE(esperar_ate([&] { return !ativa(); }, 2000ms));
+  ClienteCru celular("127.0.0.2", porta_tcp);
+  ASSERT_TRUE(celular.abrir());
+  celular.enviar_json({{"type", "pair"}, {"device", "antigo"}, {"token", "tok"}});
+  EXPECT_EQ(celular.ler_json()->at("paired"), true);
+  EXPECT_TRUE(ativa());
+}
+
+TEST_F(Servidor, ChavesForjadasAfastamOEnderecoCadaVezMais) {
+  confiar("antigo", "tok");
+  mobile::iniciar_confiaveis(ponte);
+  const auto forjar = [&] {
+    ClienteCru x(*sistema.rede, porta_tcp);
+    if (!x.abrir()) return false;
+    x.enviar_json({{"type", "pair"}, {"device", "antigo"}, {"token", "errado"}});
+    return x.ler_json()->value("esquecido", false);
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(forjar());
+  EXPECT_FALSE(forjar());
+  // One second away after the third, then two after the fourth.
+  std::this_thread::sleep_for(1100ms);
+  EXPECT_TRUE(forjar());
+  EXPECT_FALSE(forjar());
+  std::this_thread::sleep_for(1100ms);
+  EXPECT_FALSE(forjar());
+  std::this_thread::sleep_for(1000ms);
+  // The right token clears the address's count.
+  ClienteCru x(*sistema.rede, porta_tcp);
+  ASSERT_TRUE(x.abrir());
+  x.enviar_json({{"type", "pair"}, {"device", "antigo"}, {"token", "tok"}});
+  EXPECT_EQ(x.ler_json()->at("paired"), true);
+  EXPECT_TRUE(ler([](auto& e) { return e.recusas_chave.empty(); }));
+  EXPECT_TRUE(ativa());
 }
 
 TEST_F(Servidor, PortaEmUso) {
@@ -186,23 +221,71 @@ TEST_F(Servidor, PararDesligaOCelularSemAnotarDesconexao) {
 
 TEST_F(Servidor, ConexoesSemParLimitadas) {
   mobile::abrir_procura(ponte);
+  const auto esperando = [&] { return ler([](auto& e) { return e.conexoes_sem_par; }); };
   std::vector<std::unique_ptr<ClienteCru>> quietos;
-  for (int i = 0; i < 16; ++i) quietos.push_back(std::make_unique<ClienteCru>(*sistema.rede, porta_tcp));
-  ASSERT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.conexoes_sem_par; }) == 16; }));
-  ClienteCru demais(*sistema.rede, porta_tcp);
+  for (int i = 0; i < 4; ++i) quietos.push_back(std::make_unique<ClienteCru>(*sistema.rede, porta_tcp));
+  ASSERT_TRUE(esperar_ate([&] { return esperando() == 4; }));
+  // A fifth from the same host is refused; other hosts still get in.
+  ClienteCru quinto(*sistema.rede, porta_tcp);
+  EXPECT_TRUE(quinto.fechada());
+  for (const char* host : {"127.0.0.2", "127.0.0.3", "127.0.0.4"})
+    for (int i = 0; i < 4; ++i) quietos.push_back(std::make_unique<ClienteCru>(host, porta_tcp));
+  ASSERT_TRUE(esperar_ate([&] { return esperando() == 16; }));
+  ClienteCru demais("127.0.0.5", porta_tcp);
   EXPECT_TRUE(demais.fechada());
   // A connection that pairs frees its place.
-  ClienteCru sai(*sistema.rede, porta_tcp);  // refused as well, still 16 waiting
-  EXPECT_TRUE(sai.fechada());
   quietos.back()->enviar(ClienteCru::pedido());
   ASSERT_TRUE(quietos.back()->resposta_http().starts_with("HTTP/1.1 101"));
   quietos.back()->enviar_json({{"type", "pair"}, {"pin", pin()}});
   ASSERT_EQ(quietos.back()->ler_json()->at("paired"), true);
-  ASSERT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.conexoes_sem_par; }) == 15; }));
-  ClienteCru cabe(*sistema.rede, porta_tcp);
+  ASSERT_TRUE(esperar_ate([&] { return esperando() == 15; }));
+  ClienteCru cabe("127.0.0.5", porta_tcp);
   EXPECT_TRUE(cabe.abrir());
   quietos.clear();
-  EXPECT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.conexoes_sem_par; }) == 1; }));
+  EXPECT_TRUE(esperar_ate([&] { return esperando() == 1; }));
+  EXPECT_TRUE(ler([](auto& e) { return e.sem_par_por_endereco.size() == 1; }));
+}
+
+TEST_F(Servidor, CelularPareiaNoMeioDeUmaInundacao) {
+  mobile::abrir_procura(ponte);
+  // 200 connections that say nothing and 16 that trickle their request, each
+  // group from a host of its own.
+  std::vector<std::unique_ptr<ClienteCru>> hostis, lentos;
+  for (int i = 0; i < 200; ++i) hostis.push_back(std::make_unique<ClienteCru>(*sistema.rede, porta_tcp));
+  for (int i = 0; i < 16; ++i) lentos.push_back(std::make_unique<ClienteCru>("127.0.0.3", porta_tcp));
+  std::atomic<bool> fim{false};
+  std::thread gotejar([&] {
+    const auto pedido = ClienteCru::pedido();
+    for (std::size_t k = 0; k < pedido.size() && !fim; ++k) {
+      for (auto& l : lentos) l->enviar(pedido.substr(k, 1));
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+  ClienteCru celular("127.0.0.2", porta_tcp);
+  ASSERT_TRUE(celular.abrir());
+  celular.enviar_json({{"type", "pair"}, {"device", "pixel"}, {"pin", pin()}});
+  EXPECT_EQ(celular.ler_json()->at("paired"), true);
+  EXPECT_EQ(ler([](auto& e) { return e.sem_par_por_endereco["127.0.0.1:0"]; }), 4u);
+  fim = true;
+  gotejar.join();
+}
+
+TEST_F(Servidor, DescobertaRespondeDezVezesPorSegundoAoMesmoEndereco) {
+  mobile::abrir_procura(ponte);
+  auto s = *sistema.rede->abrir_udp(laco(0));
+  (void)s->definir_prazo_recepcao(300ms);
+  const auto respostas = [&](int pedidos) {
+    const std::string_view p = "PRAVEX_DISCOVER_V2";
+    for (int i = 0; i < pedidos; ++i)
+      (void)s->enviar({reinterpret_cast<const uint8_t*>(p.data()), p.size()}, laco(porta_udp));
+    int n = 0;
+    std::array<uint8_t, 1024> b{};
+    while (s->receber(b)) ++n;
+    return n;
+  };
+  EXPECT_EQ(respostas(30), 10);
+  std::this_thread::sleep_for(1000ms);
+  EXPECT_EQ(respostas(1), 1);
 }
 
 TEST(EnderecoLocal, Faixas) {

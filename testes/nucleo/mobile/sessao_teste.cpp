@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <map>
+#include <thread>
 
 #include "apoio_ponte.h"
 #include "mobile/sessao.h"
@@ -53,6 +57,25 @@ class Sessao : public PonteTeste {
     ADD_FAILURE() << "sem pong";
     return r;
   }
+
+  // Runs a phone script of the fixtures with a port and the PIN; what it
+  // printed, or nothing (and a failure) when it did not end well.
+  std::optional<std::string> rodar_python(const char* script, uint16_t porta) {
+    const auto comando = fmt::format("/usr/bin/python3 {}/{} {} {} 2>&1", PRAVEX_FIXTURES, script, porta, pin());
+    FILE* f = popen(comando.c_str(), "r");
+    if (!f) {
+      ADD_FAILURE() << comando;
+      return std::nullopt;
+    }
+    std::string saida;
+    char b[4096];
+    while (auto n = fread(b, 1, sizeof b, f)) saida.append(b, n);
+    if (pclose(f) != 0) {
+      ADD_FAILURE() << saida;
+      return std::nullopt;
+    }
+    return saida;
+  }
 };
 
 TEST_F(Sessao, PedidosDeUpgradeRecusados) {
@@ -74,7 +97,7 @@ TEST_F(Sessao, PedidosDeUpgradeRecusados) {
 }
 
 TEST_F(Sessao, CelularCaladoNoUpgradeEhDesligado) {
-  ponte.opcoes.prazo_upgrade = 200ms;  // the threads copy the handle when they start
+  ponte.opcoes.prazo_sem_par = 200ms;  // the threads copy the handle when they start
   mobile::parar(ponte);
   ASSERT_TRUE(esperar_ate([&] { return ponte.estado.use_count() == 1; }));
   mobile::abrir_procura(ponte);
@@ -83,14 +106,120 @@ TEST_F(Sessao, CelularCaladoNoUpgradeEhDesligado) {
   EXPECT_TRUE(c.fechada());
 }
 
+TEST_F(Sessao, PrazoUnicoDesdeOAceiteAtePareamento) {
+  ponte.opcoes.prazo_sem_par = 400ms;
+  mobile::parar(ponte);
+  ASSERT_TRUE(esperar_ate([&] { return ponte.estado.use_count() == 1; }));
+  mobile::abrir_procura(ponte);
+  // Bytes that keep coming do not push the deadline back, before the upgrade
+  // or after it.
+  struct Caso {
+    const char* nome;
+    bool upgrade;
+  };
+  for (const auto& caso : {Caso{"gotejando o pedido", false}, Caso{"com pings, sem par", true}}) {
+    ClienteCru c(*sistema.rede, porta_tcp);
+    if (caso.upgrade) {
+      ASSERT_TRUE(c.abrir());
+    }
+    const auto inicio = std::chrono::steady_clock::now();
+    std::atomic<bool> fim{false};
+    std::thread gotejar([&] {
+      const auto pedido = ClienteCru::pedido();
+      for (std::size_t k = 0; !fim && k < 60; ++k) {
+        c.enviar(caso.upgrade ? ClienteCru::quadro("p", 9) : pedido.substr(k % 20, 1));
+        std::this_thread::sleep_for(50ms);
+      }
+    });
+    EXPECT_TRUE(c.fechada()) << caso.nome;
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1500ms) << caso.nome;
+    fim = true;
+    gotejar.join();
+  }
+  // Paired in time, a connection stays however long it is silent.
+  auto c = conectar();
+  ASSERT_EQ(parear(*c)["paired"], true);
+  std::this_thread::sleep_for(800ms);
+  c->enviar_json({{"type", "command"}, {"command", "tocar"}});
+  auto r = c->ler_json();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->at("data"), (Valor{{"feito", "tocar"}}));
+}
+
+TEST_F(Sessao, MilComandosPorSegundoRespondidosEmMenosDe100ms) {
+  auto c = conectar();
+  ASSERT_EQ(parear(*c)["paired"], true);
+  controle.demora_volume = 3ms;  // what a volume change costs the UI thread, about
+  constexpr int total = 1000, marcas = 10;
+  std::vector<std::chrono::steady_clock::time_point> enviada(marcas + 1);
+  std::thread remetente([&] {
+    auto proximo = std::chrono::steady_clock::now();
+    for (int i = 0; i < total; ++i) {
+      c->enviar_json({{"type", "command"}, {"command", "canal_volume"}, {"indice", i % 2}, {"valor", i / 1000.0}});
+      if (i % (total / marcas) == 0) {
+        enviada[i / (total / marcas)] = std::chrono::steady_clock::now();
+        c->enviar_json({{"type", "command"}, {"command", "marca"}, {"n", i / (total / marcas)}});
+      }
+      proximo += 1ms;
+      std::this_thread::sleep_until(proximo);
+    }
+    enviada[marcas] = std::chrono::steady_clock::now();
+    c->enviar_json({{"type", "command"}, {"command", "marca"}, {"n", marcas}});
+  });
+  int volumes = 0, recebidas = 0;
+  std::chrono::steady_clock::duration pior{};
+  while (recebidas <= marcas) {
+    auto r = c->ler_json();
+    if (!r) break;
+    if (r->at("command") == "canal_volume") ++volumes;
+    if (r->at("command") != "marca") continue;
+    const int n = r->at("data").at("n");
+    pior = std::max(pior, std::chrono::steady_clock::now() - enviada[n]);
+    ++recebidas;
+  }
+  remetente.join();
+  EXPECT_EQ(recebidas, marcas + 1);
+  EXPECT_LT(pior, 100ms) << std::chrono::duration_cast<std::chrono::milliseconds>(pior).count() << " ms";
+  // Every command had its answer, and the newest value of each channel won.
+  EXPECT_EQ(volumes, total);
+  std::lock_guard g(controle.trava);
+  std::map<int, double> ultimo;
+  int chegaram = 0;
+  for (const auto& [nome, params] : controle.pedidos)
+    if (nome == "canal_volume") {
+      ultimo[params.at("indice").get<int>()] = params.at("valor").get<double>();
+      ++chegaram;
+    }
+  EXPECT_EQ(ultimo, (std::map<int, double>{{0, 998 / 1000.0}, {1, 999 / 1000.0}}));
+  EXPECT_LT(chegaram, total / 2);
+}
+
+TEST_F(Sessao, DesligarDescartaOQueAindaEsperava) {
+  auto c = conectar();
+  ASSERT_EQ(parear(*c)["paired"], true);
+  controle.demora_volume = 300ms;
+  c->enviar_json({{"type", "command"}, {"command", "canal_volume"}, {"indice", 0}, {"valor", 0.5}});
+  for (int i = 0; i < 5; ++i) c->enviar_json({{"type", "command"}, {"command", "canal_mudo"}, {"indice", 1}});
+  ASSERT_TRUE(esperar_ate([&] {
+    const auto n = controle.nomes();
+    return std::find(n.begin(), n.end(), "canal_volume") != n.end();
+  }));
+  // Switched off while the controller is busy: nothing that waited runs.
+  mobile::parar(ponte);
+  EXPECT_TRUE(c->fechada());
+  std::this_thread::sleep_for(500ms);
+  const auto n = controle.nomes();
+  EXPECT_EQ(std::count(n.begin(), n.end(), "canal_mudo"), 0);
+}
+
 TEST_F(Sessao, QuadrosNoFio) {
   auto c = conectar();
   ASSERT_EQ(parear(*c)["paired"], true);
-  // A message of exactly 8192 bytes is served; the phone's frames may be unmasked.
+  // A message of exactly 8192 bytes is served.
   Valor cmd{{"type", "command"}, {"command", "tocar"}, {"pad", ""}};
   cmd["pad"] = std::string(8192 - json::compacto(cmd).size(), 'x');
   ASSERT_EQ(json::compacto(cmd).size(), 8192u);
-  c->enviar(ClienteCru::quadro(json::compacto(cmd), 1, true, false));
+  c->enviar(ClienteCru::quadro(json::compacto(cmd), 1));
   auto r = c->ler_json();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->at("data"), (Valor{{"feito", "tocar"}}));
@@ -271,11 +400,16 @@ TEST_F(Sessao, QuemDesligaLogoDepoisDoPalpiteNaoGanhaTentativas) {
   }
   EXPECT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.tentativas_pin; }) == 3; }));
   EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura; }));
-  // Many guesses in flight at once: still no more than three are compared.
+  // Many guesses in flight at once (from three hosts, as one host may hold
+  // only four unpaired connections): still no more than three are compared.
   mobile::abrir_procura(ponte);
   const auto novo = pin();
   std::vector<std::unique_ptr<ClienteCru>> palpites;
-  for (int i = 0; i < 10; ++i) palpites.push_back(conectar());
+  const char* hosts[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+  for (int i = 0; i < 10; ++i) {
+    palpites.push_back(std::make_unique<ClienteCru>(hosts[i % 3], porta_tcp));
+    EXPECT_TRUE(palpites.back()->abrir());
+  }
   for (auto& p : palpites) p->enviar_json({{"type", "pair"}, {"pin", "222222"}});
   palpites.clear();
   EXPECT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.tentativas_pin; }) == 10; }));
@@ -388,15 +522,10 @@ TEST_F(Sessao, FalhasAoSalvarEDoGerador) {
 
 // The phone's side as a real WebSocket library speaks it.
 TEST_F(Sessao, ClienteWebSocketReal) {
-  const auto comando = fmt::format("/usr/bin/python3 {}/celular.py {} {} 2>&1", PRAVEX_FIXTURES, porta_udp, pin());
-  FILE* f = popen(comando.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::string saida;
-  char b[4096];
-  while (auto n = fread(b, 1, sizeof b, f)) saida.append(b, n);
-  ASSERT_EQ(pclose(f), 0) << saida;
-  auto v = json::ler(saida);
-  ASSERT_TRUE(v && v->is_array() && v->size() == 8) << saida;
+  const auto saida = rodar_python("celular.py", porta_udp);
+  ASSERT_TRUE(saida);
+  auto v = json::ler(*saida);
+  ASSERT_TRUE(v && v->is_array() && v->size() == 8) << *saida;
   const auto& r = *v;
   EXPECT_EQ(r[0].at("port"), porta_tcp);
   EXPECT_EQ(r[1].at("paired"), true);
@@ -414,6 +543,20 @@ TEST_F(Sessao, ClienteWebSocketReal) {
   std::lock_guard g(controle.trava);
   ASSERT_GE(controle.pedidos.size(), 3u);
   EXPECT_EQ(controle.pedidos[2].second, (Valor{{"type", "command"}, {"command", "set_master_volume"}, {"valor", 0.5}}));
+}
+
+// The same library on a LAN under attack: the phone pairs past a flood and
+// a slow trickle from other hosts, and its commands are answered in time.
+TEST_F(Sessao, ClienteRealNoMeioDeUmaInundacao) {
+  controle.demora_volume = 3ms;
+  const auto saida = rodar_python("inundacao.py", porta_tcp);
+  ASSERT_TRUE(saida);
+  const auto v = json::ler(*saida);
+  ASSERT_TRUE(v && v->is_object()) << *saida;
+  EXPECT_EQ(v->at("paired"), true);
+  EXPECT_EQ(v->at("marcas"), 11);
+  EXPECT_LT(v->at("pior_ms").get<double>(), 100.0) << *saida;
+  EXPECT_EQ(v->at("respostas_volume"), 1000);
 }
 
 }  // namespace

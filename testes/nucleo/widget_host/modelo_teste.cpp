@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "widget/janela_layout.h"
 #include "widget/modelo.h"
 
 namespace {
@@ -88,8 +89,9 @@ TEST(ModeloWidget, LeituraToleranteAproveitaOQueServe) {
   EXPECT_EQ(c.qtd, 60);
   EXPECT_EQ(c.canto, "ie");
 
-  EXPECT_EQ(modelo::ler_config_widget_tolerante(ler_json(R"({"x":1e30})")).x, INT64_MAX);
-  EXPECT_EQ(modelo::ler_config_widget_tolerante(ler_json(R"({"x":18446744073709551615})")).x, INT64_MAX);
+  // Saturated to the integer range, then clamped to the screen positions'.
+  EXPECT_EQ(modelo::ler_config_widget_tolerante(ler_json(R"({"x":1e30})")).x, 1000000);
+  EXPECT_EQ(modelo::ler_config_widget_tolerante(ler_json(R"({"x":18446744073709551615})")).x, 1000000);
   EXPECT_EQ(modelo::ler_config_widget_tolerante(ler_json("[1,2]")), modelo::padrao_config_widget());
 
   const auto e = modelo::ler_estilo_letra_tolerante(ler_json(R"({"v":3.0,"fonte":"Impact","caixa":"sim"})"));
@@ -119,6 +121,42 @@ TEST(ModeloWidget, LinhasDaLetra) {
   const std::vector<std::pair<double, std::string>> esperado{{12.5, "primeira"}, {0, ""}, {3, ""}, {0, ""}, {8, "ok"}};
   EXPECT_EQ(l, esperado);
   EXPECT_TRUE(janela::linhas_letra(Valor::object()).empty());
+}
+
+// A hand-edited document reaches the layout only within the settings' ranges:
+// a tam of 1e19 once overflowed the layout's integers.
+TEST(ModeloWidget, NumerosAbsurdosSaoLimitadosNaLeitura) {
+  struct Caso {
+    const char* json;
+    double tam, qtd, fps;
+    std::optional<int64_t> x;
+  };
+  const Caso casos[] = {
+      {R"({"tam":1e19})", 400, 120, 45, std::nullopt},
+      {R"({"tam":1.7976931348623157e308,"qtd":-1e300,"fps":1e9,"x":9223372036854775807})", 400, 32, 60, 1000000},
+      {R"({"tam":-1e19,"qtd":4096,"fps":0,"x":-9223372036854775807})", 50, 160, 30, -1000000},
+      {R"({"tam":120,"qtd":64,"fps":60,"x":-20})", 120, 64, 60, -20},
+  };
+  for (const auto& k : casos) {
+    for (const auto& c : {modelo::ler_config_widget(ler_json(k.json)),
+                          std::expected<modelo::ConfigWidget, std::string>(
+                              modelo::ler_config_widget_tolerante(ler_json(k.json)))}) {
+      ASSERT_TRUE(c) << k.json;
+      EXPECT_EQ(c->tam, k.tam) << k.json;
+      EXPECT_EQ(c->qtd, k.qtd) << k.json;
+      EXPECT_EQ(c->fps, k.fps) << k.json;
+      EXPECT_EQ(c->x, k.x) << k.json;
+      // As the widget process lays it out: scale tam/100 at 96 dpi, on a work area.
+      const auto l = janela::calcular_layout(*c, c->tam / 100, janela::Limites{1920, 1080});
+      EXPECT_GT(l.largura, 0) << k.json;
+      (void)janela::calcular_layout(*c, c->tam / 100);
+    }
+  }
+  const auto e = modelo::ler_estilo_letra(ler_json(R"({"tam":1e19,"sombra":-3,"adiantar":-1e12})"));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->tam, 160);
+  EXPECT_EQ(e->sombra, 0);
+  EXPECT_EQ(e->adiantar, -1000);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "comum/ids.h"
 #include "plataforma/linux/nativo.h"
@@ -24,6 +29,55 @@ TEST(ArquivosNativos, PastaPrivadaSoParaODono) {
   ASSERT_TRUE(arquivos.escrever((raiz / "arquivo").string(), "x"));
   EXPECT_FALSE(arquivos.criar_pasta_privada((raiz / "arquivo").string()));
   fs::remove_all(raiz);
+}
+
+class Pasta : public testing::Test {
+ protected:
+  void TearDown() override { fs::remove_all(raiz); }
+  std::vector<std::string> nomes() {
+    std::vector<std::string> r;
+    for (const auto& e : fs::directory_iterator(raiz)) r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+  fs::path raiz = fs::temp_directory_path() / ("pravex-teste-" + ids::hex_aleatorio(6));
+  plataforma::nativo::ArquivosNativos arquivos;
+};
+
+TEST_F(Pasta, LerUmaPastaEhUmErro) {
+  fs::create_directories(raiz / "config.json");
+  const auto p = (raiz / "config.json").string();
+  EXPECT_FALSE(arquivos.ler(p));
+  EXPECT_FALSE(arquivos.ler_fim(p, 10));
+  EXPECT_FALSE(arquivos.tamanho(p));
+  ASSERT_TRUE(arquivos.escrever((raiz / "erros.log").string(), "linha 1\nlinha 2\n"));
+  EXPECT_EQ(arquivos.ler_fim((raiz / "erros.log").string(), 8), "linha 2\n");
+  EXPECT_EQ(arquivos.ler_fim((raiz / "erros.log").string(), 100), "linha 1\nlinha 2\n");
+}
+
+TEST_F(Pasta, SubstituicaoQueFalhaNaoDeixaTemporario) {
+  fs::create_directories(raiz);
+  const auto doc = (raiz / "config.json").string();
+  ASSERT_TRUE(arquivos.substituir(doc, "{}"));
+
+  // A full disk, as the process sees it: writes past the size limit fail.
+  struct rlimit antes {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+  const auto sinal_antes = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit pouco = antes;
+  pouco.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &pouco), 0);
+  const auto cheio = arquivos.substituir(doc, std::string(100000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &antes);
+  std::signal(SIGXFSZ, sinal_antes);
+  EXPECT_FALSE(cheio);
+
+  // A rename that fails: a folder stands under the name.
+  fs::create_directories(raiz / "widget.json" / "dentro");
+  EXPECT_FALSE(arquivos.substituir((raiz / "widget.json").string(), "{}"));
+
+  EXPECT_EQ(nomes(), (std::vector<std::string>{"config.json", "widget.json"}));
+  EXPECT_EQ(*arquivos.ler(doc), "{}");
 }
 
 }  // namespace

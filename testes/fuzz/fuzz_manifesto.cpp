@@ -1,0 +1,22 @@
+// The update manifest from the network: read strictly, then handed to the
+// controller as a finished check, manual and automatic.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "apoio_fuzz.h"
+#include "controlador/eventos.h"
+#include "sistema/atualizacao.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
+  const auto m = sistema::ler_manifesto(std::string(fuzz::texto(dados, n)));
+  if (!m) return 0;
+  auto& c = fuzz::controlador_simulado();
+  for (const bool manual : {true, false}) {
+    c.atualizacao = json::Valor{{"estado", "verificando"}};
+    controlador::tratar_evento(c, controlador::evento::VerificacaoConcluida{*m, manual});
+  }
+  c.alertas.clear();
+  c.fila_ui.clear();
+  return 0;
+}
