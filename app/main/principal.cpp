@@ -647,15 +647,17 @@ int principal(int argc, char** argv) {
     // one line each time it changes.
     if (ambiente.obter("PRAVEX_RELATO_MIDIA")) {
       auto relato = std::make_unique<QTimer>();
-      QObject::connect(relato.get(), &QTimer::timeout, [&host, &modo_view, anteriores = std::array<std::string, 2>{}]() mutable {
-        const std::array<std::optional<std::string>, 2> linhas{linha_widget(*host), linha_modo_view(*modo_view.instancia)};
-        for (std::size_t i = 0; i < linhas.size(); ++i) {
-          if (!linhas[i] || *linhas[i] == anteriores[i]) continue;
-          anteriores[i] = *linhas[i];
-          std::fprintf(stdout, "%s\n", linhas[i]->c_str());
-          std::fflush(stdout);
-        }
-      });
+      QObject::connect(relato.get(), &QTimer::timeout,
+                       [&host, &modo_view, anteriores = std::array<std::string, 2>{}]() mutable {
+                         const std::array<std::optional<std::string>, 2> linhas{linha_widget(*host),
+                                                                                linha_modo_view(*modo_view.instancia)};
+                         for (std::size_t i = 0; i < linhas.size(); ++i) {
+                           if (!linhas[i] || *linhas[i] == anteriores[i]) continue;
+                           anteriores[i] = *linhas[i];
+                           std::fprintf(stdout, "%s\n", linhas[i]->c_str());
+                           std::fflush(stdout);
+                         }
+                       });
       relato->start(200);
       ganchos_teste.push_back(std::move(relato));
     }

@@ -258,8 +258,9 @@ TEST_F(Processos, MidiaSimuladaChegaAoWidgetEAoModoViewSemSairDaMaquina) {
   ASSERT_EQ(pipe2(tubo, O_CLOEXEC), 0);
   const auto inicio = std::chrono::steady_clock::now();
   // A View state file that cannot be read opens the View on the live session.
-  const pid_t p = iniciar({}, {"PRAVEX_RELATO_MIDIA=", "PRAVEX_VIEW_ESTADO=" + (pasta_ / "nenhum.json").string(),
-                               "https_proxy=" + url_proxy, "HTTPS_PROXY=" + url_proxy, "-no_proxy", "-NO_PROXY"},
+  const pid_t p = iniciar({},
+                          {"PRAVEX_RELATO_MIDIA=", "PRAVEX_VIEW_ESTADO=" + (pasta_ / "nenhum.json").string(),
+                           "https_proxy=" + url_proxy, "HTTPS_PROXY=" + url_proxy, "-no_proxy", "-NO_PROXY"},
                           -1, tubo[1]);
   close(tubo[1]);
   fcntl(tubo[0], F_SETFL, O_NONBLOCK);
@@ -270,8 +271,10 @@ TEST_F(Processos, MidiaSimuladaChegaAoWidgetEAoModoViewSemSairDaMaquina) {
   const auto fim = inicio + 90s;
   while (std::chrono::steady_clock::now() < fim && !(viu(widget) && viu(view))) {
     const ssize_t n = read(tubo[0], buf.data(), buf.size());
-    if (n > 0) saida.append(buf.data(), static_cast<std::size_t>(n));
-    else std::this_thread::sleep_for(50ms);
+    if (n > 0)
+      saida.append(buf.data(), static_cast<std::size_t>(n));
+    else
+      std::this_thread::sleep_for(50ms);
   }
   close(tubo[0]);
   ASSERT_TRUE(viu(widget)) << saida;
