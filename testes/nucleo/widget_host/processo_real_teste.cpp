@@ -157,6 +157,11 @@ TEST_F(ProcessoReal, ReiniciosComOEscritorOcupado) {
     ASSERT_TRUE(passos_ate([&] { return host_.processo.has_value(); }));
     escrever_widget({{"ligado", false}});
     widget::aplicar_config(host_, *c_);
+    // The waiters' 1.5 s pass, so they end the children that ignore "sair".
+    for (int i = 0; i < 40; ++i) {
+      relogio().avancar(100ms);
+      std::this_thread::sleep_for(5ms);
+    }
   }
 }
 
