@@ -6,5 +6,5 @@ raiz="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$raiz/scripts/instalar.sh"
 build="${PRAVEX_BUILD:-$raiz/build/normal}"
 cmake -S "$raiz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRAVEX_TESTES=OFF -DPRAVEX_DESEMPENHO=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target pravex
+cmake --build "$build" -j "${PRAVEX_JOBS:-$(nproc)}" --target pravex
 exec "$build/pravex" "$@"

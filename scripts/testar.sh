@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# UndefinedBehaviorSanitizer, builds the optimised program, and runs every
+# test.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$raiz/scripts/instalar.sh"
@@ -8,6 +9,12 @@ build="${PRAVEX_BUILD_TESTE:-$raiz/build/teste}"
 cmake -S "$raiz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DPRAVEX_SANITIZAR=ON -DPRAVEX_WERROR=ON >/dev/null
 cmake --build "$build" -j "${PRAVEX_JOBS:-$(nproc)}"
+# The optimised program builds warning-free too: the optimiser's own
+# warnings (uninitialised uses, bounds) only show there.
+release="${PRAVEX_BUILD_RELEASE:-$raiz/build/release}"
+cmake -S "$raiz" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRAVEX_WERROR=ON \
+  -DPRAVEX_TESTES=OFF -DPRAVEX_DESEMPENHO=OFF >/dev/null
+cmake --build "$release" -j "${PRAVEX_JOBS:-$(nproc)}" --target pravex
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$build" --output-on-failure -j "${PRAVEX_JOBS:-$(nproc)}" --timeout 600 "$@"

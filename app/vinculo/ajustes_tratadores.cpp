@@ -186,7 +186,13 @@ bool tecla_f(uint16_t vk) { return vk >= 112 && vk <= 135; }
 
 std::string nome_tecla(plataforma::EstadoTeclas& teclas, uint16_t vk) {
   if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return std::string(1, static_cast<char>(vk));
-  if (tecla_f(vk)) return "F" + std::to_string(vk - 111);
+  if (tecla_f(vk)) {
+    // Appended rather than "F" + text: GCC's optimiser misreads that as an
+    // overlapping copy.
+    std::string f = "F";
+    f += std::to_string(vk - 111);
+    return f;
+  }
   std::string nome = teclas.nome(vk);
   return nome.empty() ? "?" : nome;
 }

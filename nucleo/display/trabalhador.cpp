@@ -222,7 +222,10 @@ class Trabalhador {
     const Nanos inicio = agora();
     Nanos ultima_saudacao = inicio, ultimo_quem = inicio, inicio_janela = inicio;
     Nanos ultimo_estado = inicio - intervalo_estado;
-    std::optional<uint64_t> geracao_enviada;
+    // The settings generation the device has; a plain flag beside it, as GCC
+    // misreads an optional integer here as used uninitialised.
+    uint64_t geracao_enviada = 0;
+    bool config_enviada = false;
     uint64_t ultima_capa = 0;
     bool capa_enviada = false;
     uint64_t contagem = 0;
@@ -237,9 +240,10 @@ class Trabalhador {
         config = e_.config;
         geracao = e_.contador_config;
       }
-      if (geracao_enviada != geracao) {
+      if (!config_enviada || geracao_enviada != geracao) {
         if (auto w = escrever_porta(p, linha_config(config)); !w) return falhou(w.error());
         geracao_enviada = geracao;
+        config_enviada = true;
       }
 
       auto lido = ler_porta(p);
@@ -252,7 +256,7 @@ class Trabalhador {
         if (s->reiniciou) {
           erros::anotar(
               s_, fmt::format("[display] ESP32 iniciou (motivo {}: {})", s->rr_texto, s->motivo.value_or("ligou")));
-          geracao_enviada.reset();
+          config_enviada = false;
           if (s->motivo) publicar({{"reinicio", *s->motivo}});
           capa_enviada = false;
         }

@@ -291,7 +291,10 @@ bool InicializacaoLinux::gravar(const std::string& nome, const std::string& prog
   std::error_code ec;
   std::filesystem::create_directories(*p, ec);
   std::string exec = citar_exec(programa);
-  for (const auto& a : argumentos) exec += " " + citar_exec(a);
+  for (const auto& a : argumentos) {
+    exec += ' ';
+    exec += citar_exec(a);
+  }
   const std::string texto = "[Desktop Entry]\nType=Application\nName=" + nome_local(nome) + "\nExec=" + exec +
                             "\nX-GNOME-Autostart-enabled=true\nTerminal=false\n";
   const std::string destino = arquivo_entrada(*p, nome);

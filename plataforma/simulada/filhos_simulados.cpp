@@ -4,10 +4,13 @@
 
 namespace plataforma::simulada {
 
-class EntradaSimulada final : public EntradaFilho {
+// Names of their own: the simulated MIDI ports already have a class
+// EntradaSimulada in this namespace, and two classes under one name share
+// one vtable and destructor in the linked program.
+class EntradaFilhoSimulada final : public EntradaFilho {
  public:
-  explicit EntradaSimulada(std::shared_ptr<FilhoSimulado> f) : f_(std::move(f)) {}
-  ~EntradaSimulada() override {
+  explicit EntradaFilhoSimulada(std::shared_ptr<FilhoSimulado> f) : f_(std::move(f)) {}
+  ~EntradaFilhoSimulada() override {
     {
       std::lock_guard g(f_->trava_);
       f_->entrada_fechada_ = true;
@@ -27,10 +30,10 @@ class EntradaSimulada final : public EntradaFilho {
   std::shared_ptr<FilhoSimulado> f_;
 };
 
-class SaidaSimulada final : public SaidaFilho {
+class SaidaFilhoSimulada final : public SaidaFilho {
  public:
-  explicit SaidaSimulada(std::shared_ptr<FilhoSimulado> f) : f_(std::move(f)) {}
-  ~SaidaSimulada() override {
+  explicit SaidaFilhoSimulada(std::shared_ptr<FilhoSimulado> f) : f_(std::move(f)) {}
+  ~SaidaFilhoSimulada() override {
     std::lock_guard g(f_->trava_);
     f_->saida_largada_ = true;
   }
@@ -47,9 +50,9 @@ class SaidaSimulada final : public SaidaFilho {
   std::shared_ptr<FilhoSimulado> f_;
 };
 
-class ProcessoSimulado final : public Filho {
+class ProcessoFilhoSimulado final : public Filho {
  public:
-  explicit ProcessoSimulado(std::shared_ptr<FilhoSimulado> f) : f_(std::move(f)) {}
+  explicit ProcessoFilhoSimulado(std::shared_ptr<FilhoSimulado> f) : f_(std::move(f)) {}
   bool terminou() override {
     std::lock_guard g(f_->trava_);
     return f_->terminado_;
@@ -146,9 +149,9 @@ std::optional<FilhoIniciado> ProcessosFilhosSimulados::iniciar(const std::string
   f->log_erros = log_erros;
   filhos_.push_back(f);
   FilhoIniciado r;
-  r.processo = std::make_unique<ProcessoSimulado>(f);
-  r.entrada = std::make_unique<EntradaSimulada>(f);
-  r.saida = std::make_unique<SaidaSimulada>(f);
+  r.processo = std::make_unique<ProcessoFilhoSimulado>(f);
+  r.entrada = std::make_unique<EntradaFilhoSimulada>(f);
+  r.saida = std::make_unique<SaidaFilhoSimulada>(f);
   return r;
 }
 

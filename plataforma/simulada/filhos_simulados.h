@@ -38,9 +38,9 @@ class FilhoSimulado {
 
  private:
   friend class ProcessosFilhosSimulados;
-  friend class EntradaSimulada;
-  friend class SaidaSimulada;
-  friend class ProcessoSimulado;
+  friend class EntradaFilhoSimulada;
+  friend class SaidaFilhoSimulada;
+  friend class ProcessoFilhoSimulado;
   mutable std::mutex trava_;
   mutable std::condition_variable sinal_;
   std::string recebido_;

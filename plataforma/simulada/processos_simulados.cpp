@@ -1,13 +1,20 @@
 #include "plataforma/simulada/processos_simulados.h"
 
+#include <algorithm>
+#include <array>
+
 #include "comum/caminho.h"
 
 namespace plataforma::simulada {
 
 std::vector<uint8_t> ProcessosSimulados::sid_de(const std::string& usuario) {
   // S-1-5-21 followed by the name's bytes: distinct users, distinct SIDs.
-  std::vector<uint8_t> sid{1, 4, 0, 0, 0, 0, 0, 5, 21, 0, 0, 0};
-  sid.insert(sid.end(), usuario.begin(), usuario.end());
+  // Sized first and filled in place: GCC's optimiser misreads an insert
+  // after the initializer list as out of bounds.
+  static constexpr std::array<uint8_t, 12> prefixo{1, 4, 0, 0, 0, 0, 0, 5, 21, 0, 0, 0};
+  std::vector<uint8_t> sid(prefixo.size() + usuario.size());
+  std::copy(prefixo.begin(), prefixo.end(), sid.begin());
+  std::copy(usuario.begin(), usuario.end(), sid.begin() + prefixo.size());
   return sid;
 }
 
