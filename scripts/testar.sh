@@ -15,14 +15,16 @@ release="${PRAVEX_BUILD_RELEASE:-$raiz/build/release}"
 cmake -S "$raiz" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRAVEX_WERROR=ON \
   -DPRAVEX_TESTES=OFF -DPRAVEX_DESEMPENHO=OFF >/dev/null
 cmake --build "$release" -j "${PRAVEX_JOBS:-$(nproc)}" --target pravex
+# Fuzzing, a step of its own: every libFuzzer target of testes/fuzz, built by
+# clang, a fixed number of runs over its committed seeds. Only a full run
+# does it (arguments pick ctest's tests); scripts/fuzz.sh --minutos N runs
+# them longer by hand. It runs before the tests so that ctest's summary
+# closes the output.
+if [ $# -eq 0 ]; then
+  bash "$raiz/scripts/fuzz.sh" --execucoes "${PRAVEX_FUZZ_EXECUCOES:-20000}"
+fi
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$build" --output-on-failure -j "${PRAVEX_JOBS:-$(nproc)}" --timeout 600 "$@"
 
-# Fuzzing, a step of its own: every libFuzzer target of testes/fuzz, built by
-# clang, a fixed number of runs over its committed seeds. Only a full run
-# does it (arguments pick ctest's tests); scripts/fuzz.sh --minutos N runs
-# them longer by hand.
-if [ $# -eq 0 ]; then
-  bash "$raiz/scripts/fuzz.sh" --execucoes "${PRAVEX_FUZZ_EXECUCOES:-20000}"
-fi
