@@ -19,7 +19,8 @@ Item {
     readonly property real origem_x: (raiz ? raiz.largura_menu : 0) + area_cartoes.x
     readonly property real origem_y: 44 + area_cartoes.y
 
-    width: parent ? parent.width : 0
+    // W - L: the window's width past the sidebar.
+    width: raiz ? raiz.largura_conteudo + 64 : 0
     height: 640
 
     onLimiteChanged: deslocamento_faixa = Regras.rolar_faixa(deslocamento_faixa, 0, limite)

@@ -13,7 +13,8 @@ Item {
     readonly property bool ligado: raiz ? raiz.equalizador_ligado : false
     readonly property string acao: raiz ? raiz.rotulo_acao_equalizador : ""
 
-    width: parent ? parent.width : 0
+    // W - L: the window's width past the sidebar.
+    width: raiz ? raiz.largura_conteudo + 64 : 0
     height: 640
 
     // 100 Hz, 1 kHz and 10 kHz on the 20 Hz .. 20 kHz logarithmic axis.
