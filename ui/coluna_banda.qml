@@ -19,7 +19,7 @@ Item {
     height: 490
 
     Text {
-        id: valor
+        id: valor_banda
         x: 0; y: 232; width: coluna.width; height: 24
         text: Regras.texto_ganho(coluna.ganho)
         font.family: "Inter"
@@ -32,29 +32,29 @@ Item {
         Accessible.name: text
     }
     Rectangle {
-        id: trilho
+        id: trilho_banda
         x: coluna.meio - 3; y: 274; width: 6; height: 126
         color: Aparencia.cor_trilho_banda
     }
     Rectangle {
-        id: marca_zero
+        id: marca_zero_banda
         x: coluna.meio - 12; y: 337; width: 24; height: 1
         color: Aparencia.cor_linha_equalizador
     }
     Rectangle {
-        id: barra
+        id: barra_banda
         x: coluna.meio - 3; y: Math.min(coluna.yg, 337); width: 6; height: Math.abs(coluna.yg - 337)
         color: !coluna.ligado ? Aparencia.cor_texto_secundario
              : coluna.ganho >= 0 ? Aparencia.cor_ganho_positivo : Aparencia.cor_ganho_negativo
     }
     Image {
-        id: puxador
+        id: puxador_banda
         x: coluna.meio - 13; y: coluna.yg - 13; width: 26; height: 26
         source: coluna.ligado ? Aparencia.imagem_bolinha_grande_destaque : Aparencia.imagem_bolinha_grande
         Accessible.role: Accessible.Graphic
     }
     MouseArea {
-        id: toque
+        id: toque_banda
         x: (coluna.width - 40) / 2; y: 264; width: 40; height: 146
         acceptedButtons: Qt.LeftButton
         onPressed: function (e) { coluna.ajustar(coluna.chave, Regras.ganho_do_ponteiro(e.y)) }
@@ -77,7 +77,7 @@ Item {
         Accessible.name: text
     }
     Text {
-        id: frequencia
+        id: frequencia_banda
         x: 0; y: 441; width: coluna.width; height: 18
         text: coluna.freq
         font.family: "Inter"

@@ -77,7 +77,7 @@ Item {
         border.width: Math.max(1.2 / EscalaJanela.fator, 1)
 
         Etiqueta {
-            id: ponto_status
+            id: ponto_estado
             x: 28; y: 28; width: 8; height: 8
             variante: Regras.variante_status_eq(pagina.raiz ? pagina.raiz.mostrar_acao_equalizador : false, pagina.ligado)
         }
@@ -133,6 +133,7 @@ Item {
         Repeater {
             model: modelo_eixo_frequencia
             delegate: RotuloFrequencia {
+                id: rotulo_frequencia
                 required property real posicao
                 required property string texto
                 x: posicao * (pagina.largura_painel - 64) + 36; y: 193

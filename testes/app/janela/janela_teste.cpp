@@ -259,14 +259,21 @@ TEST_F(Janela, TemaPadraoTrocaArteEFundoLiso) {
   EXPECT_NE(instancia("fundo_liso"), nullptr);
 }
 
-TEST_F(Janela, PaginasUmaDeCadaVezSemConteudoAinda) {
-  // The page host holds one condition per page; the pages are not built yet,
-  // so none has an instance.
+TEST_F(Janela, PaginasUmaDeCadaVez) {
+  // The page host holds one condition per page; a built page has an
+  // instance exactly while it is selected, the others none yet.
+  struct Pagina {
+    const char* condicao;
+    int indice;
+    bool construida;
+  };
+  const Pagina paginas[] = {{"pagina_inicio", 0, false},      {"pagina_aplicativos", 1, true},
+                            {"pagina_microfone", 2, false},   {"pagina_equalizador", 3, true},
+                            {"pagina_configuracoes", 4, false}};
   for (int p : {0, 1, 2, 3, 4, 9}) {
     raiz().definir_pagina(p);
-    for (const char* c : {"pagina_inicio", "pagina_aplicativos", "pagina_microfone", "pagina_equalizador",
-                          "pagina_configuracoes"})
-      EXPECT_EQ(instancia(c), nullptr);
+    for (const auto& pg : paginas)
+      EXPECT_EQ(instancia(pg.condicao) != nullptr, pg.construida && pg.indice == p) << pg.condicao << " " << p;
   }
 }
 

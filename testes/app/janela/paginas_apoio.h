@@ -25,10 +25,12 @@ namespace teste {
 
 class Paginas : public testing::Test {
  protected:
-  // The machine is arranged (descricao) and the controller made from
+  // The machine is arranged (descricao, then arranjar) and the controller made from
   // `config` before the window is connected.
-  void montar(json::Valor config, nlohmann::json descricao = nlohmann::json::object()) {
+  void montar(json::Valor config, nlohmann::json descricao = nlohmann::json::object(),
+              const std::function<void(plataforma::simulada::Maquina&)>& arranjar = {}) {
     ASSERT_TRUE(m.maquina().carregar(descricao));
+    if (arranjar) arranjar(m.maquina());
     auto j = app::janela::JanelaPrincipal::criar(motor);
     ASSERT_TRUE(j) << j.error();
     janela = std::move(*j);
