@@ -257,4 +257,24 @@ TEST_F(Aplicativos, AdicionarERemoverCanalExtra) {
   EXPECT_EQ(cartoes().size(), 6u);
 }
 
+// Pictures to look at: four fixed and two extra channels, knob and slider
+// style, one card under the pointer.
+TEST_F(Aplicativos, Capturas) {
+  teste::pairar(w(), cartao(1, 89, 300));
+  esperar(0);
+  salvar("pravex_aplicativos_knob.png");
+  c().config["estilo_volume"] = "deslizante";
+  tique();
+  teste::rolar(w(), cartao(1, 89, 20), -2000);
+  esperar(0);
+  salvar("pravex_aplicativos_deslizante.png");
+  arrastar(QPointF(500, 180), QPointF(700, 200));
+  relogio.avancar(200);
+  EXPECT_TRUE(raiz().arrastando_canal());
+  EXPECT_EQ(raiz().destino_canal(), 5);
+  salvar("pravex_aplicativos_arrasto.png");
+  teste::mouse(w(), QEvent::MouseButtonRelease, QPointF(700, 200));
+  esperar(250);
+}
+
 }  // namespace

@@ -126,4 +126,10 @@ TEST_F(Equalizador, EixosEColunasSeguemALarguraDoConteudo) {
   EXPECT_EQ(achar("chave")->mapToScene(QPointF(0, 0)).x(), 220 + 356 - 8);
 }
 
+TEST_F(Equalizador, Capturas) {
+  com_apo(Valor{{"eq", {{"ligado", true}, {"graves", 4.5}, {"medios", -3}, {"agudos", 7}}}});
+  esperar(0);
+  salvar("pravex_equalizador.png");
+}
+
 }  // namespace
