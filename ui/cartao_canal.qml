@@ -272,5 +272,13 @@ Item {
                 onAcionar: function (comando) { cartao.comando_midia(comando) }
             }
         }
+
+        BotaoMudo {
+            id: botao_mudo
+            x: (cartao.largura - 120) / 2; y: 415; width: 120; height: 34
+            estilo: cartao.estilo
+            texto: cartao.texto_mudo
+            onClicado: cartao.mutar()
+        }
     }
 }

@@ -98,6 +98,14 @@ Item {
             id: botao_acao_eq
             active: pagina.acao !== ""
             x: pagina.largura_painel - 212; y: 15
+            sourceComponent: BotaoPilula {
+                width: 180; height: 34
+                texto: pagina.acao
+                estilo: "destaque"
+                tamanho_texto: 13
+                margem_halo: 13
+                onClicado: pagina.raiz.acao_equalizador()
+            }
         }
 
         Loader {
@@ -120,6 +128,24 @@ Item {
             id: lista_perfis
             active: pagina.acao === ""
             width: pagina.largura_painel; height: 490
+            sourceComponent: Item {
+                Repeater {
+                    id: perfis
+                    model: pagina.raiz ? pagina.raiz.perfis_equalizador : []
+                    delegate: BotaoPilula {
+                        id: botao_perfil
+                        required property int index
+                        required property string modelData
+                        x: Regras.x_perfil(pagina.largura_painel, perfis.count, index); y: 59
+                        width: 96; height: 30
+                        texto: modelData
+                        estilo: modelData === pagina.raiz.perfil_equalizador ? "destaque" : "normal"
+                        tamanho_texto: 12
+                        margem_halo: 8
+                        onClicado: pagina.raiz.escolher_perfil(modelData)
+                    }
+                }
+            }
         }
 
         Image {

@@ -73,6 +73,31 @@ TEST_F(Aplicativos, UmCartaoPorCanalEOCartaoDeAdicionar) {
   EXPECT_TRUE(ajuda.startsWith(QStringLiteral("Arraste o círculo para ajustar o volume"))) << ajuda.toStdString();
 }
 
+TEST_F(Aplicativos, BotaoMudoMutaOAlvoEOCartaoMostra) {
+  // The mute button: 120 x 34 at (29, 415) of the card.
+  const QPointF botao = cartao(0, 29 + 60, 415 + 17);
+  QQuickItem* mudo = todos("botao_mudo")[0];
+  EXPECT_EQ(mudo->property("texto").toString(), QStringLiteral("Mutar"));
+  teste::clicar(w(), botao);
+  vencer_tarefas();  // the output is muted once the mute sound has played
+  EXPECT_TRUE(saida_muda());
+  EXPECT_TRUE(controlador::canal_mudo(c(), 0));
+  EXPECT_EQ(mudo->property("estilo").toString(), QStringLiteral("mudo"));
+  EXPECT_EQ(mudo->property("texto").toString(), QStringLiteral("Mudo"));
+  QQuickItem* volume = todos("volume")[0];
+  EXPECT_TRUE(volume->property("mudo").toBool());
+  EXPECT_FALSE(volume->property("ativo").toBool());
+  // Muted, the button shows no halo under the pointer.
+  teste::pairar(w(), botao);
+  EXPECT_FALSE(achar(mudo, QLatin1String("botao_halo"))->property("active").toBool());
+  teste::clicar(w(), botao);
+  esperar(0);
+  EXPECT_FALSE(saida_muda());
+  EXPECT_EQ(mudo->property("texto").toString(), QStringLiteral("Mutar"));
+  teste::pairar(w(), botao + QPointF(2, 0));
+  EXPECT_TRUE(achar(mudo, QLatin1String("botao_halo"))->property("active").toBool());
+}
+
 TEST_F(Aplicativos, KnobDeslizanteERodaMudamOVolumeDoAlvo) {
   // The knob's top is the middle of its 270° scale.
   teste::clicar(w(), volume(0, 0, -50));

@@ -24,13 +24,8 @@ class Equalizador : public teste::Paginas {
     abrir(3);
   }
   static QPointF banda(int i, double y) { return {284 + 98.857 * i + 49.4, y}; }
-  // Lets the equalizer's 120 ms write come due on the machine's clock.
-  void aplicar() {
-    esperar(0);
-    m.maquina().relogio().avancar(std::chrono::milliseconds(200));
-    tique();
-    esperar(0);
-  }
+  // The equalizer is written 120 ms after a change.
+  void aplicar() { vencer_tarefas(200); }
   std::string texto(const char* id) { return achar(id)->property("text").toString().toStdString(); }
   std::vector<std::string> valores() {
     std::vector<std::string> r;
@@ -99,6 +94,39 @@ TEST_F(Equalizador, SemEqualizerApoMostraAAcaoEOStatus) {
   EXPECT_FALSE(achar("rotulo_perfis")->property("active").toBool());
   EXPECT_FALSE(achar("lista_perfis")->property("active").toBool());
   EXPECT_EQ(achar("botao_acao_eq")->x(), 756 - 212);
+  // The button's click starts the step Equalizer APO needs: its download page.
+  teste::clicar(w(), centro(achar("botao_acao_eq")));
+  esperar(0);
+  const auto chamadas = m.maquina().shell().chamadas();
+  ASSERT_EQ(chamadas.size(), 1u);
+  EXPECT_EQ(chamadas[0].verbo, "open");
+  EXPECT_TRUE(chamadas[0].arquivo.starts_with("https://")) << chamadas[0].arquivo;
+}
+
+TEST_F(Equalizador, PerfilAplicaSeusGanhosEFicaEmDestaque) {
+  com_apo(Valor{{"eq", {{"ligado", true}}}});
+  const auto botoes = todos("botao_perfil");
+  ASSERT_EQ(botoes.size(), 6u);
+  // Right-aligned in model order, the last ending 32 px inside the panel.
+  EXPECT_EQ(botoes[5]->x() + 96, 756 - 32);
+  EXPECT_EQ(botoes[0]->x(), 756 - 22 - 6 * 106);
+  EXPECT_EQ(botoes[0]->property("estilo").toString(), QStringLiteral("destaque"));  // "Plano": every gain 0
+  QQuickItem* musica = nullptr;
+  for (QQuickItem* b : botoes)
+    if (b->property("texto").toString() == QStringLiteral("Música")) musica = b;
+  ASSERT_NE(musica, nullptr);
+  teste::clicar(w(), centro(musica));
+  esperar(300);
+  aplicar();
+  auto ganhos = config::ganhos_eq(c().config);
+  EXPECT_EQ(ganhos["subgraves"], 4);
+  EXPECT_EQ(ganhos["graves"], 3);
+  EXPECT_EQ(ganhos["medios"], -1);
+  EXPECT_EQ(ganhos["agudos"], 3);
+  EXPECT_EQ(m.ler(arquivo_eq), equalizador::texto_arquivo_eq(true, ganhos));
+  EXPECT_EQ(valores()[0], "4,0 dB");
+  EXPECT_EQ(musica->property("estilo").toString(), QStringLiteral("destaque"));
+  EXPECT_EQ(botoes[0]->property("estilo").toString(), QStringLiteral("normal"));
 }
 
 TEST_F(Equalizador, EixosEColunasSeguemALarguraDoConteudo) {

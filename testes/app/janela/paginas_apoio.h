@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -83,6 +84,13 @@ class Paginas : public testing::Test {
     relogio.avancar(200);
   }
   void tique() { (*ctx.atualizar)(); }
+  // Lets the controller's delayed tasks come due on the machine's clock.
+  void vencer_tarefas(int ms = 1000) {
+    esperar(0);
+    m.maquina().relogio().avancar(std::chrono::milliseconds(ms));
+    tique();
+    esperar(0);
+  }
 
   // The item with that id, searched from the page host.
   QQuickItem* achar(const char* id) { return achar(w().contentItem(), QLatin1String(id)); }
