@@ -57,12 +57,7 @@ class Paginas : public testing::Test {
     ctx.posicionar_popup = [this](double x, double y, double l, double a) {
       janela->globais().posicao_popup->definir(x, y, l, a);
     };
-    roda.estado = ctx.estado;
-    roda.atualizar = [this] { (*ctx.atualizar)(); };
-    roda.definir_valor_canal = [this](int32_t i, int64_t v) { app::main::definir_valor_canal_ui(ctx, i, v); };
-    roda.suavizacao = &timer_roda;
-    timer_roda.ao_expirar([this] { app::main::passo_suavizacao(roda); });
-    ctx.volume_pela_roda = [this](int32_t i, float d) { app::main::volume_pela_roda(roda, i, d); };
+    apoio::ligar_roda(ctx, roda, timer_roda);
     graficos::conectar_chamadas(*janela->globais().chamadas);
     app::main::conectar_chamadas_atualizar(janela->raiz(), ctx);
     app::main::conectar_chamadas(janela->raiz(), ctx);
