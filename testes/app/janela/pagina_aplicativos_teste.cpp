@@ -141,6 +141,14 @@ TEST_F(Aplicativos, RodaSobreOCartaoRolaAFaixa) {
   EXPECT_EQ(c().valores[0], valor);  // over the title the wheel is the strip's, not the volume's
   teste::rolar(w(), cartao(0, 89, 20), 2000);
   EXPECT_EQ(deslocamento(), 0);
+
+  // The scroll bar's track (756 wide at window (252, 657)): the strip jumps
+  // to the pointer's share of it, on the press and while dragging.
+  teste::mouse(w(), QEvent::MouseButtonPress, QPointF(252 + 378, 662));
+  EXPECT_EQ(deslocamento(), -(1380 - 806) / 2.0);
+  teste::mouse(w(), QEvent::MouseMove, QPointF(252 + 900, 662));
+  EXPECT_EQ(deslocamento(), -(1380 - 806));
+  teste::mouse(w(), QEvent::MouseButtonRelease, QPointF(252 + 900, 662));
 }
 
 TEST_F(Aplicativos, CaixaDoAplicativoTrocaOAlvoEOConfig) {
