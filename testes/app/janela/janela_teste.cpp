@@ -260,15 +260,17 @@ TEST_F(Janela, TemaPadraoTrocaArteEFundoLiso) {
 }
 
 TEST_F(Janela, PaginasUmaDeCadaVez) {
-  // The page host holds one condition per page; a built page has an
-  // instance exactly while it is selected, the others none yet.
+  // The page host holds one condition per page; a page that is built has an
+  // instance exactly while `pagina` selects it, the others none yet.
   struct Pagina {
     const char* condicao;
     int indice;
     bool construida;
   };
-  const Pagina paginas[] = {{"pagina_inicio", 0, false},      {"pagina_aplicativos", 1, true},
-                            {"pagina_microfone", 2, false},   {"pagina_equalizador", 3, true},
+  const Pagina paginas[] = {{"pagina_inicio", 0, false},
+                            {"pagina_aplicativos", 1, true},
+                            {"pagina_microfone", 2, true},
+                            {"pagina_equalizador", 3, true},
                             {"pagina_configuracoes", 4, false}};
   for (int p : {0, 1, 2, 3, 4, 9}) {
     raiz().definir_pagina(p);
