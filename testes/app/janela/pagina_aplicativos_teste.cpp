@@ -37,11 +37,11 @@ class Aplicativos : public teste::Paginas {
   }
   double deslocamento() { return QQmlProperty::read(achar("faixa_cartoes"), "x").toDouble(); }
   float volume_saida() {
-    auto& audio = m.maquina().audio();
+    auto& audio = maquina().audio();
     return audio.dispositivo(*audio.padrao(plataforma::Fluxo::saida, plataforma::Papel::console))->escalar;
   }
   bool saida_muda() {
-    auto& audio = m.maquina().audio();
+    auto& audio = maquina().audio();
     return audio.dispositivo(*audio.padrao(plataforma::Fluxo::saida, plataforma::Papel::console))->mudo;
   }
   void arrastar(QPointF de, QPointF para, int passos = 6) {
@@ -156,7 +156,7 @@ TEST_F(Aplicativos, CaixaDoAplicativoTrocaOAlvoEOConfig) {
   teste::clicar(w(), cartao(1, 10 + 79, 277 + 21));
   esperar(0);
   EXPECT_EQ(raiz().tipo_escolha(), 1);
-  auto* popup = janela->globais().posicao_popup;
+  auto* popup = globais().posicao_popup;
   EXPECT_EQ(popup->x(), 252 + 192 + 10);
   EXPECT_EQ(popup->y(), 160 + 277);
   EXPECT_EQ(popup->largura(), 158);
@@ -167,7 +167,7 @@ TEST_F(Aplicativos, CaixaDoAplicativoTrocaOAlvoEOConfig) {
   EXPECT_EQ(controlador::alvo_canal(c(), 1), "app:spotify.exe");
   EXPECT_EQ(raiz().tipo_escolha(), -1);
   EXPECT_EQ(QQmlProperty::read(todos("nome_app")[1], "text").toString(), QStringLiteral("Spotify"));
-  const auto salvo = json::ler(m.ler(apoio::arquivo_config));
+  const auto salvo = json::ler(ler(apoio::arquivo_config));
   ASSERT_TRUE(salvo);
   EXPECT_EQ((*salvo)["canais"][1], "app:spotify.exe");
 }
@@ -181,8 +181,8 @@ TEST_F(Aplicativos, CliqueSemArrastoAbreAEscolha) {
   esperar(0);
   EXPECT_EQ(raiz().tipo_escolha(), 2);
   EXPECT_EQ(raiz().canal_arrastado(), -1);
-  EXPECT_EQ(janela->globais().posicao_popup->x(), 234 + 2 * 192 + 28);
-  EXPECT_EQ(janela->globais().posicao_popup->y(), 152 + 285);
+  EXPECT_EQ(globais().posicao_popup->x(), 234 + 2 * 192 + 28);
+  EXPECT_EQ(globais().posicao_popup->y(), 152 + 285);
 }
 
 TEST_F(Aplicativos, ArrastarOCartao1ParaOSlot3TrocaOsCanais) {
@@ -193,7 +193,7 @@ TEST_F(Aplicativos, ArrastarOCartao1ParaOSlot3TrocaOsCanais) {
   EXPECT_EQ(raiz().destino_canal(), 2);
   ASSERT_NE(flutuante(), nullptr);
   EXPECT_EQ(flutuante()->x(), 18 + 384);
-  relogio.avancar(200);
+  animar(200);
   // The target card slid into the dragged card's slot; the dragged one is out of view.
   EXPECT_EQ(todos("cartao_faixa")[2]->x(), 18);
   EXPECT_EQ(todos("cartao_faixa")[0]->x(), -4000);
@@ -302,7 +302,7 @@ TEST_F(Aplicativos, Capturas) {
   esperar(0);
   salvar("pravex_aplicativos_deslizante.png");
   arrastar(QPointF(500, 180), QPointF(700, 200));
-  relogio.avancar(200);
+  animar(200);
   EXPECT_TRUE(raiz().arrastando_canal());
   EXPECT_EQ(raiz().destino_canal(), 5);
   salvar("pravex_aplicativos_arrasto.png");

@@ -20,7 +20,8 @@ constexpr const char* arquivo_eq = "C:\\Program Files\\EqualizerAPO\\config\\pra
 class Equalizador : public teste::Paginas {
  protected:
   void com_apo(Valor config = Valor::object()) {
-    montar(std::move(config), {{"equalizer_apo", {{"config", ""}}}});
+    const Valor descricao{{"equalizer_apo", {{"config", ""}}}};
+    montar(std::move(config), &descricao);
     abrir(3);
   }
   static QPointF banda(int i, double y) { return {284 + 98.857 * i + 49.4, y}; }
@@ -45,8 +46,8 @@ TEST_F(Equalizador, ChaveLigaEOArquivoMuda) {
   teste::clicar(w(), centro(chave));
   aplicar();
   EXPECT_TRUE(config::eq_ligado(c().config));
-  EXPECT_EQ(m.ler(arquivo_eq), equalizador::texto_arquivo_eq(true, config::ganhos_eq(c().config)));
-  EXPECT_NE(m.ler(arquivo_eq).find("Gain 3.0 dB"), std::string::npos);
+  EXPECT_EQ(ler(arquivo_eq), equalizador::texto_arquivo_eq(true, config::ganhos_eq(c().config)));
+  EXPECT_NE(ler(arquivo_eq).find("Gain 3.0 dB"), std::string::npos);
   EXPECT_EQ(texto("rotulo_chave"), "Ligado");
   EXPECT_EQ(texto("texto_status"), "Equalizador ativo no Windows");
   EXPECT_EQ(QQmlProperty::read(achar("ponto_estado"), "variante").toInt(), 1);
@@ -55,7 +56,7 @@ TEST_F(Equalizador, ChaveLigaEOArquivoMuda) {
   teste::clicar(w(), centro(chave));
   aplicar();
   EXPECT_FALSE(config::eq_ligado(c().config));
-  EXPECT_EQ(m.ler(arquivo_eq), equalizador::texto_arquivo_eq(false, {}));
+  EXPECT_EQ(ler(arquivo_eq), equalizador::texto_arquivo_eq(false, {}));
 }
 
 TEST_F(Equalizador, PuxadorArrastadoAteOTopoDa12dB) {
@@ -66,7 +67,7 @@ TEST_F(Equalizador, PuxadorArrastadoAteOTopoDa12dB) {
   teste::mouse(w(), QEvent::MouseButtonRelease, banda(0, 380));
   aplicar();
   EXPECT_EQ(config::ganhos_eq(c().config)["subgraves"], 12);
-  EXPECT_NE(m.ler(arquivo_eq).find("Fc 60 Hz Gain 12.0 dB"), std::string::npos) << m.ler(arquivo_eq);
+  EXPECT_NE(ler(arquivo_eq).find("Fc 60 Hz Gain 12.0 dB"), std::string::npos) << ler(arquivo_eq);
   EXPECT_EQ(valores()[0], "12,0 dB");
   // The handle and the bar follow the stored gain: top of the track.
   QQuickItem* puxador = todos("puxador_banda")[0];
@@ -81,8 +82,8 @@ TEST_F(Equalizador, PuxadorArrastadoAteOTopoDa12dB) {
 }
 
 TEST_F(Equalizador, SemEqualizerApoMostraAAcaoEOStatus) {
-  montar(Valor::object(), nlohmann::json::object(), [this](plataforma::simulada::Maquina& maquina) {
-    maquina.registro().apagar_chave(plataforma::RaizRegistro::maquina_local, "SOFTWARE\\EqualizerAPO");
+  montar(Valor::object(), nullptr, [](apoio::MaquinaTemporaria& m) {
+    m.maquina().registro().apagar_chave(plataforma::RaizRegistro::maquina_local, "SOFTWARE\\EqualizerAPO");
     std::filesystem::remove_all(m.raiz() / "C" / "Program Files" / "EqualizerAPO");
   });
   abrir(3);
@@ -97,7 +98,7 @@ TEST_F(Equalizador, SemEqualizerApoMostraAAcaoEOStatus) {
   // The button's click starts the step Equalizer APO needs: its download page.
   teste::clicar(w(), centro(achar("botao_acao_eq")));
   esperar(0);
-  const auto chamadas = m.maquina().shell().chamadas();
+  const auto chamadas = maquina().shell().chamadas();
   ASSERT_EQ(chamadas.size(), 1u);
   EXPECT_EQ(chamadas[0].verbo, "open");
   EXPECT_TRUE(chamadas[0].arquivo.starts_with("https://")) << chamadas[0].arquivo;
@@ -123,7 +124,7 @@ TEST_F(Equalizador, PerfilAplicaSeusGanhosEFicaEmDestaque) {
   EXPECT_EQ(ganhos["graves"], 3);
   EXPECT_EQ(ganhos["medios"], -1);
   EXPECT_EQ(ganhos["agudos"], 3);
-  EXPECT_EQ(m.ler(arquivo_eq), equalizador::texto_arquivo_eq(true, ganhos));
+  EXPECT_EQ(ler(arquivo_eq), equalizador::texto_arquivo_eq(true, ganhos));
   EXPECT_EQ(valores()[0], "4,0 dB");
   EXPECT_EQ(musica->property("estilo").toString(), QStringLiteral("destaque"));
   EXPECT_EQ(botoes[0]->property("estilo").toString(), QStringLiteral("normal"));

@@ -19,6 +19,7 @@
 #include "app/vinculo/ajustes_tratadores.h"
 #include "app/vinculo/atualizar.h"
 #include "app/vinculo/escolha.h"
+#include "controlador/tique.h"
 
 namespace apoio {
 
@@ -33,23 +34,34 @@ struct Programa {
   app::main::ContextoRoda roda;
   int passos = 0;
 
-  // `descricao`: the machine, when not the default one.
-  explicit Programa(const json::Valor* descricao = nullptr) {
-    if (descricao) (void)m.maquina().carregar(*descricao);
+  struct Opcoes {
+    const json::Valor* descricao = nullptr;  // the machine, when not the default one
+    std::function<void(MaquinaTemporaria&)> arranjar;  // then arranged by hand
+    json::Valor config = json::Valor::object();
+    // The refresh also runs the controller's due tasks, as the main tick
+    // does (a muted output after its sound, the equalizer's delayed write).
+    bool tarefas = false;
+  };
+
+  explicit Programa(const json::Valor* descricao = nullptr) : Programa(Opcoes{.descricao = descricao}) {}
+  explicit Programa(Opcoes o) {
+    if (o.descricao) (void)m.maquina().carregar(*o.descricao);
+    if (o.arranjar) o.arranjar(m);
     auto j = app::janela::JanelaPrincipal::criar(motor);
     if (!j) throw std::runtime_error(j.error());
     janela = std::move(*j);
     ctx.estado = std::make_shared<app::main::EstadoApp>(
-        std::move(controlador::montar(m.sistema(), json::Valor::object(), [] {}).controlador));
+        std::move(controlador::montar(m.sistema(), std::move(o.config), [] {}).controlador));
     ctx.tela = std::make_shared<app::main::CelulaTela>();
     {
       auto t = ctx.tela->emprestar_mut();
       app::main::preparar_tela(*t, &janela->raiz(), &janela->global_aparencia(), m.sistema());
       t->armazem = janela->globais().armazem;
     }
-    // The refresh as the main tick runs it, without the controller's tasks.
-    ctx.atualizar = std::make_shared<const std::function<void()>>([this] {
+    // The refresh as the main tick runs it, the controller's tasks only when asked.
+    ctx.atualizar = std::make_shared<const std::function<void()>>([this, tarefas = o.tarefas] {
       auto c = ctx.estado->emprestar_mut();
+      if (tarefas) controlador::tique(*c);
       auto t = ctx.tela->emprestar_mut();
       app::main::atualizar_tela(*t, *c);
       ++passos;
@@ -67,12 +79,7 @@ struct Programa {
       for (auto& x : entradas) e.push_back({std::move(x.valor), std::move(x.texto)});
       app::main::preencher_seletor(t, c, std::move(e), atual, icones);
     };
-    roda.estado = ctx.estado;
-    roda.atualizar = [this] { (*ctx.atualizar)(); };
-    roda.definir_valor_canal = [this](int32_t i, int64_t v) { app::main::definir_valor_canal_ui(ctx, i, v); };
-    roda.suavizacao = &timer_roda;
-    timer_roda.ao_expirar([this] { app::main::passo_suavizacao(roda); });
-    ctx.volume_pela_roda = [this](int32_t i, float d) { app::main::volume_pela_roda(roda, i, d); };
+    ligar_roda(ctx, roda, timer_roda);
     graficos::conectar_chamadas(*janela->globais().chamadas);
     app::main::conectar_chamadas_atualizar(janela->raiz(), ctx);
     app::main::conectar_chamadas(janela->raiz(), ctx);
