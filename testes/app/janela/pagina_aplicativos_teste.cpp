@@ -161,9 +161,21 @@ TEST_F(Aplicativos, CaixaDoAplicativoTrocaOAlvoEOConfig) {
   EXPECT_EQ(popup->y(), 160 + 277);
   EXPECT_EQ(popup->largura(), 158);
   EXPECT_EQ(popup->altura(), 42);
-  // The choice-list panel's entry reports the chosen value.
-  raiz().escolher_item(1, "app:spotify.exe");
-  esperar(0);
+  // The choice list opens at the box; a click on Spotify's entry chooses it.
+  esperar(100);
+  QQuickItem* moldura = p->item("moldura_escolha");
+  ASSERT_NE(moldura, nullptr);
+  QQuickItem* spotify = nullptr;
+  std::function<void(QQuickItem*)> procurar = [&](QQuickItem* i) {
+    if (auto* linha = i->property("model").value<QObject*>();
+        linha && linha->property("valor").toString() == QStringLiteral("app:spotify.exe"))
+      spotify = i;
+    for (QQuickItem* f : i->childItems()) procurar(f);
+  };
+  procurar(moldura);
+  ASSERT_NE(spotify, nullptr);
+  teste::clicar(w(), centro(spotify));
+  esperar(100);
   EXPECT_EQ(controlador::alvo_canal(c(), 1), "app:spotify.exe");
   EXPECT_EQ(raiz().tipo_escolha(), -1);
   EXPECT_EQ(QQmlProperty::read(todos("nome_app")[1], "text").toString(), QStringLiteral("Spotify"));
@@ -296,6 +308,11 @@ TEST_F(Aplicativos, Capturas) {
   teste::pairar(w(), cartao(1, 89, 300));
   esperar(0);
   salvar("pravex_aplicativos_knob.png");
+  teste::clicar(w(), cartao(2, 89, 298));
+  esperar(100);
+  salvar("pravex_aplicativos_escolha.png");
+  raiz().fechar_escolha();
+  esperar(50);
   c().config["estilo_volume"] = "deslizante";
   tique();
   teste::rolar(w(), cartao(1, 89, 20), -2000);
