@@ -224,28 +224,33 @@ TEST_F(Aplicativos, ArrastoCanceladoOuSoltoForaDeUmCartaoNaoMoveNada) {
   std::vector<std::string> antes;
   for (std::size_t i = 0; i < 4; ++i) antes.push_back(controlador::alvo_canal(c(), i));
   const auto extras = config::canais_extras(c().config);
+  enum Fim { soltar, grab_perdido, janela_desativada };
   struct Caso {
     const char* nome;
-    bool cancelar;
+    Fim fim_arrasto;
     double rolagem;  // wheel over the strip first
     QPointF inicio, fim;
   };
   // Scrolled to its end (-574) the strip shows card 5 at window x 638 and
   // the add card at 830.
   const Caso casos[] = {
-      {"grab perdido", true, 0, cartao(0, 89, 20), cartao(1, 89, 20)},
-      {"solto no vão entre cartões", false, 0, cartao(0, 89, 20), cartao(1, 183, 20)},
-      {"solto no cartão de adicionar", false, -2000, QPointF(638 + 89, 180), QPointF(920, 180)},
+      {"grab perdido", grab_perdido, 0, cartao(0, 89, 20), cartao(1, 89, 20)},
+      {"janela desativada", janela_desativada, 0, cartao(0, 89, 20), cartao(2, 89, 20)},
+      {"solto no vão entre cartões", soltar, 0, cartao(0, 89, 20), cartao(1, 183, 20)},
+      {"solto no cartão de adicionar", soltar, -2000, QPointF(638 + 89, 180), QPointF(920, 180)},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
     teste::rolar(w(), cartao(0, 89, 20), caso.rolagem);
     arrastar(caso.inicio, caso.fim);
     ASSERT_TRUE(raiz().arrastando_canal());
-    if (caso.cancelar) {
+    if (caso.fim_arrasto == grab_perdido) {
       QQuickItem* dono = w().mouseGrabberItem();
       ASSERT_NE(dono, nullptr);
       dono->ungrabMouse();
+    } else if (caso.fim_arrasto == janela_desativada) {
+      QEvent e(QEvent::WindowDeactivate);
+      QCoreApplication::sendEvent(&w(), &e);
     } else {
       EXPECT_EQ(raiz().destino_canal(), -1);
       teste::mouse(w(), QEvent::MouseButtonRelease, caso.fim);
