@@ -560,14 +560,22 @@ Window {
             id: anfitriao_paginas
             x: conteudo.s; y: 44; width: conteudo.w - conteudo.s; height: janela.altura_pagina
             Loader { id: pagina_inicio; active: janela.pagina === 0 }
-            Loader { id: pagina_aplicativos; active: janela.pagina === 1 }
+            Loader {
+                id: pagina_aplicativos
+                active: janela.pagina === 1
+                sourceComponent: PaginaAplicativos { raiz: janela }
+            }
             Loader {
                 id: pagina_microfone
                 active: janela.pagina === 2
                 width: anfitriao_paginas.width
                 sourceComponent: PaginaMicrofone { raiz: janela }
             }
-            Loader { id: pagina_equalizador; active: janela.pagina === 3 }
+            Loader {
+                id: pagina_equalizador
+                active: janela.pagina === 3
+                sourceComponent: PaginaEqualizador { raiz: janela }
+            }
             Loader { id: pagina_configuracoes; active: janela.pagina === 4 }
         }
 

@@ -12,7 +12,9 @@
 #include <atomic>
 
 #include "app/janela/conversao.h"
+#include "ui/coluna_banda.h"
 #include "ui/controle_volume.h"
+#include "ui/faixa_canais.h"
 #include "ui/glifos.h"
 #include "ui/janela.h"
 #include "ui/paineis.h"
@@ -289,6 +291,43 @@ double Regras::fracao_deslizante(double my, double altura_imagem) const {
 }
 
 double Regras::tamanho_mudo(double tamanho_texto) const { return ui::controle_volume::tamanho_mudo(tamanho_texto); }
+
+double Regras::largura_faixa(int linhas, bool pode_adicionar) const {
+  return ui::faixa_canais::largura_faixa(linhas, pode_adicionar);
+}
+double Regras::x_cartao(int i, bool arrastando, int arrastado, int destino) const {
+  return ui::faixa_canais::x_cartao(i, arrastando, arrastado, destino);
+}
+double Regras::limite_rolagem(double largura_faixa, double largura_conteudo) const {
+  return ui::faixa_canais::limite_rolagem(largura_faixa, largura_conteudo);
+}
+double Regras::rolar_faixa(double deslocamento, double delta, double limite) const {
+  return ui::faixa_canais::rolar(deslocamento, delta, limite);
+}
+double Regras::rolar_nas_bordas(double deslocamento, double x, double largura_menu, double largura_janela,
+                                double limite) const {
+  return ui::faixa_canais::rolar_nas_bordas(deslocamento, x, largura_menu, largura_janela, limite);
+}
+int Regras::destino_arrasto(double x, double origem_x, double deslocamento, int linhas) const {
+  return ui::faixa_canais::destino(x, origem_x, deslocamento, linhas);
+}
+bool Regras::comecou_arrasto(double dx, double dy) const { return ui::faixa_canais::comecou_arrasto(dx, dy); }
+int Regras::destino_ao_soltar(int de, int destino, int linhas) const {
+  return ui::faixa_canais::destino_ao_soltar(de, destino, linhas);
+}
+double Regras::largura_polegar(double area, double faixa) const { return ui::faixa_canais::largura_polegar(area, faixa); }
+double Regras::x_polegar(double area, double faixa, double deslocamento) const {
+  return ui::faixa_canais::x_polegar(area, faixa, deslocamento);
+}
+double Regras::deslocamento_da_barra(double m, double area, double faixa) const {
+  return ui::faixa_canais::deslocamento_da_barra(m, area, faixa);
+}
+
+QString Regras::texto_ganho(double ganho) const { return QString::fromStdString(ui::coluna_banda::texto_valor(ganho)); }
+double Regras::y_ganho(double ganho) const { return ui::coluna_banda::y_ganho(ganho); }
+double Regras::ganho_do_ponteiro(double y) const { return ui::coluna_banda::ganho_do_ponteiro(y); }
+double Regras::x_perfil(double largura, int n, int i) const { return ui::coluna_banda::x_perfil(largura, n, i); }
+int Regras::variante_status_eq(bool aviso, bool ligado) const { return ui::coluna_banda::variante_status(aviso, ligado); }
 
 QString Regras::cor_botao(const QString& estilo, bool borda) const {
   if (estilo == QLatin1String("destaque"))

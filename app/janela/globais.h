@@ -193,6 +193,25 @@ class Regras : public QObject {
   Q_INVOKABLE QVariant girar_ao_mover(double mx, double my, double w, double h) const;
   Q_INVOKABLE double fracao_deslizante(double my, double altura_imagem) const;
   Q_INVOKABLE double tamanho_mudo(double tamanho_texto) const;
+  // The Aplicativos page's strip (ui::faixa_canais).
+  Q_INVOKABLE double largura_faixa(int linhas, bool pode_adicionar) const;
+  Q_INVOKABLE double x_cartao(int i, bool arrastando, int arrastado, int destino) const;
+  Q_INVOKABLE double limite_rolagem(double largura_faixa, double largura_conteudo) const;
+  Q_INVOKABLE double rolar_faixa(double deslocamento, double delta, double limite) const;
+  Q_INVOKABLE double rolar_nas_bordas(double deslocamento, double x, double largura_menu, double largura_janela,
+                                      double limite) const;
+  Q_INVOKABLE int destino_arrasto(double x, double origem_x, double deslocamento, int linhas) const;
+  Q_INVOKABLE bool comecou_arrasto(double dx, double dy) const;
+  Q_INVOKABLE int destino_ao_soltar(int de, int destino, int linhas) const;
+  Q_INVOKABLE double largura_polegar(double area, double faixa) const;
+  Q_INVOKABLE double x_polegar(double area, double faixa, double deslocamento) const;
+  Q_INVOKABLE double deslocamento_da_barra(double m, double area, double faixa) const;
+  // The Equalizador page's columns and presets (ui::coluna_banda).
+  Q_INVOKABLE QString texto_ganho(double ganho) const;
+  Q_INVOKABLE double y_ganho(double ganho) const;
+  Q_INVOKABLE double ganho_do_ponteiro(double y) const;
+  Q_INVOKABLE double x_perfil(double largura, int n, int i) const;
+  Q_INVOKABLE int variante_status_eq(bool aviso, bool ligado) const;
   // Name of the Aparencia colour of a button in style `estilo` ("destaque",
   // "mudo", anything else normal): its fill, or its border.
   Q_INVOKABLE QString cor_botao(const QString& estilo, bool borda) const;

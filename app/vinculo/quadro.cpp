@@ -140,6 +140,14 @@ void navegar(const ContextoUi& ctx, janela::Raiz& raiz, int pagina) {
   // With an update waiting, the settings open on the tab that shows it. The
   // window is written with no cell borrowed: its change handlers may borrow.
   if (pagina == 4 && raiz.pagina() != 4 && disponivel) raiz.definir_aba_ajustes(0);
+  // A channel drag never outlives its page: no card stays floating and the
+  // next drag starts clean.
+  raiz.definir_arrastando_canal(false);
+  raiz.definir_soltando_canal(false);
+  raiz.definir_canal_arrastado(-1);
+  raiz.definir_destino_canal(-1);
+  raiz.definir_arrasto_canal_x(0);
+  raiz.definir_arrasto_canal_y(0);
   raiz.definir_pagina(pagina);
   {
     auto c = ctx.estado->emprestar_mut();

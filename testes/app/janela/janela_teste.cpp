@@ -268,9 +268,9 @@ TEST_F(Janela, PaginasUmaDeCadaVez) {
     bool construida;
   };
   const Pagina paginas[] = {{"pagina_inicio", 0, false},
-                            {"pagina_aplicativos", 1, false},
+                            {"pagina_aplicativos", 1, true},
                             {"pagina_microfone", 2, true},
-                            {"pagina_equalizador", 3, false},
+                            {"pagina_equalizador", 3, true},
                             {"pagina_configuracoes", 4, false}};
   for (int p : {0, 1, 2, 3, 4, 9}) {
     raiz().definir_pagina(p);

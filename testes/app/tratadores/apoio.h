@@ -65,7 +65,8 @@ inline void rodar_eventos(int ms) {
   laco.exec();
 }
 
-// The shell's wheel with its smoothing timer, as start-up connects it.
+// The shell's wheel with its smoothing timer, as start-up connects it: `ctx` and the other two must
+// outlive every handler that holds the context.
 inline void ligar_roda(app::main::ContextoUi& ctx, app::main::ContextoRoda& roda, app::main::TimerQt& timer) {
   roda.estado = ctx.estado;
   roda.atualizar = [&ctx] { (*ctx.atualizar)(); };

@@ -19,6 +19,7 @@
 #include "app/vinculo/ajustes_tratadores.h"
 #include "app/vinculo/atualizar.h"
 #include "app/vinculo/escolha.h"
+#include "controlador/tique.h"
 
 namespace apoio {
 
@@ -33,23 +34,34 @@ struct Programa {
   app::main::ContextoRoda roda;
   int passos = 0;
 
-  // `descricao`: the machine, when not the default one.
-  explicit Programa(const json::Valor* descricao = nullptr) {
-    if (descricao) (void)m.maquina().carregar(*descricao);
+  struct Opcoes {
+    const json::Valor* descricao = nullptr;  // the machine, when not the default one
+    std::function<void(MaquinaTemporaria&)> arranjar;  // then arranged by hand
+    json::Valor config = json::Valor::object();
+    // The refresh also runs the controller's due tasks, as the main tick
+    // does (a muted output after its sound, the equalizer's delayed write).
+    bool tarefas = false;
+  };
+
+  explicit Programa(const json::Valor* descricao = nullptr) : Programa(Opcoes{.descricao = descricao}) {}
+  explicit Programa(Opcoes o) {
+    if (o.descricao) (void)m.maquina().carregar(*o.descricao);
+    if (o.arranjar) o.arranjar(m);
     auto j = app::janela::JanelaPrincipal::criar(motor);
     if (!j) throw std::runtime_error(j.error());
     janela = std::move(*j);
     ctx.estado = std::make_shared<app::main::EstadoApp>(
-        std::move(controlador::montar(m.sistema(), json::Valor::object(), [] {}).controlador));
+        std::move(controlador::montar(m.sistema(), std::move(o.config), [] {}).controlador));
     ctx.tela = std::make_shared<app::main::CelulaTela>();
     {
       auto t = ctx.tela->emprestar_mut();
       app::main::preparar_tela(*t, &janela->raiz(), &janela->global_aparencia(), m.sistema());
       t->armazem = janela->globais().armazem;
     }
-    // The refresh as the main tick runs it, without the controller's tasks.
-    ctx.atualizar = std::make_shared<const std::function<void()>>([this] {
+    // The refresh as the main tick runs it, the controller's tasks only when asked.
+    ctx.atualizar = std::make_shared<const std::function<void()>>([this, tarefas = o.tarefas] {
       auto c = ctx.estado->emprestar_mut();
+      if (tarefas) controlador::tique(*c);
       auto t = ctx.tela->emprestar_mut();
       app::main::atualizar_tela(*t, *c);
       ++passos;

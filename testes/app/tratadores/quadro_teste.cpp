@@ -207,6 +207,28 @@ TEST(Navegar, AtualizacaoAbreAAbaGeralSoAoEntrar) {
   EXPECT_EQ(a.passos, 5);
 }
 
+// Leaving the page in the middle of a channel drag (or while a drop is
+// settling) leaves no card floating and the next drag starts clean.
+TEST(Navegar, ZeraOArrastoDeCanal) {
+  Ambiente a;
+  a.conectar();
+  a.raiz.definir_pagina(1);
+  a.raiz.definir_canal_arrastado(2);
+  a.raiz.definir_arrastando_canal(true);
+  a.raiz.definir_soltando_canal(true);
+  a.raiz.definir_destino_canal(0);
+  a.raiz.definir_arrasto_canal_x(-384);
+  a.raiz.definir_arrasto_canal_y(12);
+  a.raiz.navegar(3);
+  EXPECT_EQ(a.raiz.pagina(), 3);
+  EXPECT_FALSE(a.raiz.arrastando_canal());
+  EXPECT_FALSE(a.raiz.soltando_canal());
+  EXPECT_EQ(a.raiz.canal_arrastado(), -1);
+  EXPECT_EQ(a.raiz.destino_canal(), -1);
+  EXPECT_EQ(a.raiz.arrasto_canal_x(), 0);
+  EXPECT_EQ(a.raiz.arrasto_canal_y(), 0);
+}
+
 TEST(Navegar, AbasComConversaoSaturada) {
   Ambiente a;
   a.conectar();
