@@ -174,6 +174,7 @@ Window {
     signal iniciar_arrasto_cartao(string id, int modo)
     signal arrastar_cartao(real dx, real dy)
     signal soltar_cartao()
+    signal cancelar_arrasto_cartao()
     // The veil timer's tick; handled here, not by the program.
     signal temporizador_veu()
 

@@ -13,6 +13,7 @@
 #include "app/janela/conversao.h"
 #include "ui/controle_volume.h"
 #include "ui/glifos.h"
+#include "ui/inicio.h"
 #include "ui/janela.h"
 
 namespace app::janela {
@@ -244,6 +245,20 @@ QString Regras::cor_botao(const QString& estilo, bool borda) const {
     return borda ? QStringLiteral("cor_botao_mudo_borda") : QStringLiteral("cor_botao_mudo_fundo");
   return borda ? QStringLiteral("cor_botao_borda") : QStringLiteral("cor_botao_fundo");
 }
+
+QString Regras::texto_tempo(double segundos) const {
+  return QString::fromStdString(ui::inicio::texto_tempo(segundos));
+}
+
+double Regras::posicao_escolhida(double x, double largura, double duracao) const {
+  return ui::inicio::posicao_escolhida(x, largura, duracao);
+}
+
+double Regras::ganho_sob_ponteiro(double py, double base_faixas) const {
+  return ui::inicio::ganho_sob_ponteiro(py, base_faixas);
+}
+
+int Regras::colunas_canais(int canais, double linhas) const { return ui::inicio::colunas_canais(canais, linhas); }
 
 // ---- GlobaisJanela
 
