@@ -554,7 +554,12 @@ Window {
         Item {
             id: anfitriao_paginas
             x: conteudo.s; y: 44; width: conteudo.w - conteudo.s; height: janela.altura_pagina
-            Loader { id: pagina_inicio; active: janela.pagina === 0 }
+            Loader {
+                id: pagina_inicio
+                active: janela.pagina === 0
+                anchors.fill: parent
+                sourceComponent: PaginaInicio { raiz: janela }
+            }
             Loader { id: pagina_aplicativos; active: janela.pagina === 1 }
             Loader { id: pagina_microfone; active: janela.pagina === 2 }
             Loader { id: pagina_equalizador; active: janela.pagina === 3 }
