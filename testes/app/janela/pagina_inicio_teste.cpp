@@ -490,6 +490,12 @@ TEST_F(PaginaInicio, EqualizadorChaveEBandaMudamOArquivo) {
   m.maquina().relogio().avancar(std::chrono::milliseconds(150));
   passo();
   EXPECT_NE(m.ler(arquivo), depois_chave);
+
+  // The wheel nudges the band under the pointer, except over the bottom 40 px.
+  const double medios = 12 + 3.5 * (500 - 24) / 7.0;
+  EXPECT_TRUE(teste::rolar(w(), em(corpo, medios, 120), 120));
+  EXPECT_FALSE(teste::rolar(w(), em(corpo, medios, corpo->height() - 20), 120));
+  EXPECT_EQ(config::ganhos_eq(estado->emprestar()->config).at("medios"), 0.5);
 }
 
 TEST_F(PaginaInicio, DispositivosMostraControleSaidaEEntrada) {
