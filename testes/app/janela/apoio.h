@@ -4,6 +4,7 @@
 #include <QAnimationDriver>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWheelEvent>
@@ -53,6 +54,15 @@ inline bool rolar(QQuickWindow& janela, QPointF p, int delta) {
                 false);
   QCoreApplication::sendEvent(&janela, &e);
   return e.isAccepted();
+}
+
+// The item of markup id `id` in the tree under `i`, or null.
+inline QQuickItem* achar(QQuickItem* i, QLatin1String id) {
+  if (!i) return nullptr;
+  if (QQmlContext* c = qmlContext(i); c && c->nameForObject(i) == id) return i;
+  for (QQuickItem* f : i->childItems())
+    if (QQuickItem* r = achar(f, id)) return r;
+  return nullptr;
 }
 
 }  // namespace teste

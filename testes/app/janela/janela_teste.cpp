@@ -30,12 +30,7 @@ class Janela : public testing::Test {
     ADD_FAILURE() << "sem a condição " << condicao;
     return nullptr;
   }
-  static QQuickItem* achar(QQuickItem* i, QLatin1String id) {
-    if (QQmlContext* c = qmlContext(i); c && c->nameForObject(i) == id) return i;
-    for (QQuickItem* f : i->childItems())
-      if (QQuickItem* r = achar(f, id)) return r;
-    return nullptr;
-  }
+  static QQuickItem* achar(QQuickItem* i, QLatin1String id) { return teste::achar(i, id); }
   void salvar(const char* nome) {
     const QImage quadro = janela->capturar();
     ASSERT_FALSE(quadro.isNull());
@@ -113,7 +108,7 @@ TEST_F(Janela, TabelaCasaComAMarcacao) {
 #undef C2
 #undef C3
   };
-  EXPECT_EQ(std::size(chamadas), 51u);
+  EXPECT_EQ(std::size(chamadas), 52u);
   for (const auto& c : chamadas) {
     bool achou = false;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
@@ -259,13 +254,13 @@ TEST_F(Janela, TemaPadraoTrocaArteEFundoLiso) {
   EXPECT_NE(instancia("fundo_liso"), nullptr);
 }
 
-TEST_F(Janela, PaginasUmaDeCadaVezSemConteudoAinda) {
-  // The page host holds one condition per page; the pages are not built yet,
-  // so none has an instance.
+TEST_F(Janela, PaginasUmaDeCadaVez) {
+  // The page host holds one condition per page; of the pages only Início is
+  // built, and it exists only while selected.
   for (int p : {0, 1, 2, 3, 4, 9}) {
     raiz().definir_pagina(p);
-    for (const char* c : {"pagina_inicio", "pagina_aplicativos", "pagina_microfone", "pagina_equalizador",
-                          "pagina_configuracoes"})
+    EXPECT_EQ(instancia("pagina_inicio") != nullptr, p == 0) << p;
+    for (const char* c : {"pagina_aplicativos", "pagina_microfone", "pagina_equalizador", "pagina_configuracoes"})
       EXPECT_EQ(instancia(c), nullptr);
   }
 }

@@ -112,17 +112,17 @@ class PaginaInicio : public testing::Test {
   QQuickWindow& w() { return janela->janela(); }
   QQuickItem* pagina() { return instancia(w().contentItem(), "pagina_inicio"); }
 
-  static QQuickItem* achar(QQuickItem* i, QLatin1String id) {
-    if (QQmlContext* c = qmlContext(i); c && c->nameForObject(i) == id) return i;
-    for (QQuickItem* f : i->childItems())
-      if (QQuickItem* r = achar(f, id)) return r;
-    return nullptr;
-  }
-  static QQuickItem* achar(QQuickItem* i, const char* id) { return i ? achar(i, QLatin1String(id)) : nullptr; }
+  static QQuickItem* achar(QQuickItem* i, const char* id) { return teste::achar(i, QLatin1String(id)); }
   // What a condition (a Loader) holds, or null.
   static QQuickItem* instancia(QQuickItem* dentro, const char* condicao) {
     QQuickItem* l = achar(dentro, condicao);
     return l ? l->property("item").value<QQuickItem*>() : nullptr;
+  }
+  // Row i of a Repeater, or null.
+  static QQuickItem* item_de(QQuickItem* repetidor, int i) {
+    QQuickItem* item = nullptr;
+    if (repetidor) QMetaObject::invokeMethod(repetidor, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+    return item;
   }
   // The card frames, in model order.
   std::vector<QQuickItem*> cartoes() {
@@ -130,11 +130,7 @@ class PaginaInicio : public testing::Test {
     QQuickItem* rep = achar(pagina(), "grade_cartoes");
     if (!rep) return r;
     const int n = rep->property("count").toInt();
-    for (int i = 0; i < n; ++i) {
-      QQuickItem* item = nullptr;
-      QMetaObject::invokeMethod(rep, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
-      r.push_back(item);
-    }
+    for (int i = 0; i < n; ++i) r.push_back(item_de(rep, i));
     return r;
   }
   QQuickItem* cartao(const QString& id) {
@@ -259,12 +255,7 @@ class EdicaoInicio : public PaginaInicio {
       if (c.value("id", "") == id) return c;
     return nullptr;
   }
-  QQuickItem* celula(int i) {
-    QQuickItem* rep = achar(pagina(), "celulas");
-    QQuickItem* item = nullptr;
-    if (rep) QMetaObject::invokeMethod(rep, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
-    return item;
-  }
+  QQuickItem* celula(int i) { return item_de(achar(pagina(), "celulas"), i); }
   int celulas() { return achar(pagina(), "celulas")->property("count").toInt(); }
 };
 
@@ -387,9 +378,7 @@ TEST_F(EdicaoInicio, RemoverEColocarDeVoltaPeloMenu) {
   menu = instancia(pagina(), "menu_cartoes");
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->height(), 58 * 3 + 74);  // Mídia, Equalizador, Dispositivos
-  QQuickItem* entradas = achar(menu, "entradas");
-  QQuickItem* midia = nullptr;
-  QMetaObject::invokeMethod(entradas, "itemAt", Q_RETURN_ARG(QQuickItem*, midia), Q_ARG(int, 0));
+  QQuickItem* midia = item_de(achar(menu, "entradas"), 0);
   ASSERT_NE(midia, nullptr);
   EXPECT_EQ(midia->property("cabe").toBool(), true);
   salvar("pravex_inicio_menu.png");
@@ -406,8 +395,7 @@ TEST_F(PaginaInicio, MudoDoCanalMutaOAlvo) {
   QQuickItem* faixas = achar(instancia(cartao("canais"), "cartao_canais"), "faixas");
   ASSERT_NE(faixas, nullptr);
   EXPECT_EQ(faixas->property("count").toInt(), 4);
-  QQuickItem* faixa = nullptr;
-  QMetaObject::invokeMethod(faixas, "itemAt", Q_RETURN_ARG(QQuickItem*, faixa), Q_ARG(int, 0));
+  QQuickItem* faixa = item_de(faixas, 0);
   ASSERT_NE(faixa, nullptr);
   EXPECT_EQ(faixa->width(), 189);  // 756 / 4
   auto& saida = *m.maquina().audio().dispositivo(apoio::id_saida);
