@@ -16,6 +16,7 @@
 #include "ui/glifos.h"
 #include "ui/inicio.h"
 #include "ui/janela.h"
+#include "ui/paineis.h"
 
 namespace app::janela {
 
@@ -311,6 +312,31 @@ double Regras::ganho_sob_ponteiro(double py, double base_faixas) const {
 }
 
 int Regras::colunas_canais(int canais, double linhas) const { return ui::inicio::colunas_canais(canais, linhas); }
+QVariantMap Regras::colocar_escolha(int tipo, double x, double y, double largura, double altura, double altura_itens,
+                                    double largura_janela, double altura_janela) const {
+  const auto r = ui::paineis::colocar_escolha(tipo, {x, y, largura, altura}, altura_itens, largura_janela, altura_janela);
+  return {{QStringLiteral("x"), r.x},
+          {QStringLiteral("y"), r.y},
+          {QStringLiteral("largura"), r.largura},
+          {QStringLiteral("altura"), r.altura}};
+}
+
+double Regras::rolar_escolha(double deslocamento, double delta, double visivel, double conteudo) const {
+  return ui::paineis::rolar_escolha(deslocamento, delta, visivel, conteudo);
+}
+
+double Regras::arrastar_alca_escolha(double deslocamento, double dy, double visivel, double conteudo) const {
+  return ui::paineis::arrastar_alca_escolha(deslocamento, dy, visivel, conteudo);
+}
+
+QVariantMap Regras::alca_escolha(double deslocamento, double visivel, double conteudo) const {
+  const auto a = ui::paineis::alca_escolha(deslocamento, visivel, conteudo);
+  return {{QStringLiteral("y"), a.y}, {QStringLiteral("altura"), a.altura}};
+}
+
+double Regras::rolar_notificacoes(double rolagem, double delta, double altura_lista) const {
+  return ui::paineis::rolar_notificacoes(rolagem, delta, altura_lista);
+}
 
 // ---- GlobaisJanela
 

@@ -255,13 +255,22 @@ TEST_F(Janela, TemaPadraoTrocaArteEFundoLiso) {
 }
 
 TEST_F(Janela, PaginasUmaDeCadaVez) {
-  // The page host holds one condition per page; of the pages only Início is
-  // built, and it exists only while selected.
+  // The page host holds one condition per page; a page that is built has an
+  // instance exactly while `pagina` selects it, the others none yet.
+  struct Pagina {
+    const char* condicao;
+    int indice;
+    bool construida;
+  };
+  const Pagina paginas[] = {{"pagina_inicio", 0, true},
+                            {"pagina_aplicativos", 1, false},
+                            {"pagina_microfone", 2, true},
+                            {"pagina_equalizador", 3, false},
+                            {"pagina_configuracoes", 4, false}};
   for (int p : {0, 1, 2, 3, 4, 9}) {
     raiz().definir_pagina(p);
-    EXPECT_EQ(instancia("pagina_inicio") != nullptr, p == 0) << p;
-    for (const char* c : {"pagina_aplicativos", "pagina_microfone", "pagina_equalizador", "pagina_configuracoes"})
-      EXPECT_EQ(instancia(c), nullptr);
+    for (const auto& pg : paginas)
+      EXPECT_EQ(instancia(pg.condicao) != nullptr, pg.construida && pg.indice == p) << pg.condicao << " " << p;
   }
 }
 
