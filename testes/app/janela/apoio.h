@@ -1,8 +1,12 @@
 #pragma once
 // Shared by the window tests: an animation clock the test advances by hand
 // (QML animations and timers run on it), pointer events, and item lookup.
+#include <gtest/gtest.h>
+
 #include <QAnimationDriver>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QMouseEvent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -63,6 +67,12 @@ inline QQuickItem* achar(QQuickItem* i, QLatin1String id) {
   for (QQuickItem* f : i->childItems())
     if (QQuickItem* r = achar(f, id)) return r;
   return nullptr;
+}
+
+// A captured frame, saved in the temporary folder to be looked at.
+inline void salvar_quadro(const QImage& quadro, const char* nome) {
+  ASSERT_FALSE(quadro.isNull());
+  quadro.save(QDir::temp().filePath(QString::fromLatin1(nome)));
 }
 
 }  // namespace teste

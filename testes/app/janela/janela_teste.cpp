@@ -31,11 +31,7 @@ class Janela : public testing::Test {
     return nullptr;
   }
   static QQuickItem* achar(QQuickItem* i, QLatin1String id) { return teste::achar(i, id); }
-  void salvar(const char* nome) {
-    const QImage quadro = janela->capturar();
-    ASSERT_FALSE(quadro.isNull());
-    quadro.save(QDir::temp().filePath(QString::fromLatin1(nome)));
-  }
+  void salvar(const char* nome) { teste::salvar_quadro(janela->capturar(), nome); }
 
   teste::RelogioAnimacao relogio;
   QQmlEngine motor;

@@ -165,9 +165,7 @@ class PaginaInicio : public testing::Test {
   // animations with its own clock instead of the test's.
   void salvar(const char* nome) {
     ASSERT_TRUE(janela->mostrar());
-    const QImage quadro = janela->capturar();
-    ASSERT_FALSE(quadro.isNull());
-    quadro.save(QDir::temp().filePath(QString::fromLatin1(nome)));
+    teste::salvar_quadro(janela->capturar(), nome);
   }
 
   teste::RelogioAnimacao relogio;
