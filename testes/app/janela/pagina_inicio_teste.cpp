@@ -484,6 +484,30 @@ TEST_F(PaginaInicio, EqualizadorChaveEBandaMudamOArquivo) {
   EXPECT_EQ(config::ganhos_eq(estado->emprestar()->config).at("medios"), 0.5);
 }
 
+TEST_F(PaginaInicio, AcaoDoEqualizerApoNoRodapeDoCartao) {
+  abrir(Valor::object(), 1040, 924);
+  QQuickItem* corpo = instancia(cartao("eq"), "cartao_equalizador");
+  ASSERT_NE(corpo, nullptr);
+  const double h = corpo->height();
+  EXPECT_EQ(instancia(corpo, "botao_acao_cartao_eq"), nullptr);
+  EXPECT_DOUBLE_EQ(corpo->property("base_faixas").toDouble(), h - 36);
+
+  estado->emprestar_mut()->estado_apo = equalizador::apo_ausente;
+  passo();
+  assentar();
+  QQuickItem* botao = instancia(corpo, "botao_acao_cartao_eq");
+  ASSERT_NE(botao, nullptr);
+  EXPECT_EQ(botao->property("texto").toString(), QStringLiteral("Baixar Equalizer APO"));
+  EXPECT_EQ(botao->width(), 220);  // min(500 - 48, 220)
+  EXPECT_DOUBLE_EQ(corpo->property("base_faixas").toDouble(), h - 62);
+  salvar("pravex_inicio_acao_eq.png");
+  clicar(centro(botao));
+  const auto chamadas = m.maquina().shell().chamadas();
+  ASSERT_EQ(chamadas.size(), 1u);
+  EXPECT_EQ(chamadas[0].verbo, "open");
+  EXPECT_TRUE(chamadas[0].arquivo.starts_with("https://"));
+}
+
 TEST_F(PaginaInicio, DispositivosMostraControleSaidaEEntrada) {
   abrir(Valor::object(), 1040, 924);
   {
