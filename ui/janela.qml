@@ -174,6 +174,7 @@ Window {
     signal iniciar_arrasto_cartao(string id, int modo)
     signal arrastar_cartao(real dx, real dy)
     signal soltar_cartao()
+    signal cancelar_arrasto_cartao()
     // The veil timer's tick; handled here, not by the program.
     signal temporizador_veu()
 
@@ -559,7 +560,12 @@ Window {
         Item {
             id: anfitriao_paginas
             x: conteudo.s; y: 44; width: conteudo.w - conteudo.s; height: janela.altura_pagina
-            Loader { id: pagina_inicio; active: janela.pagina === 0 }
+            Loader {
+                id: pagina_inicio
+                active: janela.pagina === 0
+                anchors.fill: parent
+                sourceComponent: PaginaInicio { raiz: janela }
+            }
             Loader {
                 id: pagina_aplicativos
                 active: janela.pagina === 1

@@ -16,6 +16,7 @@
 #include "ui/controle_volume.h"
 #include "ui/faixa_canais.h"
 #include "ui/glifos.h"
+#include "ui/inicio.h"
 #include "ui/janela.h"
 #include "ui/paineis.h"
 
@@ -337,6 +338,19 @@ QString Regras::cor_botao(const QString& estilo, bool borda) const {
   return borda ? QStringLiteral("cor_botao_borda") : QStringLiteral("cor_botao_fundo");
 }
 
+QString Regras::texto_tempo(double segundos) const {
+  return QString::fromStdString(ui::inicio::texto_tempo(segundos));
+}
+
+double Regras::posicao_escolhida(double x, double largura, double duracao) const {
+  return ui::inicio::posicao_escolhida(x, largura, duracao);
+}
+
+double Regras::ganho_sob_ponteiro(double py, double base_faixas) const {
+  return ui::inicio::ganho_sob_ponteiro(py, base_faixas);
+}
+
+int Regras::colunas_canais(int canais, double linhas) const { return ui::inicio::colunas_canais(canais, linhas); }
 QVariantMap Regras::colocar_escolha(int tipo, double x, double y, double largura, double altura, double altura_itens,
                                     double largura_janela, double altura_janela) const {
   const auto r = ui::paineis::colocar_escolha(tipo, {x, y, largura, altura}, altura_itens, largura_janela, altura_janela);

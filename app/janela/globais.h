@@ -215,6 +215,11 @@ class Regras : public QObject {
   // Name of the Aparencia colour of a button in style `estilo` ("destaque",
   // "mudo", anything else normal): its fill, or its border.
   Q_INVOKABLE QString cor_botao(const QString& estilo, bool borda) const;
+  // The home page's cards (ui::inicio).
+  Q_INVOKABLE QString texto_tempo(double segundos) const;
+  Q_INVOKABLE double posicao_escolhida(double x, double largura, double duracao) const;
+  Q_INVOKABLE double ganho_sob_ponteiro(double py, double base_faixas) const;
+  Q_INVOKABLE int colunas_canais(int canais, double linhas) const;
   // The floating panels (ui::paineis): the choice list's box {x, y, largura,
   // altura} fully open, its scrolling and thumb {y, altura}, the
   // notifications list's scrolling.

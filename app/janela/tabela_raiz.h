@@ -164,4 +164,5 @@
   C1(remover_cartao, texto)                                \
   C2(iniciar_arrasto_cartao, texto, inteiro)               \
   C2(arrastar_cartao, real, real)                          \
-  C0(soltar_cartao)
+  C0(soltar_cartao)                                        \
+  C0(cancelar_arrasto_cartao)

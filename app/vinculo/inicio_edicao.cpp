@@ -200,6 +200,16 @@ void conectar_edicao_inicio(janela::Raiz& raiz, ContextoUi& contexto) {
     }
     if (layout) guardar_layout(ctx, vida, std::move(*layout));
   });
+  // A lost pointer grab, or the page going away mid-drag, puts nothing down.
+  // The page may go away while a handler holds the window state, so the
+  // drag ends on the next turn of the event loop.
+  raiz.ao_cancelar_arrasto_cartao([ctx, vida] {
+    adiar(vida, [ctx] {
+      auto t = ctx->tela->emprestar_mut();
+      t->edicao_inicio.estado_arrasto = 2;
+      t->raiz->definir_movendo_cartao(false);
+    });
+  });
 }
 
 }  // namespace app::main

@@ -1,9 +1,14 @@
 #pragma once
 // Shared by the window tests: an animation clock the test advances by hand
 // (QML animations and timers run on it), pointer events, and item lookup.
+#include <gtest/gtest.h>
+
 #include <QAnimationDriver>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QMouseEvent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWheelEvent>
@@ -53,6 +58,21 @@ inline bool rolar(QQuickWindow& janela, QPointF p, int delta) {
                 false);
   QCoreApplication::sendEvent(&janela, &e);
   return e.isAccepted();
+}
+
+// The item of markup id `id` in the tree under `i`, or null.
+inline QQuickItem* achar(QQuickItem* i, QLatin1String id) {
+  if (!i) return nullptr;
+  if (QQmlContext* c = qmlContext(i); c && c->nameForObject(i) == id) return i;
+  for (QQuickItem* f : i->childItems())
+    if (QQuickItem* r = achar(f, id)) return r;
+  return nullptr;
+}
+
+// A captured frame, saved in the temporary folder to be looked at.
+inline void salvar_quadro(const QImage& quadro, const char* nome) {
+  ASSERT_FALSE(quadro.isNull());
+  quadro.save(QDir::temp().filePath(QString::fromLatin1(nome)));
 }
 
 }  // namespace teste

@@ -53,13 +53,7 @@ class Componente : public testing::Test {
     ADD_FAILURE() << "sem a parte " << id;
     return nullptr;
   }
-  static QQuickItem* achar(QQuickItem* i, QLatin1String id) {
-    if (!i) return nullptr;
-    if (QQmlContext* c = qmlContext(i); c && c->nameForObject(i) == id) return i;
-    for (QQuickItem* f : i->childItems())
-      if (QQuickItem* r = achar(f, id)) return r;
-    return nullptr;
-  }
+  static QQuickItem* achar(QQuickItem* i, QLatin1String id) { return teste::achar(i, id); }
   QString imagem(int largura, int altura) {
     QImage q(largura, altura, QImage::Format_RGBA8888);
     q.fill(Qt::white);

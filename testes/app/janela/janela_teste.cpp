@@ -30,17 +30,8 @@ class Janela : public testing::Test {
     ADD_FAILURE() << "sem a condição " << condicao;
     return nullptr;
   }
-  static QQuickItem* achar(QQuickItem* i, QLatin1String id) {
-    if (QQmlContext* c = qmlContext(i); c && c->nameForObject(i) == id) return i;
-    for (QQuickItem* f : i->childItems())
-      if (QQuickItem* r = achar(f, id)) return r;
-    return nullptr;
-  }
-  void salvar(const char* nome) {
-    const QImage quadro = janela->capturar();
-    ASSERT_FALSE(quadro.isNull());
-    quadro.save(QDir::temp().filePath(QString::fromLatin1(nome)));
-  }
+  static QQuickItem* achar(QQuickItem* i, QLatin1String id) { return teste::achar(i, id); }
+  void salvar(const char* nome) { teste::salvar_quadro(janela->capturar(), nome); }
 
   teste::RelogioAnimacao relogio;
   QQmlEngine motor;
@@ -113,7 +104,7 @@ TEST_F(Janela, TabelaCasaComAMarcacao) {
 #undef C2
 #undef C3
   };
-  EXPECT_EQ(std::size(chamadas), 51u);
+  EXPECT_EQ(std::size(chamadas), 52u);
   for (const auto& c : chamadas) {
     bool achou = false;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
@@ -267,7 +258,7 @@ TEST_F(Janela, PaginasUmaDeCadaVez) {
     int indice;
     bool construida;
   };
-  const Pagina paginas[] = {{"pagina_inicio", 0, false},
+  const Pagina paginas[] = {{"pagina_inicio", 0, true},
                             {"pagina_aplicativos", 1, true},
                             {"pagina_microfone", 2, true},
                             {"pagina_equalizador", 3, true},
