@@ -557,7 +557,11 @@ Window {
             Loader { id: pagina_aplicativos; active: janela.pagina === 1 }
             Loader { id: pagina_microfone; active: janela.pagina === 2 }
             Loader { id: pagina_equalizador; active: janela.pagina === 3 }
-            Loader { id: pagina_configuracoes; active: janela.pagina === 4 }
+            Loader {
+                id: pagina_configuracoes
+                active: janela.pagina === 4
+                sourceComponent: PaginaConfiguracoes { raiz: janela }
+            }
         }
 
         Loader {

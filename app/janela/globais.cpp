@@ -12,6 +12,7 @@
 
 #include "app/janela/conversao.h"
 #include "ui/controle_volume.h"
+#include "ui/deslizante_ajuste.h"
 #include "ui/glifos.h"
 #include "ui/janela.h"
 
@@ -233,6 +234,14 @@ QVariant Regras::girar_ao_mover(double mx, double my, double w, double h) const 
 
 double Regras::fracao_deslizante(double my, double altura_imagem) const {
   return ui::controle_volume::fracao_deslizante(my, altura_imagem);
+}
+
+double Regras::fracao_ajuste(double valor, double minimo, double maximo) const {
+  return ui::deslizante_ajuste::fracao(valor, minimo, maximo);
+}
+
+int Regras::valor_ajuste(double mx, int minimo, int maximo) const {
+  return ui::deslizante_ajuste::valor_no_ponteiro(mx, minimo, maximo);
 }
 
 double Regras::tamanho_mudo(double tamanho_texto) const { return ui::controle_volume::tamanho_mudo(tamanho_texto); }

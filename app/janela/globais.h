@@ -167,6 +167,9 @@ class Regras : public QObject {
   Q_INVOKABLE QVariant girar_ao_pressionar(double mx, double my, double w, double h) const;
   Q_INVOKABLE QVariant girar_ao_mover(double mx, double my, double w, double h) const;
   Q_INVOKABLE double fracao_deslizante(double my, double altura_imagem) const;
+  // The settings slider: knob fraction, and the value under the pointer.
+  Q_INVOKABLE double fracao_ajuste(double valor, double minimo, double maximo) const;
+  Q_INVOKABLE int valor_ajuste(double mx, int minimo, int maximo) const;
   Q_INVOKABLE double tamanho_mudo(double tamanho_texto) const;
   // Name of the Aparencia colour of a button in style `estilo` ("destaque",
   // "mudo", anything else normal): its fill, or its border.

@@ -1,0 +1,27 @@
+import QtQuick
+
+// The round arrow beside a changed setting's control; a click asks for the
+// default back. It does not hide itself: the refreshed row removes it.
+Item {
+    id: botao
+    signal clicado()
+    width: 28
+    height: 28
+
+    Text {
+        anchors.centerIn: parent
+        text: "↺"
+        font.family: "Segoe UI Symbol"
+        font.pixelSize: 15
+        color: toque.containsMouse ? Aparencia.cor_destaque : Aparencia.cor_texto_secundario
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "↺"
+    }
+    MouseArea {
+        id: toque
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: botao.clicado()
+    }
+}
