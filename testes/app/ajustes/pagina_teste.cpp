@@ -122,6 +122,17 @@ class PaginaAjustes : public testing::Test {
     esperar(20);
   }
   double deslocamento() { return pagina()->property("deslocamento_rolagem").toDouble(); }
+  // Scrolls so that `item` sits 150 px below the page's top.
+  void mostrar(QQuickItem* item) {
+    QQuickItem* area = achar(pagina(), "area_rolagem");
+    QQuickItem* conteudo = area->property("contentItem").value<QQuickItem*>();
+    const double y = item->mapToItem(conteudo, QPointF(0, 0)).y();
+    const double faixa = pagina()->property("altura_rolavel").toDouble() - area->height();
+    QQmlProperty::write(pagina(), "deslocamento_rolagem", -std::clamp(y - 150, 0.0, std::max(faixa, 0.0)));
+    esperar(20);
+  }
+  QObject* registro(QQuickItem* linha) { return linha->property("linha").value<QObject*>(); }
+  QVariant campo(QQuickItem* linha, const char* nome) { return QQmlProperty::read(registro(linha), nome); }
   json::Valor documento(const std::string& nome) {
     return json::ler(m.ler(std::string(apoio::pasta_dados) + "\\" + nome)).value_or(nullptr);
   }
@@ -237,6 +248,276 @@ TEST_F(PaginaAjustes, CadaAbaMostraSuasSecoes) {
     }
     salvar(QString::fromLatin1(caso.captura));
   }
+}
+
+// A switch, a click anywhere on a switch row, an option of a choice row and
+// a gradient swatch each store their value in config.json; the reset glyph
+// shows while a value differs from its default and puts the default back.
+TEST_F(PaginaAjustes, ChaveEscolhaECorGravamAConfiguracao) {
+  abrir(1, 0);
+  const auto config = [&](const char* chave) { return documento("config.json")[chave]; };
+
+  QQuickItem* vu = linha("c:vu");
+  ASSERT_TRUE(vu);
+  EXPECT_FALSE(parte(vu, "parte_restaurar"));
+  clicar(centro(parte(vu, "parte_chave")));
+  EXPECT_EQ(config("vu"), false);
+  EXPECT_FALSE(parte(vu, "parte_chave")->property("ligado").toBool());
+  QQuickItem* restaurar = parte(vu, "parte_restaurar");
+  ASSERT_TRUE(restaurar);
+  // Just left of the switch's 70 px control, centred on the row.
+  EXPECT_DOUBLE_EQ(restaurar->mapToItem(vu, QPointF(0, 0)).x(), vu->width() - 16 - 70 - 28);
+  EXPECT_DOUBLE_EQ(restaurar->mapToItem(vu, QPointF(0, 0)).y(), vu->height() / 2 - 14);
+  clicar(centro(restaurar));
+  EXPECT_EQ(config("vu"), true);
+  EXPECT_TRUE(parte(vu, "parte_chave")->property("ligado").toBool());
+  EXPECT_FALSE(parte(vu, "parte_restaurar"));
+
+  // The whole switch row is clickable: here on its label's left end.
+  QQuickItem* overlay = linha("c:mostrador");
+  mostrar(overlay);
+  clicar(em(overlay, 24, overlay->height() / 2));
+  EXPECT_EQ(config("mostrador"), false);
+
+  QQuickItem* estilo = linha("c:estilo_volume");
+  mostrar(estilo);
+  QQuickItem* seletor = parte(estilo, "parte_escolha");
+  ASSERT_TRUE(seletor);
+  EXPECT_EQ(seletor->property("indice").toInt(), 0);
+  // The second option: cells are `largura_item` wide from x 3.
+  const double largura = campo(estilo, "largura_item").toDouble();
+  clicar(em(seletor, 3 + largura * 1.5, seletor->height() / 2));
+  EXPECT_EQ(config("estilo_volume"), "deslizante");
+  EXPECT_EQ(campo(estilo, "valor").toString(), QStringLiteral("deslizante"));
+  EXPECT_EQ(seletor->property("indice").toInt(), 1);
+  EXPECT_TRUE(parte(estilo, "parte_restaurar"));
+
+  // Gradient swatches: the overlay's accent, ringed by name.
+  QQuickItem* cor = linha("c:mostrador_cor");
+  mostrar(cor);
+  QQuickItem* paleta = parte(cor, "parte_cores");
+  ASSERT_TRUE(paleta);
+  EXPECT_DOUBLE_EQ(paleta->width(), 6 * 34 + 4);
+  EXPECT_DOUBLE_EQ(paleta->mapToItem(cor, QPointF(paleta->width(), 0)).x(), cor->width() - 10);
+  clicar(em(paleta, 4 + 34 + 14, 14));
+  EXPECT_EQ(config("mostrador_cor"), "azul");
+  EXPECT_EQ(campo(cor, "ajuda").toString(), QStringLiteral("Azul"));
+  std::vector<int> aneis;
+  for (QQuickItem* a : paleta->childItems())
+    if (a->property("selecionada").isValid()) aneis.push_back(static_cast<int>(a->property("border").value<QObject*>()->property("width").toDouble()));
+  EXPECT_EQ(aneis, (std::vector<int>{0, 2, 0, 0, 0, 0}));
+  salvar(QStringLiteral("pravex_ajustes_aparencia_mudada.png"));
+}
+
+// The slider sends only the released value, written in letra.json, and the
+// lyric preview follows size, colour and shadow; a cancelled press sends
+// nothing.
+TEST_F(PaginaAjustes, DeslizanteECorDaLetraMudamAPrevia) {
+  abrir(3, 2);
+  const auto letra = [&](const char* chave) { return documento("letra.json")[chave]; };
+  QQuickItem* tamanho = linha("l:tam");
+  ASSERT_TRUE(tamanho);
+  mostrar(tamanho);
+  QQuickItem* deslizante = parte(tamanho, "parte_deslizante");
+  ASSERT_TRUE(deslizante);
+  const double tamanho_antes = QQmlProperty::read(&w(), "tamanho_letra").toDouble();
+
+  // Dragged to the right end (60 to 160 %): the knob follows, nothing is sent
+  // until the release.
+  teste::pairar(w(), em(deslizante, 100, 14));
+  teste::mouse(w(), QEvent::MouseButtonPress, em(deslizante, 100, 14));
+  teste::mouse(w(), QEvent::MouseMove, em(deslizante, 240, 14));
+  EXPECT_TRUE(deslizante->property("arrastando").toBool());
+  EXPECT_EQ(deslizante->property("valor_exibido").toInt(), 160);
+  EXPECT_TRUE(letra("tam").is_null() || letra("tam") == 100);
+  teste::mouse(w(), QEvent::MouseButtonRelease, em(deslizante, 240, 14));
+  esperar(20);
+  EXPECT_EQ(letra("tam"), 160);
+  EXPECT_FALSE(deslizante->property("arrastando").toBool());
+  EXPECT_EQ(deslizante->property("valor_exibido").toInt(), 160);
+  EXPECT_GT(QQmlProperty::read(&w(), "tamanho_letra").toDouble(), tamanho_antes);
+
+  // A press that loses its grab ends the drag without a value.
+  teste::mouse(w(), QEvent::MouseButtonPress, em(deslizante, 0, 14));
+  EXPECT_EQ(deslizante->property("valor_exibido").toInt(), 60);
+  achar(deslizante, "toque_deslizante")->ungrabMouse();
+  esperar(20);
+  EXPECT_FALSE(deslizante->property("arrastando").toBool());
+  EXPECT_EQ(deslizante->property("valor_exibido").toInt(), 160);
+  teste::mouse(w(), QEvent::MouseButtonRelease, em(deslizante, 0, 14));
+  esperar(20);
+  EXPECT_EQ(letra("tam"), 160);
+
+  QQuickItem* cor = linha("l:cor");
+  mostrar(cor);
+  QQuickItem* paleta = parte(cor, "parte_cores");
+  ASSERT_TRUE(paleta);
+  clicar(em(paleta, 4 + 34 + 14, 14));  // "#c77bff"
+  EXPECT_EQ(letra("cor"), "#c77bff");
+  EXPECT_EQ(QQmlProperty::read(&w(), "cor_letra").value<QColor>(), QColor(0xc7, 0x7b, 0xff));
+
+  QQuickItem* sombra = linha("l:sombra");
+  mostrar(sombra);
+  QQuickItem* d_sombra = parte(sombra, "parte_deslizante");
+  clicar(em(d_sombra, 0, 14));
+  EXPECT_EQ(letra("sombra"), 0);
+  EXPECT_DOUBLE_EQ(QQmlProperty::read(&w(), "brilho_letra").toDouble(), 0);
+
+  QQuickItem* previa = achar(pagina(), "previa_letra")->property("item").value<QQuickItem*>();
+  ASSERT_TRUE(previa);
+  mostrar(previa);
+  QQuickItem* texto = achar(previa, "texto_letra");
+  QQuickItem* copia = achar(previa, "sombra_letra");
+  EXPECT_FALSE(texto->property("text").toString().isEmpty());
+  EXPECT_EQ(texto->property("color").value<QColor>(), QColor(0xc7, 0x7b, 0xff));
+  EXPECT_DOUBLE_EQ(texto->property("font").value<QFont>().pixelSize(), std::round(QQmlProperty::read(&w(), "tamanho_letra").toDouble()));
+  EXPECT_DOUBLE_EQ(copia->y(), std::max(QQmlProperty::read(&w(), "tamanho_letra").toDouble() / 18, 1.0));
+  EXPECT_EQ(copia->property("color").value<QColor>().alpha(), 0);
+  salvar(QStringLiteral("pravex_ajustes_letra_mudada.png"));
+}
+
+// The output field anchors the popup to itself and opens the device list;
+// choosing an entry changes the machine's default output.
+TEST_F(PaginaAjustes, CampoDeSaidaAbreAListaEEscolhe) {
+  abrir(4, 0);
+  QQuickItem* saida = linha("dev_saida");
+  ASSERT_TRUE(saida);
+  QQuickItem* campo_saida = parte(saida, "parte_dispositivo");
+  ASSERT_TRUE(campo_saida);
+  EXPECT_EQ(campo_saida->property("linha").value<QObject*>()->property("valor").toString(),
+            QStringLiteral("Alto-falantes (Realtek(R) Audio)"));
+  clicar(centro(campo_saida));
+  EXPECT_EQ(raiz().tipo_escolha(), 100);
+  const auto* popup = janela->globais().posicao_popup;
+  const QPointF canto = campo_saida->mapToItem(nullptr, QPointF(0, 0));
+  EXPECT_DOUBLE_EQ(popup->x(), canto.x());
+  EXPECT_DOUBLE_EQ(popup->y(), canto.y());
+  EXPECT_DOUBLE_EQ(popup->largura(), 420);
+  EXPECT_DOUBLE_EQ(popup->altura(), 46);
+  auto* itens = QQmlProperty::read(&w(), "itens_escolha").value<QAbstractItemModel*>();
+  ASSERT_TRUE(itens);
+  const int papel_valor = itens->roleNames().key("valor"), papel_rotulo = itens->roleNames().key("rotulo");
+  QString headset;
+  for (int i = 0; i < itens->rowCount(); ++i)
+    if (itens->data(itens->index(i, 0), papel_rotulo).toString().startsWith("Headset"))
+      headset = itens->data(itens->index(i, 0), papel_valor).toString();
+  ASSERT_FALSE(headset.isEmpty());
+
+  raiz().escolher_item(100, headset.toStdString());
+  esperar(20);
+  EXPECT_EQ(raiz().tipo_escolha(), -1);
+  EXPECT_EQ(m.maquina().audio().padrao(plataforma::Fluxo::saida, plataforma::Papel::console), headset.toStdString());
+  passo();
+  EXPECT_EQ(campo_saida->property("linha").value<QObject*>()->property("valor").toString(),
+            QStringLiteral("Headset (HyperX Cloud II)"));
+}
+
+// The widget sub-tab shows the picture the widget's engine drew, with its
+// lyric and title lines, and the card sticks to the top once scrolled past.
+TEST_F(PaginaAjustes, PreviaDoWidget) {
+  m.escrever(std::string(apoio::pasta_dados) + "\\widget.json", R"({"letra":true,"titulo":true})");
+  abrir(3, 1);
+  {
+    auto c = ctx.estado->emprestar_mut();
+    auto t = ctx.tela->emprestar_mut();
+    app::main::quadro_previa(*t, *c, app::main::desenhar_previa_widget, QQmlProperty::read(&w(), "largura_conteudo").toDouble());
+  }
+  esperar(20);
+  QQuickItem* cartao = achar(pagina(), "previa_widget")->property("item").value<QQuickItem*>();
+  ASSERT_TRUE(cartao);
+  EXPECT_DOUBLE_EQ(cartao->height(), 210);
+  QQuickItem* imagem = achar(cartao, "imagem_widget");
+  EXPECT_TRUE(imagem->property("source").toString().startsWith("image://"));
+  EXPECT_GT(imagem->width(), 0);
+  const QVariantMap p = QQmlProperty::read(&w(), "previa_widget").toMap();
+  QQuickItem* letra = achar(cartao, "linha_letra")->property("item").value<QQuickItem*>();
+  QQuickItem* titulo = achar(cartao, "linha_titulo")->property("item").value<QQuickItem*>();
+  ASSERT_EQ(letra != nullptr, p.value("tem_letra").toBool());
+  ASSERT_EQ(titulo != nullptr, p.value("tem_titulo").toBool());
+  if (letra) {
+    EXPECT_EQ(letra->property("text").toString(), p.value("letra").toString());
+    EXPECT_DOUBLE_EQ(letra->parentItem()->x(), p.value("letra_x").toDouble() + p.value("letra_tamanho").toDouble() / 2);
+    EXPECT_DOUBLE_EQ(letra->width(), p.value("letra_largura").toDouble() - p.value("letra_tamanho").toDouble());
+  }
+  if (titulo) {
+    EXPECT_EQ(titulo->property("text").toString(), p.value("titulo").toString());
+  }
+  salvar(QStringLiteral("pravex_ajustes_widget_previa.png"));
+
+  const auto y_cartao = [&] { return cartao->parentItem()->y(); };
+  EXPECT_DOUBLE_EQ(y_cartao(), 202);
+  QQmlProperty::write(pagina(), "deslocamento_rolagem", -100);
+  esperar(20);
+  EXPECT_DOUBLE_EQ(y_cartao(), 202);
+  QQmlProperty::write(pagina(), "deslocamento_rolagem", -500);
+  esperar(20);
+  EXPECT_DOUBLE_EQ(y_cartao(), 500);
+  salvar(QStringLiteral("pravex_ajustes_widget_rolado.png"));
+}
+
+// On a long tab the bar jumps a page per click on its track, drags with its
+// thumb, and scrolls by the wheel's delta; the header answers a press only
+// near the top; a new visit starts at the top.
+TEST_F(PaginaAjustes, BarraDeRolagemERoda) {
+  abrir(3, 1);
+  const double altura_pagina = QQmlProperty::read(&w(), "altura_pagina").toDouble();
+  const double rolavel = pagina()->property("altura_rolavel").toDouble();
+  ASSERT_GT(rolavel, altura_pagina + 1);
+  const double faixa = rolavel - altura_pagina;
+  QQuickItem* barra = achar(pagina(), "barra_rolagem")->property("item").value<QQuickItem*>();
+  ASSERT_TRUE(barra);
+  QQuickItem* alca = achar(barra, "alca");
+  QQuickItem* trilho = achar(barra, "toque_barra");
+  const double T = altura_pagina - 20;
+  EXPECT_DOUBLE_EQ(trilho->height(), T);
+  EXPECT_DOUBLE_EQ(alca->height(), std::max(T * altura_pagina / rolavel, 30.0));
+  EXPECT_DOUBLE_EQ(alca->y(), 0);
+  EXPECT_DOUBLE_EQ(alca->width(), 5);
+
+  // The header starts a window move only while near the top.
+  teste::clicar(w(), em(pagina(), 600, 40));
+  EXPECT_EQ(std::count(operacoes.feito.begin(), operacoes.feito.end(), "mover"), 1);
+
+  clicar(em(trilho, 6, T - 5));  // below the thumb: one page down
+  EXPECT_DOUBLE_EQ(deslocamento(), -std::min(altura_pagina, faixa));
+  EXPECT_DOUBLE_EQ(alca->width(), 7);  // under the pointer
+  teste::clicar(w(), em(pagina(), 600, 40));
+  EXPECT_EQ(std::count(operacoes.feito.begin(), operacoes.feito.end(), "mover"), 1);
+  clicar(em(trilho, 6, 2));  // above the thumb: back, stopping at the top
+  EXPECT_DOUBLE_EQ(deslocamento(), 0);
+
+  // Dragging the thumb past the end pins the content at the end.
+  const QPointF pega = em(trilho, 6, alca->height() / 2);
+  teste::mouse(w(), QEvent::MouseButtonPress, pega);
+  teste::mouse(w(), QEvent::MouseMove, pega + QPointF(0, 2 * T));
+  EXPECT_DOUBLE_EQ(deslocamento(), -faixa);
+  EXPECT_DOUBLE_EQ(alca->y(), T - alca->height());
+  teste::mouse(w(), QEvent::MouseMove, pega + QPointF(0, -2 * T));
+  EXPECT_DOUBLE_EQ(deslocamento(), 0);
+  teste::mouse(w(), QEvent::MouseButtonRelease, pega);
+
+  // A press off the thumb, then a drag: only the page jump.
+  teste::mouse(w(), QEvent::MouseButtonPress, em(trilho, 6, T - 5));
+  teste::mouse(w(), QEvent::MouseMove, em(trilho, 6, 5));
+  teste::mouse(w(), QEvent::MouseButtonRelease, em(trilho, 6, 5));
+  EXPECT_DOUBLE_EQ(deslocamento(), -std::min(altura_pagina, faixa));
+
+  // The wheel over the bar moves by exactly its delta; over the content the
+  // page's own scrolling moves it too.
+  const double antes = deslocamento();
+  EXPECT_TRUE(teste::rolar(w(), em(trilho, 6, 100), -120));
+  EXPECT_DOUBLE_EQ(deslocamento(), antes - std::min(120.0, faixa + antes));
+  EXPECT_TRUE(teste::rolar(w(), em(trilho, 6, 100), 120));
+  EXPECT_DOUBLE_EQ(deslocamento(), antes);
+  teste::rolar(w(), em(pagina(), 400, 400), 120);
+  esperar(500);
+  EXPECT_GT(deslocamento(), antes);
+
+  raiz().definir_pagina(0);
+  esperar(20);
+  raiz().definir_pagina(4);
+  esperar(20);
+  EXPECT_DOUBLE_EQ(deslocamento(), 0);
 }
 
 }  // namespace
