@@ -118,6 +118,15 @@ Item {
         }
     }
     Loader {
+        id: parte_seta_fonte
+        objectName: "parte_seta_fonte"
+        active: linha_ui.linha.chave === "l:fonte_botao"
+        x: linha_ui.width - 16 - linha_ui.linha.largura_item / 2 + (item ? item.largura_texto / 2 : 0) + 5
+        y: linha_ui.height / 2 - 9
+        z: 1
+        sourceComponent: SetaFonte { texto: linha_ui.linha.texto_botao }
+    }
+    Loader {
         id: parte_deslizante
         objectName: "parte_deslizante"
         active: linha_ui.tipo === 3
