@@ -533,25 +533,30 @@ TEST_F(PaginaAjustes, RealceDasAbasSoDeslizaDepoisDePronto) {
   const double largura = abas->property("largura").toDouble();
   relogio.avancar(4);
   EXPECT_DOUBLE_EQ(realce->x(), 4 + 2 * largura);
+  // Within the first 60 ms a change jumps too.
+  raiz().definir_aba_ajustes(4);
+  passo();
+  relogio.avancar(4);
+  EXPECT_DOUBLE_EQ(realce->x(), 4 + 3 * largura);
   EXPECT_FALSE(abas->property("pronto").toBool());
 
   relogio.avancar(80);  // QML timers run on the animation clock
   ASSERT_TRUE(abas->property("pronto").toBool());
-  raiz().definir_aba_ajustes(4);
+  raiz().definir_aba_ajustes(1);
   passo();
   relogio.avancar(90);
-  EXPECT_GT(realce->x(), 4 + 2 * largura);
+  EXPECT_GT(realce->x(), 4 + 1 * largura);
   EXPECT_LT(realce->x(), 4 + 3 * largura);
   relogio.avancar(120);
-  EXPECT_DOUBLE_EQ(realce->x(), 4 + 3 * largura);
+  EXPECT_DOUBLE_EQ(realce->x(), 4 + 1 * largura);
 
   // A value no tab carries keeps the highlight where it was, with no tab
   // drawn as selected and the column at its plain place.
   raiz().definir_aba_ajustes(2);
   passo();
   relogio.avancar(200);
-  EXPECT_DOUBLE_EQ(realce->x(), 4 + 3 * largura);
-  EXPECT_EQ(abas->property("indice").toInt(), 3);
+  EXPECT_DOUBLE_EQ(realce->x(), 4 + 1 * largura);
+  EXPECT_EQ(abas->property("indice").toInt(), 1);
   EXPECT_EQ(achar(pagina(), "coluna")->y(), 151);
   EXPECT_FALSE(achar(pagina(), "subabas")->property("item").value<QQuickItem*>());
 }
