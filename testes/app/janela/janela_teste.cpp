@@ -5,6 +5,8 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "apoio.h"
 #include "app/janela/janela_principal.h"
@@ -259,14 +261,16 @@ TEST_F(Janela, TemaPadraoTrocaArteEFundoLiso) {
   EXPECT_NE(instancia("fundo_liso"), nullptr);
 }
 
-TEST_F(Janela, PaginasUmaDeCadaVezSemConteudoAinda) {
-  // The page host holds one condition per page; the pages are not built yet,
-  // so none has an instance.
+TEST_F(Janela, PaginasUmaDeCadaVez) {
+  // The page host holds one condition per page; a built page has an
+  // instance only while it is the current one, the others none.
+  const char* paginas[] = {"pagina_inicio", "pagina_aplicativos", "pagina_microfone", "pagina_equalizador",
+                           "pagina_configuracoes"};
+  const std::set<std::string> construidas = {"pagina_configuracoes"};
   for (int p : {0, 1, 2, 3, 4, 9}) {
     raiz().definir_pagina(p);
-    for (const char* c : {"pagina_inicio", "pagina_aplicativos", "pagina_microfone", "pagina_equalizador",
-                          "pagina_configuracoes"})
-      EXPECT_EQ(instancia(c), nullptr);
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(instancia(paginas[i]) != nullptr, i == p && construidas.contains(paginas[i])) << p << " " << paginas[i];
   }
 }
 
