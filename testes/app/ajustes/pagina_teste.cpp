@@ -474,15 +474,22 @@ TEST_F(PaginaAjustes, BarraDeRolagemERoda) {
   EXPECT_DOUBLE_EQ(alca->y(), 0);
   EXPECT_DOUBLE_EQ(alca->width(), 5);
 
-  // The header starts a window move only while near the top.
-  teste::clicar(w(), em(pagina(), 600, 40));
-  EXPECT_EQ(std::count(operacoes.feito.begin(), operacoes.feito.end(), "mover"), 1);
+  // The header answers a press only while within 2 px of the top (a
+  // second press in time maximises instead of moving).
+  const auto reacoes = [&] {
+    return std::count(operacoes.feito.begin(), operacoes.feito.end(), "mover") +
+           std::count(operacoes.feito.begin(), operacoes.feito.end(), "alternar_maximizar");
+  };
+  for (const auto& [d, esperadas] : {std::pair{-3.0, 0}, std::pair{-1.5, 1}, std::pair{0.0, 2}}) {
+    QQmlProperty::write(pagina(), "deslocamento_rolagem", d);
+    esperar(20);
+    teste::clicar(w(), em(pagina(), 600, 40));
+    EXPECT_EQ(reacoes(), esperadas) << d;
+  }
 
   clicar(em(trilho, 6, T - 5));  // below the thumb: one page down
   EXPECT_DOUBLE_EQ(deslocamento(), -std::min(altura_pagina, faixa));
   EXPECT_DOUBLE_EQ(alca->width(), 7);  // under the pointer
-  teste::clicar(w(), em(pagina(), 600, 40));
-  EXPECT_EQ(std::count(operacoes.feito.begin(), operacoes.feito.end(), "mover"), 1);
   clicar(em(trilho, 6, 2));  // above the thumb: back, stopping at the top
   EXPECT_DOUBLE_EQ(deslocamento(), 0);
 
