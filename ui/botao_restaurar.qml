@@ -8,14 +8,11 @@ Item {
     width: 28
     height: 28
 
-    Text {
+    Simbolo {
         anchors.centerIn: parent
         text: "↺"
-        font.family: "Segoe UI Symbol"
         font.pixelSize: 15
         color: toque.containsMouse ? Aparencia.cor_destaque : Aparencia.cor_texto_secundario
-        Accessible.role: Accessible.StaticText
-        Accessible.name: "↺"
     }
     MouseArea {
         id: toque

@@ -118,6 +118,26 @@ Item {
         }
     }
     Loader {
+        id: parte_botao
+        objectName: "parte_botao"
+        active: linha_ui.tipo === 2 || linha_ui.tipo === 6
+        x: linha_ui.width - 16 - linha_ui.linha.largura_item - (linha_ui.tipo === 6 ? 56 : 0)
+        y: linha_ui.height / 2 - 17
+        sourceComponent: BotaoPilula {
+            id: botao
+            width: linha_ui.linha.largura_item
+            height: 34
+            tamanho_texto: 13
+            margem_halo: 9
+            texto: linha_ui.linha.texto_botao
+            estilo: linha_ui.linha.destaque ? "destaque" : "normal"
+            onClicado: {
+                linha_ui.ancorar(botao, linha_ui.linha.largura_item, 34);
+                linha_ui.alterar(linha_ui.tipo === 6 ? linha_ui.linha.chave + ":botao" : linha_ui.linha.chave, "");
+            }
+        }
+    }
+    Loader {
         id: parte_seta_fonte
         objectName: "parte_seta_fonte"
         active: linha_ui.linha.chave === "l:fonte_botao"

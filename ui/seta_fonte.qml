@@ -10,15 +10,12 @@ Item {
     width: 10
     height: 18
 
-    Text {
+    Simbolo {
         anchors.verticalCenter: parent.verticalCenter
         width: 10
         text: "▾"
-        font.family: "Segoe UI Symbol"
         font.pixelSize: 12
         color: Aparencia.cor_texto
-        Accessible.role: Accessible.StaticText
-        Accessible.name: "▾"
     }
     Item {
         width: 0

@@ -9,6 +9,7 @@
 
 #include "ajustes/documentos.h"
 #include "apoio_ajustes.h"
+#include "app/graficos/chamadas.h"
 #include "app/janela/apoio.h"
 #include "app/janela/janela_principal.h"
 #include "app/main/previa_widget.h"
@@ -63,6 +64,7 @@ class PaginaAjustes : public testing::Test {
     };
     ctx.ajustes.teclas = teclas;
     ctx.ajustes.temporizador_captura = captura;
+    graficos::conectar_chamadas(*janela->globais().chamadas);
     app::main::conectar_chamadas_atualizar(janela->raiz(), ctx);
     app::main::conectar_chamadas(janela->raiz(), ctx);
     app::main::conectar_chamadas_ajustes(janela->raiz(), ctx);
@@ -241,6 +243,13 @@ TEST_F(PaginaAjustes, CadaAbaMostraSuasSecoes) {
       EXPECT_EQ(parte(l, "parte_deslizante") != nullptr, tipo == 3);
       EXPECT_EQ(parte(l, "parte_cores") != nullptr, tipo == 4 || tipo == 5);
       EXPECT_EQ(parte(l, "parte_dispositivo") != nullptr, tipo == 7);
+      EXPECT_EQ(parte(l, "parte_botao") != nullptr, tipo == 2 || tipo == 6);
+      EXPECT_EQ(parte(l, "parte_seta_fonte") != nullptr, campo("chave").toString() == "l:fonte_botao");
+      if (QQuickItem* b = parte(l, "parte_botao")) {
+        // Right-aligned 16 px in, or 56 px further left for the switch.
+        EXPECT_DOUBLE_EQ(b->mapToItem(l, QPointF(b->width(), 0)).x(), largura_conteudo - 16 - (tipo == 6 ? 56 : 0));
+        EXPECT_EQ(b->property("estilo").toString(), campo("destaque").toBool() ? "destaque" : "normal");
+      }
       if (QQuickItem* e = parte(l, "parte_escolha")) {
         EXPECT_DOUBLE_EQ(e->mapToItem(l, QPointF(e->width(), 0)).x(), largura_conteudo - 16);
         EXPECT_DOUBLE_EQ(e->height(), 34);
@@ -566,6 +575,70 @@ TEST_F(PaginaAjustes, RealceDasAbasSoDeslizaDepoisDePronto) {
   EXPECT_EQ(abas->property("indice").toInt(), 1);
   EXPECT_EQ(achar(pagina(), "coluna")->y(), 151);
   EXPECT_FALSE(achar(pagina(), "subabas")->property("item").value<QQuickItem*>());
+}
+
+// The hot-key row's button starts the capture; Ctrl+Alt+K held down is
+// stored and registered with the system.
+TEST_F(PaginaAjustes, BotaoDoAtalhoCapturaERegistra) {
+  QQuickItem* atalho = linha("atalho");
+  ASSERT_TRUE(atalho);
+  QQuickItem* botao = parte(atalho, "parte_botao");
+  ASSERT_TRUE(botao);
+  // Taken before the click: the capturing row's help text changes its height.
+  const QPointF canto = botao->mapToItem(nullptr, QPointF(0, 0));
+  clicar(centro(botao));
+  EXPECT_TRUE(c().capturando_atalho);
+  const auto* popup = janela->globais().posicao_popup;
+  EXPECT_DOUBLE_EQ(popup->x(), canto.x());
+  EXPECT_DOUBLE_EQ(popup->y(), canto.y());
+  EXPECT_DOUBLE_EQ(popup->largura(), botao->width());
+  EXPECT_DOUBLE_EQ(popup->altura(), 34);
+  ASSERT_TRUE(captura->ligado);
+
+  for (uint16_t vk : {uint16_t{17}, uint16_t{18}, uint16_t{'K'}}) teclas->apertar(vk);
+  captura->tarefa();
+  esperar(20);
+  EXPECT_FALSE(c().capturando_atalho);
+  const json::Valor esperado{{"mods", 3}, {"vk", 75}, {"texto", "Ctrl + Alt + K"}};
+  EXPECT_EQ(documento("config.json")["atalho"], esperado);
+  bool registrado = false;
+  for (const auto& r : m.maquina().atalhos().registrados()) registrado |= r.thread != 0 && r.vk == 75 && (r.mods & 7) == 3;
+  EXPECT_TRUE(registrado);
+  // The row shows the new combination and the reset glyph.
+  EXPECT_NE(campo(atalho, "texto_botao").toString().indexOf("Ctrl + Alt + K"), -1);
+  EXPECT_TRUE(parte(atalho, "parte_restaurar"));
+  salvar(QStringLiteral("pravex_ajustes_atalho.png"));
+}
+
+// The font button opens the font list at itself; its arrow follows the
+// caption's end by 5 px.
+TEST_F(PaginaAjustes, BotaoDaFonteAbreALista) {
+  abrir(3, 2);
+  QQuickItem* fonte = linha("l:fonte_botao");
+  ASSERT_TRUE(fonte);
+  QQuickItem* botao = parte(fonte, "parte_botao");
+  QQuickItem* seta = parte(fonte, "parte_seta_fonte");
+  ASSERT_TRUE(botao && seta);
+  EXPECT_EQ(botao->property("texto").toString(), QStringLiteral("Inter"));
+  QQuickItem* rotulo = nullptr;
+  std::vector<QQuickItem*> pilha{botao};
+  while (!pilha.empty() && !rotulo) {
+    QQuickItem* i = pilha.back();
+    pilha.pop_back();
+    if (i->property("text").toString() == "Inter" && i->isVisible() && i->width() > 0) rotulo = i;
+    for (QQuickItem* f : i->childItems()) pilha.push_back(f);
+  }
+  ASSERT_TRUE(rotulo);
+  EXPECT_NEAR(seta->mapToItem(fonte, QPointF(0, 0)).x(), rotulo->mapToItem(fonte, QPointF(rotulo->width(), 0)).x() + 5, 0.5);
+
+  clicar(centro(botao));
+  EXPECT_EQ(raiz().tipo_escolha(), 102);
+  EXPECT_DOUBLE_EQ(janela->globais().posicao_popup->largura(), 190);
+  EXPECT_EQ(raiz().valor_escolhido(), "Inter");
+  raiz().escolher_item(102, "Georgia");
+  esperar(20);
+  EXPECT_EQ(documento("letra.json")["fonte"], "Georgia");
+  EXPECT_EQ(botao->property("texto").toString(), QStringLiteral("Georgia"));
 }
 
 }  // namespace
