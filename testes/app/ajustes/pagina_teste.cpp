@@ -584,6 +584,12 @@ TEST_F(PaginaAjustes, BotaoDoAtalhoCapturaERegistra) {
   ASSERT_TRUE(atalho);
   QQuickItem* botao = parte(atalho, "parte_botao");
   ASSERT_TRUE(botao);
+  // Unlike a switch row, a switch-and-button row ignores a click on its label.
+  const json::Valor antes = documento("config.json");
+  clicar(em(atalho, 24, 20));
+  EXPECT_EQ(documento("config.json"), antes);
+  EXPECT_FALSE(c().capturando_atalho);
+
   // Taken before the click: the capturing row's help text changes its height.
   const QPointF canto = botao->mapToItem(nullptr, QPointF(0, 0));
   clicar(centro(botao));
