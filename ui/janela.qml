@@ -193,6 +193,12 @@ Window {
 
     readonly property bool estreito: Regras.menu_estreito(largura_menu)
 
+    // Where an item lies in the window's logical coordinates (those of
+    // PosicaoPopup and of the panels), whatever the interface zoom.
+    function posicao_na_janela(item) {
+        return conteudo.mapFromItem(item, 0, 0);
+    }
+
     // Every coordinate below lives in this item, which carries the interface
     // zoom: W x H are the window's logical size at that zoom.
     Item {
@@ -555,7 +561,12 @@ Window {
             x: conteudo.s; y: 44; width: conteudo.w - conteudo.s; height: janela.altura_pagina
             Loader { id: pagina_inicio; active: janela.pagina === 0 }
             Loader { id: pagina_aplicativos; active: janela.pagina === 1 }
-            Loader { id: pagina_microfone; active: janela.pagina === 2 }
+            Loader {
+                id: pagina_microfone
+                active: janela.pagina === 2
+                width: anfitriao_paginas.width
+                sourceComponent: PaginaMicrofone { raiz: janela }
+            }
             Loader { id: pagina_equalizador; active: janela.pagina === 3 }
             Loader {
                 id: pagina_configuracoes
@@ -574,7 +585,15 @@ Window {
             }
         }
 
-        Loader { id: painel_escolha; active: janela.tipo_escolha >= 0 }
+        Loader {
+            id: painel_escolha
+            active: janela.tipo_escolha >= 0
+            sourceComponent: PainelEscolha {
+                raiz: janela
+                largura_janela: conteudo.w
+                altura_janela: conteudo.h
+            }
+        }
 
         Loader {
             id: bordas_redimensionar
@@ -602,6 +621,14 @@ Window {
             sourceComponent: MouseArea { onClicked: janela.fechar_notificacoes() }
         }
 
-        Loader { id: painel_notificacoes; active: janela.notificacoes_abertas }
+        Loader {
+            id: painel_notificacoes
+            active: janela.notificacoes_abertas
+            sourceComponent: PainelNotificacoes {
+                raiz: janela
+                largura_janela: conteudo.w
+                altura_janela: conteudo.h
+            }
+        }
     }
 }

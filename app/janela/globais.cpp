@@ -16,6 +16,7 @@
 #include "ui/deslizante_ajuste.h"
 #include "ui/glifos.h"
 #include "ui/janela.h"
+#include "ui/paineis.h"
 
 namespace app::janela {
 
@@ -304,6 +305,32 @@ QString Regras::cor_botao(const QString& estilo, bool borda) const {
   if (estilo == QLatin1String("mudo"))
     return borda ? QStringLiteral("cor_botao_mudo_borda") : QStringLiteral("cor_botao_mudo_fundo");
   return borda ? QStringLiteral("cor_botao_borda") : QStringLiteral("cor_botao_fundo");
+}
+
+QVariantMap Regras::colocar_escolha(int tipo, double x, double y, double largura, double altura, double altura_itens,
+                                    double largura_janela, double altura_janela) const {
+  const auto r = ui::paineis::colocar_escolha(tipo, {x, y, largura, altura}, altura_itens, largura_janela, altura_janela);
+  return {{QStringLiteral("x"), r.x},
+          {QStringLiteral("y"), r.y},
+          {QStringLiteral("largura"), r.largura},
+          {QStringLiteral("altura"), r.altura}};
+}
+
+double Regras::rolar_escolha(double deslocamento, double delta, double visivel, double conteudo) const {
+  return ui::paineis::rolar_escolha(deslocamento, delta, visivel, conteudo);
+}
+
+double Regras::arrastar_alca_escolha(double deslocamento, double dy, double visivel, double conteudo) const {
+  return ui::paineis::arrastar_alca_escolha(deslocamento, dy, visivel, conteudo);
+}
+
+QVariantMap Regras::alca_escolha(double deslocamento, double visivel, double conteudo) const {
+  const auto a = ui::paineis::alca_escolha(deslocamento, visivel, conteudo);
+  return {{QStringLiteral("y"), a.y}, {QStringLiteral("altura"), a.altura}};
+}
+
+double Regras::rolar_notificacoes(double rolagem, double delta, double altura_lista) const {
+  return ui::paineis::rolar_notificacoes(rolagem, delta, altura_lista);
 }
 
 // ---- GlobaisJanela

@@ -9,6 +9,7 @@
 #include <QQmlPropertyMap>
 #include <QQuickImageProvider>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <map>
 #include <memory>
@@ -198,6 +199,15 @@ class Regras : public QObject {
   // Name of the Aparencia colour of a button in style `estilo` ("destaque",
   // "mudo", anything else normal): its fill, or its border.
   Q_INVOKABLE QString cor_botao(const QString& estilo, bool borda) const;
+  // The floating panels (ui::paineis): the choice list's box {x, y, largura,
+  // altura} fully open, its scrolling and thumb {y, altura}, the
+  // notifications list's scrolling.
+  Q_INVOKABLE QVariantMap colocar_escolha(int tipo, double x, double y, double largura, double altura,
+                                          double altura_itens, double largura_janela, double altura_janela) const;
+  Q_INVOKABLE double rolar_escolha(double deslocamento, double delta, double visivel, double conteudo) const;
+  Q_INVOKABLE double arrastar_alca_escolha(double deslocamento, double dy, double visivel, double conteudo) const;
+  Q_INVOKABLE QVariantMap alca_escolha(double deslocamento, double visivel, double conteudo) const;
+  Q_INVOKABLE double rolar_notificacoes(double rolagem, double delta, double altura_lista) const;
 };
 
 // The record of one window's globals; created before the window's root and

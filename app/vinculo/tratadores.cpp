@@ -56,7 +56,15 @@ std::string alvo_da_posicao(controlador::Controlador& c, int32_t indice) {
              : controlador::alvo_canal(c, static_cast<std::size_t>(indice));
 }
 
-void escolha_feita(const ContextoUi& ctx, janela::Raiz& raiz, int32_t tipo, const std::string& valor) {
+// The panel closes on a later turn of the event loop: the entry's click (or
+// the key) that asked is still being handled inside the panel.
+void fechar_escolha_depois(const Vida& vida, janela::Raiz& raiz) {
+  janela::Raiz* r = &raiz;
+  adiar(vida, [r] { r->definir_tipo_escolha(-1); });
+}
+
+void escolha_feita(const ContextoUi& ctx, janela::Raiz& raiz, const Vida& vida, int32_t tipo,
+                   const std::string& valor) {
   bool reiniciar_widget = false;
   {
     auto c = ctx.estado->emprestar_mut();
@@ -82,8 +90,8 @@ void escolha_feita(const ContextoUi& ctx, janela::Raiz& raiz, int32_t tipo, cons
     }
   }
   if (reiniciar_widget && ctx.reiniciar_widget) ctx.reiniciar_widget();
-  raiz.definir_tipo_escolha(-1);
   rodar_passo(ctx);
+  fechar_escolha_depois(vida, raiz);
 }
 
 }  // namespace
@@ -178,8 +186,10 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
     }
     r->definir_tipo_escolha(indice);
   });
-  raiz.ao_escolher_item([ctx, r](int tipo, const std::string& valor) { escolha_feita(*ctx, *r, tipo, valor); });
-  raiz.ao_fechar_escolha([r] { r->definir_tipo_escolha(-1); });
+  const Vida vida = nova_vida();
+  raiz.ao_escolher_item(
+      [ctx, r, vida](int tipo, const std::string& valor) { escolha_feita(*ctx, *r, vida, tipo, valor); });
+  raiz.ao_fechar_escolha([r, vida] { fechar_escolha_depois(vida, *r); });
 
   auto reordenar = std::make_shared<TemporizadorUi>();
   raiz.ao_reordenar_canais([ctx, r, reordenar](int de, int para) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "app/janela/modelo_linhas.h"
 #include "app/vinculo/atualizar.h"
 #include "app/vinculo/tratadores.h"
@@ -9,6 +11,11 @@
 #include "testes/app/atualizar/apoio_tela.h"
 
 namespace {
+
+// The handlers' deferred jobs run on a later turn of the event loop.
+void virar_o_laco() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
 
 using app::main::ItemEscolha;
 
@@ -118,6 +125,9 @@ TEST_F(Escolha, AplicativosDeUmCanalAbremOPainel) {
 TEST_F(Escolha, EscolhaFeitaPorTipo) {
   raiz.definir_tipo_escolha(1);
   raiz.escolher_item(1, "master");
+  // The panel whose entry asked is not destroyed under the click's handler.
+  EXPECT_EQ(raiz.tipo_escolha(), 1);
+  virar_o_laco();
   EXPECT_EQ(raiz.tipo_escolha(), -1);
   EXPECT_EQ(passos, 1);
   com_controlador([](controlador::Controlador& c) { EXPECT_EQ(controlador::alvo_canal(c, 1), "master"); });
@@ -125,7 +135,9 @@ TEST_F(Escolha, EscolhaFeitaPorTipo) {
   com_controlador([](controlador::Controlador& c) { controlador::adicionar_extra(c); });
   raiz.escolher_item(4, "app:spotify.exe");
   com_controlador([](controlador::Controlador& c) { EXPECT_EQ(controlador::alvo_extra(c, 0), "app:spotify.exe"); });
+  raiz.definir_tipo_escolha(9);
   raiz.escolher_item(9, "mic");  // no such extra channel: nothing but the close
+  virar_o_laco();
   EXPECT_EQ(raiz.tipo_escolha(), -1);
 
   raiz.escolher_item(app::main::escolha_fonte, "Georgia");
@@ -157,6 +169,8 @@ TEST_F(Escolha, DispositivoRecusadoViraMensagemDeErro) {
 TEST_F(Escolha, FecharSoFechaOPainel) {
   raiz.definir_tipo_escolha(101);
   raiz.fechar_escolha();
+  EXPECT_EQ(raiz.tipo_escolha(), 101) << "closed after the key's or click's handler";
+  virar_o_laco();
   EXPECT_EQ(raiz.tipo_escolha(), -1);
   EXPECT_EQ(passos, 0);
 }

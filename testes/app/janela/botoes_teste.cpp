@@ -60,6 +60,10 @@ TEST_F(Botao, PilulaCamadasPorEstiloEPonteiro) {
     ASSERT_NE(rotulo, nullptr);
     EXPECT_EQ(cor_de(rotulo->childItems().at(0)), c.rotulo);
   }
+  // A new scale factor asks for the outline at the new physical size.
+  b->setProperty("estilo", QStringLiteral("normal"));
+  globais.escala->definir_zoom(2);
+  EXPECT_TRUE(parte(b, "botao_contorno")->property("source").toUrl().toString().contains(QStringLiteral("/360/68/34/")));
 }
 
 TEST_F(Botao, PilulaHaloSurgeACadaEntradaEContornoAnima) {

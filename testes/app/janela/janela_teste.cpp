@@ -5,8 +5,6 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <cmath>
-#include <set>
-#include <string>
 
 #include "apoio.h"
 #include "app/janela/janela_principal.h"
@@ -262,15 +260,22 @@ TEST_F(Janela, TemaPadraoTrocaArteEFundoLiso) {
 }
 
 TEST_F(Janela, PaginasUmaDeCadaVez) {
-  // The page host holds one condition per page; a built page has an
-  // instance only while it is the current one, the others none.
-  const char* paginas[] = {"pagina_inicio", "pagina_aplicativos", "pagina_microfone", "pagina_equalizador",
-                           "pagina_configuracoes"};
-  const std::set<std::string> construidas = {"pagina_configuracoes"};
+  // The page host holds one condition per page; a page that is built has an
+  // instance exactly while `pagina` selects it, the others none yet.
+  struct Pagina {
+    const char* condicao;
+    int indice;
+    bool construida;
+  };
+  const Pagina paginas[] = {{"pagina_inicio", 0, false},
+                            {"pagina_aplicativos", 1, false},
+                            {"pagina_microfone", 2, true},
+                            {"pagina_equalizador", 3, false},
+                            {"pagina_configuracoes", 4, true}};
   for (int p : {0, 1, 2, 3, 4, 9}) {
     raiz().definir_pagina(p);
-    for (int i = 0; i < 5; ++i)
-      EXPECT_EQ(instancia(paginas[i]) != nullptr, i == p && construidas.contains(paginas[i])) << p << " " << paginas[i];
+    for (const auto& pg : paginas)
+      EXPECT_EQ(instancia(pg.condicao) != nullptr, pg.construida && pg.indice == p) << pg.condicao << " " << p;
   }
 }
 

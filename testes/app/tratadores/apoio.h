@@ -65,6 +65,16 @@ inline void rodar_eventos(int ms) {
   laco.exec();
 }
 
+// The shell's wheel with its smoothing timer, as start-up connects it.
+inline void ligar_roda(app::main::ContextoUi& ctx, app::main::ContextoRoda& roda, app::main::TimerQt& timer) {
+  roda.estado = ctx.estado;
+  roda.atualizar = [&ctx] { (*ctx.atualizar)(); };
+  roda.definir_valor_canal = [&ctx](int32_t i, int64_t v) { app::main::definir_valor_canal_ui(ctx, i, v); };
+  roda.suavizacao = &timer;
+  timer.ao_expirar([&roda] { app::main::passo_suavizacao(roda); });
+  ctx.volume_pela_roda = [&roda](int32_t i, float d) { app::main::volume_pela_roda(roda, i, d); };
+}
+
 struct Ambiente {
   MaquinaTemporaria m;
   app::janela::RaizGravadora raiz;
@@ -97,13 +107,7 @@ struct Ambiente {
     ctx.esconder_janela = [this] { ganchos.push_back("esconder"); };
     ctx.tem_bandeja = [] { return true; };
     ctx.encerrar_processo = [this](int codigo) { ganchos.push_back("encerrar " + std::to_string(codigo)); };
-    // The shell's wheel, as start-up connects it.
-    roda.estado = ctx.estado;
-    roda.atualizar = [this] { (*ctx.atualizar)(); };
-    roda.definir_valor_canal = [this](int32_t i, int64_t v) { app::main::definir_valor_canal_ui(ctx, i, v); };
-    roda.suavizacao = &timer_roda;
-    timer_roda.ao_expirar([this] { app::main::passo_suavizacao(roda); });
-    ctx.volume_pela_roda = [this](int32_t i, float d) { app::main::volume_pela_roda(roda, i, d); };
+    ligar_roda(ctx, roda, timer_roda);
   }
 
   // After the test changed the hooks.

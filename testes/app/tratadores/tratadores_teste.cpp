@@ -177,6 +177,8 @@ TEST(Escolha, AlvosDispositivosEFontes) {
   a.raiz.definir_tipo_escolha(0);
   a.raiz.escolher_item(0, "master");
   EXPECT_EQ(controlador::alvo_canal(*a.ctx.estado->emprestar(), 0), "master");
+  EXPECT_EQ(a.raiz.tipo_escolha(), 0) << "closed only after the click's handler";
+  rodar_eventos(10);
   EXPECT_EQ(a.raiz.tipo_escolha(), -1);
 
   // A device the system refuses: an error box; the panel closes anyway.
@@ -190,6 +192,7 @@ TEST(Escolha, AlvosDispositivosEFontes) {
     EXPECT_EQ(c->fila_ui.back().texto, "Não consegui trocar o dispositivo de áudio.");
     EXPECT_TRUE(c->alterado);
   }
+  rodar_eventos(10);
   EXPECT_EQ(a.raiz.tipo_escolha(), -1);
 
   // A font name is stored as text even when it reads as JSON.
@@ -200,6 +203,7 @@ TEST(Escolha, AlvosDispositivosEFontes) {
 
   a.raiz.definir_tipo_escolha(3);
   a.raiz.fechar_escolha();
+  rodar_eventos(10);
   EXPECT_EQ(a.raiz.tipo_escolha(), -1);
 }
 
