@@ -133,6 +133,20 @@ class PaginaAjustes : public testing::Test {
     QQmlProperty::write(pagina(), "deslocamento_rolagem", -std::clamp(y - 150, 0.0, std::max(faixa, 0.0)));
     esperar(20);
   }
+  // The choice-list panel's entry showing `rotulo`, or nullptr.
+  QQuickItem* entrada_escolha(const QString& rotulo) {
+    std::vector<QQuickItem*> pilha{w().contentItem()};
+    while (!pilha.empty()) {
+      QQuickItem* i = pilha.back();
+      pilha.pop_back();
+      if (i->property("cabecalho").isValid() && i->property("lista").isValid()) {
+        if (QObject* m = i->property("model").value<QObject*>(); m && m->property("rotulo").toString() == rotulo)
+          return i;
+      }
+      for (QQuickItem* f : i->childItems()) pilha.push_back(f);
+    }
+    return nullptr;
+  }
   QObject* registro(QQuickItem* linha) { return linha->property("linha").value<QObject*>(); }
   QVariant campo(QQuickItem* linha, const char* nome) { return QQmlProperty::read(registro(linha), nome); }
   json::Valor documento(const std::string& nome) {
@@ -403,19 +417,16 @@ TEST_F(PaginaAjustes, CampoDeSaidaAbreAListaEEscolhe) {
   EXPECT_DOUBLE_EQ(popup->y(), canto.y());
   EXPECT_DOUBLE_EQ(popup->largura(), 420);
   EXPECT_DOUBLE_EQ(popup->altura(), 46);
-  auto* itens = QQmlProperty::read(&w(), "itens_escolha").value<QAbstractItemModel*>();
-  ASSERT_TRUE(itens);
-  const int papel_valor = itens->roleNames().key("valor"), papel_rotulo = itens->roleNames().key("rotulo");
-  QString headset;
-  for (int i = 0; i < itens->rowCount(); ++i)
-    if (itens->data(itens->index(i, 0), papel_rotulo).toString().startsWith("Headset"))
-      headset = itens->data(itens->index(i, 0), papel_valor).toString();
-  ASSERT_FALSE(headset.isEmpty());
-
-  raiz().escolher_item(100, headset.toStdString());
-  esperar(20);
+  // The list's entry for the headset, in the panel the field opened.
+  esperar(200);
+  salvar(QStringLiteral("pravex_ajustes_lista_saidas.png"));
+  QQuickItem* headset = entrada_escolha(QStringLiteral("Headset (HyperX Cloud II)"));
+  ASSERT_TRUE(headset);
+  const std::string id = headset->property("model").value<QObject*>()->property("valor").toString().toStdString();
+  ASSERT_FALSE(id.empty());
+  clicar(centro(headset));
   EXPECT_EQ(raiz().tipo_escolha(), -1);
-  EXPECT_EQ(m.maquina().audio().padrao(plataforma::Fluxo::saida, plataforma::Papel::console), headset.toStdString());
+  EXPECT_EQ(m.maquina().audio().padrao(plataforma::Fluxo::saida, plataforma::Papel::console), id);
   passo();
   EXPECT_EQ(campo_saida->property("linha").value<QObject*>()->property("valor").toString(),
             QStringLiteral("Headset (HyperX Cloud II)"));
@@ -641,8 +652,12 @@ TEST_F(PaginaAjustes, BotaoDaFonteAbreALista) {
   EXPECT_EQ(raiz().tipo_escolha(), 102);
   EXPECT_DOUBLE_EQ(janela->globais().posicao_popup->largura(), 190);
   EXPECT_EQ(raiz().valor_escolhido(), "Inter");
-  raiz().escolher_item(102, "Georgia");
-  esperar(20);
+  esperar(200);
+  salvar(QStringLiteral("pravex_ajustes_lista_fontes.png"));
+  QQuickItem* georgia = entrada_escolha(QStringLiteral("Georgia"));
+  ASSERT_TRUE(georgia);
+  clicar(centro(georgia));
+  EXPECT_EQ(raiz().tipo_escolha(), -1);
   EXPECT_EQ(documento("letra.json")["fonte"], "Georgia");
   EXPECT_EQ(botao->property("texto").toString(), QStringLiteral("Georgia"));
 }
