@@ -9,66 +9,22 @@
 
 #include "ajustes/documentos.h"
 #include "apoio_ajustes.h"
-#include "app/graficos/chamadas.h"
-#include "app/janela/apoio.h"
-#include "app/janela/janela_principal.h"
 #include "app/main/previa_widget.h"
-#include "app/tratadores/apoio.h"
-#include "app/vinculo/atualizar.h"
-#include "app/vinculo/escolha.h"
-#include "app/vinculo/tratadores.h"
-#include "config/configuracao.h"
+#include "app/tratadores/programa.h"
 
 namespace {
 
 using app::janela::JanelaPrincipal;
 
-// The settings page over the real window, wired to the real handlers and
-// the refresh over a simulated machine, as start-up wires them.
+// The settings page in the real window driven by the program's handlers,
+// with the hot-key capture reading a simulated keyboard on a timer the test
+// fires.
 class PaginaAjustes : public testing::Test {
  protected:
   void SetUp() override {
-    auto j = JanelaPrincipal::criar(motor);
-    ASSERT_TRUE(j) << j.error();
-    janela = std::move(*j);
-    auto cfg = config::carregar(m.maquina().arquivos(), apoio::arquivo_config);
-    ctx.estado = std::make_shared<app::main::EstadoApp>(
-        std::move(controlador::montar(m.sistema(), std::move(cfg), [] {}).controlador));
-    ctx.tela = std::make_shared<app::main::CelulaTela>();
-    {
-      auto t = ctx.tela->emprestar_mut();
-      t->raiz = &janela->raiz();
-      t->aparencia = &janela->global_aparencia();
-      t->armazem = janela->globais().armazem;
-    }
-    ctx.sistema = m.sistema();
-    ctx.janela = &operacoes;
-    ctx.notificador = ctx.estado->emprestar()->notificador;
-    ctx.atualizar = std::make_shared<const std::function<void()>>([this] {
-      auto c = ctx.estado->emprestar_mut();
-      auto t = ctx.tela->emprestar_mut();
-      app::main::atualizar_tela(*t, *c);
-    });
-    ctx.definir_ajuste = [](controlador::Controlador& c, const std::string& chave, const json::Valor& v) {
-      ajustes::definir_ajuste(c, chave, v);
-    };
-    ctx.posicionar_popup = [this](double x, double y, double l, double a) {
-      janela->globais().posicao_popup->definir(x, y, l, a);
-    };
-    ctx.ajustes.preencher_seletor = [](app::main::EstadoTela& t, controlador::Controlador& c,
-                                       std::vector<app::main::EntradaSeletor> entradas, const std::string& atual,
-                                       bool icones) {
-      std::vector<app::main::EntradaEscolha> e;
-      for (auto& x : entradas) e.push_back({std::move(x.valor), std::move(x.texto)});
-      app::main::preencher_seletor(t, c, std::move(e), atual, icones);
-    };
+    // The capture reads both through the context when it runs.
     ctx.ajustes.teclas = teclas;
     ctx.ajustes.temporizador_captura = captura;
-    graficos::conectar_chamadas(*janela->globais().chamadas);
-    app::main::conectar_chamadas_atualizar(janela->raiz(), ctx);
-    app::main::conectar_chamadas(janela->raiz(), ctx);
-    app::main::conectar_chamadas_ajustes(janela->raiz(), ctx);
-    ASSERT_TRUE(janela->mostrar());
     abrir(0, 0);
   }
 
@@ -158,12 +114,12 @@ class PaginaAjustes : public testing::Test {
     quadro.save(QDir::temp().filePath(nome));
   }
 
-  teste::RelogioAnimacao relogio;
-  apoio::MaquinaTemporaria m;
-  QQmlEngine motor;
-  std::unique_ptr<JanelaPrincipal> janela;
-  apoio::JanelaGravadora operacoes;
-  app::main::ContextoUi ctx;
+  apoio::Programa programa;
+  apoio::MaquinaTemporaria& m = programa.m;
+  std::unique_ptr<JanelaPrincipal>& janela = programa.janela;
+  apoio::JanelaGravadora& operacoes = programa.operacoes;
+  app::main::ContextoUi& ctx = programa.ctx;
+  teste::RelogioAnimacao& relogio = programa.relogio_animacao;
   std::shared_ptr<plataforma::simulada::EstadoTeclasSimulado> teclas =
       std::make_shared<plataforma::simulada::EstadoTeclasSimulado>();
   std::shared_ptr<apoio::TemporizadorFalso> captura = std::make_shared<apoio::TemporizadorFalso>();
