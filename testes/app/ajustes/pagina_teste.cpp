@@ -130,8 +130,8 @@ class PaginaAjustes : public testing::Test {
 // the parts its record calls for.
 TEST_F(PaginaAjustes, CadaAbaMostraSuasSecoes) {
   struct Caso {
-    const char* aba;      // tab label
-    const char* subaba;   // sub-tab label, or nullptr
+    const char* aba;     // tab label
+    const char* subaba;  // sub-tab label, or nullptr
     int aba_ajustes, subaba_letra;
     bool previa_widget, previa_letra;
     const char* captura;
@@ -200,8 +200,7 @@ TEST_F(PaginaAjustes, CadaAbaMostraSuasSecoes) {
       const bool com_ajuda = !campo("ajuda").toString().isEmpty();
       const QQuickItem* ajuda = nullptr;
       for (QQuickItem* f : l->childItems())
-        if (f->property("wrapMode").isValid() && f->property("text").toString() == campo("ajuda").toString())
-          ajuda = f;
+        if (f->property("wrapMode").isValid() && f->property("text").toString() == campo("ajuda").toString()) ajuda = f;
       const double altura = com_ajuda ? std::max(std::floor(ajuda->implicitHeight()) + 43, 60.0) : 60;
       EXPECT_DOUBLE_EQ(l->height(), altura);
       EXPECT_DOUBLE_EQ(l->width(), largura_conteudo);
@@ -283,7 +282,8 @@ TEST_F(PaginaAjustes, ChaveEscolhaECorGravamAConfiguracao) {
   EXPECT_EQ(campo(cor, "ajuda").toString(), QStringLiteral("Azul"));
   std::vector<int> aneis;
   for (QQuickItem* a : paleta->childItems())
-    if (a->property("selecionada").isValid()) aneis.push_back(static_cast<int>(a->property("border").value<QObject*>()->property("width").toDouble()));
+    if (a->property("selecionada").isValid())
+      aneis.push_back(static_cast<int>(a->property("border").value<QObject*>()->property("width").toDouble()));
   EXPECT_EQ(aneis, (std::vector<int>{0, 2, 0, 0, 0, 0}));
   salvar(QStringLiteral("pravex_ajustes_aparencia_mudada.png"));
 }
@@ -349,7 +349,8 @@ TEST_F(PaginaAjustes, DeslizanteECorDaLetraMudamAPrevia) {
   QQuickItem* copia = achar(previa, "sombra_letra");
   EXPECT_FALSE(texto->property("text").toString().isEmpty());
   EXPECT_EQ(texto->property("color").value<QColor>(), QColor(0xc7, 0x7b, 0xff));
-  EXPECT_DOUBLE_EQ(texto->property("font").value<QFont>().pixelSize(), std::round(QQmlProperty::read(&w(), "tamanho_letra").toDouble()));
+  EXPECT_DOUBLE_EQ(texto->property("font").value<QFont>().pixelSize(),
+                   std::round(QQmlProperty::read(&w(), "tamanho_letra").toDouble()));
   EXPECT_DOUBLE_EQ(copia->y(), std::max(QQmlProperty::read(&w(), "tamanho_letra").toDouble() / 18, 1.0));
   EXPECT_EQ(copia->property("color").value<QColor>().alpha(), 0);
   salvar(QStringLiteral("pravex_ajustes_letra_mudada.png"));
@@ -396,7 +397,8 @@ TEST_F(PaginaAjustes, PreviaDoWidget) {
   {
     auto c = ctx.estado->emprestar_mut();
     auto t = ctx.tela->emprestar_mut();
-    app::main::quadro_previa(*t, *c, app::main::desenhar_previa_widget, QQmlProperty::read(&w(), "largura_conteudo").toDouble());
+    app::main::quadro_previa(*t, *c, app::main::desenhar_previa_widget,
+                             QQmlProperty::read(&w(), "largura_conteudo").toDouble());
   }
   esperar(20);
   QQuickItem* cartao = achar(pagina(), "previa_widget")->property("item").value<QQuickItem*>();
@@ -466,7 +468,7 @@ TEST_F(PaginaAjustes, BarraDeRolagemERoda) {
   clicar(em(trilho, 6, T - 5));  // below the thumb: one page down
   EXPECT_DOUBLE_EQ(deslocamento(), -std::min(altura_pagina, faixa));
   EXPECT_DOUBLE_EQ(alca->width(), 7);  // under the pointer
-  clicar(em(trilho, 6, 2));  // above the thumb: back, stopping at the top
+  clicar(em(trilho, 6, 2));            // above the thumb: back, stopping at the top
   EXPECT_DOUBLE_EQ(deslocamento(), 0);
 
   // Dragging the thumb past the end pins the content at the end.
@@ -575,7 +577,8 @@ TEST_F(PaginaAjustes, BotaoDoAtalhoCapturaERegistra) {
   const json::Valor esperado{{"mods", 3}, {"vk", 75}, {"texto", "Ctrl + Alt + K"}};
   EXPECT_EQ(documento("config.json")["atalho"], esperado);
   bool registrado = false;
-  for (const auto& r : m.maquina().atalhos().registrados()) registrado |= r.thread != 0 && r.vk == 75 && (r.mods & 7) == 3;
+  for (const auto& r : m.maquina().atalhos().registrados())
+    registrado |= r.thread != 0 && r.vk == 75 && (r.mods & 7) == 3;
   EXPECT_TRUE(registrado);
   // The row shows the new combination and the reset glyph.
   EXPECT_NE(campo(atalho, "texto_botao").toString().indexOf("Ctrl + Alt + K"), -1);
@@ -602,7 +605,8 @@ TEST_F(PaginaAjustes, BotaoDaFonteAbreALista) {
     for (QQuickItem* f : i->childItems()) pilha.push_back(f);
   }
   ASSERT_TRUE(rotulo);
-  EXPECT_NEAR(seta->mapToItem(fonte, QPointF(0, 0)).x(), rotulo->mapToItem(fonte, QPointF(rotulo->width(), 0)).x() + 5, 0.5);
+  EXPECT_NEAR(seta->mapToItem(fonte, QPointF(0, 0)).x(), rotulo->mapToItem(fonte, QPointF(rotulo->width(), 0)).x() + 5,
+              0.5);
 
   clicar(centro(botao));
   EXPECT_EQ(raiz().tipo_escolha(), 102);

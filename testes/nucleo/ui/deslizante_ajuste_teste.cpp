@@ -1,8 +1,8 @@
-#include "ui/deslizante_ajuste.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "ui/deslizante_ajuste.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ TEST(DeslizanteAjuste, Fracao) {
                                          {7, 10, 10, 0},  // empty range
                                          {7, 10, 0, 0},   // inverted range
                                          {nan, 0, 100, 0}}) {
-    EXPECT_DOUBLE_EQ(d::fracao(c.valor, c.minimo, c.maximo), c.esperado) << c.valor << " " << c.minimo << " " << c.maximo;
+    EXPECT_DOUBLE_EQ(d::fracao(c.valor, c.minimo, c.maximo), c.esperado)
+        << c.valor << " " << c.minimo << " " << c.maximo;
   }
 }
 
