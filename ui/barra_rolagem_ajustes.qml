@@ -17,12 +17,9 @@ Item {
     readonly property real trilho: raiz.altura_pagina - 20
     readonly property bool ativa: toque.containsMouse || toque.pressed
     readonly property real faixa_rolagem: altura_rolavel - raiz.altura_pagina
-    readonly property real altura_alca: Math.max(trilho * raiz.altura_pagina / altura_rolavel, 30)
-    readonly property real y_alca: Math.min(Math.max(-deslocamento_rolagem / faixa_rolagem, 0), 1) * (trilho - altura_alca)
-
-    function ir_para(distancia) {
-        rolar(-Math.min(Math.max(distancia, 0), faixa_rolagem));
-    }
+    readonly property real distancia: -deslocamento_rolagem
+    readonly property real altura_alca: Regras.altura_alca_ajustes(trilho, raiz.altura_pagina, altura_rolavel)
+    readonly property real y_alca: Regras.y_alca_ajustes(distancia, faixa_rolagem, trilho, altura_alca)
 
     Item {
         id: faixa
@@ -49,21 +46,18 @@ Item {
             acceptedButtons: Qt.LeftButton
             preventStealing: true
             onPressed: (m) => {
-                if (m.y >= barra.y_alca && m.y <= barra.y_alca + barra.altura_alca) {
-                    barra.ancora_arraste = m.y - barra.y_alca;
-                    return;
-                }
-                barra.ancora_arraste = -1;
-                const d = -barra.deslocamento_rolagem;
-                barra.ir_para(m.y > barra.y_alca ? d + barra.raiz.altura_pagina : d - barra.raiz.altura_pagina);
+                const r = Regras.pressionar_barra_ajustes(m.y, barra.distancia, barra.faixa_rolagem, barra.trilho,
+                                                          barra.raiz.altura_pagina, barra.altura_alca);
+                barra.ancora_arraste = r.ancora;
+                if (r.ancora < 0) barra.rolar(-r.distancia);
             }
             onPositionChanged: (m) => {
                 if (!pressed || barra.ancora_arraste < 0) return;
-                const r = (m.y - barra.ancora_arraste) / Math.max(barra.trilho - barra.altura_alca, 1);
-                barra.rolar(-Math.min(Math.max(r, 0), 1) * barra.faixa_rolagem);
+                barra.rolar(-Regras.arrastar_barra_ajustes(m.y, barra.ancora_arraste, barra.faixa_rolagem,
+                                                           barra.trilho, barra.altura_alca));
             }
             onWheel: (w) => {
-                barra.ir_para(-barra.deslocamento_rolagem - w.angleDelta.y);
+                barra.rolar(-Regras.rolar_barra_ajustes(barra.distancia, w.angleDelta.y, barra.faixa_rolagem));
                 w.accepted = true;
             }
         }

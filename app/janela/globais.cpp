@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "app/janela/conversao.h"
+#include "ui/barra_rolagem.h"
 #include "ui/controle_volume.h"
 #include "ui/deslizante_ajuste.h"
 #include "ui/glifos.h"
@@ -295,6 +296,28 @@ double Regras::fracao_ajuste(double valor, double minimo, double maximo) const {
 
 int Regras::valor_ajuste(double mx, int minimo, int maximo) const {
   return ui::deslizante_ajuste::valor_no_ponteiro(mx, minimo, maximo);
+}
+
+double Regras::altura_alca_ajustes(double trilho, double altura_visivel, double altura_conteudo) const {
+  return ui::barra_rolagem::altura_alca(trilho, altura_visivel, altura_conteudo);
+}
+
+double Regras::y_alca_ajustes(double distancia, double faixa, double trilho, double altura_alca) const {
+  return ui::barra_rolagem::y_alca(distancia, faixa, trilho, altura_alca);
+}
+
+QVariantMap Regras::pressionar_barra_ajustes(double p, double distancia, double faixa, double trilho,
+                                             double altura_visivel, double altura_alca) const {
+  const auto r = ui::barra_rolagem::pressionar(p, distancia, faixa, trilho, altura_visivel, altura_alca);
+  return {{QStringLiteral("ancora"), r.ancora}, {QStringLiteral("distancia"), r.distancia}};
+}
+
+double Regras::arrastar_barra_ajustes(double p, double ancora, double faixa, double trilho, double altura_alca) const {
+  return ui::barra_rolagem::arrastar(p, ancora, faixa, trilho, altura_alca);
+}
+
+double Regras::rolar_barra_ajustes(double distancia, double delta, double faixa) const {
+  return ui::barra_rolagem::rolar(distancia, delta, faixa);
 }
 
 double Regras::tamanho_mudo(double tamanho_texto) const { return ui::controle_volume::tamanho_mudo(tamanho_texto); }
