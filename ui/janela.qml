@@ -582,7 +582,11 @@ Window {
                 active: janela.pagina === 3
                 sourceComponent: PaginaEqualizador { raiz: janela }
             }
-            Loader { id: pagina_configuracoes; active: janela.pagina === 4 }
+            Loader {
+                id: pagina_configuracoes
+                active: janela.pagina === 4
+                sourceComponent: PaginaConfiguracoes { raiz: janela }
+            }
         }
 
         Loader {

@@ -12,8 +12,10 @@
 #include <atomic>
 
 #include "app/janela/conversao.h"
+#include "ui/barra_rolagem.h"
 #include "ui/coluna_banda.h"
 #include "ui/controle_volume.h"
+#include "ui/deslizante_ajuste.h"
 #include "ui/faixa_canais.h"
 #include "ui/glifos.h"
 #include "ui/inicio.h"
@@ -289,6 +291,36 @@ QVariant Regras::girar_ao_mover(double mx, double my, double w, double h) const 
 
 double Regras::fracao_deslizante(double my, double altura_imagem) const {
   return ui::controle_volume::fracao_deslizante(my, altura_imagem);
+}
+
+double Regras::fracao_ajuste(double valor, double minimo, double maximo) const {
+  return ui::deslizante_ajuste::fracao(valor, minimo, maximo);
+}
+
+int Regras::valor_ajuste(double mx, int minimo, int maximo) const {
+  return ui::deslizante_ajuste::valor_no_ponteiro(mx, minimo, maximo);
+}
+
+double Regras::altura_alca_ajustes(double trilho, double altura_visivel, double altura_conteudo) const {
+  return ui::barra_rolagem::altura_alca(trilho, altura_visivel, altura_conteudo);
+}
+
+double Regras::y_alca_ajustes(double distancia, double faixa, double trilho, double altura_alca) const {
+  return ui::barra_rolagem::y_alca(distancia, faixa, trilho, altura_alca);
+}
+
+QVariantMap Regras::pressionar_barra_ajustes(double p, double distancia, double faixa, double trilho,
+                                             double altura_visivel, double altura_alca) const {
+  const auto r = ui::barra_rolagem::pressionar(p, distancia, faixa, trilho, altura_visivel, altura_alca);
+  return {{QStringLiteral("ancora"), r.ancora}, {QStringLiteral("distancia"), r.distancia}};
+}
+
+double Regras::arrastar_barra_ajustes(double p, double ancora, double faixa, double trilho, double altura_alca) const {
+  return ui::barra_rolagem::arrastar(p, ancora, faixa, trilho, altura_alca);
+}
+
+double Regras::rolar_barra_ajustes(double distancia, double delta, double faixa) const {
+  return ui::barra_rolagem::rolar(distancia, delta, faixa);
 }
 
 double Regras::tamanho_mudo(double tamanho_texto) const { return ui::controle_volume::tamanho_mudo(tamanho_texto); }

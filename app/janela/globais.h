@@ -192,6 +192,18 @@ class Regras : public QObject {
   Q_INVOKABLE QVariant girar_ao_pressionar(double mx, double my, double w, double h) const;
   Q_INVOKABLE QVariant girar_ao_mover(double mx, double my, double w, double h) const;
   Q_INVOKABLE double fracao_deslizante(double my, double altura_imagem) const;
+  // The settings slider: knob fraction, and the value under the pointer.
+  Q_INVOKABLE double fracao_ajuste(double valor, double minimo, double maximo) const;
+  Q_INVOKABLE int valor_ajuste(double mx, int minimo, int maximo) const;
+  // The settings scroll bar: thumb height and top, and the distance scrolled
+  // after a press ({ancora, distancia}), a thumb drag and a wheel turn.
+  Q_INVOKABLE double altura_alca_ajustes(double trilho, double altura_visivel, double altura_conteudo) const;
+  Q_INVOKABLE double y_alca_ajustes(double distancia, double faixa, double trilho, double altura_alca) const;
+  Q_INVOKABLE QVariantMap pressionar_barra_ajustes(double p, double distancia, double faixa, double trilho,
+                                                   double altura_visivel, double altura_alca) const;
+  Q_INVOKABLE double arrastar_barra_ajustes(double p, double ancora, double faixa, double trilho,
+                                            double altura_alca) const;
+  Q_INVOKABLE double rolar_barra_ajustes(double distancia, double delta, double faixa) const;
   Q_INVOKABLE double tamanho_mudo(double tamanho_texto) const;
   // The Aplicativos page's strip (ui::faixa_canais).
   Q_INVOKABLE double largura_faixa(int linhas, bool pode_adicionar) const;

@@ -262,7 +262,7 @@ TEST_F(Janela, PaginasUmaDeCadaVez) {
                             {"pagina_aplicativos", 1, true},
                             {"pagina_microfone", 2, true},
                             {"pagina_equalizador", 3, true},
-                            {"pagina_configuracoes", 4, false}};
+                            {"pagina_configuracoes", 4, true}};
   for (int p : {0, 1, 2, 3, 4, 9}) {
     raiz().definir_pagina(p);
     for (const auto& pg : paginas)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "ajustes/documentos.h"
 #include "apoio.h"
 #include "app/graficos/chamadas.h"
 #include "app/janela/apoio.h"
@@ -69,6 +70,9 @@ struct Programa {
     ctx.notificador = ctx.estado->emprestar()->notificador;
     ctx.sistema = m.sistema();
     ctx.janela = &operacoes;
+    ctx.definir_ajuste = [](controlador::Controlador& c, const std::string& chave, const json::Valor& v) {
+      ajustes::definir_ajuste(c, chave, v);
+    };
     ctx.posicionar_popup = [this](double x, double y, double l, double a) {
       janela->globais().posicao_popup->definir(x, y, l, a);
     };
