@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <tuple>
 
 #include "app/janela/globais.h"
@@ -45,6 +46,27 @@ FuncaoPilula criar_contorno_pilula() {
   };
 }
 
+FuncaoContornoTingido criar_contorno_tingido() {
+  struct Cache {
+    std::mutex trava;
+    std::map<std::tuple<int, int, int, uint32_t>, app::janela::Imagem> imagens;
+  };
+  auto cache = std::make_shared<Cache>();
+  return [cache](int largura, int altura, int raio, ui::Cor cor) {
+    largura = std::clamp(largura, 1, 1600);
+    altura = std::clamp(altura, 1, 200);
+    raio = std::clamp(raio, 0, std::min(largura, altura) / 2);
+    const uint32_t rgba = uint32_t(cor.r) << 24 | uint32_t(cor.g) << 16 | uint32_t(cor.b) << 8 | cor.a;
+    std::lock_guard trava(cache->trava);
+    if (cache->imagens.size() > maximo_pilulas) cache->imagens.clear();
+    auto& img = cache->imagens[{largura, altura, raio, rgba}];
+    if (!img)
+      img = imagem(tingir(desenhar_contorno_arredondado(uint32_t(largura), uint32_t(altura), raio),
+                          Rgb8{cor.r, cor.g, cor.b}, cor.a));
+    return img;
+  };
+}
+
 FuncaoCartao criar_cartao_arredondado() {
   auto cache = std::make_shared<std::map<std::tuple<int, int, int, int, bool>, app::janela::Imagem>>();
   return [cache](int largura, int altura, int raio, int margem, bool claro) {
@@ -58,6 +80,7 @@ FuncaoCartao criar_cartao_arredondado() {
 
 void conectar_chamadas(app::janela::ChamadasGlobais& chamadas) {
   chamadas.registrar_contorno_pilula(criar_contorno_pilula());
+  chamadas.registrar_contorno_tingido(criar_contorno_tingido());
   chamadas.registrar_cartao_arredondado(criar_cartao_arredondado());
 }
 

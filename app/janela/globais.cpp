@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QStringList>
 #include <atomic>
 
 #include "app/janela/conversao.h"
@@ -49,6 +50,46 @@ QImage ArmazemImagens::requestImage(const QString& id, QSize* tamanho, const QSi
   QMutexLocker trava(&trava_);
   const auto it = imagens_.find(chave);
   QImage imagem = it == imagens_.end() ? QImage() : it->second;
+  if (tamanho) *tamanho = imagem.size();
+  return imagem;
+}
+
+// ---- GeradorContornos
+
+GeradorContornos::GeradorContornos(QString id) : QQuickImageProvider(QQuickImageProvider::Image), id_(std::move(id)) {}
+
+void GeradorContornos::registrar(Funcao f) {
+  QMutexLocker trava(&trava_);
+  funcao_ = std::move(f);
+}
+
+QString GeradorContornos::url(int largura, int altura, int raio, const QColor& cor, int geracao) const {
+  return QStringLiteral("image://%1/%2/%3/%4/%5/%6")
+      .arg(id_)
+      .arg(largura)
+      .arg(altura)
+      .arg(raio)
+      .arg(cor.name(QColor::HexArgb).mid(1))
+      .arg(geracao);
+}
+
+QImage GeradorContornos::requestImage(const QString& id, QSize* tamanho, const QSize&) {
+  const QStringList partes = id.split(QLatin1Char('/'));
+  QImage imagem;
+  bool ok[4] = {false, false, false, false};
+  if (partes.size() >= 4) {
+    const int largura = partes[0].toInt(&ok[0]);
+    const int altura = partes[1].toInt(&ok[1]);
+    const int raio = partes[2].toInt(&ok[2]);
+    const uint argb = partes[3].toUInt(&ok[3], 16);
+    if (ok[0] && ok[1] && ok[2] && ok[3]) {
+      const ui::Cor cor{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
+                        static_cast<uint8_t>(argb >> 24)};
+      QMutexLocker trava(&trava_);
+      if (funcao_)
+        if (const Imagem i = funcao_(largura, altura, raio, cor)) imagem = para_qimage(*i);
+    }
+  }
   if (tamanho) *tamanho = imagem.size();
   return imagem;
 }
@@ -130,12 +171,23 @@ void PosicaoPopup::definir(double x, double y, double largura, double altura) {
 
 // ---- ChamadasGlobais
 
-ChamadasGlobais::ChamadasGlobais(ArmazemImagens& armazem, QObject* pai) : QObject(pai), armazem_(armazem) {}
+ChamadasGlobais::ChamadasGlobais(ArmazemImagens& armazem, GeradorContornos& contornos, QObject* pai)
+    : QObject(pai), armazem_(armazem), contornos_(contornos) {}
 
 void ChamadasGlobais::registrar_contorno_pilula(FuncaoPilula f) {
   pilula_ = std::move(f);
   ++geracao_;
   emit geracao_mudou();
+}
+
+void ChamadasGlobais::registrar_contorno_tingido(GeradorContornos::Funcao f) {
+  contornos_.registrar(std::move(f));
+  ++geracao_;
+  emit geracao_mudou();
+}
+
+QString ChamadasGlobais::contorno_tingido(int largura, int altura, int raio, const QColor& cor) const {
+  return contornos_.url(largura, altura, raio, cor, geracao_);
 }
 
 void ChamadasGlobais::registrar_cartao_arredondado(FuncaoCartao f) {
@@ -254,15 +306,17 @@ std::atomic<int> proxima_janela{0};
 GlobaisJanela::GlobaisJanela(QQmlEngine& m)
     : motor(m),
       armazem(new ArmazemImagens(QStringLiteral("pravex%1").arg(++proxima_janela))),
+      contornos(new GeradorContornos(armazem->id() + QStringLiteral("c"))),
       dono_objetos(std::make_unique<QObject>()) {
   QObject* o = dono_objetos.get();
   aparencia = new AparenciaQt(*armazem, o);
   paleta = new PaletaSistema(o);
   posicao_popup = new PosicaoPopup(o);
-  chamadas = new ChamadasGlobais(*armazem, o);
+  chamadas = new ChamadasGlobais(*armazem, *contornos, o);
   escala = new EscalaJanela(o);
   regras = new Regras(o);
   motor.addImageProvider(armazem->id(), armazem);  // the engine owns it from here
+  motor.addImageProvider(contornos->id(), contornos);
   contexto = std::make_unique<QQmlContext>(motor.rootContext());
   contexto->setContextProperties({
       {QStringLiteral("Aparencia"), QVariant::fromValue<QObject*>(aparencia)},
@@ -274,6 +328,9 @@ GlobaisJanela::GlobaisJanela(QQmlEngine& m)
   });
 }
 
-GlobaisJanela::~GlobaisJanela() { motor.removeImageProvider(armazem->id()); }
+GlobaisJanela::~GlobaisJanela() {
+  motor.removeImageProvider(contornos->id());
+  motor.removeImageProvider(armazem->id());
+}
 
 }  // namespace app::janela

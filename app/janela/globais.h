@@ -38,6 +38,24 @@ class ArmazemImagens : public QQuickImageProvider {
   quint64 sequencia_ = 0;
 };
 
+// Tinted pill outlines, drawn when the markup asks for their URL
+// (image://<id>/<largura>/<altura>/<raio>/<#aarrggbb>/<geracao>); nothing is
+// stored per URL here, so an animated tint leaves no trail of pictures.
+class GeradorContornos : public QQuickImageProvider {
+ public:
+  using Funcao = std::function<Imagem(int largura, int altura, int raio, ui::Cor cor)>;
+  explicit GeradorContornos(QString id);
+  void registrar(Funcao f);
+  QString url(int largura, int altura, int raio, const QColor& cor, int geracao) const;
+  QImage requestImage(const QString& id, QSize* tamanho, const QSize& pedido) override;
+  const QString& id() const { return id_; }
+
+ private:
+  QString id_;
+  QMutex trava_;
+  Funcao funcao_;
+};
+
 class AparenciaQt : public QQmlPropertyMap, public Aparencia {
   Q_OBJECT
  public:
@@ -112,17 +130,23 @@ class ChamadasGlobais : public QObject {
  public:
   using FuncaoPilula = std::function<Imagem(int largura, int altura)>;
   using FuncaoCartao = std::function<Imagem(int largura, int altura, int raio, int margem, bool claro)>;
-  ChamadasGlobais(ArmazemImagens& armazem, QObject* pai);
+  ChamadasGlobais(ArmazemImagens& armazem, GeradorContornos& contornos, QObject* pai);
   int geracao() const { return geracao_; }
   void registrar_contorno_pilula(FuncaoPilula f);
+  void registrar_contorno_tingido(GeradorContornos::Funcao f);
   void registrar_cartao_arredondado(FuncaoCartao f);
   Q_INVOKABLE QString contorno_pilula(int largura, int altura);
+  // The pill outline in `cor` (colour replaced, alpha scaled by the colour's
+  // alpha), in physical pixels; the software scene graph cannot tint the
+  // white one, so a tint animation asks for one picture per frame.
+  Q_INVOKABLE QString contorno_tingido(int largura, int altura, int raio, const QColor& cor) const;
   Q_INVOKABLE QString cartao_arredondado(int largura, int altura, int raio, int margem, bool claro);
  signals:
   void geracao_mudou();
 
  private:
   ArmazemImagens& armazem_;
+  GeradorContornos& contornos_;
   FuncaoPilula pilula_;
   FuncaoCartao cartao_;
   int geracao_ = 0;
@@ -183,6 +207,7 @@ struct GlobaisJanela {
 
   QQmlEngine& motor;
   ArmazemImagens* armazem;  // owned by the engine, removed with the window
+  GeradorContornos* contornos;  // likewise
   std::unique_ptr<QObject> dono_objetos;
   AparenciaQt* aparencia;
   PaletaSistema* paleta;

@@ -33,7 +33,8 @@ class FiltroFechar final : public QObject {
 
 std::expected<void, std::string> registrar_fontes() {
   static const std::expected<void, std::string> resultado = []() -> std::expected<void, std::string> {
-    for (const char* fonte : {":/pravex/fontes/Inter.ttf", ":/pravex/fontes/MaterialIcons.ttf"}) {
+    for (const char* fonte : {":/pravex/fontes/Inter.ttf", ":/pravex/fontes/MaterialIcons.ttf",
+                              ":/pravex/fontes/DejaVuSans.ttf"}) {
       if (QFontDatabase::addApplicationFont(QString::fromLatin1(fonte)) < 0)
         return std::unexpected(std::string("a fonte embutida ") + fonte + " não pôde ser registrada");
     }

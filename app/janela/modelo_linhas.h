@@ -6,7 +6,9 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QVariant>
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -37,6 +39,18 @@ class ModeloLinhas : public QAbstractListModel, public ModeloLista {
       const QModelIndex m = index(static_cast<int>(i));
       emit dataChanged(m, m);
     }
+  }
+
+  // Row i changed by `f`; only the role `papel` is announced as changed, so
+  // bindings on the row's other fields are not re-run. Past the end: nothing.
+  void alterar(std::size_t i, const std::function<void(Linha&)>& f, const QByteArray& papel) {
+    if (i >= linhas_.size()) return;
+    f(linhas_[i]);
+    QList<int> papeis;
+    for (std::size_t p = 0; p < papeis_.size(); ++p)
+      if (papeis_[p].first == papel) papeis.append(Qt::UserRole + static_cast<int>(p));
+    const QModelIndex m = index(static_cast<int>(i));
+    emit dataChanged(m, m, papeis);
   }
 
   // Every row rewritten, whatever it held.

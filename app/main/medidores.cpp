@@ -86,11 +86,11 @@ void medidores_canais(ContextoMedidores& ctx, EstadoTela& t, Controlador& c) {
     c.niveis[k] = nivel_mostrado(nivel, c.medias_nivel[k]);
   }
 
-  const std::size_t linhas = ctx.linhas_canais ? ctx.linhas_canais() : 0;
+  const std::size_t linhas = ctx.linhas_canais ? ctx.linhas_canais(t) : 0;
   for (std::size_t m = 0; m < linhas && m < canais.size(); ++m) {
     vu::MedidorVu& medidor = capa::imagem_vu_canal(t.medidores_vu, *c.sistema.relogio, m);
     if (vu::atualizar_medidor(medidor, *c.sistema.relogio, std::nullopt, c.niveis[m]) && ctx.imagem_linha)
-      ctx.imagem_linha(m, copia(medidor));
+      ctx.imagem_linha(t, m, copia(medidor));
   }
 }
 

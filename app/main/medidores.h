@@ -19,8 +19,8 @@ struct ContextoMedidores {
   std::function<bool()> janela_mostrada;
   std::function<void()> parar;  // stops the meters timer
   // The channel list's rows: how many, and row m's meter picture.
-  std::function<std::size_t()> linhas_canais;
-  std::function<void(std::size_t, janela::Imagem)> imagem_linha;
+  std::function<std::size_t(const EstadoTela&)> linhas_canais;
+  std::function<void(EstadoTela&, std::size_t, janela::Imagem)> imagem_linha;
   // Draws one frame of the widget preview (the widget's render engine).
   std::function<void(EstadoTela&, controlador::Controlador&)> desenhar_previa;
   // The Mídia card size (logical pixels) the media meter was made for.

@@ -44,6 +44,7 @@
 #include "app/vinculo/atualizar.h"
 #include "app/vinculo/contexto_ui.h"
 #include "app/vinculo/escolha.h"
+#include "app/vinculo/linhas_canal.h"
 #include "app/vinculo/quadro.h"
 #include "app/vinculo/tratadores.h"
 #include "ajustes/documentos.h"
@@ -393,6 +394,8 @@ int principal(int argc, char** argv) {
   medidores.tela = tela;
   medidores.janela_mostrada = [&jan] { return jan.mostrada(); };
   medidores.parar = [&ui] { ui.timer_medidores_.stop(); };
+  medidores.linhas_canais = &numero_linhas_canal;
+  medidores.imagem_linha = &definir_vu_linha;
   medidores.desenhar_previa = [&jan, &ganchos](EstadoTela& t, Controlador& c) {
     quadro_previa(t, c, ganchos.desenhar_previa, largura_previa(jan));
   };

@@ -114,7 +114,7 @@ void atualizar_inicio(EstadoTela& tela, controlador::Controlador& c) {
   if (!tela.raiz) return;
   janela::Raiz& raiz = *tela.raiz;
   EdicaoInicio& e = tela.edicao_inicio;
-  ModelosInicio& m = modelos_inicio(e);
+  ModelosInicio& m = modelos_inicio(e, tela.armazem);
   instalar_modelos(raiz, m);
 
   uint32_t w = 1040, h = 684;

@@ -53,7 +53,7 @@ void abrir_menu(EstadoTela& tela, int32_t linha, int32_t coluna) {
     raiz.definir_imagem_botao_redondo_destaque(f(tema_desenho(tela.tipo_tema), true));
     raiz.definir_imagem_botao_redondo(f(tema_desenho(tela.tipo_tema), false));
   }
-  ModelosInicio& m = modelos_inicio(e);
+  ModelosInicio& m = modelos_inicio(e, tela.armazem);
   if (raiz.opcoes_menu_cartoes() != m.opcoes) raiz.definir_opcoes_menu_cartoes(m.opcoes);
   m.opcoes->atualizar(std::move(opcoes));
   raiz.definir_menu_cartoes_aberto(true);

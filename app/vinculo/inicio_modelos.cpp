@@ -4,13 +4,13 @@
 #include <QString>
 
 #include "app/janela/conversao.h"
+#include "app/vinculo/atualizar_modelo.h"
 
 namespace app::main {
 
 namespace {
 
 QVariant texto(const std::string& s) { return QString::fromStdString(s); }
-QVariant imagem(const janela::Imagem& i) { return i ? QVariant(janela::para_qimage(*i)) : QVariant(QImage()); }
 QVariant cor(inicio::Rgb c) { return QColor(c[0], c[1], c[2]); }
 
 template <class Linha>
@@ -21,13 +21,20 @@ std::shared_ptr<janela::ModeloLinhas<Linha>> modelo(typename janela::ModeloLinha
 
 }  // namespace
 
-std::shared_ptr<ModelosInicio> ModelosInicio::criar() {
+std::shared_ptr<ModelosInicio> ModelosInicio::criar(janela::ArmazemImagens* armazem) {
   auto m = std::make_shared<ModelosInicio>();
+  // One stored picture per card and per cell: each refresh replaces it.
+  auto moldura = [armazem](const CartaoInicio& l) {
+    return url_imagem(armazem, QStringLiteral("inicio.cartao.%1").arg(QString::fromStdString(l.id)), l.moldura);
+  };
+  auto celula = [armazem](const CelulaInicio& l, const char* qual, const janela::Imagem& i) {
+    return url_imagem(armazem, QStringLiteral("inicio.celula.%1.%2.%3").arg(l.linha).arg(l.coluna).arg(qual), i);
+  };
   m->cartoes = modelo<CartaoInicio>({
       {"glifo", [](const CartaoInicio& l) { return texto(l.glifo); }},
       {"id_cartao", [](const CartaoInicio& l) { return texto(l.id); }},
       {"nome", [](const CartaoInicio& l) { return texto(l.nome); }},
-      {"moldura", [](const CartaoInicio& l) { return imagem(l.moldura); }},
+      {"moldura", moldura},
       {"altura", [](const CartaoInicio& l) { return QVariant(l.altura); }},
       {"linhas", [](const CartaoInicio& l) { return QVariant(l.linhas); }},
       {"largura", [](const CartaoInicio& l) { return QVariant(l.largura); }},
@@ -37,8 +44,8 @@ std::shared_ptr<ModelosInicio> ModelosInicio::criar() {
       {"muda_altura", [](const CartaoInicio& l) { return QVariant(l.muda_altura); }},
   });
   m->celulas = modelo<CelulaInicio>({
-      {"imagem", [](const CelulaInicio& l) { return imagem(l.imagem); }},
-      {"imagem_destaque", [](const CelulaInicio& l) { return imagem(l.imagem_destaque); }},
+      {"imagem", [celula](const CelulaInicio& l) { return celula(l, "imagem", l.imagem); }},
+      {"imagem_destaque", [celula](const CelulaInicio& l) { return celula(l, "destaque", l.imagem_destaque); }},
       {"coluna", [](const CelulaInicio& l) { return QVariant(l.coluna); }},
       {"altura", [](const CelulaInicio& l) { return QVariant(l.altura); }},
       {"linha", [](const CelulaInicio& l) { return QVariant(l.linha); }},
@@ -66,8 +73,8 @@ std::shared_ptr<ModelosInicio> ModelosInicio::criar() {
   return m;
 }
 
-ModelosInicio& modelos_inicio(EdicaoInicio& e) {
-  if (!e.modelos) e.modelos = ModelosInicio::criar();
+ModelosInicio& modelos_inicio(EdicaoInicio& e, janela::ArmazemImagens* armazem) {
+  if (!e.modelos) e.modelos = ModelosInicio::criar(armazem);
   return *e.modelos;
 }
 

@@ -7,6 +7,10 @@
 #include "app/vinculo/edicao_inicio.h"
 #include "inicio/cartao_eq.h"
 
+namespace app::janela {
+class ArmazemImagens;
+}
+
 namespace app::main {
 
 struct CartaoInicio {
@@ -41,10 +45,11 @@ struct ModelosInicio {
   std::shared_ptr<janela::ModeloLinhas<CelulaInicio>> celulas;
   std::shared_ptr<janela::ModeloLinhas<OpcaoCartao>> opcoes;
   std::shared_ptr<janela::ModeloLinhas<BandaCartaoEq>> bandas;
-  static std::shared_ptr<ModelosInicio> criar();
+  // Row pictures reach the markup as URLs of `armazem` (none without one).
+  static std::shared_ptr<ModelosInicio> criar(janela::ArmazemImagens* armazem);
 };
 
 // The models of `e`, made on first use.
-ModelosInicio& modelos_inicio(EdicaoInicio& e);
+ModelosInicio& modelos_inicio(EdicaoInicio& e, janela::ArmazemImagens* armazem);
 
 }  // namespace app::main

@@ -222,6 +222,15 @@ std::shared_ptr<janela::ModeloLinhas<LinhaCanal>> novo_modelo_canais(janela::Arm
   return std::make_shared<janela::ModeloLinhas<L>>(std::move(papeis), [](const L&, const L&) { return true; });
 }
 
+std::size_t numero_linhas_canal(const EstadoTela& tela) {
+  return tela.modelo_canais ? tela.modelo_canais->linhas().size() : 0;
+}
+
+void definir_vu_linha(EstadoTela& tela, std::size_t m, janela::Imagem imagem) {
+  if (!tela.modelo_canais) return;
+  tela.modelo_canais->alterar(m, [&](LinhaCanal& l) { l.imagem_vu = std::move(imagem); }, "imagem_vu");
+}
+
 void atualizar_linhas_canal(EstadoTela& tela, controlador::Controlador& c, uint32_t tamanho_anel, bool aplicativos) {
   auto linhas = montar_linhas_canal(tela, c, tamanho_anel, aplicativos);
   const std::size_t extras = linhas.size() - controlador::canais_fixos;

@@ -46,6 +46,12 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
 // `pode_adicionar_canal`.
 void atualizar_linhas_canal(EstadoTela& tela, controlador::Controlador& c, uint32_t tamanho_anel, bool aplicativos);
 
+// What the 33 ms meters write between refreshes: the rows `canais` holds
+// (0 before the first refresh), and row m's meter picture, changed in place
+// so only that row's `imagem_vu` is read again.
+std::size_t numero_linhas_canal(const EstadoTela& tela);
+void definir_vu_linha(EstadoTela& tela, std::size_t m, janela::Imagem imagem);
+
 // An executable's icon at a logical size, cached by pixel size and path; a
 // failed extraction is not tried again for 15 s. Null without a path or an
 // icon.

@@ -33,7 +33,21 @@ void conectar_microfone(janela::Raiz& raiz, const Contexto& ctx) {
   raiz.ao_mutar_microfone([ctx] { no_controlador(*ctx, controlador::alternar_mudo_mic); });
   raiz.ao_alternar_ouvir_microfone(
       [ctx] { no_controlador(*ctx, [](controlador::Controlador& c) { controlador::alternar_ouvir_microfone(c); }); });
-  // Dragging the microphone's knob changes nothing; its slider and wheel do.
+  // The page reports the drag in percent of the knob; only its angle counts,
+  // over the channel knob's 270-degree sweep.
+  raiz.ao_girar_knob_microfone([ctx](janela::Ponto p) {
+    no_controlador(*ctx, [&](controlador::Controlador& c) { controlador::volume_mic_de_pot(c, valor_do_knob(p.dx, p.dy)); });
+  });
+}
+
+// Indices come from the markup: a channel past the last extra one is none.
+bool canal_existe(const controlador::Controlador& c, int32_t indice) {
+  return indice >= 0 &&
+         static_cast<std::size_t>(indice) < controlador::canais_fixos + controlador::numero_extras(c);
+}
+
+bool canal_existe(const ContextoUi& ctx, int32_t indice) {
+  return canal_existe(*ctx.estado->emprestar(), indice);
 }
 
 std::string alvo_da_posicao(controlador::Controlador& c, int32_t indice) {
@@ -96,9 +110,9 @@ int32_t banda_da_roda(double x, int32_t largura) {
 }
 
 void definir_valor_canal_ui(const ContextoUi& ctx, int32_t indice, int64_t valor) {
-  if (indice < 0) return;
   {
     auto c = ctx.estado->emprestar_mut();
+    if (!canal_existe(*c, indice)) return;
     const auto i = static_cast<std::size_t>(indice);
     if (i >= controlador::canais_fixos) {
       controlador::volume_extra_de_pot(*c, i - controlador::canais_fixos, valor);
@@ -119,10 +133,10 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
   raiz.ao_mover_deslizante([ctx](int indice, double f) { definir_valor_canal_ui(*ctx, indice, valor_da_fracao(f)); });
   // The wheel is the shell's (its 16 ms smoothing walks the value there).
   raiz.ao_rolar_canal([ctx](int indice, double delta) {
-    if (indice >= 0 && ctx->volume_pela_roda) ctx->volume_pela_roda(indice, static_cast<float>(delta));
+    if (canal_existe(*ctx, indice) && ctx->volume_pela_roda) ctx->volume_pela_roda(indice, static_cast<float>(delta));
   });
   raiz.ao_mutar_canal([ctx](int indice) {
-    if (indice < 0) return;
+    if (!canal_existe(*ctx, indice)) return;
     no_controlador(*ctx, [&](controlador::Controlador& c) {
       const auto i = static_cast<std::size_t>(indice);
       if (i >= controlador::canais_fixos)

@@ -235,15 +235,31 @@ ImagemRgba desenhar_brilho_tema() {
 }
 
 ImagemRgba desenhar_contorno_pilula(uint32_t largura, uint32_t altura) {
+  return desenhar_contorno_arredondado(largura, altura, std::min(largura, altura) / 2.0);
+}
+
+ImagemRgba desenhar_contorno_arredondado(uint32_t largura, uint32_t altura, double raio) {
   largura = std::clamp<uint32_t>(largura, 1, 1600);
   altura = std::clamp<uint32_t>(altura, 1, 200);
   Tela tela(largura, altura);
   const double W = largura, H = altura;
+  const double r = std::isfinite(raio) ? std::clamp(raio, 0.0, std::min(W, H) / 2) : std::min(W, H) / 2;
   para_cada(tela, [&](size_t x, size_t y, double px, double py) {
-    const double d = -distancia_retangulo(px, py, W / 2, H / 2, W / 2, H / 2, std::min(W, H) / 2);
+    const double d = -distancia_retangulo(px, py, W / 2, H / 2, W / 2, H / 2, r);
     misturar(tela, x, y, {255, 255, 255}, limitar01(1.1 - std::abs(d + 0.6)));
   });
   return imagem_para_ui(tela);
+}
+
+ImagemRgba tingir(const ImagemRgba& imagem, Rgb8 cor, uint8_t alfa) {
+  ImagemRgba r = imagem;
+  for (size_t i = 0; i + 3 < r.pixels.size(); i += 4) {
+    r.pixels[i] = cor[0];
+    r.pixels[i + 1] = cor[1];
+    r.pixels[i + 2] = cor[2];
+    r.pixels[i + 3] = static_cast<uint8_t>((r.pixels[i + 3] * alfa + 127) / 255);
+  }
+  return r;
 }
 
 }  // namespace graficos

@@ -38,5 +38,11 @@ ImagemRgba desenhar_moldura_tracejada(uint32_t largura, uint32_t altura, bool va
 ImagemRgba desenhar_brilho_tema();
 // White capsule outline filling largura x altura (1..1600 x 1..200).
 ImagemRgba desenhar_contorno_pilula(uint32_t largura, uint32_t altura);
+// The same ring inside a rounded rectangle of corner radius `raio` (limited
+// to half the shorter side, so the pill is the largest radius).
+ImagemRgba desenhar_contorno_arredondado(uint32_t largura, uint32_t altura, double raio);
+// Colour replaced by `cor`, alpha kept and scaled by the colour's own alpha
+// (straight-alpha pixels in, straight-alpha pixels out).
+ImagemRgba tingir(const ImagemRgba& imagem, Rgb8 cor, uint8_t alfa);
 
 }  // namespace graficos

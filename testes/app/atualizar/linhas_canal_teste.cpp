@@ -175,6 +175,33 @@ TEST_F(LinhasCanal, MedidorDesligadoDaImagemVazia) {
   EXPECT_EQ(linhas()[0].imagem_vu, nullptr);
 }
 
+TEST_F(LinhasCanal, MedidorDeUmaLinhaEntreAtualizacoes) {
+  com_tela([](app::main::EstadoTela& t) {
+    EXPECT_EQ(app::main::numero_linhas_canal(t), 0u);  // no model before the first refresh
+    app::main::definir_vu_linha(t, 0, nullptr);         // harmless
+  });
+  raiz.definir_pagina(1);
+  atualizar();
+  auto* m = dynamic_cast<app::janela::ModeloLinhas<LinhaCanal>*>(raiz.canais().get());
+  ASSERT_NE(m, nullptr);
+  std::vector<std::pair<int, QList<int>>> avisos;
+  QObject::connect(m, &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& de, const QModelIndex&, const QList<int>& papeis) {
+                     avisos.emplace_back(de.row(), papeis);
+                   });
+  auto quadro = std::make_shared<const ImagemRgba>(ImagemRgba{std::vector<uint8_t>(16, 255), 2, 2});
+  com_tela([&](app::main::EstadoTela& t) {
+    EXPECT_EQ(app::main::numero_linhas_canal(t), 4u);
+    app::main::definir_vu_linha(t, 2, quadro);
+    app::main::definir_vu_linha(t, 4, quadro);  // past the last row: nothing
+  });
+  EXPECT_EQ(m->linhas()[2].imagem_vu, quadro);
+  EXPECT_NE(m->linhas()[1].imagem_vu, quadro);
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0].first, 2);
+  EXPECT_EQ(avisos[0].second, QList<int>{m->roleNames().key("imagem_vu")});
+}
+
 TEST_F(LinhasCanal, CacheDeIcones) {
   auto& recursos = maquina.maquina().recursos();
   const auto pedir = [&](std::optional<std::string> caminho, double tamanho) {

@@ -46,6 +46,23 @@ TEST(ModeloLinhas, MesmaContagemSoAsLinhasQueDiferem) {
   EXPECT_FALSE(m->data(m->index(0), Qt::UserRole + 9).isValid());
 }
 
+TEST(ModeloLinhas, AlterarUmaLinhaAnunciaSoOPapel) {
+  auto m = novo_modelo();
+  m->atualizar({{"a", 1}, {"b", 2}});
+  std::vector<std::pair<int, QList<int>>> avisos;
+  QObject::connect(m.get(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& de, const QModelIndex&, const QList<int>& papeis) {
+                     avisos.emplace_back(de.row(), papeis);
+                   });
+  m->alterar(1, [](Linha& l) { l.valor = 7; }, "valor");
+  m->alterar(2, [](Linha& l) { l.valor = 9; }, "valor");  // past the end: nothing
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0].first, 1);
+  EXPECT_EQ(avisos[0].second, QList<int>{m->roleNames().key("valor")});
+  EXPECT_EQ(m->linhas()[1], (Linha{"b", 7}));
+  EXPECT_EQ(m->linhas()[0], (Linha{"a", 1}));
+}
+
 TEST(ModeloLinhas, PropriedadeDeModeloDaRaiz) {
   QQmlEngine motor;
   auto j = app::janela::JanelaPrincipal::criar(motor);

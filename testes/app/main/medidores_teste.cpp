@@ -38,8 +38,8 @@ struct Medidores {
     app::main::preparar_tela(*ctx.tela->emprestar_mut(), &raiz, nullptr, m.sistema());
     ctx.janela_mostrada = [this] { return mostrada; };
     ctx.parar = [this] { ++paradas; };
-    ctx.linhas_canais = [] { return std::size_t{2}; };
-    ctx.imagem_linha = [this](std::size_t l, app::janela::Imagem img) {
+    ctx.linhas_canais = [](const app::main::EstadoTela&) { return std::size_t{2}; };
+    ctx.imagem_linha = [this](app::main::EstadoTela&, std::size_t l, app::janela::Imagem img) {
       EXPECT_TRUE(img);
       linhas_escritas.push_back(l);
     };

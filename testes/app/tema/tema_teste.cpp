@@ -131,4 +131,26 @@ TEST(Chamadas, LimitesECache) {
   EXPECT_NE(cartao(1200, 0, 0, 40, true), c);
 }
 
+TEST(Chamadas, ContornoTingidoPorTamanhoRaioECor) {
+  auto tingido = graficos::criar_contorno_tingido();
+  const ui::Cor violeta{0x9e, 0x7a, 0xff, 0xff}, rosa{0xff, 0x6b, 0x81, 0xaf};
+  const auto a = tingido(150, 40, 20, violeta);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->largura, 150u);
+  EXPECT_EQ(a->altura, 40u);
+  EXPECT_EQ(tingido(150, 40, 20, violeta), a);
+  EXPECT_EQ(tingido(150, 40, 500, violeta), a) << "radius limited to the pill's";
+  EXPECT_NE(tingido(150, 40, 20, rosa), a);
+  EXPECT_NE(tingido(150, 40, 4, violeta), a);
+  EXPECT_EQ(tingido(0, 900, 0, rosa)->altura, 200u);
+  // Every frame of a tint animation is a new colour: the cache does not grow
+  // without end, and what it gives back is still right.
+  for (int k = 0; k < 1000; ++k) tingido(150, 40, 20, ui::Cor{uint8_t(k), uint8_t(k >> 8), 0, 255});
+  const auto b = tingido(150, 40, 20, rosa);
+  const std::size_t topo = 75 * 4;  // (75, 0): on the ring
+  EXPECT_EQ(b->pixels[topo], 0xff);
+  EXPECT_EQ(b->pixels[topo + 1], 0x6b);
+  EXPECT_EQ(b->pixels[topo + 3], 0xaf);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio.h"
+#include "app/janela/globais.h"
 #include "app/vinculo/inicio_modelos.h"
 #include "comum/utf.h"
 
@@ -289,6 +290,51 @@ TEST(Menu, CartaoQueNaoCabeSoFechaOMenu) {
   a.raiz.fechar_menu_cartoes();
   rodar_eventos(10);
   EXPECT_FALSE(a.raiz.menu_cartoes_aberto());
+}
+
+}  // namespace
+
+namespace {
+
+// The card frames and the empty-cell pictures reach the markup as URLs of
+// the window's picture store, one stored picture per card or cell.
+TEST(ModelosInicio, ImagensDasLinhasSaoUrlsDoArmazem) {
+  app::janela::ArmazemImagens armazem(QStringLiteral("teste"));
+  auto m = app::main::ModelosInicio::criar(&armazem);
+  const auto imagem = [](uint8_t v) {
+    return std::make_shared<const ImagemRgba>(ImagemRgba{std::vector<uint8_t>(4, v), 1, 1});
+  };
+  const auto ler = [](QAbstractItemModel& modelo, const char* papel, int linha = 0) {
+    return modelo.data(modelo.index(linha, 0), modelo.roleNames().key(papel)).toString();
+  };
+  const auto pixel = [&](const QString& url) {
+    return armazem.requestImage(url.mid(QStringLiteral("image://teste/").size()), nullptr, {}).pixelColor(0, 0);
+  };
+
+  CartaoInicio linha_cartao;
+  linha_cartao.id = "mic";
+  m->cartoes->atualizar({linha_cartao});
+  EXPECT_EQ(ler(*m->cartoes, "moldura"), QString()) << "no frame: the empty picture";
+  linha_cartao.moldura = imagem(10);
+  m->cartoes->atualizar({linha_cartao});
+  const QString primeira = ler(*m->cartoes, "moldura");
+  ASSERT_TRUE(primeira.startsWith(QStringLiteral("image://teste/")));
+  linha_cartao.moldura = imagem(200);
+  m->cartoes->atualizar({linha_cartao});
+  const QString segunda = ler(*m->cartoes, "moldura");
+  EXPECT_NE(segunda, primeira) << "a new URL, so the markup reloads";
+  // One picture per card: the first URL now answers with the new picture.
+  EXPECT_EQ(pixel(primeira).red(), 200);
+  EXPECT_EQ(pixel(segunda).red(), 200);
+
+  CelulaInicio a, b;
+  a.linha = 0, a.coluna = 1, a.imagem = imagem(30), a.imagem_destaque = imagem(40);
+  b.linha = 1, b.coluna = 0, b.imagem = imagem(50), b.imagem_destaque = imagem(60);
+  m->celulas->atualizar({a, b});
+  EXPECT_EQ(pixel(ler(*m->celulas, "imagem", 0)).red(), 30);
+  EXPECT_EQ(pixel(ler(*m->celulas, "imagem_destaque", 0)).red(), 40);
+  EXPECT_EQ(pixel(ler(*m->celulas, "imagem", 1)).red(), 50);
+  EXPECT_EQ(pixel(ler(*m->celulas, "imagem_destaque", 1)).red(), 60);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "apoio.h"
+#include "audio/motor.h"
 #include "controlador/canais.h"
 #include "controlador/mudos.h"
 #include "midia/estado.h"
@@ -64,9 +66,37 @@ TEST(Canais, DeslizanteEKnobGuardamOValorEBloqueiamOPot) {
   a.raiz.girar_knob(2, {-10, 0});
   EXPECT_EQ(a.ctx.estado->emprestar()->valores[2], 21);
   EXPECT_EQ(a.passos, 2);
-  // An extra channel that does not exist changes nothing but still refreshes.
+  // An extra channel that does not exist changes nothing, not even a tick.
   a.raiz.mover_deslizante(7, 1);
-  EXPECT_EQ(a.passos, 3);
+  EXPECT_EQ(a.passos, 2);
+}
+
+TEST(Canais, IndicesAlemDoUltimoCanalNaoFazemNada) {
+  Ambiente a(Valor{{"canais", {"master", "mic", "foco", "nenhum"}}});
+  a.conectar();
+  a.raiz.adicionar_canal_extra();  // channels 0..4 exist
+  const auto config = a.ctx.estado->emprestar()->config;
+  a.ctx.estado->emprestar_mut()->alterado = false;
+  const int passos = a.passos;
+  const std::pair<const char*, std::function<void()>> gestos[] = {
+      {"mutar 5", [&] { a.raiz.mutar_canal(5); }},
+      {"mutar -1", [&] { a.raiz.mutar_canal(-1); }},
+      {"deslizar 5", [&] { a.raiz.mover_deslizante(5, 0.5); }},
+      {"girar 5", [&] { a.raiz.girar_knob(5, {-10, 0}); }},
+      {"girar -2", [&] { a.raiz.girar_knob(-2, {-10, 0}); }},
+      {"rolar 5", [&] { a.raiz.rolar_canal(5, 120); }},
+  };
+  for (const auto& [nome, gesto] : gestos) {
+    gesto();
+    rodar_eventos(60);
+    auto c = a.ctx.estado->emprestar();
+    EXPECT_EQ(c->config, config) << nome;
+    EXPECT_FALSE(c->alterado) << nome;
+    EXPECT_EQ(a.passos, passos) << nome;
+  }
+  // The last extra channel itself still answers.
+  a.raiz.mover_deslizante(4, 0.5);
+  EXPECT_EQ(a.passos, passos + 1);
 }
 
 TEST(Canais, MutarAdicionarERemoverExtras) {
@@ -179,7 +209,13 @@ TEST(Microfone, DeslizanteRodaEMudo) {
   a.raiz.mutar_microfone();
   a.raiz.mover_volume_microfone(0.25);
   EXPECT_EQ(a.passos, 2);
-  EXPECT_FALSE(a.raiz.tem_tratador_girar_knob_microfone());
+  // The knob reports its drag in percent of its size; only the angle counts,
+  // as on a channel's knob: straight left is 21 of 127.
+  a.raiz.girar_knob_microfone({-50, 0});
+  EXPECT_EQ(a.passos, 3);
+  EXPECT_EQ(audio::ler_volume_endpoint(a.ctx.estado->emprestar()->motor.vol_entrada).volume, 21);
+  a.raiz.girar_knob_microfone({0, -4});
+  EXPECT_EQ(audio::ler_volume_endpoint(a.ctx.estado->emprestar()->motor.vol_entrada).volume, 64);
 }
 
 TEST(Roda, PassosSuavizadosAteOAlvo) {

@@ -155,6 +155,20 @@ TEST(ContornoPilula, BordaBrancaMiolovazio) {
   EXPECT_EQ(graficos::desenhar_contorno_pilula(0, 5000).altura, 200u);
 }
 
+TEST(ContornoPilula, RaioMenorETinta) {
+  // The pill is the largest radius: asking for more gives the same ring.
+  EXPECT_EQ(graficos::desenhar_contorno_arredondado(100, 30, 99).pixels,
+            graficos::desenhar_contorno_pilula(100, 30).pixels);
+  // A small radius reaches into the corner the pill leaves empty.
+  EXPECT_EQ(px(graficos::desenhar_contorno_pilula(100, 30), 1, 0)[3], 0);
+  EXPECT_GT(px(graficos::desenhar_contorno_arredondado(100, 30, 2), 1, 0)[3], 200);
+  // Colour replaced, alpha scaled by the tint's alpha; transparent stays so.
+  const ImagemRgba branca = graficos::desenhar_contorno_pilula(100, 30);
+  const ImagemRgba t = graficos::tingir(branca, {0x9e, 0x7a, 0xff}, 0x80);
+  EXPECT_EQ(px(t, 50, 0), (Px{0x9e, 0x7a, 0xff, 0x80}));
+  EXPECT_EQ(px(t, 50, 15)[3], 0);
+}
+
 TEST(CoberturaTriangulo, DentroForaEBorda) {
   const graficos::Ponto2 a{0, 0}, b{10, 0}, c{0, 10};
   EXPECT_EQ(graficos::cobertura_triangulo(2, 2, a, b, c), 1);
