@@ -10,6 +10,7 @@
 #include "erros/registro.h"
 #include "json/valores.h"
 #include "macros/documento.h"
+#include "midia/sessoes.h"
 #include "vu/captura.h"
 #include "vu/medidor.h"
 
@@ -20,6 +21,14 @@ namespace {
 constexpr double largura_medidor_mic = 220, altura_medidor_mic = 50;
 
 }  // namespace
+
+controlador::Motores motores_com_midia(const plataforma::Sistema& sistema, std::function<void()> acordar) {
+  controlador::Motores m = controlador::motores_padrao(sistema);
+  auto iniciada = midia::iniciar(sistema, std::move(acordar));
+  if (iniciada.thread.joinable()) iniciada.thread.detach();
+  m.midia = std::move(iniciada.acesso);
+  return m;
+}
 
 void carregar_macros(controlador::Controlador& c) {
   const std::string caminho = caminho::juntar(config::pasta_dados(*c.sistema.ambiente), "macros.json");

@@ -2,6 +2,7 @@
 // The controller-side steps of start-up that come after the controller is
 // assembled: the macros, the program's own identity, the equalizer link and
 // its first write, the hot keys, and the window state's first contents.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,11 @@
 #include "controlador/estado.h"
 
 namespace app::main {
+
+// The engines of start-up with the media-session thread running: its shared
+// record and command channel become the controller's `midia`. The thread is
+// let go; a refused thread leaves the snapshots empty.
+controlador::Motores motores_com_midia(const plataforma::Sistema& sistema, std::function<void()> acordar);
 
 // macros.json of the data folder into the controller; each problem is one
 // error-log line "[macro] " + text.

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +30,11 @@
 #include "app/main/partida.h"
 #include "app/main/passo.h"
 #include "app/main/previa_widget.h"
+#include "app/main/relato_midia.h"
 #include "app/main/roda.h"
 #include "app/main/roda_ui.h"
 #include "app/main/shell_qt.h"
+#include "app/main/tela.h"
 #include "app/main/temporizadores.h"
 #include "app/main/timer_qt.h"
 #include "app/main/vigia.h"
@@ -56,6 +59,7 @@
 #include "widget/host.h"
 #include "apps/icones.h"
 #include "config/configuracao.h"
+#include "config/pasta.h"
 #include "controlador/canais.h"
 #include "controlador/encerrar.h"
 #include "controlador/mudos.h"
@@ -250,8 +254,10 @@ int principal(int argc, char** argv) {
   // logon entries; the desktop's shell; stand-ins for what this machine
   // does not have.
   const plataforma::Sistema nativo = plataforma::nativo::criar_sistema();
-  static plataforma::simulada::Maquina maquina(std::filesystem::temp_directory_path() /
-                                               ("pravex-maquina-" + std::to_string(getuid())));
+  // The simulated machine's own files live in the data folder, so a run with
+  // its own APPDATA has a machine of its own.
+  static plataforma::simulada::Maquina maquina(std::filesystem::path(config::pasta_dados(*nativo.ambiente)) /
+                                               "maquina-simulada");
   (void)maquina.carregar(plataforma::simulada::Maquina::descricao_padrao());
   plataforma::Sistema sistema = maquina.sistema_sobre(nativo);
   sistema.shell = std::make_shared<ShellLinux>();
@@ -259,6 +265,14 @@ int principal(int argc, char** argv) {
   // 2. The panic hook.
   sistema_do_panico = sistema;
   gancho_anterior = std::set_terminate(&gancho_panico);
+
+  // Without a graphical display Qt would abort: one clear line instead, for
+  // the main window and the widget process alike.
+  if (!sistema::tem_argumento(args, "--sair") && !tela_disponivel(*sistema.ambiente, args)) {
+    std::fprintf(stderr, "%s\n", mensagem_sem_tela);
+    erros::anotar(sistema, mensagem_sem_tela);
+    return 1;
+  }
 
   // 3. The widget process.
   if (sistema::tem_argumento(args, "--widget")) return widget::executar_processo(argc, argv);
@@ -303,9 +317,11 @@ int principal(int argc, char** argv) {
   const bool primeira = !sistema.arquivos->existe(caminho_cfg);
   config::Configuracao cfg = config::carregar(*sistema.arquivos, caminho_cfg);
 
-  // 15-31. The controller, with the MIDI forwarder beside it, its macros,
-  // the program's identity and the equalizer link.
-  auto montagem = controlador::montar(sistema, std::move(cfg), &acordar_interface);
+  // 15-31. The controller, with the MIDI forwarder and the media-session
+  // thread beside it, its macros, the program's identity and the equalizer
+  // link.
+  auto montagem =
+      controlador::montar(sistema, std::move(cfg), &acordar_interface, motores_com_midia(sistema, &acordar_interface));
   std::thread(encaminhar_eventos_midi, std::move(montagem.encaminhador_midi.de_dispositivo),
               std::move(montagem.encaminhador_midi.para_fila), acordar_compartilhado())
       .detach();
@@ -314,6 +330,8 @@ int principal(int argc, char** argv) {
   carregar_macros(montado);
   identificar_programa(montado, caminho_programa());
   restaurar_equalizador(montado);
+  // A test-mode run never leaves the machine: no update check, no lyric search.
+  montado.sem_internet = teste;
   const controlador::Notificador notificador = montado.notificador;
   auto estado = std::make_shared<EstadoApp>(std::move(montagem.controlador));
 
@@ -627,6 +645,22 @@ int principal(int argc, char** argv) {
           else jan.ponteiro_solto(e.x, e.y);
         }
       });
+    }
+    // What the widget and the View were last handed of the media session,
+    // one line each time it changes.
+    if (ambiente.obter("PRAVEX_RELATO_MIDIA")) {
+      auto relato = std::make_unique<QTimer>();
+      QObject::connect(relato.get(), &QTimer::timeout, [&host, &modo_view, anteriores = std::array<std::string, 2>{}]() mutable {
+        const std::array<std::optional<std::string>, 2> linhas{linha_widget(*host), linha_modo_view(*modo_view.instancia)};
+        for (std::size_t i = 0; i < linhas.size(); ++i) {
+          if (!linhas[i] || *linhas[i] == anteriores[i]) continue;
+          anteriores[i] = *linhas[i];
+          std::fprintf(stdout, "%s\n", linhas[i]->c_str());
+          std::fflush(stdout);
+        }
+      });
+      relato->start(200);
+      ganchos_teste.push_back(std::move(relato));
     }
     if (auto destino = texto_env(ambiente, "PRAVEX_CAPTURA")) {
       armar(3000, [&jan, &sistema, d = *destino] {

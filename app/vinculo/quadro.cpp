@@ -216,7 +216,14 @@ void conectar_quadro(janela::Raiz& raiz, ContextoUi& contexto) {
     if (ctx->janela) ctx->janela->alternar_maximizar();
   });
   raiz.ao_restaurar_tamanho([ctx, vida, r, escala] { restaurar_tamanho(*ctx, vida, *r, *escala); });
-  raiz.ao_fechar_janela([ctx] { esconder(*ctx); });
+  // Without a tray a hidden window could never come back: the close button
+  // then ends the program as the close request does.
+  raiz.ao_fechar_janela([ctx] {
+    if (ctx->tem_bandeja && ctx->tem_bandeja())
+      esconder(*ctx);
+    else
+      (void)pedido_fechar(*ctx);
+  });
   raiz.ao_sair([ctx] { controlador::notificar(ctx->notificador, controlador::evento::Sair{}); });
   raiz.ao_navegar([ctx, r](int pagina) { navegar(*ctx, *r, pagina); });
   raiz.ao_trocar_tema([ctx] { trocar_tema(*ctx); });

@@ -65,6 +65,7 @@ bool iniciar_fio(const char* nome, F corpo) {
 int trabalhadores_atualizacao_vivos() { return fios_vivos.load(); }
 
 void verificar_atualizacao(Controlador& c, bool manual, const ServicoAtualizacao& servico) {
+  if (c.sem_internet) return;
   const auto estado = estado_de(c);
   if (estado == "verificando" || estado == "baixando" || estado == "instalando") return;
   c.atualizacao = json::Valor{{"estado", "verificando"}};
@@ -81,6 +82,7 @@ void verificar_atualizacao(Controlador& c, bool manual, const ServicoAtualizacao
 }
 
 void baixar_atualizacao(Controlador& c, const ServicoAtualizacao& servico) {
+  if (c.sem_internet) return;
   const auto estado = estado_de(c);
   if (estado == "baixando" || estado == "verificando" || estado == "instalando") return;
   if (estado != "disponivel") {

@@ -18,7 +18,8 @@ struct ServicoAtualizacao {
 };
 
 // Starts the thread "verificar-atualizacao" unless a check runs or an update
-// is downloading or installing.
+// is downloading or installing. Neither worker starts while
+// `sem_internet` holds.
 void verificar_atualizacao(Controlador& c, bool manual, const ServicoAtualizacao& servico = {});
 
 // Starts the thread "baixar-atualizacao" when an update is available, else a

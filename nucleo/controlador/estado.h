@@ -196,6 +196,9 @@ struct Controlador {
   std::optional<capa::CapaDisplay> capa_display;
   json::Valor atualizacao = json::Valor{{"estado", nullptr}};
   uint32_t tentativas_atualizacao = 0;
+  // Test-mode runs: nothing leaves this machine (no update worker, no lyric
+  // search).
+  bool sem_internet = false;
   bool aviso_atualizacao_mostrado = false;
   std::set<std::string> apps_ativos;
   uint8_t ouvir_mic = 2;  // 0 off, 1 on, 2 unknown

@@ -181,7 +181,7 @@ json::Valor estado_geral(Controlador& c, bool forma_display) {
   for (std::size_t e = 0; e < numero_extras(c); ++e)
     if (!forma_display || (!alvo_midia.empty() && alvo_extra(c, e) == alvo_midia)) canais.push_back(canal_extra(c, e));
 
-  json::Valor r = {{"pc", nome_pc(*c.sistema.ambiente)},
+  json::Valor r = {{"pc", nome_pc(c.sistema)},
                    {"controle", controle(c)},
                    {"midia", std::move(midia)},
                    {"canais", std::move(canais)}};
@@ -197,7 +197,13 @@ json::Valor estado_geral(Controlador& c, bool forma_display) {
   return r;
 }
 
-std::string nome_pc(const plataforma::Ambiente& ambiente) { return ambiente.obter("COMPUTERNAME").value_or("PC"); }
+std::string nome_pc(const plataforma::Sistema& sistema) {
+  if (sistema.ambiente)
+    if (auto n = sistema.ambiente->obter("COMPUTERNAME")) return *n;
+  if (sistema.rede)
+    if (auto h = sistema.rede->nome_host()) return *h;
+  return "PC";
+}
 
 json::Valor estado_endpoint_celular(Controlador& c, int fluxo) {
   const auto leitura = audio::ler_endpoint(c.motor, fluxo == 1);
@@ -208,7 +214,7 @@ json::Valor estado_endpoint_celular(Controlador& c, int fluxo) {
 }
 
 json::Valor estado_celular(Controlador& c) {
-  return {{"pcName", nome_pc(*c.sistema.ambiente)},
+  return {{"pcName", nome_pc(c.sistema)},
           {"output", estado_endpoint_celular(c, 0)},
           {"microphone", estado_endpoint_celular(c, 1)},
           {"applications", aplicativos_celular(c)},

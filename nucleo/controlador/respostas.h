@@ -13,7 +13,9 @@ namespace controlador {
 
 json::Valor estado_geral(Controlador& c, bool forma_display);
 
-std::string nome_pc(const plataforma::Ambiente& ambiente);
+// The computer's name wherever the program shows or sends it (phone state,
+// display state, discovery): COMPUTERNAME, else the host name, else "PC".
+std::string nome_pc(const plataforma::Sistema& sistema);
 json::Valor estado_celular(Controlador& c);
 // fluxo: 0 output, 1 input.
 json::Valor estado_endpoint_celular(Controlador& c, int fluxo);

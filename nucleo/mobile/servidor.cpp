@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "controlador/respostas.h"
 #include "erros/registro.h"
 #include "mobile/protocolo.h"
 #include "mobile/sessao.h"
@@ -81,15 +82,8 @@ void parar_geracao(const PonteCelular& p, uint64_t g, std::optional<std::string>
   avisar(p);
 }
 
-std::string nome_computador(const PonteCelular& p) {
-  if (auto n = p.sistema.ambiente->obter("COMPUTERNAME")) return *n;
-  if (p.sistema.rede)
-    if (auto h = p.sistema.rede->nome_host()) return *h;
-  return "PC";
-}
-
 void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> socket, uint64_t g) {
-  const auto resposta = json::compacto(json::Valor{{"name", nome_computador(p)},
+  const auto resposta = json::compacto(json::Valor{{"name", controlador::nome_pc(p.sistema)},
                                                    {"port", p.opcoes.servidor.porta},
                                                    {"pravex", true},
                                                    {"protocol", 3},

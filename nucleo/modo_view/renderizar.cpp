@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <thread>
 
 #include <fmt/format.h>
@@ -47,7 +48,18 @@ RegistroMidia midia_teste(const EstadoTeste& t) {
   return m;
 }
 
+// A run kept off the network searches nothing: the track shows no lyrics.
+bool sem_internet(const EstadoModoView& e) {
+  if (!e.controlador) return false;
+  try {
+    return e.controlador->emprestar()->sem_internet;
+  } catch (const std::logic_error&) {
+    return false;  // borrowed for a change this instant: search as usual
+  }
+}
+
 void lancar_busca(EstadoModoView& e, const ChaveFaixa& chave) {
+  if (sem_internet(e)) return;
   auto [emissor, receptor] = comum::canal<RespostaLetra>();
   e.letra_pendente = std::move(receptor);
   auto corpo = [emissor = std::move(emissor), chave]() mutable {

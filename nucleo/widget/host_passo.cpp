@@ -221,7 +221,7 @@ uint8_t passo_host(HostWidget& h, controlador::Controlador& c) {
     const json::Valor* letra = json::membro(doc, "letra");
     if (letra && *letra == true) {
       h.ultima_letra = faixa;
-      iniciar_busca_letra(h, faixa);
+      if (!c.sem_internet) iniciar_busca_letra(h, faixa);
     }
   }
 

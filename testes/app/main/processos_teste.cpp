@@ -1,6 +1,9 @@
 // The real program in real processes, headless.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,9 +45,11 @@ class Processos : public ::testing::Test {
     fs::remove_all(pasta_, ec);
   }
 
-  // Starts the program with the test environment; `entrada`/`saida` become
-  // its standard input and output when given.
-  pid_t iniciar(std::vector<std::string> args, std::vector<std::string> extra = {}, int entrada = -1, int saida = -1) {
+  // Starts the program with the test environment; `entrada`/`saida`/`erro`
+  // become its standard input, output and error when given. An entry
+  // "-NOME" of `extra` takes the variable NOME out of the environment.
+  pid_t iniciar(std::vector<std::string> args, std::vector<std::string> extra = {}, int entrada = -1, int saida = -1,
+                int erro = -1) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string v(*e);
@@ -55,12 +60,19 @@ class Processos : public ::testing::Test {
     env.push_back("PRAVEX_INSTANCIA=" + instancia_);
     env.push_back("APPDATA=" + (pasta_ / "appdata").string());
     env.push_back("XDG_CONFIG_HOME=" + (pasta_ / "xdg").string());
-    for (auto& v : extra) env.push_back(v);
+    for (auto& v : extra) {
+      if (v.starts_with("-")) {
+        std::erase_if(env, [&](const std::string& e) { return e.starts_with(v.substr(1) + "="); });
+      } else {
+        env.push_back(v);
+      }
+    }
     args.insert(args.begin(), programa().string());
     const pid_t pid = fork();
     if (pid == 0) {
       if (entrada >= 0) dup2(entrada, STDIN_FILENO);
       if (saida >= 0) dup2(saida, STDOUT_FILENO);
+      if (erro >= 0) dup2(erro, STDERR_FILENO);
       std::vector<char*> a, e;
       for (auto& s : args) a.push_back(s.data());
       a.push_back(nullptr);
@@ -97,6 +109,11 @@ class Processos : public ::testing::Test {
       std::this_thread::sleep_for(50ms);
     }
     return false;
+  }
+
+  std::string ler(const fs::path& p) {
+    std::ifstream f(p);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
   }
 
   std::string instancia_;
@@ -199,6 +216,85 @@ TEST_F(Processos, ProcessoDoWidgetDizProntoETerminaNoFimDaEntrada) {
     }
     close(do_filho[0]);
   }
+}
+
+TEST_F(Processos, SemTelaGraficaDizComoRodarETerminaComCodigo1) {
+  const std::string linha =
+      "Nenhuma tela gráfica encontrada (DISPLAY ou WAYLAND_DISPLAY). Para rodar sem tela, use "
+      "QT_QPA_PLATFORM=offscreen.";
+  const std::vector<std::string> sem_tela{"-QT_QPA_PLATFORM", "-DISPLAY", "-WAYLAND_DISPLAY", "-XDG_SESSION_TYPE"};
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--widget"}}) {
+    SCOPED_TRACE(args.empty() ? "janela" : "widget");
+    const fs::path saida = pasta_ / "erro.txt";
+    const int fd = open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const pid_t p = iniciar(args, sem_tela, -1, -1, fd);
+    close(fd);
+    EXPECT_EQ(esperar(p, 60s), 1);
+    EXPECT_NE(ler(saida).find(linha + "\n"), std::string::npos) << ler(saida);
+  }
+  const std::string log = ler(pasta_ / "appdata" / "PRAVEX" / "erros.log");
+  std::size_t vezes = 0;
+  for (auto i = log.find(linha); i != std::string::npos; i = log.find(linha, i + 1)) ++vezes;
+  EXPECT_EQ(vezes, 2u) << log;
+}
+
+TEST_F(Processos, MidiaSimuladaChegaAoWidgetEAoModoViewSemSairDaMaquina) {
+  // Any attempt at the network goes through this proxy on loopback.
+  const int proxy = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  ASSERT_GE(proxy, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(proxy, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+  ASSERT_EQ(listen(proxy, 8), 0);
+  socklen_t tam = sizeof endereco;
+  ASSERT_EQ(getsockname(proxy, reinterpret_cast<sockaddr*>(&endereco), &tam), 0);
+  const std::string url_proxy = "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port));
+
+  fs::create_directories(pasta_ / "appdata" / "PRAVEX");
+  std::ofstream(pasta_ / "appdata" / "PRAVEX" / "widget.json") << R"({"ligado":true})";
+  int tubo[2];
+  ASSERT_EQ(pipe2(tubo, O_CLOEXEC), 0);
+  const auto inicio = std::chrono::steady_clock::now();
+  // A View state file that cannot be read opens the View on the live session.
+  const pid_t p = iniciar({}, {"PRAVEX_RELATO_MIDIA=", "PRAVEX_VIEW_ESTADO=" + (pasta_ / "nenhum.json").string(),
+                               "https_proxy=" + url_proxy, "HTTPS_PROXY=" + url_proxy, "-no_proxy", "-NO_PROXY"},
+                          -1, tubo[1]);
+  close(tubo[1]);
+  fcntl(tubo[0], F_SETFL, O_NONBLOCK);
+  std::string saida, buf(4096, '\0');
+  const auto viu = [&](const std::string& trecho) { return saida.find(trecho) != std::string::npos; };
+  const std::string widget = "widget: faixa = “Manhã de Domingo” de “Trio Simulado”; capa = ";
+  const std::string view = "modo view: faixa = “Manhã de Domingo” de “Trio Simulado”; capa = ";
+  const auto fim = inicio + 90s;
+  while (std::chrono::steady_clock::now() < fim && !(viu(widget) && viu(view))) {
+    const ssize_t n = read(tubo[0], buf.data(), buf.size());
+    if (n > 0) saida.append(buf.data(), static_cast<std::size_t>(n));
+    else std::this_thread::sleep_for(50ms);
+  }
+  close(tubo[0]);
+  ASSERT_TRUE(viu(widget)) << saida;
+  ASSERT_TRUE(viu(view)) << saida;
+  // The cover came along: a cover id for the widget, a picture for the View.
+  EXPECT_EQ(saida.find(widget + "0\n"), std::string::npos) << saida;
+  EXPECT_EQ(saida.find(view + "nenhuma"), std::string::npos) << saida;
+
+  // Past the first automatic update check's 8 s, nothing tried to leave.
+  std::this_thread::sleep_until(inicio + 10s);
+  if (const int c = accept(proxy, nullptr, nullptr); c >= 0) {
+    std::this_thread::sleep_for(200ms);
+    char pedido[512] = {};
+    const ssize_t n = read(c, pedido, sizeof pedido - 1);
+    ADD_FAILURE() << "a connection reached the proxy: " << std::string(pedido, n > 0 ? static_cast<std::size_t>(n) : 0);
+    close(c);
+  }
+  close(proxy);
+  EXPECT_EQ(esperar(iniciar({"--sair"}), 30s), 0);
+  EXPECT_EQ(esperar(p, 30s), 0);
+  // The simulated machine's files live in this run's own data folder.
+  EXPECT_TRUE(fs::exists(pasta_ / "appdata" / "PRAVEX" / "maquina-simulada" / "C" / "Program Files" / "EqualizerAPO" /
+                         "config" / "config.txt"));
 }
 
 }  // namespace

@@ -146,12 +146,29 @@ TEST(Quadro, DuploCliqueNoTituloSoPertoEDentroDoTempo) {
   EXPECT_EQ(a.janela.feito.back(), "ponteiro_saiu");
 }
 
+TEST(Quadro, BotaoFecharEscondeSoComBandeja) {
+  // Without a tray nothing could show a hidden window again: the close
+  // button ends the program as the close request does.
+  const struct {
+    bool bandeja;
+    std::vector<std::string> ganchos;
+  } casos[] = {
+      {true, {"esconder", "parar_medidores", "aparar"}},
+      {false, {"parar_medidores", "aparar", "encerrar 0"}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.bandeja ? "com bandeja" : "sem bandeja");
+    Ambiente a;
+    a.ctx.tem_bandeja = [b = caso.bandeja] { return b; };
+    a.conectar();
+    a.raiz.fechar_janela();
+    EXPECT_EQ(a.ganchos, caso.ganchos);
+  }
+}
+
 TEST(Quadro, FecharEsconderESair) {
   Ambiente a;
   a.conectar();
-  a.raiz.fechar_janela();
-  EXPECT_EQ(a.ganchos, (std::vector<std::string>{"esconder", "parar_medidores", "aparar"}));
-  a.ganchos.clear();
   EXPECT_TRUE(app::main::pedido_fechar(a.ctx));
   EXPECT_EQ(a.ganchos, (std::vector<std::string>{"parar_medidores", "aparar", "esconder"}));
   a.ganchos.clear();

@@ -107,6 +107,26 @@ TEST_F(AtualizacaoControlador, NadaComecaDuranteOutroTrabalho) {
   EXPECT_FALSE(c_->eventos.tentar_receber());
 }
 
+TEST_F(AtualizacaoControlador, DesligadaNenhumTrabalhadorComeca) {
+  // A test-mode run: neither the automatic nor the user's check nor a
+  // download of an available update reaches the network.
+  srv().definir_rotas({{"/manifesto.json", {{"corpo", R"({"versao":"3.1.0"})"}}}, {"/setup.exe", {{"corpo", "MZ"}}}});
+  const auto antes = srv().pedidos().size();
+  c_->sem_internet = true;
+  const Valor disponivel = {{"estado", "disponivel"}, {"url", srv().url("/setup.exe")}};
+  for (const Valor& estado : {Valor{{"estado", nullptr}}, disponivel}) {
+    c_->atualizacao = estado;
+    controlador::verificar_atualizacao(*c_, false, servico_);
+    controlador::verificar_atualizacao(*c_, true, servico_);
+    controlador::baixar_atualizacao(*c_, servico_);
+    EXPECT_EQ(c_->atualizacao, estado);
+  }
+  EXPECT_EQ(controlador::trabalhadores_atualizacao_vivos(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(c_->eventos.tentar_receber());
+  EXPECT_EQ(srv().pedidos().size(), antes);
+}
+
 TEST_F(AtualizacaoControlador, SemAtualizacaoDisponivelBaixarVerifica) {
   srv().definir_rotas({{"/manifesto.json", {{"corpo", R"({"versao":"3.0.7"})"}}}});
   for (const Valor& estado : {Valor(nullptr), Valor("atual"), Valor("erro")}) {

@@ -102,7 +102,26 @@ TEST_F(Estados, Celular) {
   audio::atualizar_sessoes(c->motor);
   const auto r = controlador::estado_celular(*c);
   EXPECT_EQ(json::compacto(r["microphone"]), R"j({"mute":false,"name":"","volume":0})j");
-  EXPECT_EQ(r["pcName"], "PC");
+}
+
+TEST_F(Estados, UmNomeDoComputadorEmTodoLugar) {
+  // The phone's state, the display's state and discovery name the computer
+  // by one rule: COMPUTERNAME, else the host name, else "PC".
+  const std::string host = c->sistema.rede->nome_host().value_or("");
+  ASSERT_FALSE(host.empty());
+  const struct {
+    bool variavel, rede;
+    std::string nome;
+  } casos[] = {{true, true, "PC-SIMULADO"}, {false, true, host}, {false, false, "PC"}};
+  const auto rede = c->sistema.rede;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    if (!caso.variavel) maquina.maquina().ambiente().remover("COMPUTERNAME");
+    c->sistema.rede = caso.rede ? rede : nullptr;
+    EXPECT_EQ(controlador::nome_pc(c->sistema), caso.nome);
+    EXPECT_EQ(controlador::estado_celular(*c)["pcName"], caso.nome);
+    EXPECT_EQ(controlador::estado_geral(*c, true)["pc"], caso.nome);
+  }
 }
 
 TEST_F(Estados, Equalizador) {

@@ -133,3 +133,31 @@ TEST_F(ProcessoReal, FilhoQueNaoLeEMortoEReaberto) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProcessoReal, ReiniciosComOEscritorOcupado) {
+  // Each restart drops a process whose writer is still busy on its pipe.
+  // Under the sanitizers a pipe object freed under its thread, or a thread
+  // outliving what it was handed, fails this run.
+  const Valor grande{{"t", "est"}, {"est", {{"titulo", std::string(8000, 'a')}}}};
+  // "surdo" never reads, so its writer sits in a full pipe; "eco" reads.
+  for (const char* modo : {"surdo", "eco"}) {
+    ligar(modo);
+    for (int i = 0; i < 20; ++i) {
+      SCOPED_TRACE(std::string(modo) + " " + std::to_string(i));
+      ASSERT_TRUE(passos_ate([&] { return host_.processo.has_value(); }));
+      for (int k = 0; k < 40; ++k) widget::enviar(*host_.processo, grande);
+      escrever_widget({{"ligado", false}});
+      widget::aplicar_config(host_, *c_);
+      ASSERT_FALSE(host_.ativo());
+      escrever_widget({{"ligado", true}});
+      widget::aplicar_config(host_, *c_);
+    }
+    ASSERT_TRUE(passos_ate([&] { return host_.processo.has_value(); }));
+    escrever_widget({{"ligado", false}});
+    widget::aplicar_config(host_, *c_);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "app/main/tela.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstring>
+
+namespace app::main {
+
+namespace {
+
+std::vector<std::string> separar(const std::string& lista) {
+  std::vector<std::string> r;
+  std::size_t inicio = 0;
+  while (inicio <= lista.size()) {
+    const std::size_t fim = std::min(lista.find(';', inicio), lista.size());
+    if (fim > inicio) r.push_back(lista.substr(inicio, fim - inicio));
+    inicio = fim + 1;
+  }
+  return r;
+}
+
+// "xcb:arg=1" names the platform "xcb".
+std::string nome_plataforma(const std::string& pedido) { return pedido.substr(0, pedido.find(':')); }
+
+bool x_responde(const plataforma::Ambiente& ambiente) {
+  const auto display = ambiente.obter("DISPLAY");
+  if (!display || display->empty()) return false;
+  xcb_connection_t* c = xcb_connect(display->c_str(), nullptr);
+  const bool ok = c && xcb_connection_has_error(c) == 0;
+  if (c) xcb_disconnect(c);
+  return ok;
+}
+
+bool wayland_responde(const plataforma::Ambiente& ambiente) {
+  std::string caminho = ambiente.obter("WAYLAND_DISPLAY").value_or("wayland-0");
+  if (caminho.empty()) return false;
+  if (caminho.front() != '/') {
+    const auto pasta = ambiente.obter("XDG_RUNTIME_DIR");
+    if (!pasta || pasta->empty()) return false;
+    caminho = *pasta + "/" + caminho;
+  }
+  sockaddr_un endereco{};
+  endereco.sun_family = AF_UNIX;
+  if (caminho.size() >= sizeof endereco.sun_path) return false;
+  std::memcpy(endereco.sun_path, caminho.c_str(), caminho.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> plataformas_pedidas(const plataforma::Ambiente& ambiente,
+                                             const std::vector<std::string>& args) {
+  for (std::size_t i = args.size(); i-- > 1;)
+    if (args[i - 1] == "-platform" || args[i - 1] == "--platform") return separar(args[i]);
+  if (auto p = ambiente.obter("QT_QPA_PLATFORM"); p && !p->empty()) return separar(*p);
+  if (ambiente.obter("XDG_SESSION_TYPE") == "wayland") return {"wayland", "xcb"};
+  return {"xcb"};
+}
+
+bool tela_disponivel(const plataforma::Ambiente& ambiente, const std::vector<std::string>& args) {
+  for (const auto& pedido : plataformas_pedidas(ambiente, args)) {
+    const std::string nome = nome_plataforma(pedido);
+    if (nome == "xcb") {
+      if (x_responde(ambiente)) return true;
+    } else if (nome.starts_with("wayland")) {
+      if (wayland_responde(ambiente)) return true;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace app::main

@@ -1,0 +1,27 @@
+#pragma once
+// Whether the UI toolkit will find a graphical display. Qt ends the process
+// with an abort when none of the platforms it tries can start, so start-up
+// asks first and explains instead.
+#include <string>
+#include <vector>
+
+#include "plataforma/ambiente.h"
+
+namespace app::main {
+
+inline constexpr const char* mensagem_sem_tela =
+    "Nenhuma tela gráfica encontrada (DISPLAY ou WAYLAND_DISPLAY). Para rodar sem tela, use "
+    "QT_QPA_PLATFORM=offscreen.";
+
+// The platforms Qt tries, in order: the value after the last "-platform", else
+// QT_QPA_PLATFORM (a list separated by ";"), else the session's own
+// (wayland first in a Wayland session, then xcb).
+std::vector<std::string> plataformas_pedidas(const plataforma::Ambiente& ambiente,
+                                             const std::vector<std::string>& args);
+
+// True when one of them can start: an X server answers on DISPLAY (xcb), a
+// compositor listens on WAYLAND_DISPLAY (wayland), or the platform needs no
+// display server (offscreen, minimal, vnc, framebuffers, unknown names).
+bool tela_disponivel(const plataforma::Ambiente& ambiente, const std::vector<std::string>& args);
+
+}  // namespace app::main
