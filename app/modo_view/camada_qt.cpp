@@ -5,9 +5,9 @@
 
 namespace app::modo_view {
 
-QImage para_argb32(const ::modo_view::ImagemRgb& rgb) {
+QImage para_rgb32(const ::modo_view::ImagemRgb& rgb) {
   if (rgb.largura == 0 || rgb.altura == 0 || rgb.bytes.size() < rgb.largura * rgb.altura * 3) return {};
-  QImage q(static_cast<int>(rgb.largura), static_cast<int>(rgb.altura), QImage::Format_ARGB32_Premultiplied);
+  QImage q(static_cast<int>(rgb.largura), static_cast<int>(rgb.altura), QImage::Format_RGB32);
   if (q.isNull()) return {};
   const uint8_t* de = rgb.bytes.data();
   for (int y = 0; y < q.height(); ++y) {
@@ -24,7 +24,7 @@ CamadaQt::CamadaQt(QQuickItem* pai) : QQuickItem(pai) {
 }
 
 void CamadaQt::definir(const ::modo_view::CamadaModoView& c) {
-  imagem_ = c.imagem ? para_argb32(*c.imagem) : QImage();
+  imagem_ = c.imagem ? para_rgb32(*c.imagem) : QImage();
   nova_ = true;
   setPosition(QPointF(c.x, c.y));
   setSize(QSizeF(c.largura, c.altura));

@@ -26,8 +26,10 @@ class CamadaQt : public QQuickItem {
   bool nova_ = false;
 };
 
-// The opaque RGB picture as premultiplied ARGB32 with alpha 255, the form
-// the scene graph draws and uploads without converting.
-QImage para_argb32(const ::modo_view::ImagemRgb& rgb);
+// The opaque RGB picture as 32-bit pixels 0xffRRGGBB (premultiplied ARGB32
+// with alpha 255, in Qt's opaque format): the scene graph takes it without
+// converting, and the software renderer copies it instead of blending it,
+// which would wake a dozen painting threads every frame.
+QImage para_rgb32(const ::modo_view::ImagemRgb& rgb);
 
 }  // namespace app::modo_view
