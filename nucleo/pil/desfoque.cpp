@@ -52,8 +52,11 @@ uint32_t soma_inicial(int64_t R, int64_t ultimo, Ler em) {
 
 // The box pass along the columns, as the row pass over the transposed image
 // would give, without the transposes: one running sum per column, so the
-// inner loop walks whole rows and the compiler vectorises it.
-void passada_colunas(const uint8_t* origem, uint8_t* destino, size_t largura, size_t altura, float raio,
+// inner loop walks whole rows and the compiler vectorises it. The sums are
+// integers, so every instruction set gives the same bytes; the AVX2 copy,
+// picked at run time where the processor has it, multiplies eight 32-bit
+// lanes at once, which the baseline set can only emulate.
+__attribute__((target_clones("avx2", "default"))) void passada_colunas(const uint8_t* origem, uint8_t* destino, size_t largura, size_t altura, float raio,
                      std::vector<uint32_t>& acc) {
   const Pesos pesos = pesos_caixa(raio);
   const int64_t R = pesos.R;
