@@ -1,8 +1,12 @@
 // One frame of the volume overlay: the whole picture a pot turn redraws
-// (at most every 35 ms), in both card styles and at a high-DPI scale.
+// (at most every 35 ms), in both card styles and at a high-DPI scale. Each
+// case runs twice, as it was drawn before (Anterior) and as it is drawn now,
+// with the value changing every frame as it does under a turning pot; both
+// must give the same bytes.
 #include <benchmark/benchmark.h>
 
 #include "mostrador/desenho.h"
+#include "mostrador_anterior.h"
 
 namespace {
 
@@ -15,19 +19,59 @@ mostrador::MascaraTexto caixas(std::string_view t, std::string_view, int h, int)
   return m;
 }
 
-void BM_QuadroMostrador(benchmark::State& st) {
-  const bool barra = st.range(0) != 0;
-  const float escala = float(st.range(1)) / 100;
+struct Caso {
   mostrador::EstiloMostrador estilo;
-  estilo.barra = barra;
-  estilo.cinza_inicio = {79, 81, 128};
-  estilo.cinza_fim = {96, 88, 132};
-  const mostrador::EstadoMostrador estado{true, 96, "master", {}, escala, false};
-  const ImagemRgba icone = mostrador::desenhar_glifo(uint32_t(34 * escala), "A", "Segoe UI", 0.46, caixas);
-  for (auto _ : st) benchmark::DoNotOptimize(mostrador::desenhar_mostrador(estado, estilo, icone, caixas));
+  mostrador::EstadoMostrador estado;
+  ImagemRgba icone;
+};
+
+Caso caso(const benchmark::State& st) {
+  Caso c;
+  const float escala = float(st.range(1)) / 100;
+  c.estilo.barra = st.range(0) != 0;
+  c.estilo.cinza_inicio = {79, 81, 128};
+  c.estilo.cinza_fim = {96, 88, 132};
+  c.estado = {true, 96, "master", {}, escala, false};
+  c.icone = mostrador::desenhar_glifo(uint32_t(34 * escala), "A", "Segoe UI", 0.46, caixas);
+  return c;
 }
-BENCHMARK(BM_QuadroMostrador)->ArgNames({"barra", "escala%"})->Args({0, 100})->Args({1, 100})->Args({0, 150})
-    ->Unit(benchmark::kMillisecond);
+
+void BM_QuadroMostradorAnterior(benchmark::State& st) {
+  Caso c = caso(st);
+  int32_t v = 0;
+  for (auto _ : st) {
+    c.estado.valor = v = (v + 7) % 128;
+    benchmark::DoNotOptimize(mostrador::anterior::desenhar_mostrador(c.estado, c.estilo, c.icone, caixas));
+  }
+}
+
+void BM_QuadroMostrador(benchmark::State& st) {
+  Caso c = caso(st);
+  mostrador::CacheMostrador cache;
+  for (int32_t v : {0, 1, 64, 127}) {
+    for (bool mudo : {false, true}) {
+      c.estado.valor = v;
+      c.estado.mudo = mudo;
+      if (mostrador::desenhar_mostrador(c.estado, c.estilo, c.icone, caixas, cache).pixels !=
+          mostrador::anterior::desenhar_mostrador(c.estado, c.estilo, c.icone, caixas).pixels) {
+        st.SkipWithError("o quadro difere do desenho anterior");
+        return;
+      }
+    }
+  }
+  c.estado.mudo = false;
+  int32_t v = 0;
+  for (auto _ : st) {
+    c.estado.valor = v = (v + 7) % 128;
+    benchmark::DoNotOptimize(mostrador::desenhar_mostrador(c.estado, c.estilo, c.icone, caixas, cache));
+  }
+}
+
+#define CASOS(b) \
+  BENCHMARK(b)->ArgNames({"barra", "escala%"})->Args({0, 100})->Args({1, 100})->Args({0, 150})->Args({1, 150}) \
+      ->Unit(benchmark::kMillisecond)
+CASOS(BM_QuadroMostradorAnterior);
+CASOS(BM_QuadroMostrador);
 
 void BM_LadrilhoGlifo(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(mostrador::desenhar_glifo(51, "A", "Segoe UI", 0.46, caixas));

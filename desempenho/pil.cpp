@@ -24,6 +24,14 @@ void BM_BrilhoDesfocado(benchmark::State& st) {
 }
 BENCHMARK(BM_BrilhoDesfocado)->Unit(benchmark::kMicrosecond);
 
+// The blur alone on a full mask, as the ring's glow and the overlay's shadow
+// use it.
+void BM_Desfocar(benchmark::State& st) {
+  const ImagemPil mascara = entrada(398, 398, 1);
+  for (auto _ : st) benchmark::DoNotOptimize(pil::desfocar(mascara, 2.0));
+}
+BENCHMARK(BM_Desfocar)->Unit(benchmark::kMicrosecond);
+
 void BM_MapaDeCoresAmpliado(benchmark::State& st) {
   const ImagemPil mapa = entrada(48, 48, 4);
   for (auto _ : st) benchmark::DoNotOptimize(pil::redimensionar(mapa, 398, 398));

@@ -33,6 +33,7 @@ def casos():
         "BM_BrilhoDesfocado": lambda: mascara.reduce(8)
         .filter(ImageFilter.GaussianBlur(2.0))
         .resize((398, 398), Image.BILINEAR),
+        "BM_Desfocar": lambda: mascara.filter(ImageFilter.GaussianBlur(2.0)),
         "BM_MapaDeCoresAmpliado": lambda: mapa.resize((398, 398), Image.BILINEAR),
         "BM_CapaReduzida": lambda: capa.resize((170, 170), Image.BILINEAR),
         "BM_CapaGirada": lambda: girar.rotate(17.3, Image.BILINEAR),

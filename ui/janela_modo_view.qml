@@ -17,12 +17,6 @@ Window {
     minimumWidth: 562
     minimumHeight: 602
 
-    // A layer is {imagem: url, x, y, largura, altura, visivel} in logical pixels.
-    property var camada1: ({ imagem: "", x: 0, y: 0, largura: 0, altura: 0, visivel: false })
-    property var camada2: ({ imagem: "", x: 0, y: 0, largura: 0, altura: 0, visivel: false })
-    property var camada3: ({ imagem: "", x: 0, y: 0, largura: 0, altura: 0, visivel: false })
-    property var camada4: ({ imagem: "", x: 0, y: 0, largura: 0, altura: 0, visivel: false })
-    property var camada5: ({ imagem: "", x: 0, y: 0, largura: 0, altura: 0, visivel: false })
     property bool cursor_mao: false
     property bool maximizada: false
     property bool realce_visivel: false
@@ -38,25 +32,12 @@ Window {
     signal fechar()
     signal arrastar_borda(int codigo)
 
-    component Camada: Item {
-        property var camada
-        x: 0; y: 0; width: 0; height: 0
-        clip: !camada.visivel
-        Image {
-            x: camada.x; y: camada.y
-            width: camada.largura; height: camada.altura
-            source: camada.imagem
-            cache: false
-            smooth: true
-            Accessible.role: Accessible.Graphic
-        }
+    // The five layers, back to front: scene-graph items the program adds
+    // here and hands each picture to directly.
+    Item {
+        objectName: "camadas"
+        anchors.fill: parent
     }
-
-    Camada { camada: janela.camada1 }
-    Camada { camada: janela.camada2 }
-    Camada { camada: janela.camada3 }
-    Camada { camada: janela.camada4 }
-    Camada { camada: janela.camada5 }
 
     Loader {
         active: janela.realce_visivel

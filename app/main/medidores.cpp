@@ -147,6 +147,17 @@ double topo_medidor_midia(double altura_cartao) {
   return sobra > 0 ? topo_midia + sobra / 2 : topo_midia;
 }
 
+bool medidores_em_uso(const ContextoMedidores& ctx, const EstadoTela& t, const controlador::Controlador& c) {
+  if (!t.raiz) return false;
+  const int pagina = t.raiz->pagina();
+  if (pagina == pagina_ajustes) return t.raiz->aba_ajustes() == aba_widget && t.raiz->subaba_letra() == subaba_widget;
+  if (const auto* vu = json::membro(c.config, "vu"); vu && !json::verdadeiro(*vu)) return false;
+  if (pagina == pagina_microfone) return t.medidor_microfone.has_value();
+  if (pagina == pagina_apps) return ctx.linhas_canais && ctx.linhas_canais(t) > 0;
+  if (pagina == pagina_inicio) return t.tem_cartao_midia;
+  return false;
+}
+
 void atualizar_medidores(ContextoMedidores& ctx) {
   if (!ctx.janela_mostrada || !ctx.janela_mostrada()) {
     if (ctx.parar) ctx.parar();
@@ -156,6 +167,9 @@ void atualizar_medidores(ContextoMedidores& ctx) {
   auto c = ctx.estado->emprestar_mut();
   GuardaTempo g(c->sistema, "medidores e amostra");
   if (!t->raiz) return;
+  // A page with nothing to animate would wake the program 30 times a second
+  // for nothing; the refresh starts the timer again when one comes into view.
+  if (!medidores_em_uso(ctx, *t, *c) && ctx.parar) ctx.parar();
   const int pagina = t->raiz->pagina();
   if (pagina == pagina_ajustes) {
     if (t->raiz->aba_ajustes() == aba_widget && t->raiz->subaba_letra() == subaba_widget) {

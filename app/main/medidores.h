@@ -1,6 +1,6 @@
 #pragma once
-// The 33 ms meters timer: while the main window is shown it animates the
-// page in view (the microphone meter, the channel rows' meters, the media
+// The 33 ms meters timer: while the main window is shown and the page in view
+// has live content it animates that page (the microphone meter, the channel rows' meters, the media
 // card's meter) and the settings page's widget preview.
 #include <cstddef>
 #include <functional>
@@ -27,7 +27,14 @@ struct ContextoMedidores {
   std::optional<std::pair<int32_t, int32_t>> cartao_medidor_midia;
 };
 
+// One run of the timer; it stops the timer when the window is hidden or the
+// page in view has nothing to animate.
 void atualizar_medidores(ContextoMedidores& ctx);
+
+// Whether the page in view has something the timer animates: the widget
+// preview's sub-tab, or, with the meters on, the microphone's meter, the
+// channel rows or the Mídia card.
+bool medidores_em_uso(const ContextoMedidores& ctx, const EstadoTela& t, const controlador::Controlador& c);
 
 // Updates the running mean and gives the shown level: a channel above its
 // average shows up to 25% above its level, a steady one about 55% of it.

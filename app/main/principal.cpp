@@ -143,13 +143,32 @@ class InterfaceQt final : public InterfacePasso {
   void esconder_janela() override {
     janela_.esconder();
     timer_medidores_.stop();
-    timer_aparar_.start(5000);  // trimming the working set has no Linux counterpart
+    for (auto& t : timers_da_janela_) t.timer->stop();
+    timer_aparar_.start(5000);
   }
   double fator_escala() override { return janela_.fator_escala(); }
   void atualizar_tela(Controlador& c) override {
     if (!ganchos_.atualizar_tela) return;
-    auto t = tela_->emprestar_mut();
-    ganchos_.atualizar_tela(*t, c);
+    {
+      auto t = tela_->emprestar_mut();
+      ganchos_.atualizar_tela(*t, c);
+    }
+    ajustar_medidores(c);
+  }
+  // The meters timer runs while the window is shown on a page with live
+  // content; every refresh (a page or tab change is one) checks it.
+  void ajustar_medidores(const Controlador& c) {
+    const bool em_uso = janela_.mostrada() && medidores_em_uso_ && medidores_em_uso_(*tela_->emprestar(), c);
+    if (!em_uso)
+      timer_medidores_.stop();
+    else if (!timer_medidores_.isActive())
+      timer_medidores_.start(33);
+  }
+  // A timer whose work shows only in the window: it runs while the window is
+  // shown, and ao_retomar runs each time before it starts again.
+  void enquanto_mostrada(QTimer& timer, int ms, std::function<void()> ao_retomar = {}) {
+    timers_da_janela_.push_back({&timer, ms, std::move(ao_retomar)});
+    if (janela_.mostrada()) timer.start(ms);
   }
   void disparar_mostrador(Controlador& c, const std::string& alvo, std::optional<int32_t> valor, bool mudo,
                           double escala) override {
@@ -184,6 +203,7 @@ class InterfaceQt final : public InterfacePasso {
 
   QTimer timer_passo_, timer_aparar_, timer_medidores_;
   std::function<void()> reiniciar_;
+  std::function<bool(const EstadoTela&, const Controlador&)> medidores_em_uso_;
   bool mostrada_antes_ = false;
 
  private:
@@ -192,6 +212,12 @@ class InterfaceQt final : public InterfacePasso {
   std::shared_ptr<CelulaTela> tela_;
   std::unique_ptr<Bandeja>& bandeja_;
   const Ganchos& ganchos_;
+  struct TimerDaJanela {
+    QTimer* timer;
+    int ms;
+    std::function<void()> ao_retomar;
+  };
+  std::vector<TimerDaJanela> timers_da_janela_;
 };
 
 void InterfaceQt::mostrar_janela() {
@@ -225,15 +251,19 @@ void InterfaceQt::mostrar_janela() {
       mostrada_antes_ = true;
     }
   }
+  for (auto& t : timers_da_janela_)
+    if (!t.timer->isActive()) {
+      if (t.ao_retomar) t.ao_retomar();
+      t.timer->start(t.ms);
+    }
   {
     auto c = estado_->emprestar_mut();
-    atualizar_tela(*c);
+    atualizar_tela(*c);  // starts the meters when the page has any
     c->alterado = false;
   }
   if (janela_.minimizada()) w.showNormal();
   w.raise();
   w.requestActivate();
-  timer_medidores_.start(33);
 }
 
 // The window's current width in logical pixels, less the settings page's
@@ -418,6 +448,16 @@ int principal(int argc, char** argv) {
     quadro_previa(t, c, ganchos.desenhar_previa, largura_previa(jan));
   };
   QObject::connect(&ui.timer_medidores_, &QTimer::timeout, [&medidores] { atualizar_medidores(medidores); });
+  ui.medidores_em_uso_ = [&medidores](const EstadoTela& t, const Controlador& c) {
+    return medidores_em_uso(medidores, t, c);
+  };
+  // Five seconds after the window was hidden (or the View closed), the scene
+  // graph's textures and the allocator's free pages go back to the system.
+  QObject::connect(&ui.timer_aparar_, &QTimer::timeout, [&jan] {
+    if (jan.mostrada()) return;
+    jan.janela().releaseResources();
+    malloc_trim(0);
+  });
 
   // 43. The View mode's opener.
   ContextoModoView modo_view;
@@ -580,7 +620,7 @@ int principal(int argc, char** argv) {
       std::fflush(stdout);
     }
   });
-  timer_barra.start(500);
+  ui.enquanto_mostrada(timer_barra, 500);  // the buttons belong to the shown window's taskbar entry
 
   // 57. The microphone's level and mute, every 700 ms.
   ContextoMicrofone microfone;
@@ -590,7 +630,7 @@ int principal(int argc, char** argv) {
   microfone.atualizar = [passo] { (*passo)(); };
   QTimer timer_microfone;
   QObject::connect(&timer_microfone, &QTimer::timeout, [&microfone] { ler_microfone(microfone); });
-  timer_microfone.start(700);
+  ui.enquanto_mostrada(timer_microfone, 700);  // it reads only for a shown window
 
   // 58. The first page.
   if (auto p = pagina_do_argumento(args)) {
@@ -599,7 +639,10 @@ int principal(int argc, char** argv) {
   }
 
   // 59. Shown unless it starts in the tray.
-  if (!(sistema::tem_argumento(args, "--minimizado") && bandeja)) ui.mostrar_janela();
+  if (!(sistema::tem_argumento(args, "--minimizado") && bandeja))
+    ui.mostrar_janela();
+  else
+    ui.timer_aparar_.start(5000);  // hidden from the start: what start-up left behind goes back too
 
   // 60. The stall watch: a gap between two runs is time the UI thread was busy.
   QTimer travamento;
@@ -614,7 +657,9 @@ int principal(int argc, char** argv) {
                                       *contexto_ui.ultima_operacao))
       erros::anotar(sistema, *linha);
   });
-  travamento.start(500);
+  // A hidden window has no one to stall for; shown again, the gap is
+  // measured from then, not across the time it was hidden.
+  ui.enquanto_mostrada(travamento, 500, [&] { anterior = sistema.relogio->monotonico(); });
 
   // 61. The first tick.
   (*passo)();

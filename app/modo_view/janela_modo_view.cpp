@@ -7,9 +7,9 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QVariantMap>
 
 #include "app/janela/carregar.h"
+#include "app/modo_view/camada_qt.h"
 #include "app/janela/janela_principal.h"
 #include "ui/janela.h"
 
@@ -18,12 +18,6 @@ namespace app::modo_view {
 namespace {
 
 const QUrl url_modo_view{QStringLiteral("qrc:/qt/qml/Pravex/janela_modo_view.qml")};
-
-QImage para_qimage(const ::modo_view::ImagemRgb& rgb) {
-  QImage q(reinterpret_cast<const uchar*>(rgb.bytes.data()), static_cast<int>(rgb.largura),
-           static_cast<int>(rgb.altura), static_cast<qsizetype>(rgb.largura) * 3, QImage::Format_RGB888);
-  return q.copy();
-}
 
 }  // namespace
 
@@ -61,6 +55,9 @@ std::expected<std::shared_ptr<JanelaModoViewQt>, std::string> JanelaModoViewQt::
   QObject::connect(j->janela_.get(), SIGNAL(fechar()), j->ponte_.get(), SLOT(fechar()));
   QObject::connect(j->janela_.get(), SIGNAL(arrastar_borda(int)), j->ponte_.get(), SLOT(arrastar_borda(int)));
   j->janela_->installEventFilter(j->ponte_.get());
+  auto* lugar = j->janela_->findChild<QQuickItem*>(QStringLiteral("camadas"));
+  if (!lugar) return std::unexpected(std::string("a janela do Modo View não tem o lugar das camadas"));
+  for (auto& c : j->camadas_) c = new CamadaQt(lugar);  // owned by the window's items
   return j;
 }
 
@@ -159,16 +156,7 @@ void JanelaModoViewQt::minimizar() { janela_->showMinimized(); }
 
 void JanelaModoViewQt::definir_camada(int indice, ::modo_view::CamadaModoView camada) {
   if (indice < 1 || indice > 5) return;
-  const QString chave = QStringLiteral("camada%1").arg(indice);
-  QVariantMap m;
-  m[QStringLiteral("imagem")] = camada.imagem ? globais_->armazem->guardar(chave, para_qimage(*camada.imagem))
-                                              : globais_->armazem->guardar(chave, QImage());
-  m[QStringLiteral("x")] = camada.x;
-  m[QStringLiteral("y")] = camada.y;
-  m[QStringLiteral("largura")] = camada.largura;
-  m[QStringLiteral("altura")] = camada.altura;
-  m[QStringLiteral("visivel")] = camada.visivel;
-  janela_->setProperty(chave.toUtf8().constData(), m);
+  camadas_[static_cast<size_t>(indice - 1)]->definir(camada);
 }
 
 void JanelaModoViewQt::definir_realce(const ::modo_view::Realce& r) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <array>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -28,6 +29,8 @@ class PonteModoView : public QObject {
   void fechar();
   void arrastar_borda(int codigo);
 };
+
+class CamadaQt;
 
 class JanelaModoViewQt : public ::modo_view::JanelaView {
  public:
@@ -67,6 +70,7 @@ class JanelaModoViewQt : public ::modo_view::JanelaView {
   std::unique_ptr<QQuickWindow> janela_;
   std::unique_ptr<PonteModoView> ponte_;
   ::modo_view::Realce realce_;
+  std::array<CamadaQt*, 5> camadas_{};
 };
 
 }  // namespace app::modo_view

@@ -55,6 +55,7 @@ struct JanelaMostrador {
   std::optional<plataforma::Instante> ultimo_desenho;
   uint8_t alfa = 0;
   CacheIconesAlvo icones;
+  CacheMostrador moldura;
 };
 
 struct ContextoMostrador {

@@ -92,7 +92,7 @@ void mostrar(ContextoMostrador& ctx, const EstadoMostrador& estado, const Estilo
   }
   const uint32_t lado = numeros::saturar<uint32_t>(std::round(34.0 * std::clamp(estado.escala, 0.1f, 8.0f)));
   const ImagemRgba icone = icone_app(j.icones, j.servicos.icones, estado.nome, estado.caminho, lado);
-  const ImagemRgba figura = desenhar_mostrador(estado, estilo, icone, j.servicos.icones.rasterizar);
+  const ImagemRgba figura = desenhar_mostrador(estado, estilo, icone, j.servicos.icones.rasterizar, j.moldura);
   const Retangulo area = j.servicos.area_de_trabalho ? j.servicos.area_de_trabalho() : Retangulo{};
   const auto [x, y] = posicao(area, figura.largura, figura.altura, estilo.canto, estado.escala);
   if (!j.janela && j.servicos.criar_janela) j.janela = j.servicos.criar_janela();

@@ -48,9 +48,8 @@ CorRgba cor_texto(const EstadoMostrador& e, const EstiloMostrador& estilo) {
 int64_t arredondar(double v) { return numeros::saturar<int64_t>(std::round(v)); }
 size_t tamanho(double v) { return numeros::saturar<size_t>(std::max(std::round(v), 0.0)); }
 
-ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
-                          const RasterizarTexto& rasterizar, const Tema& cores, double n, bool vivo) {
-  const double s = estado.escala;
+// The bar's shadow and card, which the value does not change.
+void desenhar_moldura_barra(MolduraMostrador& m, double s, const Tema& cores) {
   const size_t wi = tamanho(68 * s), hi = tamanho(230 * s), mi = tamanho(16 * s);
   const double W = wi, H = hi, M = mi;
   const size_t lw = wi + 2 * mi, lh = hi + 2 * mi;
@@ -59,19 +58,34 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
     for (size_t x = 0; x < lw; ++x)
       Tela2{sombra}.misturar(x, y, cores.sombra,
                              limitar01(cobertura_retangulo(x + 0.5, y + 0.5, M, 1.25 * M, M + W, 1.25 * M + H, 0.42 * W) + 0.5));
-  Tela base = desfocar(sombra, float(0.45 * M));
+  m.base = desfocar(sombra, float(0.45 * M));
   const double tx0 = M + 0.5 * W - 0.08 * W, tx1 = M + 0.5 * W + 0.08 * W;
   const double ty0 = M + 0.8 * W, ty1 = M + H - 0.95 * W;
   for (size_t y = 0; y < lh; ++y)
     for (size_t x = 0; x < lw; ++x) {
       const double px = x + 0.5, py = y + 0.5;
       const double d = cobertura_retangulo(px, py, M, M, M + W, M + H, 0.42 * W);
-      Tela2{base}.misturar(x, y, cores.fundo, limitar01(d + 0.5));
-      Tela2{base}.misturar(x, y, cores.contorno, limitar01(std::min(d, 1 - d) + 0.5));
-      Tela2{base}.misturar(x, y, cores.trilho, limitar01(cobertura_retangulo(px, py, tx0, ty0, tx1, ty1, 0.08 * W) + 0.5));
+      Tela2{m.base}.misturar(x, y, cores.fundo, limitar01(d + 0.5));
+      Tela2{m.base}.misturar(x, y, cores.contorno, limitar01(std::min(d, 1 - d) + 0.5));
+      Tela2{m.base}.misturar(x, y, cores.trilho, limitar01(cobertura_retangulo(px, py, tx0, ty0, tx1, ty1, 0.08 * W) + 0.5));
     }
+}
+
+ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
+                          const RasterizarTexto& rasterizar, MolduraMostrador& moldura, double n, bool vivo) {
+  const double s = estado.escala;
+  const size_t wi = tamanho(68 * s), hi = tamanho(230 * s), mi = tamanho(16 * s);
+  const double W = wi, H = hi, M = mi;
+  const size_t lw = wi + 2 * mi, lh = hi + 2 * mi;
+  MolduraMostrador::Rascunho& r = moldura.rascunho;
+  Tela& base = r.quadro;
+  base = moldura.base;
+  const double tx0 = M + 0.5 * W - 0.08 * W, tx1 = M + 0.5 * W + 0.08 * W;
+  const double ty0 = M + 0.8 * W, ty1 = M + H - 0.95 * W;
   if (n > 0) {
-    Tela nivel(lw, lh);
+    Tela& nivel = r.camada;
+    nivel.largura = lw, nivel.altura = lh;
+    nivel.pixels.assign(lw * lh, PixelTela{});
     const double topo = ty1 - n * (ty1 - ty0);
     for (size_t y = 0; y < lh; ++y) {
       const double py = y + 0.5;
@@ -79,7 +93,8 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
       for (size_t x = 0; x < lw; ++x)
         Tela2{nivel}.misturar(x, y, c, limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5));
     }
-    compor_linha(base.pixels, desfocar_reto(nivel, float(0.08 * W)).pixels, vivo ? 1.0f : 0.35f);
+    desfocar_reto_em(nivel, float(0.08 * W), r.brilho, r.meio, r.reta);
+    compor_linha(base.pixels, r.brilho.pixels, vivo ? 1.0f : 0.35f);
     compor_linha(base.pixels, nivel.pixels, 1.0f);
   }
   desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
@@ -88,33 +103,66 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
   return tela_para_bytes(base);
 }
 
-ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
-                            const RasterizarTexto& rasterizar, const Tema& cores, double n, bool vivo) {
-  const double s = estado.escala;
+// The round card's shadow, its disc with the track, and the mixes of the
+// centre drawn over the arc: none of them depends on the value.
+void desenhar_moldura_redonda(MolduraMostrador& m, double s, const Tema& cores) {
   const size_t di = tamanho(132 * s), mi = tamanho(16 * s), si = di + 2 * mi;
   const double D = di, M = mi, S = si, c = S / 2, h = D / 2;
   Tela sombra(si, si);
   for (size_t y = 0; y < si; ++y)
     for (size_t x = 0; x < si; ++x)
       Tela2{sombra}.misturar(x, y, cores.sombra, limitar01(0.47 * D - graficos::comprimento(x + 0.5 - c, y + 0.5 - c - 0.25 * M) + 0.5));
-  Tela base = desfocar(sombra, float(0.45 * M));
+  m.base = desfocar(sombra, float(0.45 * M));
 
-  Tela disco(di, di);
+  m.disco = Tela(di, di);
   const double R = 0.485 * D, r = 0.405 * D;
   const double w = std::max(std::floor(4 * D * 0.058), 2.0) / 4;
   for (size_t y = 0; y < di; ++y)
     for (size_t x = 0; x < di; ++x) {
       const double dx = x + 0.5 - h, dy = y + 0.5 - h, d = graficos::comprimento(dx, dy);
-      Tela2{disco}.misturar(x, y, cores.fundo, limitar01(R - d + 0.5));
-      Tela2{disco}.misturar(x, y, cores.contorno, limitar01(std::min(d - (R - 1), R - d) + 0.5));
+      Tela2{m.disco}.misturar(x, y, cores.fundo, limitar01(R - d + 0.5));
+      Tela2{m.disco}.misturar(x, y, cores.contorno, limitar01(std::min(d - (R - 1), R - d) + 0.5));
       const double banda = w / 2 - std::abs(d - r);
       if (!(banda + 0.5 > 0)) continue;  // off the ring: no angle needed
       const double th = graficos::angulo_medidor(dx, dy);
       if (th <= 270)
-        Tela2{disco}.misturar(x, y, cores.trilho, limitar01(std::min(banda, std::min(th, 270 - th) * grau * d) + 0.5));
+        Tela2{m.disco}.misturar(x, y, cores.trilho, limitar01(std::min(banda, std::min(th, 270 - th) * grau * d) + 0.5));
     }
+  const double K = 0.3 * D;
+  m.aro.clear();
+  for (size_t y = 0; y < di; ++y)
+    for (size_t x = 0; x < di; ++x) {
+      const double d = graficos::comprimento(x + 0.5 - h, y + 0.5 - h);
+      const double aro = limitar01(0.03 * D + K - d + 0.5);
+      if (!(aro > 0)) continue;
+      CorRgba cor = cores.aro;
+      const double i = limitar01(K - d + 0.5);
+      if (i > 0) {
+        const double p = limitar01((K - h + y + 0.5) / (2 * K));
+        cor = rumo(cor, rumo(cores.topo, cores.base, p), i * 200 / 255);
+        const double i2 = std::min(i, limitar01(d - (K - 1) + 0.5));
+        if (i2 > 0) cor = rumo(cor, cores.contorno_disco, i2);
+      }
+      m.aro.push_back({y * di + x, cor, static_cast<float>(aro)});
+    }
+}
+
+ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
+                            const RasterizarTexto& rasterizar, MolduraMostrador& moldura, double n, bool vivo) {
+  const double s = estado.escala;
+  const size_t di = tamanho(132 * s), mi = tamanho(16 * s), si = di + 2 * mi;
+  const double D = di, S = si, c = S / 2, h = D / 2;
+  MolduraMostrador::Rascunho& rr = moldura.rascunho;
+  Tela& base = rr.quadro;
+  base = moldura.base;
+  Tela& disco = rr.disco;
+  disco = moldura.disco;
+  const double r = 0.405 * D;
+  const double w = std::max(std::floor(4 * D * 0.058), 2.0) / 4;
   if (n > 0) {
-    Tela arco(di, di);
+    Tela& arco = rr.camada;
+    arco.largura = arco.altura = di;
+    arco.pixels.assign(di * di, PixelTela{});
     const double phi = 270 * n, fim = (135 + phi) * grau;
     const double ix = h - 0.7071 * r, iy = h + 0.7071 * r, fx = h + r * std::cos(fim), fy = h + r * std::sin(fim);
     for (size_t y = 0; y < di; ++y)
@@ -134,29 +182,19 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
           f = std::min(th / 270, n);
         Tela2{arco}.misturar(x, y, opaca(cor_nivel(estilo, vivo, float(f))), limitar01(std::max({e, I, J}) + 0.5));
       }
-    const Tela brilho = estilo.tema_claro ? desfocar(arco, float(0.032 * D)) : desfocar_reto(arco, float(0.032 * D));
+    const Tela& brilho = rr.brilho;
+    if (estilo.tema_claro)
+      desfocar_em(arco, float(0.032 * D), rr.brilho, rr.meio);
+    else
+      desfocar_reto_em(arco, float(0.032 * D), rr.brilho, rr.meio, rr.reta);
     compor_linha(disco.pixels, brilho.pixels, vivo ? 1.0f : 0.35f);
     if (!estilo.tema_claro && vivo) compor_linha(disco.pixels, brilho.pixels, 1.0f);
     compor_linha(disco.pixels, arco.pixels, 1.0f);
   }
-  const double K = 0.3 * D;
+  for (const MolduraMostrador::Mistura& m : moldura.aro) misturar_pixel(disco.pixels, m.indice, m.cor, m.cobertura);
+  // Opacity 1 scales nothing, so each row is the plain source-over.
   for (size_t y = 0; y < di; ++y)
-    for (size_t x = 0; x < di; ++x) {
-      const double d = graficos::comprimento(x + 0.5 - h, y + 0.5 - h);
-      const double aro = limitar01(0.03 * D + K - d + 0.5);
-      if (!(aro > 0)) continue;
-      CorRgba cor = cores.aro;
-      const double i = limitar01(K - d + 0.5);
-      if (i > 0) {
-        const double p = limitar01((K - h + y + 0.5) / (2 * K));
-        cor = rumo(cor, rumo(cores.topo, cores.base, p), i * 200 / 255);
-        const double i2 = std::min(i, limitar01(d - (K - 1) + 0.5));
-        if (i2 > 0) cor = rumo(cor, cores.contorno_disco, i2);
-      }
-      Tela2{disco}.misturar(x, y, cor, aro);
-    }
-  for (size_t y = 0; y < di; ++y)
-    for (size_t x = 0; x < di; ++x) compor_pixel(base.pixels, (y + mi) * si + x + mi, disco.pixels[y * di + x]);
+    compor_linha(std::span(base.pixels).subspan((y + mi) * si + mi, di), std::span(disco.pixels).subspan(y * di, di), 1.0f);
   colar_imagem(base, icone, arredondar(c - icone.largura / 2.0), arredondar(c - 0.07 * D - icone.altura / 2.0));
   desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
                  cor_texto(estado, estilo), c, c + 0.17 * D, rasterizar);
@@ -252,7 +290,7 @@ ImagemRgba desenhar_glifo(uint32_t tamanho_px, std::string_view texto, std::stri
 }
 
 ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
-                              const RasterizarTexto& rasterizar) {
+                              const RasterizarTexto& rasterizar, CacheMostrador& cache) {
   // The scale comes from the window system; a wild one must not ask for a
   // gigantic canvas.
   EstadoMostrador e = estado;
@@ -260,9 +298,25 @@ ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrad
   e.escala = std::min(e.escala, escala_maxima);
   const double n = e.tem_valor ? std::clamp(e.valor / 127.0, 0.0, 1.0) : 0.0;
   const bool vivo = e.tem_valor && !e.mudo;
-  const Tema& cores = estilo.tema_claro ? tema_claro : tema_escuro;
-  return estilo.barra ? desenhar_barra(e, estilo, icone, rasterizar, cores, n, vivo)
-                      : desenhar_redondo(e, estilo, icone, rasterizar, cores, n, vivo);
+  if (!cache || cache->barra != estilo.barra || cache->tema_claro != estilo.tema_claro || cache->escala != e.escala) {
+    MolduraMostrador& m = cache.emplace();
+    m.barra = estilo.barra;
+    m.tema_claro = estilo.tema_claro;
+    m.escala = e.escala;
+    const Tema& cores = estilo.tema_claro ? tema_claro : tema_escuro;
+    if (estilo.barra)
+      desenhar_moldura_barra(m, e.escala, cores);
+    else
+      desenhar_moldura_redonda(m, e.escala, cores);
+  }
+  return estilo.barra ? desenhar_barra(e, estilo, icone, rasterizar, *cache, n, vivo)
+                      : desenhar_redondo(e, estilo, icone, rasterizar, *cache, n, vivo);
+}
+
+ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
+                              const RasterizarTexto& rasterizar) {
+  CacheMostrador cache;
+  return desenhar_mostrador(estado, estilo, icone, rasterizar, cache);
 }
 
 }  // namespace mostrador

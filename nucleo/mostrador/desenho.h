@@ -70,7 +70,33 @@ void desenhar_texto(Tela& tela, std::string_view texto, std::string_view face, i
 ImagemRgba desenhar_glifo(uint32_t tamanho, std::string_view texto, std::string_view face, double fracao,
                           const RasterizarTexto& rasterizar);
 
+// The layers of the picture that neither the value, the mute state nor the
+// accent colour change, for one card style, theme and scale: the blurred
+// shadow (with the bar's card and track on it), the round card's disc and
+// the mixes of its centre, which are drawn over the arc.
+struct MolduraMostrador {
+  struct Mistura {
+    size_t indice;
+    CorRgba cor;
+    float cobertura;
+  };
+  bool barra = false, tema_claro = false;
+  float escala = 0;
+  Tela base, disco;
+  std::vector<Mistura> aro;
+  // Buffers of one frame, kept so that a redraw allocates nothing.
+  struct Rascunho {
+    Tela quadro, disco, camada, brilho;
+    std::vector<PixelTela> meio, reta;
+  } rascunho;
+};
+// Kept between frames by whoever draws them; redrawn when the style, theme
+// or scale differs.
+using CacheMostrador = std::optional<MolduraMostrador>;
+
 // The whole picture: 164 x 164 (round) or 100 x 262 (bar) at scale 1.
+ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
+                              const RasterizarTexto& rasterizar, CacheMostrador& cache);
 ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
                               const RasterizarTexto& rasterizar);
 

@@ -41,6 +41,12 @@ Tela desfocar(const Tela& tela, float sigma);
 // Blur in straight colour, so that soft edges keep their hue.
 Tela desfocar_reto(const Tela& tela, float sigma);
 
+// The same two blurs into buffers the caller keeps between frames (meio and
+// reta are scratch); saida must not be tela.
+void desfocar_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio);
+void desfocar_reto_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio,
+                      std::vector<PixelTela>& reta);
+
 // Pastes a straight-alpha picture at (x, y); parts outside are skipped.
 void colar_imagem(Tela& tela, const ImagemRgba& imagem, int64_t x, int64_t y);
 

@@ -166,6 +166,40 @@ TEST(Medidores, AmostraSoNaSubabaWidgetEAbaDiferenteDescartaOEstado) {
   EXPECT_TRUE(t.tela().previa);
 }
 
+// The timer runs only where something moves: each page with and without its
+// live content, and the meters switched off; a run on a still page stops it.
+TEST(Medidores, TimerSoOndeHaConteudoVivo) {
+  struct Caso {
+    int pagina, aba, subaba;
+    bool vu, cartao_midia, medidor_mic, linhas;
+    bool em_uso;
+  };
+  const Caso casos[] = {
+      {0, 0, 0, true, true, false, false, true},   {0, 0, 0, true, false, false, true, false},
+      {1, 0, 0, true, false, false, true, true},   {1, 0, 0, true, false, false, false, false},
+      {2, 0, 0, true, false, true, false, true},   {2, 0, 0, true, false, false, false, false},
+      {3, 0, 0, true, true, true, true, false},    {4, 3, 1, true, false, false, false, true},
+      {4, 3, 1, false, false, false, false, true}, {4, 3, 2, true, true, true, true, false},
+      {4, 0, 1, true, true, true, true, false},    {1, 0, 0, false, true, true, true, false},
+      {0, 0, 0, false, true, true, true, false},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(testing::Message() << "página " << k.pagina << " aba " << k.aba << "." << k.subaba << " vu " << k.vu);
+    Medidores t(audio(0.5, 0, 0.5, false), {{"vu", k.vu}});
+    t.ctx.linhas_canais = [n = k.linhas](const app::main::EstadoTela&) { return std::size_t{n ? 2u : 0u}; };
+    t.tela().tem_cartao_midia = k.cartao_midia;
+    t.tela().largura_cartao_midia = 300;
+    t.tela().altura_cartao_midia = 400;
+    if (!k.medidor_mic) t.tela().medidor_microfone.reset();  // start-up made one
+    t.raiz.simular_aba_ajustes(k.aba);
+    t.raiz.simular_subaba_letra(k.subaba);
+    t.raiz.simular_pagina(k.pagina);
+    EXPECT_EQ(app::main::medidores_em_uso(t.ctx, t.tela(), t.c()), k.em_uso);
+    t.passo(k.pagina);
+    EXPECT_EQ(t.paradas, k.em_uso ? 0 : 1);
+  }
+}
+
 TEST(Medidores, TopoDoMedidorMidia) {
   EXPECT_DOUBLE_EQ(app::main::topo_medidor_midia(400), 134.5);
   EXPECT_DOUBLE_EQ(app::main::topo_medidor_midia(325), 97);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -231,6 +232,87 @@ TEST_F(Shell, GanchosDeTesteAbremOCartaoEClicam) {
   if (k == 1.0) {
     girar(1000);
     EXPECT_FALSE(sessao.estado->emprestar()->painel_aberto);
+  }
+}
+
+// Forwards to the Qt window and keeps the last layer handed to each slot.
+struct Gravadora : mv::JanelaView {
+  std::shared_ptr<mv::JanelaView> qt;
+  std::array<std::optional<mv::CamadaModoView>, 5> camadas;
+  explicit Gravadora(std::shared_ptr<mv::JanelaView> j) : qt(std::move(j)) {}
+  bool minimizada() override { return qt->minimizada(); }
+  double fator_escala() override { return qt->fator_escala(); }
+  std::pair<uint32_t, uint32_t> tamanho_fisico() override { return qt->tamanho_fisico(); }
+  std::optional<std::pair<int32_t, int32_t>> posicao() override { return qt->posicao(); }
+  void mover(int32_t x, int32_t y) override { qt->mover(x, y); }
+  void redimensionar(uint32_t w, uint32_t h) override { qt->redimensionar(w, h); }
+  void minimizar() override { qt->minimizar(); }
+  void definir_camada(int i, mv::CamadaModoView c) override {
+    if (i >= 1 && i <= 5) camadas[size_t(i - 1)] = c;
+    qt->definir_camada(i, std::move(c));
+  }
+  void definir_realce(const mv::Realce& r) override { qt->definir_realce(r); }
+  void definir_cursor_mao(bool m) override { qt->definir_cursor_mao(m); }
+  void definir_maximizada(bool m) override { qt->definir_maximizada(m); }
+  std::optional<ImagemRgba> capturar() override { return qt->capturar(); }
+};
+
+// The playing ring look with its lyric line, progress bar and settings
+// panel, frame after frame: the window's capture is, to the byte, the
+// renderer's five layers laid over the window's background in order.
+TEST_F(Shell, TelaIgualAsCamadasDoDesenho) {
+  const auto pasta = m.maquina().arquivos().no_disco("C:\\Windows\\Fonts");
+  std::filesystem::create_directories(pasta);
+  std::filesystem::create_symlink(apoio::dejavu / "DejaVuSans.ttf", pasta / "segoeui.ttf");
+  std::string barras;
+  for (int k = 0; k < 60; ++k) barras += (k ? "," : "") + std::to_string(0.3 + 0.6 * ((k * 7) % 10) / 10.0);
+  m.escrever("C:\\t\\estado.json", R"({"titulo":"Aurora","artista":"Banda","tocando":true,"pos":11,"dur":200,)"
+                                     R"("grave":0.5,"linhas":[[10,"Uma linha de letra"]],"barras":[)" + barras + "]}");
+  auto& amb = m.maquina().ambiente();
+  amb.definir("PRAVEX_TESTE", "1");
+  amb.definir("PRAVEX_VIEW_ESTADO", "C:\\t\\estado.json");
+  amb.definir("PRAVEX_VIEW_CARD", "widget");
+  alternar();
+  ASSERT_TRUE(aberta());
+  auto& sessao = *aberta();
+  if (sessao.janela->fator_escala() != 1.0) GTEST_SKIP() << "layers are scaled to the window";
+  auto gravadora = std::make_shared<Gravadora>(sessao.janela);
+  {
+    auto e = sessao.estado->emprestar_mut();
+    e->janela = gravadora;
+    e->relayout = true;  // every layer handed again, through the recorder
+  }
+  for (int volta = 0; volta < 3; ++volta) {
+    SCOPED_TRACE(volta);
+    girar(150);
+    sessao.temporizador->stop();
+    const auto q = sessao.janela->capturar();
+    ASSERT_TRUE(q);
+    ImagemRgba esperado;
+    esperado.largura = q->largura;
+    esperado.altura = q->altura;
+    esperado.pixels.resize(q->pixels.size());
+    for (size_t i = 0; i < esperado.pixels.size(); i += 4)
+      std::copy_n(std::array<uint8_t, 4>{0x14, 0x0f, 0x14, 255}.data(), 4, esperado.pixels.data() + i);
+    int mostradas = 0;
+    for (const auto& c : gravadora->camadas) {
+      if (!c || !c->visivel || !c->imagem) continue;
+      ++mostradas;
+      const auto& img = *c->imagem;
+      ASSERT_EQ(float(img.largura), c->largura);
+      for (size_t y = 0; y < img.altura; ++y)
+        for (size_t x = 0; x < img.largura; ++x) {
+          const int64_t X = int64_t(c->x) + int64_t(x), Y = int64_t(c->y) + int64_t(y);
+          if (X < 0 || Y < 0 || X >= int64_t(q->largura) || Y >= int64_t(q->altura)) continue;
+          uint8_t* d = esperado.pixels.data() + (size_t(Y) * q->largura + size_t(X)) * 4;
+          std::copy_n(img.bytes.data() + (y * img.largura + x) * 3, 3, d);
+        }
+    }
+    EXPECT_GE(mostradas, 4);
+    size_t diferentes = 0;
+    for (size_t i = 0; i < q->pixels.size(); ++i) diferentes += q->pixels[i] != esperado.pixels[i];
+    EXPECT_EQ(diferentes, 0u);
+    app::modo_view::agendar_quadro(sessao.temporizador, sessao.estado, 0);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 #include <algorithm>
 #include <fstream>
@@ -57,6 +58,45 @@ TEST(JanelaQt, MostraSemFocoEEsconde) {
   EXPECT_TRUE(ctx.espera->ativo());
   ctx.janela->janela->esconder();
   EXPECT_FALSE(w->isVisible());
+}
+
+// What the overlay window shows, as the window itself paints it, is the
+// renderer's picture to the byte, showing after showing through the kept
+// layers: a value change, the mute key, another style, another scale.
+TEST(JanelaQt, TelaIgualAoQuadroDoDesenho) {
+  apoio::MaquinaTemporaria m;
+  mostrador::ContextoMostrador ctx = mostrador::criar_mostrador_qt(m.sistema());
+  const mostrador::EstiloMostrador escuro = mostrador::estilo(json::Valor{{"tema", "pravex"}});
+  mostrador::EstiloMostrador barra = mostrador::estilo(json::Valor{{"tema", "claro"}});
+  barra.barra = true;
+  const std::pair<mostrador::EstadoMostrador, mostrador::EstiloMostrador> casos[] = {
+      {{true, 96, "master", {}, 1, false}, escuro},
+      {{true, 30, "master", {}, 1, false}, escuro},
+      {{true, 30, "master", {}, 1, true}, escuro},
+      {{true, 70, "mic", {}, 1, false}, barra},
+      {{true, 70, "mic", {}, 1.5f, false}, barra},
+  };
+  mostrador::CacheIconesAlvo icones;
+  for (const auto& [estado, estilo] : casos) {
+    SCOPED_TRACE(estado.valor);
+    mostrador::mostrar(ctx, estado, estilo);
+    ASSERT_TRUE(ctx.janela->janela);
+    const uint32_t lado = uint32_t(std::lround(34 * estado.escala));
+    const ImagemRgba icone = mostrador::icone_app(icones, ctx.janela->servicos.icones, estado.nome, {}, lado);
+    const ImagemRgba quadro = mostrador::desenhar_mostrador(estado, estilo, icone, mostrador::rasterizar_texto_qt);
+    const QImage esperado = QImage(quadro.pixels.data(), int(quadro.largura), int(quadro.altura),
+                                   int(quadro.largura) * 4, QImage::Format_RGBA8888)
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QWidget* w = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->windowTitle() == "PRAVEX Overlay") w = t;
+    ASSERT_TRUE(w);
+    const QImage tela = w->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(tela.size(), esperado.size());
+    EXPECT_TRUE(tela == esperado);
+    // Hidden, the next request draws at once instead of coalescing.
+    ctx.janela->janela->esconder();
+  }
 }
 
 TEST(JanelaQt, Captura) {

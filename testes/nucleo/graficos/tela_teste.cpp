@@ -109,6 +109,75 @@ TEST(Desfocar, SeparavelETransparenteNasBordas) {
   EXPECT_TRUE(vazia.pixels.empty());
 }
 
+// The blur skips zero pixels and walks the taps in another loop order; it
+// must still give, to the bit, the direct sum of each output's taps inside
+// the canvas from k = -r up. Fixtures: empty rows and columns around the
+// content, content on the edges, holes inside, a canvas thinner than the
+// kernel, and the buffers reused from a larger earlier blur.
+TEST(Desfocar, IgualASomaDiretaDosToques) {
+  auto direta = [](const Tela& t, float sigma) {
+    const std::vector<float> k = mostrador::nucleo_gaussiano(sigma);
+    const int64_t r = int64_t(k.size() / 2), w = int64_t(t.largura), h = int64_t(t.altura);
+    auto passo = [&](const std::vector<PixelTela>& o, int64_t dx, int64_t dy) {
+      std::vector<PixelTela> s(o.size());
+      for (int64_t y = 0; y < h; ++y)
+        for (int64_t x = 0; x < w; ++x)
+          for (int64_t i = -r; i <= r; ++i) {
+            const int64_t sx = x + i * dx, sy = y + i * dy;
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+            const PixelTela& p = o[size_t(sy * w + sx)];
+            PixelTela& a = s[size_t(y * w + x)];
+            const float wk = k[size_t(i + r)];
+            a.r += wk * p.r, a.g += wk * p.g, a.b += wk * p.b, a.a += wk * p.a;
+          }
+      return s;
+    };
+    return passo(passo(t.pixels, 1, 0), 0, 1);
+  };
+  auto ruido = [](size_t w, size_t h, unsigned semente, int buracos) {
+    Tela t(w, h);
+    for (size_t i = 0; i < t.pixels.size(); ++i) {
+      semente = semente * 1103515245u + 12345u;
+      if (int(semente >> 28) < buracos) continue;
+      const float a = float((semente >> 8) & 255) / 255;
+      t.pixels[i] = {a * 0.9f, a * 0.5f, a * 0.1f, a};
+    }
+    return t;
+  };
+  Tela anel(40, 30);
+  for (size_t y = 0; y < 30; ++y)
+    for (size_t x = 0; x < 40; ++x) {
+      const float d = std::hypot(float(x) - 20, float(y) - 15);
+      if (d > 8 && d < 11) anel.pixels[y * 40 + x] = {0.3f, 0.6f, 0.9f, 0.9f};
+    }
+  Tela canto(25, 25);
+  canto.pixels[0] = {1, 1, 1, 1};
+  canto.pixels[24 * 25 + 24] = {0.5f, 0, 0.25f, 0.5f};
+  struct Caso {
+    const char* nome;
+    Tela tela;
+    float sigma;
+  };
+  const Caso casos[] = {
+      {"anel", anel, 2.2f},       {"cantos", canto, 3},          {"cheia", ruido(17, 13, 7, 0), 1.3f},
+      {"buracos", ruido(31, 9, 3, 12), 0.8f}, {"fina", ruido(3, 40, 5, 4), 4},   {"linha", ruido(50, 1, 9, 8), 2},
+      {"sigma0", anel, 0},
+  };
+  Tela saida;
+  std::vector<PixelTela> meio, reta;
+  mostrador::desfocar_em(ruido(60, 60, 1, 0), 5, saida, meio);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::vector<PixelTela> esperado = direta(c.tela, c.sigma);
+    EXPECT_EQ(mostrador::desfocar(c.tela, c.sigma).pixels, esperado);
+    mostrador::desfocar_em(c.tela, c.sigma, saida, meio);
+    EXPECT_EQ(saida.pixels, esperado);
+    EXPECT_EQ(saida.largura, c.tela.largura);
+    mostrador::desfocar_reto_em(c.tela, c.sigma, saida, meio, reta);
+    EXPECT_EQ(saida.pixels, mostrador::desfocar_reto(c.tela, c.sigma).pixels);
+  }
+}
+
 TEST(Desfocar, RetoGuardaOMatiz) {
   // An opaque red pixel beside a faint blue one: in straight colour the
   // blend of the two hues is even; premultiplied, the red dominates.

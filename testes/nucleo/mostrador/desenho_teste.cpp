@@ -68,6 +68,37 @@ TEST(Mostrador, TamanhosPorEstiloEEscala) {
   }
 }
 
+// A pot turning through values, the mute key, a style or scale change: every
+// frame drawn through the one kept cache is the frame a fresh drawing gives.
+TEST(Mostrador, CacheDaMolduraDaOMesmoQuadro) {
+  struct Passo {
+    mostrador::EstadoMostrador estado;
+    mostrador::EstiloMostrador estilo;
+  };
+  const Passo passos[] = {
+      {estado(true, 96, false), estilo(false)},
+      {estado(true, 12, false), estilo(false)},
+      {estado(true, 127, true), estilo(false, false, "verde")},
+      {estado(false, 0, false), estilo(false)},
+      {estado(true, 64, false), estilo(false, true)},
+      {estado(true, 64, false), estilo(true, true)},
+      {estado(true, 1, false), estilo(true, true, "azul")},
+      {estado(true, 80, false, 1.5f), estilo(true, true)},
+      {estado(true, 80, false, 1.5f), estilo(false, true)},
+      {estado(true, 0, false, 1.5f), estilo(false, false)},
+      {estado(true, 100, false), estilo(false, false)},
+  };
+  const ImagemRgba icone = mostrador::desenhar_glifo(34, "A", "Segoe UI", 0.46, Caixas{}.funcao());
+  mostrador::CacheMostrador cache;
+  for (size_t i = 0; i < std::size(passos); ++i) {
+    const Passo& p = passos[i];
+    const ImagemRgba frio = mostrador::desenhar_mostrador(p.estado, p.estilo, icone, Caixas{}.funcao());
+    const ImagemRgba guardado = mostrador::desenhar_mostrador(p.estado, p.estilo, icone, Caixas{}.funcao(), cache);
+    EXPECT_EQ(guardado.largura, frio.largura) << i;
+    EXPECT_TRUE(guardado.pixels == frio.pixels) << "passo " << i;
+  }
+}
+
 TEST(Mostrador, TextoDoValor) {
   const std::pair<mostrador::EstadoMostrador, std::string> casos[] = {
       {estado(true, 127, false), "100%"}, {estado(true, 64, false), "50%"}, {estado(true, 1, false), "1%"},
