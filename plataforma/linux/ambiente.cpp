@@ -2,13 +2,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "plataforma/linux/filhos_linux.h"
 #include "plataforma/linux/midi_rtmidi.h"
+#include "plataforma/linux/midia_mpris.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/objetos_linux.h"
-#include "plataforma/linux/rede_posix.h"
-#include "plataforma/linux/filhos_linux.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/pulse.h"
+#include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/serial_linux.h"
 
 namespace plataforma::nativo {
@@ -43,10 +44,15 @@ class AmbienteLinux final : public Ambiente {
   AmbienteNativo base_;
 };
 
+bool maquina_simulada(const Sistema& s) {
+  auto m = s.ambiente->obter("PRAVEX_MAQUINA");
+  return m && *m == "simulada";
+}
+
 // The sound server's services when one answers, unless the simulated machine
 // is asked for; one line on standard error says which.
 void escolher_audio(Sistema& s) {
-  if (auto m = s.ambiente->obter("PRAVEX_MAQUINA"); m && *m == "simulada") {
+  if (maquina_simulada(s)) {
     std::fprintf(stderr, "áudio: máquina simulada (PRAVEX_MAQUINA=simulada)\n");
     return;
   }
@@ -63,6 +69,17 @@ void escolher_audio(Sistema& s) {
   // Sessions carry this machine's process ids: every process is asked of /proc.
   s.processos = std::make_shared<ProcessosLinux>(nullptr, true);
 }
+
+// The players of the session bus when one answers; one line says which.
+void escolher_midia(Sistema& s) {
+  if (maquina_simulada(s)) {
+    std::fprintf(stderr, "mídia: máquina simulada (PRAVEX_MAQUINA=simulada)\n");
+    return;
+  }
+  s.midia = criar_midia_mpris();
+  std::fprintf(stderr, s.midia ? "mídia: tocadores MPRIS do barramento de sessão\n"
+                               : "mídia: máquina simulada (nenhum barramento de sessão respondeu)\n");
+}
 }  // namespace
 
 Sistema criar_sistema() {
@@ -78,6 +95,7 @@ Sistema criar_sistema() {
   s.serial = std::make_shared<SerialLinux>();
   s.filhos = std::make_shared<ProcessosFilhosLinux>();
   escolher_audio(s);
+  escolher_midia(s);
   return s;
 }
 

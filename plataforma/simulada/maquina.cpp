@@ -194,6 +194,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   }
   // The simulated players stamp their timelines with the clock the program reads.
   midia_->usar_relogio(nativo.relogio);
+  if (nativo.midia) s.midia = nativo.midia;  // the session bus's players
   s.serial = nativo.serial && !serial_->descrita() ? nativo.serial : serial_->com_relogio(nativo.relogio);
   return s;
 }
