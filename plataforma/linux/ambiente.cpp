@@ -11,6 +11,7 @@
 #include "plataforma/linux/pulse.h"
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/serial_linux.h"
+#include "plataforma/linux/x11.h"
 
 namespace plataforma::nativo {
 
@@ -80,6 +81,34 @@ void escolher_midia(Sistema& s) {
   std::fprintf(stderr, s.midia ? "mídia: tocadores MPRIS do barramento de sessão\n"
                                : "mídia: máquina simulada (nenhum barramento de sessão respondeu)\n");
 }
+
+// The X display's windows, hot keys and synthetic keys when one opens. On
+// Wayland without X11 nothing can see other programs' windows or take keys
+// for the whole desktop, so the simulated ones stay and the log says why.
+void escolher_janelas(Sistema& s) {
+  if (maquina_simulada(s)) {
+    std::fprintf(stderr, "janelas e teclas: máquina simulada (PRAVEX_MAQUINA=simulada)\n");
+    return;
+  }
+  const auto tela = s.ambiente->obter("DISPLAY");
+  if (!tela || tela->empty()) {
+    const bool wayland = s.ambiente->obter("WAYLAND_DISPLAY").has_value();
+    std::fprintf(stderr, wayland ? "janelas e teclas: máquina simulada (Wayland sem X11)\n"
+                                 : "janelas e teclas: máquina simulada (nenhuma tela X11)\n");
+    return;
+  }
+  auto x = criar_servicos_x11(*tela);
+  if (!x) {
+    std::fprintf(stderr, "janelas e teclas: máquina simulada (a tela X11 %s não abriu)\n", tela->c_str());
+    return;
+  }
+  std::fprintf(stderr, "janelas e teclas: X11 %s%s\n", x->tela.c_str(),
+               x->teclado ? "" : " (sem XTEST: teclas sintéticas simuladas)");
+  s.processos = std::make_shared<ProcessosLinux>(nullptr, true, std::dynamic_pointer_cast<FonteJanelas>(x->janelas));
+  s.janelas = std::move(x->janelas);
+  s.atalhos = std::move(x->atalhos);
+  s.teclado = std::move(x->teclado);
+}
 }  // namespace
 
 Sistema criar_sistema() {
@@ -96,6 +125,7 @@ Sistema criar_sistema() {
   s.filhos = std::make_shared<ProcessosFilhosLinux>();
   escolher_audio(s);
   escolher_midia(s);
+  escolher_janelas(s);
   return s;
 }
 
