@@ -4,6 +4,7 @@
 // (which ends the process).
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,13 +16,12 @@ namespace plataforma::nativo::x11 {
 
 struct Conexao {
   explicit Conexao(Display* d) : d(d) {}
-  ~Conexao() {
-    if (d) XCloseDisplay(d);
-  }
+  ~Conexao();
   Conexao(const Conexao&) = delete;
   Conexao& operator=(const Conexao&) = delete;
   Display* d;
-  std::mutex trava;  // every call on `d` holds it
+  std::mutex trava;                  // every call on `d` holds it
+  std::atomic<bool> perdida{false};  // the server went away
 };
 
 // Opens the display (none: DISPLAY); null when it does not open.

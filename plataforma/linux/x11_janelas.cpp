@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 
@@ -25,9 +26,35 @@ int ao_erro(Display* d, XErrorEvent* e) {
 
 std::shared_ptr<Conexao> abrir(const std::optional<std::string>& tela) {
   static std::once_flag uma_vez;
-  std::call_once(uma_vez, [] { XSetErrorHandler(&ao_erro); });
+  std::call_once(uma_vez, [] {
+    XSetErrorHandler(&ao_erro);
+    XSetIOErrorHandler([](Display*) { return 0; });
+  });
   Display* d = XOpenDisplay(tela ? tela->c_str() : nullptr);
-  return d ? std::make_shared<Conexao>(d) : nullptr;
+  if (!d) return nullptr;
+  auto c = std::make_shared<Conexao>(d);
+  // A server that goes away would otherwise end the whole program; the
+  // connection then stays dead and every query answers nothing.
+  XSetIOErrorExitHandler(
+      d,
+      [](Display*, void* u) {
+        auto* perdida = static_cast<std::atomic<bool>*>(u);
+        if (!perdida->exchange(true)) std::fprintf(stderr, "janelas e teclas: a tela X11 se perdeu\n");
+      },
+      &c->perdida);
+  return c;
+}
+
+Conexao::~Conexao() {
+  if (!perdida) {
+    XCloseDisplay(d);
+    return;
+  }
+  // Closing a dead connection waits forever inside Xlib; it is kept instead.
+  static std::mutex trava_mortas;
+  static auto* mortas = new std::vector<Display*>;  // never freed, like the connections in it
+  std::lock_guard g(trava_mortas);
+  mortas->push_back(d);
 }
 
 ArmadilhaErros::ArmadilhaErros(Display* d) : d_(d), anterior_(armadilha_atual) { armadilha_atual = this; }

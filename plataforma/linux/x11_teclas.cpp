@@ -221,7 +221,7 @@ class AtalhosX11 final : public Atalhos {
     x11::ArmadilhaErros e(c_->d);
     for (unsigned v : variantes())
       XGrabKey(c_->d, kc, m | v, DefaultRootWindow(c_->d), True, GrabModeAsync, GrabModeAsync);
-    if (e.sincronizar() != 0) {
+    if (e.sincronizar() != 0 || c_->perdida) {
       soltar(kc, m);
       return false;
     }

@@ -18,11 +18,14 @@ class TelaX11 {
   static bool existe() { return ::access("/usr/bin/Xvfb", X_OK) == 0; }
 
   TelaX11() = default;
-  ~TelaX11() {
+  ~TelaX11() { parar(); }
+  // The server is killed, as a crash would end it.
+  void parar() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
       int st = 0;
       ::waitpid(pid_, &st, 0);
+      pid_ = 0;
     }
   }
   TelaX11(const TelaX11&) = delete;

@@ -245,6 +245,26 @@ TEST_F(X11, TeclasDeMacroChegamEmOrdemEAsPresasSaoSoltasNoFim) {
   EXPECT_EQ(servicos.estado_teclas->nome(0x70), "F1");
 }
 
+TEST_F(X11, TelaQueSePerdeNaoEncerraOPrograma) {
+  const Window a = janela("Janela", ::getpid());
+  propriedade_raiz("_NET_ACTIVE_WINDOW", XA_WINDOW, {static_cast<long>(a)});
+  ASSERT_EQ(servicos.janelas->titulo(a, 100), "Janela");
+  XCloseDisplay(d);
+  d = nullptr;
+  tela.parar();
+  auto& j = *servicos.janelas;
+  EXPECT_EQ(j.titulo(a, 100), "");
+  EXPECT_TRUE(j.listar().empty());
+  EXPECT_FALSE(std::dynamic_pointer_cast<plataforma::nativo::FonteJanelas>(servicos.janelas)->processo_janela_frente());
+  EXPECT_FALSE(servicos.estado_teclas->pressionada(0x10));
+  const plataforma::EventoTecla e{'A', false, false};
+  (void)servicos.teclado->enviar(std::span(&e, 1));
+  std::thread([&] {
+    (void)servicos.atalhos->preparar_thread();
+    EXPECT_FALSE(servicos.atalhos->registrar(1, atalho::mod_ctrl, 'Q'));
+  }).join();
+}
+
 TEST(X11SemTela, TelaQueNaoAbreNaoDaServico) { EXPECT_FALSE(plataforma::nativo::criar_servicos_x11(":987654")); }
 
 }  // namespace
