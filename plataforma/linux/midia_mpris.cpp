@@ -10,17 +10,15 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "http/http.h"
+#include "plataforma/linux/midia_mpris_capa.h"
 
 namespace plataforma::nativo {
 namespace {
@@ -148,108 +146,6 @@ std::optional<int32_t> status_de(std::string_view s) {
   return std::nullopt;
 }
 
-// Covers over http(s) are fetched on a thread of their own: the media
-// thread only asks, and finds the bytes on a later pass.
-class CapasRemotas {
- public:
-  // The bytes when fetched; nothing while the fetch runs or after it failed.
-  std::shared_ptr<const std::vector<uint8_t>> pedir(const std::string& url, const std::shared_ptr<CapasRemotas>& eu) {
-    std::lock_guard g(trava_);
-    if (auto it = entradas_.find(url); it != entradas_.end()) return it->second;
-    entradas_[url] = nullptr;
-    ordem_.push_back(url);
-    if (ordem_.size() > maximo) {
-      entradas_.erase(ordem_.front());
-      ordem_.pop_front();
-    }
-    std::thread([eu, url] {
-      try {
-        auto bytes = buscar(url);
-        std::lock_guard g2(eu->trava_);
-        if (auto it = eu->entradas_.find(url); it != eu->entradas_.end() && bytes) it->second = std::move(bytes);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "falha: capa %s\n", e.what());
-      }
-    }).detach();
-    return nullptr;
-  }
-
- private:
-  static constexpr size_t maximo = 8;
-  static std::shared_ptr<const std::vector<uint8_t>> buscar(const std::string& url) {
-    auto r = http::requisitar(url, {}, 5000);
-    if (!r || r->status != 200) return nullptr;
-    auto corpo = http::ler_corpo(std::move(*r), 7'999'999);
-    if (!corpo || corpo->empty()) return nullptr;
-    return std::make_shared<const std::vector<uint8_t>>(corpo->begin(), corpo->end());
-  }
-  std::mutex trava_;
-  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> entradas_;
-  std::deque<std::string> ordem_;
-};
-
-// file:///a%20b.png → "/a b.png"; nothing for anything else.
-std::optional<std::string> caminho_de_url(std::string_view url) {
-  if (!url.starts_with("file://")) return std::nullopt;
-  url.remove_prefix(7);
-  if (url.starts_with("localhost/")) url.remove_prefix(9);
-  if (!url.starts_with('/')) return std::nullopt;
-  std::string r;
-  for (size_t i = 0; i < url.size(); ++i) {
-    if (url[i] != '%') {
-      r += url[i];
-      continue;
-    }
-    if (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
-        !std::isxdigit(static_cast<unsigned char>(url[i + 2])))
-      return std::nullopt;
-    const char c = static_cast<char>(std::stoi(std::string(url.substr(i + 1, 2)), nullptr, 16));
-    if (c == '\0') return std::nullopt;
-    r += c;
-    i += 2;
-  }
-  return r;
-}
-
-class MiniaturaMpris final : public MiniaturaMidia {
- public:
-  MiniaturaMpris(std::string url, std::shared_ptr<CapasRemotas> remotas)
-      : url_(std::move(url)), remotas_(std::move(remotas)) {}
-
-  std::optional<uint64_t> abrir() override {
-    if (auto caminho = caminho_de_url(url_)) {
-      std::error_code ec;
-      const auto n = std::filesystem::file_size(*caminho, ec);
-      if (ec) return std::nullopt;
-      caminho_ = *caminho;
-      return n;
-    }
-    if (url_.starts_with("http://") || url_.starts_with("https://")) {
-      bytes_ = remotas_->pedir(url_, remotas_);
-      if (bytes_) return bytes_->size();
-    }
-    return std::nullopt;
-  }
-
-  std::optional<std::vector<uint8_t>> ler(uint32_t quantos) override {
-    if (bytes_)
-      return std::vector<uint8_t>(bytes_->begin(), bytes_->begin() + std::min<size_t>(quantos, bytes_->size()));
-    if (caminho_.empty()) return std::nullopt;
-    std::ifstream f(caminho_, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::vector<uint8_t> b(quantos);
-    f.read(reinterpret_cast<char*>(b.data()), quantos);
-    b.resize(static_cast<size_t>(f.gcount()));
-    return b;
-  }
-
- private:
-  std::string url_;
-  std::shared_ptr<CapasRemotas> remotas_;
-  std::string caminho_;
-  std::shared_ptr<const std::vector<uint8_t>> bytes_;
-};
-
 // The bus connection and its thread; the players as they last said.
 class Barramento {
  public:
@@ -301,7 +197,7 @@ class Barramento {
 
   std::mutex trava;
   std::vector<Tocador> tocadores;  // in the order they appeared
-  std::shared_ptr<CapasRemotas> remotas = std::make_shared<CapasRemotas>();
+  std::shared_ptr<mpris::CapasRemotas> remotas = std::make_shared<mpris::CapasRemotas>();
 
  private:
   void acordar() {
@@ -700,7 +596,7 @@ class SessaoMpris final : public SessaoMidia {
       PropriedadesMidia p;
       p.titulo = t.titulo;
       p.artista = t.artista;
-      if (!t.capa.empty()) p.miniatura = std::make_shared<MiniaturaMpris>(t.capa, remotas);
+      if (!t.capa.empty()) p.miniatura = mpris::miniatura(t.capa, remotas);
       return p;
     });
   }

@@ -10,6 +10,7 @@
 
 #include "apoio/barramento_sessao.h"
 #include "apoio/esperar.h"
+#include "apoio/servidor_https.h"
 #include "midia/estado.h"
 #include "midia/sessoes.h"
 #include "plataforma/linux/midia_mpris.h"
@@ -77,6 +78,20 @@ TEST_F(MidiaMpris, MetadadosECapaDoTocadorChegamAoInstantaneo) {
   const std::string exe = exe_de(t->pid());
   EXPECT_EQ(e.app, "pravex-teste/" + exe);
   EXPECT_EQ(midia::sessao_do_app(*estado, exe), e.app);
+}
+
+// A remote cover does not hold up the pass that first sees it: the fetch
+// runs aside and a later pass shows it; the address is asked once.
+TEST_F(MidiaMpris, CapaPorHttpChegaNumaPassagemSeguinte) {
+  apoio::ServidorHttps srv(nullptr);
+  srv.definir_rotas({{"/capa.png", {{"corpo", "bytes da capa"}, {"pausa_ms", 300}}}});
+  auto* t = bus.tocador("pravex_teste", "Canção", "Artista", srv.url("/capa.png"), "Playing", "pravex-teste");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Canção"; }));
+  EXPECT_EQ(instantaneo()->capa, nullptr);
+  ASSERT_TRUE(ate([](const auto& e) { return e.capa != nullptr; }));
+  EXPECT_EQ(std::string(instantaneo()->capa->begin(), instantaneo()->capa->end()), "bytes da capa");
+  EXPECT_EQ(srv.pedidos().size(), 1u);
 }
 
 TEST_F(MidiaMpris, SemEntradaDeDesktopOIdEhONomeNoBarramento) {
