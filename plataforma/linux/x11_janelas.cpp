@@ -1,7 +1,9 @@
 // Windows and focus through the window manager's EWMH properties on the
 // root window and on each client.
+#include <X11/XF86keysym.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -180,9 +182,12 @@ class JanelasX11 final : public Janelas, public FonteJanelas {
     return Retangulo{0, 0, a.width, a.height};
   }
 
-  // X has no window messages between programs.
-  bool postar(Janela, uint32_t, uint64_t, int64_t) override { return false; }
-  bool enviar(Janela, uint32_t, uint64_t, int64_t, std::chrono::milliseconds) override { return false; }
+  // X has no window messages between programs. A media command for a
+  // player's window becomes its media key, which X gives to whoever took it.
+  bool postar(Janela, uint32_t msg, uint64_t, int64_t lparam) override { return comando_app(msg, lparam); }
+  bool enviar(Janela, uint32_t msg, uint64_t, int64_t lparam, std::chrono::milliseconds) override {
+    return comando_app(msg, lparam);
+  }
 
   bool restaurar(Janela j) override {
     std::lock_guard g(c_->trava);
@@ -299,6 +304,23 @@ class JanelasX11 final : public Janelas, public FonteJanelas {
     if (std::ranges::find(estados, oculta_) != estados.end()) return true;
     const auto wm = cardinais(j, wm_state_, wm_state_);
     return !wm.empty() && wm[0] == IconicState;
+  }
+
+  bool comando_app(uint32_t msg, int64_t lparam) {
+    if (msg != mensagem::comando_app) return false;
+    // APPCOMMAND_MEDIA_NEXTTRACK 11, _PREVIOUSTRACK 12, _PLAY_PAUSE 14.
+    const int64_t codigo = (lparam >> 16) & 0xFFF;
+    const unsigned long ks = codigo == 11   ? XF86XK_AudioNext
+                             : codigo == 12 ? XF86XK_AudioPrev
+                             : codigo == 14 ? XF86XK_AudioPlay
+                                            : 0;
+    std::lock_guard g(c_->trava);
+    int evento = 0, erro = 0, maior = 0, menor = 0;
+    const KeyCode kc = ks ? XKeysymToKeycode(c_->d, ks) : 0;
+    if (kc == 0 || !XTestQueryExtension(c_->d, &evento, &erro, &maior, &menor)) return false;
+    const bool ok = XTestFakeKeyEvent(c_->d, kc, True, CurrentTime) && XTestFakeKeyEvent(c_->d, kc, False, CurrentTime);
+    XSync(c_->d, False);
+    return ok && !c_->perdida;
   }
 
   std::shared_ptr<x11::Conexao> c_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines macros (None, Bool) that gtest's names would meet.
+#include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -241,6 +242,18 @@ TEST_F(X11, TeclasDeMacroChegamEmOrdemEAsPresasSaoSoltasNoFim) {
     return visto.size() >= esperado.size();
   });
   EXPECT_EQ(visto, esperado);
+
+  // A media command for a player's window arrives as its media key.
+  const struct {
+    int64_t codigo;
+    KeySym tecla;
+  } comandos[] = {{14, XF86XK_AudioPlay}, {12, XF86XK_AudioPrev}, {11, XF86XK_AudioNext}};
+  for (const auto& c : comandos) {
+    EXPECT_TRUE(servicos.janelas->enviar(w, plataforma::mensagem::comando_app, w, c.codigo << 16, 500ms));
+    ASSERT_TRUE(apoio::ate([&] { return XCheckWindowEvent(d, w, KeyPressMask, &ev); }));
+    EXPECT_EQ(XkbKeycodeToKeysym(d, static_cast<KeyCode>(ev.xkey.keycode), 0, 0), c.tecla);
+  }
+  EXPECT_FALSE(servicos.janelas->postar(w, plataforma::mensagem::mouse_mover, 0, 0));
   EXPECT_EQ(servicos.estado_teclas->nome('A'), "A");
   EXPECT_EQ(servicos.estado_teclas->nome(0x70), "F1");
 }
