@@ -19,11 +19,10 @@
 #include <vector>
 
 #include "apoio/esperar.h"
+#include "apoio/lancar.h"
 #include "comum/ids.h"
 
 namespace apoio {
-
-extern "C" char** environ;
 
 class BarramentoSessao {
  public:
@@ -56,7 +55,7 @@ class BarramentoSessao {
   bool iniciar() {
     const std::string a = "--address=unix:path=" + (pasta_ / "bus").string();
     std::vector<std::string> args = {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", a};
-    daemon_ = lancar(args, nullptr, nullptr);
+    daemon_ = lancar(args);
     return daemon_ > 0 && ate([&] { return std::filesystem::exists(pasta_ / "bus"); });
   }
 
@@ -119,7 +118,7 @@ class BarramentoSessao {
     int para_ele[2], dele[2];
     if (::pipe2(para_ele, O_CLOEXEC) != 0 || ::pipe2(dele, O_CLOEXEC) != 0) return nullptr;
     const std::string script = (std::filesystem::path(PRAVEX_APOIO) / "tocador_mpris.py").string();
-    t->pid_ = lancar({"/usr/bin/python3", script, nome, titulo, artista, capa, status, entrada}, para_ele, dele);
+    t->pid_ = lancar({"/usr/bin/python3", script, nome, titulo, artista, capa, status, entrada}, para_ele[0], dele[1]);
     ::close(para_ele[0]);
     ::close(dele[1]);
     t->entrada_ = para_ele[1];
@@ -131,30 +130,10 @@ class BarramentoSessao {
   }
 
  private:
-  pid_t lancar(const std::vector<std::string>& args, int* entrada, int* saida) {
-    std::vector<char*> a;
-    for (const auto& s : args) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    const std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" + endereco(), "PATH=/usr/bin:/bin",
-                                          "HOME=" + pasta_.string()};
-    std::vector<char*> e;
-    for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
-    e.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    if (entrada)
-      posix_spawn_file_actions_adddup2(&acoes, entrada[0], 0);
-    else
-      posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-    if (saida)
-      posix_spawn_file_actions_adddup2(&acoes, saida[1], 1);
-    else
-      posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
-    pid_t p = 0;
-    const int r = ::posix_spawn(&p, a[0], &acoes, nullptr, a.data(), e.data());
-    posix_spawn_file_actions_destroy(&acoes);
-    return r == 0 ? p : 0;
+  pid_t lancar(const std::vector<std::string>& args, int entrada = -1, int saida = -1) {
+    return apoio::lancar(args,
+                         {"DBUS_SESSION_BUS_ADDRESS=" + endereco(), "PATH=/usr/bin:/bin", "HOME=" + pasta_.string()},
+                         entrada, saida);
   }
 
   std::filesystem::path pasta_;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "apoio/lancar.h"
+
 namespace apoio {
 
 class TelaX11 {
@@ -35,24 +37,12 @@ class TelaX11 {
   bool iniciar() {
     int p[2];
     if (::pipe(p) != 0) return false;
-    const std::string fd = std::to_string(p[1]);
-    std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd,  "-nolisten",
-                                     "tcp",           "-screen",    "0", "640x480x24"};
-    std::vector<char*> a;
-    for (auto& s : args) a.push_back(s.data());
-    a.push_back(nullptr);
-    char* env[] = {nullptr};
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addclose(&acoes, p[0]);
-    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
-    const int r = ::posix_spawn(&pid_, a[0], &acoes, nullptr, a.data(), env);
-    posix_spawn_file_actions_destroy(&acoes);
+    ::fcntl(p[0], F_SETFD, FD_CLOEXEC);  // only the write end goes to the server
+    pid_ = lancar(
+        {"/usr/bin/Xvfb", "-displayfd", std::to_string(p[1]), "-nolisten", "tcp", "-screen", "0", "640x480x24"}, {});
     ::close(p[1]);
-    if (r != 0) {
+    if (pid_ <= 0) {
       ::close(p[0]);
-      pid_ = 0;
       return false;
     }
     std::string numero;
