@@ -4,6 +4,7 @@
 # writes every method called on it to standard output, one line each
 # ("Next", "SetPosition 30000000"), and takes changes on standard input:
 #   status Playing | titulo <texto> | artista <texto> | capa <url>
+#   titulo_sem_valor <texto> (the change is announced without its value)
 # Arguments: nome titulo artista capa status desktop_entry ("-": none).
 import sys
 
@@ -131,6 +132,9 @@ def principal():
         elif chave in ("titulo", "artista", "capa"):
             setattr(t, chave, valor)
             t.mudar({"Metadata": t.metadados()})
+        elif chave == "titulo_sem_valor":  # said changed, without the value
+            t.titulo = valor
+            t.PropertiesChanged(TOCADOR, dbus.Dictionary({}, signature="sv"), ["Metadata"])
         return True
 
     GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, linha)

@@ -144,6 +144,8 @@ TEST_F(MidiaMpris, OTocadorQueComecaATocarViraOAtual) {
   EXPECT_TRUE(ate([](const auto& e) { return e.titulo == "Segunda" && e.tocando; }));
   b->escrever("titulo Terceira");
   EXPECT_TRUE(ate([](const auto& e) { return e.titulo == "Terceira"; }));
+  b->escrever("titulo_sem_valor Quarta");  // read again when only named
+  EXPECT_TRUE(ate([](const auto& e) { return e.titulo == "Quarta"; }));
 
   // Players that leave the bus leave the sessions.
   b->fechar();
