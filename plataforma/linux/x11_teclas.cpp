@@ -285,18 +285,22 @@ class AtalhosX11 final : public Atalhos {
   }
 
   void ler_eventos() {
-    while (!parar_) {
-      {
-        std::lock_guard g(c_->trava);
-        while (XPending(c_->d) > 0) {
-          XEvent ev;
-          XNextEvent(c_->d, &ev);
-          if (ev.type == KeyPress || ev.type == KeyRelease) tratar(ev.xkey);
+    try {
+      while (!parar_ && !c_->perdida) {
+        {
+          std::lock_guard g(c_->trava);
+          while (XPending(c_->d) > 0) {
+            XEvent ev;
+            XNextEvent(c_->d, &ev);
+            if (ev.type == KeyPress || ev.type == KeyRelease) tratar(ev.xkey);
+          }
         }
+        pollfd p[2] = {{ConnectionNumber(c_->d), POLLIN, 0}, {acorda_, POLLIN, 0}};
+        ::poll(p, 2, 1000);
+        if (p[0].revents & (POLLHUP | POLLERR)) break;
       }
-      pollfd p[2] = {{ConnectionNumber(c_->d), POLLIN, 0}, {acorda_, POLLIN, 0}};
-      ::poll(p, 2, 1000);
-      if (p[0].revents & (POLLHUP | POLLERR)) break;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "falha: atalhos %s\n", e.what());
     }
   }
 
