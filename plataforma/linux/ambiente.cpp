@@ -2,14 +2,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "plataforma/linux/filhos_linux.h"
 #include "plataforma/linux/midi_rtmidi.h"
+#include "plataforma/linux/midia_mpris.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/objetos_linux.h"
-#include "plataforma/linux/rede_posix.h"
-#include "plataforma/linux/filhos_linux.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/pulse.h"
+#include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/serial_linux.h"
+#include "plataforma/linux/x11.h"
 
 namespace plataforma::nativo {
 
@@ -43,10 +45,15 @@ class AmbienteLinux final : public Ambiente {
   AmbienteNativo base_;
 };
 
+bool maquina_simulada(const Sistema& s) {
+  auto m = s.ambiente->obter("PRAVEX_MAQUINA");
+  return m && *m == "simulada";
+}
+
 // The sound server's services when one answers, unless the simulated machine
 // is asked for; one line on standard error says which.
 void escolher_audio(Sistema& s) {
-  if (auto m = s.ambiente->obter("PRAVEX_MAQUINA"); m && *m == "simulada") {
+  if (maquina_simulada(s)) {
     std::fprintf(stderr, "áudio: máquina simulada (PRAVEX_MAQUINA=simulada)\n");
     return;
   }
@@ -63,6 +70,45 @@ void escolher_audio(Sistema& s) {
   // Sessions carry this machine's process ids: every process is asked of /proc.
   s.processos = std::make_shared<ProcessosLinux>(nullptr, true);
 }
+
+// The players of the session bus when one answers; one line says which.
+void escolher_midia(Sistema& s) {
+  if (maquina_simulada(s)) {
+    std::fprintf(stderr, "mídia: máquina simulada (PRAVEX_MAQUINA=simulada)\n");
+    return;
+  }
+  s.midia = criar_midia_mpris();
+  std::fprintf(stderr, s.midia ? "mídia: tocadores MPRIS do barramento de sessão\n"
+                               : "mídia: máquina simulada (nenhum barramento de sessão respondeu)\n");
+}
+
+// The X display's windows, hot keys and synthetic keys when one opens. On
+// Wayland without X11 nothing can see other programs' windows or take keys
+// for the whole desktop, so the simulated ones stay and the log says why.
+void escolher_janelas(Sistema& s) {
+  if (maquina_simulada(s)) {
+    std::fprintf(stderr, "janelas e teclas: máquina simulada (PRAVEX_MAQUINA=simulada)\n");
+    return;
+  }
+  const auto tela = s.ambiente->obter("DISPLAY");
+  if (!tela || tela->empty()) {
+    const bool wayland = s.ambiente->obter("WAYLAND_DISPLAY").has_value();
+    std::fprintf(stderr, wayland ? "janelas e teclas: máquina simulada (Wayland sem X11)\n"
+                                 : "janelas e teclas: máquina simulada (nenhuma tela X11)\n");
+    return;
+  }
+  auto x = criar_servicos_x11(*tela);
+  if (!x) {
+    std::fprintf(stderr, "janelas e teclas: máquina simulada (a tela X11 %s não abriu)\n", tela->c_str());
+    return;
+  }
+  std::fprintf(stderr, "janelas e teclas: X11 %s%s\n", x->tela.c_str(),
+               x->teclado ? "" : " (sem XTEST: teclas sintéticas simuladas)");
+  s.processos = std::make_shared<ProcessosLinux>(nullptr, true, std::dynamic_pointer_cast<FonteJanelas>(x->janelas));
+  s.janelas = std::move(x->janelas);
+  s.atalhos = std::move(x->atalhos);
+  s.teclado = std::move(x->teclado);
+}
 }  // namespace
 
 Sistema criar_sistema() {
@@ -78,6 +124,8 @@ Sistema criar_sistema() {
   s.serial = std::make_shared<SerialLinux>();
   s.filhos = std::make_shared<ProcessosFilhosLinux>();
   escolher_audio(s);
+  escolher_midia(s);
+  escolher_janelas(s);
   return s;
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "plataforma/linux/processos_linux.h"
+#include "plataforma/linux/x11.h"
 
 namespace plataforma::nativo {
 
@@ -46,8 +47,8 @@ bool existe(uint32_t pid) {
 }
 }  // namespace
 
-ProcessosLinux::ProcessosLinux(std::shared_ptr<Processos> outros, bool todos)
-    : outros_(std::move(outros)), todos_(todos) {}
+ProcessosLinux::ProcessosLinux(std::shared_ptr<Processos> outros, bool todos, std::shared_ptr<FonteJanelas> janelas)
+    : outros_(std::move(outros)), todos_(todos), janelas_(std::move(janelas)) {}
 
 bool ProcessosLinux::daqui(uint32_t pid) const {
   return pid == static_cast<uint32_t>(::getpid()) || (todos_ && pid != 0 && existe(pid));
@@ -94,9 +95,13 @@ std::optional<std::vector<EntradaProcesso>> ProcessosLinux::instantaneo() {
 uint32_t ProcessosLinux::processo_atual() { return static_cast<uint32_t>(::getpid()); }
 
 std::optional<uint32_t> ProcessosLinux::processo_janela_frente() {
+  if (janelas_) return janelas_->processo_janela_frente();
   return outros_ ? outros_->processo_janela_frente() : std::nullopt;
 }
 
-std::vector<JanelaTopo> ProcessosLinux::janelas() { return outros_ ? outros_->janelas() : std::vector<JanelaTopo>{}; }
+std::vector<JanelaTopo> ProcessosLinux::janelas() {
+  if (janelas_) return janelas_->janelas_topo();
+  return outros_ ? outros_->janelas() : std::vector<JanelaTopo>{};
+}
 
 }  // namespace plataforma::nativo

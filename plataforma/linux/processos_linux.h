@@ -3,16 +3,19 @@
 // `outros` (the simulated machine on Linux), or is unknown without it. With
 // `todos` (real audio, whose sessions carry this machine's process ids) every
 // process that /proc has is read there, and `outros` answers the rest and
-// the windows.
+// the windows, unless `janelas` (the desktop's real windows) answers those.
 #include <memory>
 
 #include "plataforma/processos.h"
 
 namespace plataforma::nativo {
 
+class FonteJanelas;
+
 class ProcessosLinux final : public Processos {
  public:
-  explicit ProcessosLinux(std::shared_ptr<Processos> outros = nullptr, bool todos = false);
+  explicit ProcessosLinux(std::shared_ptr<Processos> outros = nullptr, bool todos = false,
+                          std::shared_ptr<FonteJanelas> janelas = nullptr);
 
   std::optional<std::string> caminho_imagem(uint32_t pid) override;
   std::optional<std::string> linha_comando(uint32_t pid) override;
@@ -26,6 +29,7 @@ class ProcessosLinux final : public Processos {
   bool daqui(uint32_t pid) const;
   std::shared_ptr<Processos> outros_;
   bool todos_;
+  std::shared_ptr<FonteJanelas> janelas_;
 };
 
 }  // namespace plataforma::nativo

@@ -7,6 +7,7 @@
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/simulada/descricao_midia.h"
 #include "plataforma/linux/processos_linux.h"
+#include "plataforma/linux/x11.h"
 
 namespace plataforma::simulada {
 
@@ -182,7 +183,12 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   if (nativo.filhos) s.filhos = nativo.filhos;
   // The program's own process is the real one; the others are simulated,
   // unless the audio is real: its sessions name this machine's processes.
-  s.processos = std::make_shared<nativo::ProcessosLinux>(processos_, nativo.audio != nullptr);
+  // The desktop's windows, when real, are this machine's too.
+  auto janelas = std::dynamic_pointer_cast<nativo::FonteJanelas>(nativo.janelas);
+  s.processos = std::make_shared<nativo::ProcessosLinux>(processos_, nativo.audio != nullptr || janelas, janelas);
+  if (nativo.janelas) s.janelas = nativo.janelas;
+  if (nativo.atalhos) s.atalhos = nativo.atalhos;
+  if (nativo.teclado) s.teclado = nativo.teclado;
   if (nativo.midi) s.midi = nativo.midi;
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
   // A sound server: its endpoints, sessions, capture and playback.
@@ -194,6 +200,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   }
   // The simulated players stamp their timelines with the clock the program reads.
   midia_->usar_relogio(nativo.relogio);
+  if (nativo.midia) s.midia = nativo.midia;  // the session bus's players
   s.serial = nativo.serial && !serial_->descrita() ? nativo.serial : serial_->com_relogio(nativo.relogio);
   return s;
 }

@@ -24,11 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "apoio/lancar.h"
 #include "comum/ids.h"
 
 namespace apoio {
-
-extern "C" char** environ;
 
 class ServidorPulse {
  public:
@@ -142,23 +141,6 @@ class ServidorPulse {
       if (::access(p.c_str(), X_OK) == 0) return p;
     }
     return {};
-  }
-
-  static pid_t lancar(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    std::vector<char*> a, e;
-    for (const auto& s : args) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
-    e.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
-    pid_t p = 0;
-    const int r = ::posix_spawn(&p, a[0], &acoes, nullptr, a.data(), e.data());
-    posix_spawn_file_actions_destroy(&acoes);
-    return r == 0 ? p : 0;
   }
 
   static void matar_processo(pid_t p) {

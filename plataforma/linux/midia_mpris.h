@@ -1,0 +1,28 @@
+#pragma once
+// Media sessions over MPRIS on the session D-Bus: every
+// org.mpris.MediaPlayer2.* name is a session. One thread of its own owns the
+// bus connection, follows players appearing and leaving and their property
+// changes, and keeps what they said, so the media thread's reads never wait
+// on a player; commands go through that thread and wait at most `prazo`.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "plataforma/midia.h"
+
+namespace plataforma::nativo {
+
+struct OpcoesMpris {
+  // A bus address ("unix:path=/…"); none: the user's session bus
+  // (DBUS_SESSION_BUS_ADDRESS, else the runtime folder's bus).
+  std::optional<std::string> endereco;
+  std::chrono::milliseconds prazo_comando{500};
+  // How often the playing position is asked again: players do not signal it.
+  std::chrono::milliseconds intervalo_posicao{1000};
+};
+
+// The service when a session bus answers now; null otherwise.
+std::shared_ptr<Midia> criar_midia_mpris(const OpcoesMpris& opcoes = {});
+
+}  // namespace plataforma::nativo

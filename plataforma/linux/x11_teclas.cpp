@@ -1,0 +1,404 @@
+// Hot keys as key grabs on the root window, synthetic keys and the key
+// state through XTEST, and the mapping of the core's virtual-key codes.
+#include <X11/XF86keysym.h>
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include "plataforma/linux/x11.h"
+#include "plataforma/linux/x11_conexao.h"
+
+namespace plataforma::nativo {
+
+unsigned long keysym_de_vk(uint16_t vk, bool estendida) {
+  if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
+  if (vk >= 0x70 && vk <= 0x87) return XK_F1 + (vk - 0x70);  // F1…F24
+  if (vk >= 0x60 && vk <= 0x69) return XK_KP_0 + (vk - 0x60);
+  switch (vk) {
+    case 0x08:
+      return XK_BackSpace;
+    case 0x09:
+      return XK_Tab;
+    case 0x0D:
+      return estendida ? XK_KP_Enter : XK_Return;
+    case 0x10:
+      return XK_Shift_L;
+    case 0x11:
+      return estendida ? XK_Control_R : XK_Control_L;
+    case 0x12:
+      return estendida ? XK_Alt_R : XK_Alt_L;
+    case 0x13:
+      return XK_Pause;
+    case 0x14:
+      return XK_Caps_Lock;
+    case 0x1B:
+      return XK_Escape;
+    case 0x20:
+      return XK_space;
+    case 0x21:
+      return XK_Prior;
+    case 0x22:
+      return XK_Next;
+    case 0x23:
+      return XK_End;
+    case 0x24:
+      return XK_Home;
+    case 0x25:
+      return XK_Left;
+    case 0x26:
+      return XK_Up;
+    case 0x27:
+      return XK_Right;
+    case 0x28:
+      return XK_Down;
+    case 0x2C:
+      return XK_Print;
+    case 0x2D:
+      return XK_Insert;
+    case 0x2E:
+      return XK_Delete;
+    case 0x5B:
+      return XK_Super_L;
+    case 0x5C:
+      return XK_Super_R;
+    case 0x5D:
+      return XK_Menu;
+    case 0x6A:
+      return XK_KP_Multiply;
+    case 0x6B:
+      return XK_KP_Add;
+    case 0x6D:
+      return XK_KP_Subtract;
+    case 0x6E:
+      return XK_KP_Decimal;
+    case 0x6F:
+      return XK_KP_Divide;
+    case 0x90:
+      return XK_Num_Lock;
+    case 0x91:
+      return XK_Scroll_Lock;
+    case 0xA0:
+      return XK_Shift_L;
+    case 0xA1:
+      return XK_Shift_R;
+    case 0xA2:
+      return XK_Control_L;
+    case 0xA3:
+      return XK_Control_R;
+    case 0xA4:
+      return XK_Alt_L;
+    case 0xA5:
+      return XK_Alt_R;
+    case 0xAD:
+      return XF86XK_AudioMute;
+    case 0xAE:
+      return XF86XK_AudioLowerVolume;
+    case 0xAF:
+      return XF86XK_AudioRaiseVolume;
+    case 0xB0:
+      return XF86XK_AudioNext;
+    case 0xB1:
+      return XF86XK_AudioPrev;
+    case 0xB2:
+      return XF86XK_AudioStop;
+    case 0xB3:
+      return XF86XK_AudioPlay;
+    case 0xBA:
+      return XK_semicolon;
+    case 0xBB:
+      return XK_equal;
+    case 0xBC:
+      return XK_comma;
+    case 0xBD:
+      return XK_minus;
+    case 0xBE:
+      return XK_period;
+    case 0xBF:
+      return XK_slash;
+    case 0xC0:
+      return XK_grave;
+    case 0xDB:
+      return XK_bracketleft;
+    case 0xDC:
+      return XK_backslash;
+    case 0xDD:
+      return XK_bracketright;
+    case 0xDE:
+      return XK_apostrophe;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+constexpr unsigned mods_relevantes = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
+
+unsigned mods_x(uint32_t mods) {
+  unsigned r = 0;
+  if (mods & atalho::mod_alt) r |= Mod1Mask;
+  if (mods & atalho::mod_ctrl) r |= ControlMask;
+  if (mods & atalho::mod_shift) r |= ShiftMask;
+  if (mods & atalho::mod_win) r |= Mod4Mask;
+  return r;
+}
+
+KeyCode codigo_de(Display* d, uint16_t vk, bool estendida = false) {
+  const unsigned long ks = keysym_de_vk(vk, estendida);
+  return ks ? XKeysymToKeycode(d, ks) : 0;
+}
+
+// The modifier bit Num Lock sets on this keyboard (Mod2 on most).
+unsigned mascara_num_lock(Display* d) {
+  unsigned r = 0;
+  const KeyCode num = XKeysymToKeycode(d, XK_Num_Lock);
+  if (XModifierKeymap* m = XGetModifierMapping(d)) {
+    for (int i = 0; i < 8 * m->max_keypermod; ++i)
+      if (num != 0 && m->modifiermap[i] == num) r = 1u << (i / m->max_keypermod);
+    XFreeModifiermap(m);
+  }
+  return r ? r : Mod2Mask;
+}
+
+// Hot keys: one connection grabs every combination on the root window and a
+// thread of its own reads the presses and queues each for the listener
+// thread that registered it, as the other system ties hot keys to threads.
+class AtalhosX11 final : public Atalhos {
+ public:
+  explicit AtalhosX11(std::shared_ptr<x11::Conexao> c)
+      : c_(std::move(c)), acorda_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    std::lock_guard g(c_->trava);
+    Bool suportado = False;
+    // Held keys then repeat as presses alone, which MOD_NOREPEAT skips.
+    XkbSetDetectableAutoRepeat(c_->d, True, &suportado);
+    num_lock_ = mascara_num_lock(c_->d);
+    XFlush(c_->d);
+    thread_ = std::thread([this] { ler_eventos(); });
+  }
+  ~AtalhosX11() override {
+    parar_ = true;
+    const uint64_t um = 1;
+    (void)!::write(acorda_, &um, sizeof um);
+    thread_.join();
+    ::close(acorda_);
+  }
+  AtalhosX11(const AtalhosX11&) = delete;
+  AtalhosX11& operator=(const AtalhosX11&) = delete;
+
+  uint32_t preparar_thread() override {
+    std::lock_guard g(trava_);
+    auto [it, novo] = filas_.try_emplace(std::this_thread::get_id());
+    if (novo) it->second.id = ++ultima_thread_;
+    return it->second.id;
+  }
+
+  // Grabbed with and without Num Lock and Caps Lock, which X counts as
+  // modifiers; a grab another client holds fails with BadAccess.
+  bool registrar(uint32_t id, uint32_t mods, uint32_t vk) override {
+    std::lock_guard g(c_->trava);
+    const KeyCode kc = vk <= 0xFFFF ? codigo_de(c_->d, static_cast<uint16_t>(vk)) : 0;
+    if (kc == 0) return false;
+    const unsigned m = mods_x(mods);
+    {
+      std::lock_guard t(trava_);
+      for (const auto& r : registros_)
+        if ((r.codigo == kc && r.mods == m) || (r.thread == std::this_thread::get_id() && r.id == id)) return false;
+    }
+    x11::ArmadilhaErros e(c_->d);
+    for (unsigned v : variantes())
+      XGrabKey(c_->d, kc, m | v, DefaultRootWindow(c_->d), True, GrabModeAsync, GrabModeAsync);
+    if (e.sincronizar() != 0 || c_->perdida) {
+      soltar(kc, m);
+      return false;
+    }
+    std::lock_guard t(trava_);
+    registros_.push_back({std::this_thread::get_id(), id, kc, m, (mods & atalho::sem_repeticao) != 0, false});
+    return true;
+  }
+
+  bool cancelar(uint32_t id) override {
+    std::lock_guard g(c_->trava);
+    std::unique_lock t(trava_);
+    const auto it = std::ranges::find_if(
+        registros_, [&](const Registro& r) { return r.thread == std::this_thread::get_id() && r.id == id; });
+    if (it == registros_.end()) return false;
+    const Registro r = *it;
+    registros_.erase(it);
+    t.unlock();
+    x11::ArmadilhaErros e(c_->d);
+    soltar(r.codigo, r.mods);
+    return true;
+  }
+
+  MensagemAtalho esperar_mensagem() override {
+    std::unique_lock t(trava_);
+    const auto eu = std::this_thread::get_id();
+    if (!filas_.contains(eu)) return {MensagemAtalho::Tipo::erro, 0};
+    sinal_.wait(t, [&] { return !filas_[eu].mensagens.empty(); });
+    const MensagemAtalho m = filas_[eu].mensagens.front();
+    filas_[eu].mensagens.pop_front();
+    if (m.tipo == MensagemAtalho::Tipo::sair) filas_.erase(eu);
+    return m;
+  }
+
+  bool postar_sair(uint32_t thread) override {
+    std::lock_guard t(trava_);
+    for (auto& [_, f] : filas_)
+      if (f.id == thread) {
+        f.mensagens.push_back({MensagemAtalho::Tipo::sair, 0});
+        sinal_.notify_all();
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  struct Registro {
+    std::thread::id thread;
+    uint32_t id;
+    KeyCode codigo;
+    unsigned mods;
+    bool sem_repeticao, segurada;
+  };
+  struct Fila {
+    uint32_t id = 0;
+    std::deque<MensagemAtalho> mensagens;
+  };
+
+  std::array<unsigned, 4> variantes() const { return {0u, LockMask, num_lock_, LockMask | num_lock_}; }
+  void soltar(KeyCode kc, unsigned m) {
+    for (unsigned v : variantes()) XUngrabKey(c_->d, kc, m | v, DefaultRootWindow(c_->d));
+  }
+
+  void ler_eventos() {
+    try {
+      while (!parar_ && !c_->perdida) {
+        {
+          std::lock_guard g(c_->trava);
+          while (XPending(c_->d) > 0) {
+            XEvent ev;
+            XNextEvent(c_->d, &ev);
+            if (ev.type == KeyPress || ev.type == KeyRelease) tratar(ev.xkey);
+          }
+        }
+        pollfd p[2] = {{ConnectionNumber(c_->d), POLLIN, 0}, {acorda_, POLLIN, 0}};
+        ::poll(p, 2, 1000);
+        if (p[0].revents & (POLLHUP | POLLERR)) break;
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "falha: atalhos %s\n", e.what());
+    }
+  }
+
+  void tratar(const XKeyEvent& k) {
+    std::lock_guard t(trava_);
+    for (auto& r : registros_) {
+      if (r.codigo != k.keycode || r.mods != (k.state & mods_relevantes)) continue;
+      if (k.type == KeyRelease) {
+        r.segurada = false;
+        continue;
+      }
+      const bool repeticao = r.segurada;
+      r.segurada = true;
+      if (repeticao && r.sem_repeticao) continue;
+      if (auto it = filas_.find(r.thread); it != filas_.end()) {
+        it->second.mensagens.push_back({MensagemAtalho::Tipo::atalho, r.id});
+        sinal_.notify_all();
+      }
+    }
+  }
+
+  std::shared_ptr<x11::Conexao> c_;
+  int acorda_;
+  unsigned num_lock_ = Mod2Mask;
+  std::atomic<bool> parar_{false};
+  std::thread thread_;
+  std::mutex trava_;
+  std::condition_variable sinal_;
+  std::map<std::thread::id, Fila> filas_;
+  std::vector<Registro> registros_;
+  uint32_t ultima_thread_ = 0;
+};
+
+class TecladoX11 final : public Teclado {
+ public:
+  explicit TecladoX11(std::shared_ptr<x11::Conexao> c) : c_(std::move(c)) {}
+
+  // Stops at the first key this keyboard has no key for.
+  size_t enviar(std::span<const EventoTecla> eventos) override {
+    std::lock_guard g(c_->trava);
+    size_t n = 0;
+    for (const auto& e : eventos) {
+      const KeyCode kc = codigo_de(c_->d, e.vk, e.estendida);
+      if (kc == 0 || !XTestFakeKeyEvent(c_->d, kc, e.soltar ? False : True, CurrentTime)) break;
+      ++n;
+    }
+    XSync(c_->d, False);
+    return n;
+  }
+
+ private:
+  std::shared_ptr<x11::Conexao> c_;
+};
+
+class EstadoTeclasX11 final : public EstadoTeclas {
+ public:
+  explicit EstadoTeclasX11(std::shared_ptr<x11::Conexao> c) : c_(std::move(c)) {}
+
+  // The generic modifiers are down when either hand's key is.
+  bool pressionada(uint16_t vk) override {
+    std::lock_guard g(c_->trava);
+    char mapa[32] = {};
+    XQueryKeymap(c_->d, mapa);
+    auto baixa = [&](KeyCode kc) { return kc != 0 && (mapa[kc / 8] & (1 << (kc % 8))) != 0; };
+    if (vk == 0x10 || vk == 0x11 || vk == 0x12)
+      return baixa(codigo_de(c_->d, vk)) || baixa(codigo_de(c_->d, vk, true)) ||
+             (vk == 0x10 && baixa(XKeysymToKeycode(c_->d, XK_Shift_R)));
+    return baixa(codigo_de(c_->d, vk));
+  }
+
+  std::string nome(uint16_t vk) override {
+    const unsigned long ks = keysym_de_vk(vk);
+    if (ks == 0) return {};
+    const char* n = XKeysymToString(ks);
+    std::string r = n ? n : "";
+    if (r.size() == 1) r[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(r[0])));
+    return r;
+  }
+
+ private:
+  std::shared_ptr<x11::Conexao> c_;
+};
+
+}  // namespace
+
+std::optional<ServicosX11> criar_servicos_x11(const std::optional<std::string>& tela) {
+  auto janelas = x11::abrir(tela);
+  auto atalhos = x11::abrir(tela);
+  auto teclas = x11::abrir(tela);
+  if (!janelas || !atalhos || !teclas) return std::nullopt;
+  ServicosX11 s;
+  s.tela = DisplayString(janelas->d);
+  s.janelas = criar_janelas_x11(janelas);
+  s.atalhos = std::make_shared<AtalhosX11>(atalhos);
+  int evento = 0, erro = 0, maior = 0, menor = 0;
+  if (XTestQueryExtension(teclas->d, &evento, &erro, &maior, &menor)) s.teclado = std::make_shared<TecladoX11>(teclas);
+  s.estado_teclas = std::make_shared<EstadoTeclasX11>(teclas);
+  return s;
+}
+
+}  // namespace plataforma::nativo

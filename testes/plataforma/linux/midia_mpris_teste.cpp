@@ -1,0 +1,178 @@
+// Media sessions over MPRIS against a private session bus and test players
+// of our own, read and commanded through the media thread's own steps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "apoio/barramento_sessao.h"
+#include "apoio/esperar.h"
+#include "apoio/servidor_https.h"
+#include "midia/estado.h"
+#include "midia/sessoes.h"
+#include "plataforma/linux/midia_mpris.h"
+#include "plataforma/linux/nativo.h"
+
+namespace {
+
+class MidiaMpris : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto f = apoio::BarramentoSessao::falta(); !f.empty()) GTEST_SKIP() << f;
+    ASSERT_TRUE(bus.iniciar());
+    plataforma::nativo::OpcoesMpris o;
+    o.endereco = bus.endereco();
+    sistema.relogio = std::make_shared<plataforma::nativo::RelogioNativo>();
+    sistema.midia = plataforma::nativo::criar_midia_mpris(o);
+    ASSERT_TRUE(sistema.midia);
+    leitor = std::make_unique<midia::LeitorSessoes>(sistema, sistema.midia->obter_gerenciador(), estado, [] {});
+  }
+
+  std::optional<midia::EstadoMidia> instantaneo() { return midia::estado_atual(*estado, *sistema.relogio); }
+
+  // Passes until the snapshot satisfies `f`.
+  bool ate(const std::function<bool(const midia::EstadoMidia&)>& f) {
+    return apoio::ate([&] {
+      leitor->passar();
+      auto e = instantaneo();
+      return e && f(*e);
+    });
+  }
+
+  static std::string exe_de(pid_t pid) {
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe").filename().string();
+  }
+
+  apoio::BarramentoSessao bus;
+  plataforma::Sistema sistema;
+  std::shared_ptr<midia::EstadoMidiaCompartilhado> estado = std::make_shared<midia::EstadoMidiaCompartilhado>();
+  std::unique_ptr<midia::LeitorSessoes> leitor;
+};
+
+TEST_F(MidiaMpris, MetadadosECapaDoTocadorChegamAoInstantaneo) {
+  const auto capa = std::filesystem::temp_directory_path() / ("capa pravex " + std::to_string(::getpid()) + ".png");
+  const std::string bytes = "\x89PNG\r\n\x1a\nnao-e-uma-imagem";
+  std::ofstream(capa, std::ios::binary) << bytes;
+  std::string url = "file://";
+  for (char c : capa.string()) url += c == ' ' ? std::string("%20") : std::string(1, c);
+
+  auto* t = bus.tocador("pravex_teste", "Canção Um", "Artista Á", url, "Playing", "pravex-teste");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(ate([](const auto& e) { return e.capa != nullptr; }));
+  const auto e = *instantaneo();
+  std::filesystem::remove(capa);
+  EXPECT_EQ(e.titulo, "Canção Um");
+  EXPECT_EQ(e.artista, "Artista Á");
+  EXPECT_EQ(std::string(e.capa->begin(), e.capa->end()), bytes);
+  EXPECT_NE(e.capa_id, 0u);
+  EXPECT_TRUE(e.tocando);
+  EXPECT_DOUBLE_EQ(e.duracao, 200.0);
+  EXPECT_GE(e.posicao, 12.0);
+  EXPECT_LT(e.posicao, 20.0);
+  EXPECT_TRUE(e.pode_proxima && e.pode_anterior && e.pode_buscar);
+  // The player's process is an interpreter its desktop entry does not name:
+  // the id carries the executable, so its audio session's name finds it.
+  const std::string exe = exe_de(t->pid());
+  EXPECT_EQ(e.app, "pravex-teste/" + exe);
+  EXPECT_EQ(midia::sessao_do_app(*estado, exe), e.app);
+}
+
+// A remote cover does not hold up the pass that first sees it: the fetch
+// runs aside and a later pass shows it; the address is asked once.
+TEST_F(MidiaMpris, CapaPorHttpChegaNumaPassagemSeguinte) {
+  apoio::ServidorHttps srv(nullptr);
+  srv.definir_rotas({{"/capa.png", {{"corpo", "bytes da capa"}, {"pausa_ms", 300}}}});
+  auto* t = bus.tocador("pravex_teste", "Canção", "Artista", srv.url("/capa.png"), "Playing", "pravex-teste");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Canção"; }));
+  EXPECT_EQ(instantaneo()->capa, nullptr);
+  ASSERT_TRUE(ate([](const auto& e) { return e.capa != nullptr; }));
+  EXPECT_EQ(std::string(instantaneo()->capa->begin(), instantaneo()->capa->end()), "bytes da capa");
+  EXPECT_EQ(srv.pedidos().size(), 1u);
+}
+
+TEST_F(MidiaMpris, SemEntradaDeDesktopOIdEhONomeNoBarramento) {
+  auto* t = bus.tocador("tocador_b.instance7", "Faixa", "Alguém", "-", "Paused");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(ate([](const auto&) { return true; }));
+  EXPECT_EQ(instantaneo()->app, "tocador_b.instance7/" + exe_de(t->pid()));
+  EXPECT_FALSE(instantaneo()->tocando);
+  EXPECT_EQ(instantaneo()->capa, nullptr);
+}
+
+TEST_F(MidiaMpris, ComandosChegamAoTocador) {
+  auto* t = bus.tocador("pravex_teste", "Canção", "Artista", "-", "Playing", "pravex-teste");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(ate([](const auto&) { return true; }));
+  const struct {
+    midia::ComandoMidia comando;
+    std::string chamada;
+  } casos[] = {
+      {midia::ComandoPorNome{"", "proxima"}, "Next"},
+      {midia::ComandoPorNome{"", "anterior"}, "Previous"},
+      {midia::ComandoPorNome{"", "pausar_so"}, "Pause"},
+      {midia::ComandoPorNome{"", "tocar_so"}, "Play"},
+      {midia::ComandoPorNome{instantaneo()->app, "tocar"}, "PlayPause"},
+      {midia::ComandoBusca{"", 30'000'000'0}, "SetPosition /pravex/faixa/1 30000000"},
+  };
+  for (const auto& c : casos) {
+    leitor->executar(c.comando);
+    EXPECT_TRUE(t->espera_chamada(c.chamada)) << c.chamada;
+  }
+  EXPECT_EQ(t->chamadas().size(), std::size(casos) + 1);  // and "pronto"
+  // The toggle paused it and the seek moved it: the player's signals say so.
+  EXPECT_TRUE(ate([](const auto& e) { return !e.tocando && e.posicao >= 30.0 && e.posicao < 31.0; }));
+}
+
+TEST_F(MidiaMpris, OTocadorQueComecaATocarViraOAtual) {
+  auto* a = bus.tocador("tocador_a", "Primeira", "A", "-", "Playing", "tocador-a");
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Primeira"; }));
+  auto* b = bus.tocador("tocador_b", "Segunda", "B", "-", "Paused", "tocador-b");
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(apoio::ate([&] {
+    leitor->passar();
+    std::lock_guard g(estado->trava);
+    return estado->sessoes.size() == 2;
+  }));
+  EXPECT_EQ(instantaneo()->titulo, "Primeira");  // the paused newcomer is not current
+
+  b->escrever("status Playing");
+  EXPECT_TRUE(ate([](const auto& e) { return e.titulo == "Segunda" && e.tocando; }));
+  b->escrever("titulo Terceira");
+  EXPECT_TRUE(ate([](const auto& e) { return e.titulo == "Terceira"; }));
+  b->escrever("titulo_sem_valor Quarta");  // read again when only named
+  EXPECT_TRUE(ate([](const auto& e) { return e.titulo == "Quarta"; }));
+
+  // Players that leave the bus leave the sessions.
+  b->fechar();
+  EXPECT_TRUE(ate([](const auto& e) { return e.titulo == "Primeira"; }));
+  a->fechar();
+  EXPECT_TRUE(apoio::ate([&] {
+    leitor->passar();
+    return !instantaneo();
+  }));
+}
+
+TEST_F(MidiaMpris, ComandoParaTocadorQueSaiuNaoFazNada) {
+  auto* t = bus.tocador("pravex_teste", "Canção", "Artista", "-", "Playing", "pravex-teste");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(ate([](const auto&) { return true; }));
+  auto sessao = sistema.midia->obter_gerenciador()->sessao_atual();
+  ASSERT_TRUE(sessao);
+  t->fechar();
+  ASSERT_TRUE(apoio::ate([&] { return !sessao->id_app(); }));
+  EXPECT_FALSE(sessao->comandar(plataforma::ComandoSessao::proxima));
+  EXPECT_FALSE(sessao->reproducao());
+}
+
+TEST(MidiaMprisSemBarramento, EnderecoQueNaoRespondeNaoDaServico) {
+  plataforma::nativo::OpcoesMpris o;
+  o.endereco = "unix:path=/nao/existe/bus";
+  EXPECT_EQ(plataforma::nativo::criar_midia_mpris(o), nullptr);
+}
+
+}  // namespace
