@@ -97,6 +97,15 @@ TEST(CadeiaMidi, DaPortaAFilaDoControladorComCaboPuxadoEReligado) {
   sistema.midi = c.link.portas;
   std::thread dispositivo(midi::thread_dispositivo, sistema, c.link.envio, "TinyUSB", despertar, c.link.conexao,
                           c.link.instancia);
+  // A failed assertion must still end the thread, or its destructor aborts the run.
+  struct Juntar {
+    std::shared_ptr<midi::DespertarMidi> d;
+    std::thread& t;
+    ~Juntar() {
+      midi::parar(*d);
+      if (t.joinable()) t.join();
+    }
+  } juntar{despertar, dispositivo};
   std::vector<uint32_t> recebidas;
   auto esperar_itens = [&](std::size_t n) {
     return apoio::ate([&] {
@@ -108,7 +117,9 @@ TEST(CadeiaMidi, DaPortaAFilaDoControladorComCaboPuxadoEReligado) {
   c.link.portas->conectar("PRAVEX TRIO");
   midi::despertar(*despertar);
   ASSERT_TRUE(esperar_itens(1));
-  ASSERT_EQ(c.link.portas->entregar("PRAVEX TRIO", {0x0014B0}), 1u);
+  // The connection is announced just before the port's input starts, so a
+  // message sent in between is refused: delivery is retried until taken.
+  ASSERT_TRUE(apoio::ate([&] { return c.link.portas->entregar("PRAVEX TRIO", {0x0014B0}) == 1u; }));
   ASSERT_TRUE(esperar_itens(2));
 
   c.link.portas->desconectar("PRAVEX TRIO");
@@ -119,13 +130,11 @@ TEST(CadeiaMidi, DaPortaAFilaDoControladorComCaboPuxadoEReligado) {
   c.link.portas->conectar("PRAVEX TRIO");
   midi::despertar(*despertar);
   ASSERT_TRUE(esperar_itens(3));
-  ASSERT_EQ(c.link.portas->entregar("PRAVEX TRIO", {0x7F15B0}), 1u);
+  ASSERT_TRUE(apoio::ate([&] { return c.link.portas->entregar("PRAVEX TRIO", {0x7F15B0}) == 1u; }));
   ASSERT_TRUE(esperar_itens(4));
   EXPECT_EQ(recebidas, (std::vector<uint32_t>{1, 0x0014B000, 1, 0x7F15B000}));
   EXPECT_TRUE(apoio::ate([&] { return c.despertares.load() == 4; }));
 
-  midi::parar(*despertar);
-  dispositivo.join();
 }
 
 }  // namespace
