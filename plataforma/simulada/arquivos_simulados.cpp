@@ -111,4 +111,14 @@ ResultadoArquivo<std::vector<std::string>> ArquivosSimulados::listar(const std::
 
 #undef PRAVEX_FALHA
 
+bool ArquivosRoteados::caminho_da_maquina(const std::string& caminho) {
+  return caminho.size() >= 2 && std::isalpha(static_cast<unsigned char>(caminho[0])) && caminho[1] == ':';
+}
+
+ResultadoArquivo<void> ArquivosRoteados::renomear(const std::string& de, const std::string& para_) {
+  if (caminho_da_maquina(de) != caminho_da_maquina(para_))
+    return std::unexpected(FalhaArquivo{ErroArquivo::outro, "Não é possível mover o arquivo para outra unidade de disco."});
+  return para(de).renomear(de, para_);
+}
+
 }  // namespace plataforma::simulada

@@ -3,6 +3,7 @@
 // ("C:\Program Files\x" lands in <raiz>/C/Program Files/x) and failures that
 // tests inject per path, since a root user cannot be refused by chmod.
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "plataforma/linux/nativo.h"
@@ -41,6 +42,38 @@ class ArquivosSimulados final : public nativo::ArquivosNativos {
   std::filesystem::path raiz_;
   mutable std::mutex trava_;
   std::map<std::pair<std::string, Operacao>, ErroArquivo> falhas_;
+};
+
+// The program's files over this machine's own, with the simulated machine's
+// Windows folders (Equalizer APO's, the fonts) in its root: a path with a
+// drive letter ("C:\\…") goes to `maquina`, every other path to `nativo`.
+class ArquivosRoteados final : public Arquivos {
+ public:
+  ArquivosRoteados(std::shared_ptr<Arquivos> nativo, std::shared_ptr<Arquivos> maquina)
+      : nativo_(std::move(nativo)), maquina_(std::move(maquina)) {}
+
+  ResultadoArquivo<std::string> ler(const std::string& c) override { return para(c).ler(c); }
+  ResultadoArquivo<std::string> ler_fim(const std::string& c, uint64_t n) override { return para(c).ler_fim(c, n); }
+  ResultadoArquivo<uint64_t> tamanho(const std::string& c) override { return para(c).tamanho(c); }
+  ResultadoArquivo<void> escrever(const std::string& c, const std::string& d) override { return para(c).escrever(c, d); }
+  ResultadoArquivo<void> substituir(const std::string& c, const std::string& d) override {
+    return para(c).substituir(c, d);
+  }
+  ResultadoArquivo<void> anexar(const std::string& c, const std::string& d) override { return para(c).anexar(c, d); }
+  ResultadoArquivo<void> criar_pastas(const std::string& c) override { return para(c).criar_pastas(c); }
+  ResultadoArquivo<void> criar_pasta_privada(const std::string& c) override { return para(c).criar_pasta_privada(c); }
+  // A rename never crosses the two: that would be a copy, which no caller means.
+  ResultadoArquivo<void> renomear(const std::string& de, const std::string& para_) override;
+  ResultadoArquivo<void> remover(const std::string& c) override { return para(c).remover(c); }
+  bool existe(const std::string& c) override { return para(c).existe(c); }
+  bool eh_pasta(const std::string& c) override { return para(c).eh_pasta(c); }
+  ResultadoArquivo<std::vector<std::string>> listar(const std::string& c) override { return para(c).listar(c); }
+
+  static bool caminho_da_maquina(const std::string& caminho);
+
+ private:
+  Arquivos& para(const std::string& c) { return caminho_da_maquina(c) ? *maquina_ : *nativo_; }
+  std::shared_ptr<Arquivos> nativo_, maquina_;
 };
 
 }  // namespace plataforma::simulada

@@ -174,7 +174,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   Sistema s = sistema();
   s.relogio = nativo.relogio;
   s.ambiente = nativo.ambiente;
-  s.arquivos = nativo.arquivos;
+  s.arquivos = std::make_shared<ArquivosRoteados>(nativo.arquivos, arquivos_);
   // Named objects and logon entries are real, so two copies meet.
   if (nativo.objetos) s.objetos = nativo.objetos;
   if (nativo.inicializacao) s.inicializacao = nativo.inicializacao;

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "comum/ids.h"
+#include "equalizador/apo.h"
+#include "plataforma/linux/nativo.h"
 
 namespace {
 
@@ -38,6 +40,29 @@ TEST(Maquina, FalhasInjetadasEErros) {
   EXPECT_EQ(m.arquivos().ler("C:\\nada.txt").error().tipo, plataforma::ErroArquivo::nao_existe);
   EXPECT_FALSE(m.carregar(nlohmann::json::parse(R"({"ambiente": {"X": 1}})")));
   EXPECT_FALSE(m.carregar(nlohmann::json::parse(R"({"relogio": {"hora_local": "ontem"}})")));
+  std::filesystem::remove_all(raiz);
+}
+
+// Over this machine's real files, the simulated machine's Windows folders stay
+// its own: the program finds Equalizer APO there, and its other paths are real.
+TEST(Maquina, SobreArquivosReaisAsPastasWindowsSaoDaMaquina) {
+  const auto raiz = pasta_temporaria();
+  plataforma::simulada::Maquina m(raiz / "maquina");
+  ASSERT_TRUE(m.carregar(plataforma::simulada::Maquina::descricao_padrao()));
+  plataforma::Sistema nativo = m.sistema();
+  nativo.arquivos = std::make_shared<plataforma::nativo::ArquivosNativos>();
+  const auto s = m.sistema_sobre(nativo);
+
+  const auto pasta = equalizador::achar_pasta_config(s);
+  ASSERT_TRUE(pasta);
+  EXPECT_TRUE(s.arquivos->eh_pasta(*pasta));
+  ASSERT_TRUE(s.arquivos->substituir(*pasta + "\\pravex.txt", "Preamp: 0 dB"));
+  EXPECT_TRUE(std::filesystem::exists(raiz / "maquina" / "C" / "Program Files" / "EqualizerAPO" / "config" / "pravex.txt"));
+
+  const auto real = (raiz / "real.json").string();
+  ASSERT_TRUE(s.arquivos->substituir(real, "{}"));
+  EXPECT_TRUE(std::filesystem::exists(raiz / "real.json"));
+  EXPECT_FALSE(s.arquivos->renomear(real, "C:\\x.json"));  // never across the two
   std::filesystem::remove_all(raiz);
 }
 
