@@ -70,6 +70,10 @@ void GeradorContornos::registrar(Funcao f) {
 }
 
 QString GeradorContornos::url(int largura, int altura, int raio, const QColor& cor, int geracao) const {
+  {
+    QMutexLocker trava(&trava_);
+    if (!funcao_) return {};
+  }
   return QStringLiteral("image://%1/%2/%3/%4/%5/%6")
       .arg(id_)
       .arg(largura)

@@ -47,13 +47,15 @@ class GeradorContornos : public QQuickImageProvider {
   using Funcao = std::function<Imagem(int largura, int altura, int raio, ui::Cor cor)>;
   explicit GeradorContornos(QString id);
   void registrar(Funcao f);
+  // Empty until a function is registered: a URL before that only earns the
+  // engine's "Failed to get image from provider" warning.
   QString url(int largura, int altura, int raio, const QColor& cor, int geracao) const;
   QImage requestImage(const QString& id, QSize* tamanho, const QSize& pedido) override;
   const QString& id() const { return id_; }
 
  private:
   QString id_;
-  QMutex trava_;
+  mutable QMutex trava_;
   Funcao funcao_;
 };
 

@@ -66,6 +66,22 @@ TEST_F(Botao, PilulaCamadasPorEstiloEPonteiro) {
   EXPECT_TRUE(parte(b, "botao_contorno")->property("source").toUrl().toString().contains(QStringLiteral("/360/68/34/")));
 }
 
+// The window's pills are created before the program registers its drawing
+// functions: until then the outline asks for no picture (a URL would only
+// fail and log "Failed to get image from provider").
+class BotaoSemChamadas : public teste::Componente {};
+
+TEST_F(BotaoSemChamadas, ContornoSoDepoisDeRegistrado) {
+  montar("BotaoPilula { objectName: 'b'; x: 100; y: 100; width: 150; height: 30; texto: 'Mutar' }");
+  QQuickItem* contorno = parte(item("b"), "botao_contorno");
+  ASSERT_NE(contorno, nullptr);
+  EXPECT_TRUE(contorno->property("source").toUrl().isEmpty());
+  EXPECT_NE(contorno->property("status").toInt(), 3) << "Image.Error";
+  graficos::conectar_chamadas(*globais.chamadas);
+  EXPECT_TRUE(contorno->property("source").toUrl().toString().contains(QStringLiteral("/150/30/15/")));
+  EXPECT_EQ(contorno->property("status").toInt(), 1) << "Image.Ready";
+}
+
 TEST_F(Botao, PilulaHaloSurgeACadaEntradaEContornoAnima) {
   montar("BotaoPilula { objectName: 'b'; x: 100; y: 100; width: 96; height: 30; margem_halo: 8 }");
   QQuickItem* b = item("b");
