@@ -1,6 +1,7 @@
 #include "modo_view/visual.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -65,15 +66,52 @@ std::shared_ptr<const DiscoCache> disco(EstadoModoView& e, size_t d) {
   return novo;
 }
 
-// Blends R, G, B of `quadro` towards `cor`'s pixel by g.
-inline void misturar_px(uint8_t* d, const uint8_t* s, uint32_t g) {
-  for (int k = 0; k < 3; ++k) {
-    const uint32_t t = s[k] * g + d[k] * (255 - g);
-    d[k] = static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
+// One blend of a byte towards the hue map's byte by weight g; g = 0 gives
+// the byte back. Every intermediate fits 16 bits (at most 65407), so the
+// loop below runs in 16-bit lanes.
+inline uint8_t misturar_byte(uint16_t d, uint16_t s, uint16_t g) {
+  const auto t = static_cast<uint16_t>(s * g + d * (255 - g));
+  const auto r = static_cast<uint16_t>(t + static_cast<uint16_t>(static_cast<uint16_t>(t + 128) >> 8) + 128);
+  return static_cast<uint8_t>(r >> 8);
+}
+
+constexpr size_t bloco_mistura = 64;
+static_assert(std::endian::native == std::endian::little);
+
+// The weights a block at a time, then a plain byte loop: the shape that
+// vectorises (no branch on an empty pixel, whose weights of 0 leave its
+// bytes as they are).
+[[gnu::target_clones("avx2", "default")]] void misturar_bloco(uint8_t* __restrict d, const uint8_t* __restrict s,
+                                                              const uint8_t* __restrict brilho,
+                                                              const uint8_t* __restrict forma, size_t n) {
+  // A pixel's weights as one little-endian word each: w in R, G, B, 0 in alpha.
+  uint32_t w1[bloco_mistura], w2[bloco_mistura];
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t g7 = uint32_t{brilho[i]} * 7;
+    w1[i] = (g7 >= 1275 ? 255 : (g7 * 3277) >> 14) * 0x010101u;
+    w2[i] = uint32_t{forma[i]} * 0x010101u;
   }
+  const auto* p1 = reinterpret_cast<const uint8_t*>(w1);
+  const auto* p2 = reinterpret_cast<const uint8_t*>(w2);
+  for (size_t b = 0; b < n * 4; ++b) d[b] = misturar_byte(misturar_byte(d[b], s[b], p1[b]), s[b], p2[b]);
+}
+
+[[gnu::target_clones("avx2", "default")]] bool vazio(const uint8_t* __restrict a, const uint8_t* __restrict b,
+                                                     size_t n) {
+  uint8_t algum = 0;
+  for (size_t i = 0; i < n; ++i) algum |= a[i] | b[i];
+  return algum == 0;
 }
 
 }  // namespace
+
+void misturar_visual(uint8_t* d, const uint8_t* s, const uint8_t* brilho, const uint8_t* forma, size_t n) {
+  // Most of the square lies outside the ring's glow: its empty blocks are skipped whole.
+  for (size_t i = 0; i < n; i += bloco_mistura) {
+    const size_t m = std::min(bloco_mistura, n - i);
+    if (!vazio(brilho + i, forma + i, m)) misturar_bloco(d + i * 4, s + i * 4, brilho + i, forma + i, m);
+  }
+}
 
 bool passo_visual(EstadoModoView& e, double agora, double dt) {
   const double b = e.midia.grave;
@@ -133,15 +171,7 @@ void desenhar_visual(EstadoModoView& e) {
         gdip::desenhar_visualizador(barras, e.ondas, "barras", lado, R, nd, e.rotacao, e.nivel_tocar, 1.0, 1.0);
     const auto mapa = mapa_matiz(e, numeros::saturar<int64_t>(numero_config(cfg_view(e), "matiz")), lado);
     const ImagemPil brilho = brilho_desfocado(forma, 8, 2.0, lado, lado);
-    for (size_t i = 0; i < lado * lado; ++i) {
-      const uint32_t g = brilho.bytes[i], m = forma.bytes[i];
-      if (!g && !m) continue;
-      uint8_t* d = &q.bytes[i * 4];
-      const uint8_t* s = &mapa->bytes[i * 4];
-      const uint32_t cg = g * 7 >= 1275 ? 255 : (g * 7 * 3277) >> 14;
-      misturar_px(d, s, cg);
-      misturar_px(d, s, m);
-    }
+    misturar_visual(q.bytes.data(), mapa->bytes.data(), brilho.bytes.data(), forma.bytes.data(), lado * lado);
     const int64_t tr = numeros::saturar<int64_t>(R);
     const int64_t d = tr < 5 ? 8 : 2 * tr;
     const auto entrada = disco(e, static_cast<size_t>(d));
@@ -151,7 +181,8 @@ void desenhar_visual(EstadoModoView& e) {
                      n - S / 2 + std::max<int64_t>(numeros::saturar<int64_t>(0.05 * R), 1), cor_sombra);
     colar_imagem(q, *entrada->capa, entrada->mascara, n - d / 2, n - d / 2);
   }
-  if (e.janela) e.janela->definir_camada(2, publicar_imagem(q, static_cast<double>(X), static_cast<double>(Y), e.escala));
+  if (e.janela)
+    e.janela->definir_camada(2, publicar_imagem(q, static_cast<double>(X), static_cast<double>(Y), e.escala));
 }
 
 }  // namespace modo_view
