@@ -1,7 +1,6 @@
 #include "modo_view/visual.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -66,50 +65,26 @@ std::shared_ptr<const DiscoCache> disco(EstadoModoView& e, size_t d) {
   return novo;
 }
 
-// One blend of a byte towards the hue map's byte by weight g; g = 0 gives
-// the byte back. Every intermediate fits 16 bits (at most 65407), so the
-// loop below runs in 16-bit lanes.
-inline uint8_t misturar_byte(uint16_t d, uint16_t s, uint16_t g) {
-  const auto t = static_cast<uint16_t>(s * g + d * (255 - g));
-  const auto r = static_cast<uint16_t>(t + static_cast<uint16_t>(static_cast<uint16_t>(t + 128) >> 8) + 128);
-  return static_cast<uint8_t>(r >> 8);
-}
+constexpr size_t bloco_mistura = 256;
 
-constexpr size_t bloco_mistura = 64;
-static_assert(std::endian::native == std::endian::little);
-
-// The weights a block at a time, then a plain byte loop: the shape that
-// vectorises (no branch on an empty pixel, whose weights of 0 leave its
-// bytes as they are).
-[[gnu::target_clones("avx2", "default")]] void misturar_bloco(uint8_t* __restrict d, const uint8_t* __restrict s,
-                                                              const uint8_t* __restrict brilho,
-                                                              const uint8_t* __restrict forma, size_t n) {
-  // A pixel's weights as one little-endian word each: w in R, G, B, 0 in alpha.
-  uint32_t w1[bloco_mistura], w2[bloco_mistura];
+// The glow's weights scaled by 7/5 and capped at 255.
+[[gnu::target_clones("avx2", "default")]] void pesos_brilho(const uint8_t* __restrict brilho, uint8_t* __restrict pesos,
+                                                            size_t n) {
   for (size_t i = 0; i < n; ++i) {
     const uint32_t g7 = uint32_t{brilho[i]} * 7;
-    w1[i] = (g7 >= 1275 ? 255 : (g7 * 3277) >> 14) * 0x010101u;
-    w2[i] = uint32_t{forma[i]} * 0x010101u;
+    pesos[i] = static_cast<uint8_t>(g7 >= 1275 ? 255 : (g7 * 3277) >> 14);
   }
-  const auto* p1 = reinterpret_cast<const uint8_t*>(w1);
-  const auto* p2 = reinterpret_cast<const uint8_t*>(w2);
-  for (size_t b = 0; b < n * 4; ++b) d[b] = misturar_byte(misturar_byte(d[b], s[b], p1[b]), s[b], p2[b]);
-}
-
-[[gnu::target_clones("avx2", "default")]] bool vazio(const uint8_t* __restrict a, const uint8_t* __restrict b,
-                                                     size_t n) {
-  uint8_t algum = 0;
-  for (size_t i = 0; i < n; ++i) algum |= a[i] | b[i];
-  return algum == 0;
 }
 
 }  // namespace
 
 void misturar_visual(uint8_t* d, const uint8_t* s, const uint8_t* brilho, const uint8_t* forma, size_t n) {
-  // Most of the square lies outside the ring's glow: its empty blocks are skipped whole.
+  uint8_t pesos[bloco_mistura];
   for (size_t i = 0; i < n; i += bloco_mistura) {
     const size_t m = std::min(bloco_mistura, n - i);
-    if (!vazio(brilho + i, forma + i, m)) misturar_bloco(d + i * 4, s + i * 4, brilho + i, forma + i, m);
+    pesos_brilho(brilho + i, pesos, m);
+    misturar_linha(d + i * 4, s + i * 4, pesos, m);
+    misturar_linha(d + i * 4, s + i * 4, forma + i, m);
   }
 }
 
