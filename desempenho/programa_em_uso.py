@@ -7,7 +7,7 @@ pravex side by side (an older one and this one), in three situations:
   per second;
 - hidden in the tray for a minute (Xvfb with a stand-in tray): resident
   memory, threads and wake-ups per second, with Qt's default scene graph
-  and with the software one (which loads no GL driver).
+  and with the software one (under which no GL driver is loaded).
 
     /usr/bin/python3 desempenho/programa_em_uso.py ANTES DEPOIS [--segundos N]
 

@@ -299,10 +299,6 @@ int principal(int argc, char** argv) {
     sistema = maquina.sistema_sobre(nativo);
     sistema.shell = std::make_shared<ShellLinux>();
   }
-  // The software scene graph needs no GL: without this Qt's X11 platform
-  // still loads the GL driver at start-up, tens of megabytes for nothing.
-  if (qgetenv("QT_QUICK_BACKEND") == "software" && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
 
   // 2. The panic hook.
   sistema_do_panico = sistema;
