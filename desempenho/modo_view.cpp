@@ -1,16 +1,19 @@
 // The View's frame at 1920 x 1080: a playing frame of the ring look (visual,
 // lyric and progress layers), the square-cover look, and a full rebuild of
-// the background with its controls.
+// the background with its controls. The ring's colouring, the earlier pixel
+// loop beside the block loop that replaced it, on a 900 x 900 ring.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "comum/ids.h"
 #include "modo_view/documentos.h"
 #include "modo_view/layout.h"
 #include "modo_view/renderizar.h"
 #include "modo_view/sessao.h"
+#include "modo_view/visual.h"
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
 #include "plataforma/simulada/relogio_virtual.h"
@@ -105,5 +108,60 @@ void BM_Reconstrucao1080(benchmark::State& estado) {
   for (auto _ : estado) modo_view::reconstruir(*e, 1920, 1080, modo_view::agora(*e));
 }
 BENCHMARK(BM_Reconstrucao1080)->Unit(benchmark::kMillisecond);
+
+// The loop as it was: a pixel at a time, empty pixels skipped.
+void misturar_anterior(uint8_t* q, const uint8_t* mapa, const uint8_t* brilho, const uint8_t* forma, size_t n) {
+  auto um = [](uint8_t* d, const uint8_t* s, uint32_t g) {
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t t = s[k] * g + d[k] * (255 - g);
+      d[k] = static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
+    }
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t g = brilho[i], m = forma[i];
+    if (!g && !m) continue;
+    const uint32_t cg = g * 7 >= 1275 ? 255 : (g * 7 * 3277) >> 14;
+    um(&q[i * 4], &mapa[i * 4], cg);
+    um(&q[i * 4], &mapa[i * 4], m);
+  }
+}
+
+struct Anel {
+  static constexpr size_t lado = 900;
+  std::vector<uint8_t> quadro = std::vector<uint8_t>(lado * lado * 4), mapa = quadro,
+                       brilho = std::vector<uint8_t>(lado * lado), forma = brilho;
+  Anel() {
+    for (size_t i = 0; i < quadro.size(); ++i) {
+      quadro[i] = static_cast<uint8_t>(i * 37);
+      mapa[i] = static_cast<uint8_t>(i * 11 + 5);
+    }
+    // A ring of bars with a wider glow around it; the inside and the corners stay empty.
+    for (size_t r = 0; r < lado; ++r)
+      for (size_t c = 0; c < lado; ++c) {
+        const double d = std::hypot(static_cast<double>(r) - 450, static_cast<double>(c) - 450);
+        if (d > 260 && d < 420) brilho[r * lado + c] = static_cast<uint8_t>(200 - std::abs(d - 340) * 2.4);
+        if (d > 300 && d < 380 && (c / 6) % 2 == 0) forma[r * lado + c] = 255;
+      }
+  }
+};
+
+void BM_MisturaAnelAnterior(benchmark::State& estado) {
+  Anel a;
+  for (auto _ : estado) {
+    misturar_anterior(a.quadro.data(), a.mapa.data(), a.brilho.data(), a.forma.data(), Anel::lado * Anel::lado);
+    benchmark::DoNotOptimize(a.quadro.data());
+  }
+}
+BENCHMARK(BM_MisturaAnelAnterior)->Unit(benchmark::kMicrosecond);
+
+void BM_MisturaAnel(benchmark::State& estado) {
+  Anel a;
+  for (auto _ : estado) {
+    modo_view::misturar_visual(a.quadro.data(), a.mapa.data(), a.brilho.data(), a.forma.data(),
+                               Anel::lado * Anel::lado);
+    benchmark::DoNotOptimize(a.quadro.data());
+  }
+}
+BENCHMARK(BM_MisturaAnel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,7 +6,8 @@ pravex side by side (an older one and this one), in three situations:
 - shown on a page without live content (the equalizer, offscreen): wake-ups
   per second;
 - hidden in the tray for a minute (Xvfb with a stand-in tray): resident
-  memory, threads and wake-ups per second.
+  memory, threads and wake-ups per second, with Qt's default scene graph
+  and with the software one (under which no GL driver is loaded).
 
     /usr/bin/python3 desempenho/programa_em_uso.py ANTES DEPOIS [--segundos N]
 
@@ -153,10 +154,12 @@ class BandejaFalsa:
         self.xvfb.wait()
 
 
-def oculto_na_bandeja(programa, segundos, bandeja):
+def oculto_na_bandeja(programa, segundos, bandeja, backend=None):
     appdata = pasta_de_dados()
     env = ambiente_base(appdata, "xcb")
     env["DISPLAY"] = bandeja.tela
+    if backend:
+        env["QT_QUICK_BACKEND"] = backend
     try:
         return medir([programa, "--minimizado"], env, 8, segundos)
     finally:
@@ -176,6 +179,8 @@ def main():
             ("Modo View tocando", lambda p: view_tocando(p, args.segundos), ("cpu", "acordadas")),
             ("página sem medidores", lambda p: pagina_parada(p, args.segundos), ("cpu", "acordadas")),
             ("oculto na bandeja", lambda p: oculto_na_bandeja(p, args.segundos_oculto, bandeja),
+             ("cpu", "acordadas", "rss", "threads")),
+            ("oculto, cena em software", lambda p: oculto_na_bandeja(p, args.segundos_oculto, bandeja, "software"),
              ("cpu", "acordadas", "rss", "threads")),
         ]
         unidades = {"cpu": "% de um núcleo", "acordadas": "acordadas/s", "rss": "MB residentes", "threads": "threads"}

@@ -283,14 +283,22 @@ int principal(int argc, char** argv) {
   // The services: the real clock, environment, files, named objects and
   // logon entries; the desktop's shell; stand-ins for what this machine
   // does not have.
-  const plataforma::Sistema nativo = plataforma::nativo::criar_sistema();
+  // The widget process draws from what its parent sends: it gets the clock,
+  // environment and files only, and opens no sound server, bus or display
+  // connection of its own.
+  const bool processo_widget = sistema::tem_argumento(args, "--widget");
+  const plataforma::Sistema nativo =
+      processo_widget ? plataforma::nativo::criar_sistema_basico() : plataforma::nativo::criar_sistema();
   // The simulated machine's own files live in the data folder, so a run with
   // its own APPDATA has a machine of its own.
-  static plataforma::simulada::Maquina maquina(std::filesystem::path(config::pasta_dados(*nativo.ambiente)) /
-                                               "maquina-simulada");
-  (void)maquina.carregar(plataforma::simulada::Maquina::descricao_padrao());
-  plataforma::Sistema sistema = maquina.sistema_sobre(nativo);
-  sistema.shell = std::make_shared<ShellLinux>();
+  plataforma::Sistema sistema = nativo;
+  if (!processo_widget) {
+    static plataforma::simulada::Maquina maquina(std::filesystem::path(config::pasta_dados(*nativo.ambiente)) /
+                                                 "maquina-simulada");
+    (void)maquina.carregar(plataforma::simulada::Maquina::descricao_padrao());
+    sistema = maquina.sistema_sobre(nativo);
+    sistema.shell = std::make_shared<ShellLinux>();
+  }
 
   // 2. The panic hook.
   sistema_do_panico = sistema;
@@ -305,7 +313,7 @@ int principal(int argc, char** argv) {
   }
 
   // 3. The widget process.
-  if (sistema::tem_argumento(args, "--widget")) return widget::executar_processo(argc, argv);
+  if (processo_widget) return widget::executar_processo(argc, argv);
 
   // 4. A quit request for the running copy.
   if (sistema::tem_argumento(args, "--sair")) {

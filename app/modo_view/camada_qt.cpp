@@ -5,16 +5,23 @@
 
 namespace app::modo_view {
 
+namespace {
+
+[[gnu::target_clones("avx2", "default")]] void linha_rgb32(const uint8_t* __restrict de, QRgb* __restrict para,
+                                                           size_t n) {
+  for (size_t x = 0; x < n; ++x)
+    para[x] = 0xFF000000u | (uint32_t{de[x * 3]} << 16) | (uint32_t{de[x * 3 + 1]} << 8) | de[x * 3 + 2];
+}
+
+}  // namespace
+
 QImage para_rgb32(const ::modo_view::ImagemRgb& rgb) {
   if (rgb.largura == 0 || rgb.altura == 0 || rgb.bytes.size() < rgb.largura * rgb.altura * 3) return {};
   QImage q(static_cast<int>(rgb.largura), static_cast<int>(rgb.altura), QImage::Format_RGB32);
   if (q.isNull()) return {};
   const uint8_t* de = rgb.bytes.data();
-  for (int y = 0; y < q.height(); ++y) {
-    auto* para = reinterpret_cast<QRgb*>(q.scanLine(y));
-    for (size_t x = 0; x < rgb.largura; ++x, de += 3)
-      para[x] = 0xFF000000u | (uint32_t{de[0]} << 16) | (uint32_t{de[1]} << 8) | de[2];
-  }
+  for (int y = 0; y < q.height(); ++y, de += rgb.largura * 3)
+    linha_rgb32(de, reinterpret_cast<QRgb*>(q.scanLine(y)), rgb.largura);
   return q;
 }
 

@@ -1,5 +1,6 @@
 #include "midia/sessoes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "comum/aparar.h"
@@ -154,10 +155,34 @@ void LeitorSessoes::ler_capa(const std::string& id, const Textos& textos, plataf
   c.capa = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
 }
 
+namespace {
+
+// Whether a reader of the shared state would now see something else than
+// before: a playing position that only moved on with the clock is no change,
+// since every snapshot carries it forward itself.
+bool mudou(const EstadoMidiaCompartilhado& m, const EstadoMidia& l) {
+  if (!m.app || *m.app != l.app || m.titulo != l.titulo || m.artista != l.artista || m.capa_id != l.capa_id ||
+      m.duracao != l.duracao || m.taxa != l.taxa || m.inicio != l.inicio || m.tocando != l.tocando ||
+      m.pode_proxima != l.pode_proxima || m.pode_anterior != l.pode_anterior || m.pode_buscar != l.pode_buscar)
+    return true;
+  double previsto = m.posicao;
+  if (m.tocando && m.atualizado && l.atualizado) {
+    previsto += m.taxa * segundos_entre(*m.atualizado, *l.atualizado);
+    if (m.duracao > 0) previsto = std::min(previsto, m.duracao);
+  }
+  // Under a tenth of a second: the shown second or progress pixel stays.
+  return std::abs(previsto - l.posicao) >= 0.1;
+}
+
+}  // namespace
+
 void LeitorSessoes::publicar(const std::optional<EstadoMidia>& l, std::map<std::string, uint8_t> tabela) {
+  bool acordar = !publicado_;
+  publicado_ = true;
   {
     std::lock_guard g(estado_->trava);
     EstadoMidiaCompartilhado& m = *estado_;
+    acordar = acordar || m.sessoes != tabela || (l ? mudou(m, *l) : m.app.has_value());
     m.sessoes = std::move(tabela);
     if (!l) {
       m.app.reset();
@@ -166,7 +191,7 @@ void LeitorSessoes::publicar(const std::optional<EstadoMidia>& l, std::map<std::
       m.app = l->app;
     }
   }
-  if (acordar_) acordar_();
+  if (acordar && acordar_) acordar_();
 }
 
 void LeitorSessoes::executar(const ComandoMidia& comando) {

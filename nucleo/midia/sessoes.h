@@ -54,6 +54,7 @@ class LeitorSessoes {
   std::shared_ptr<plataforma::GerenciadorMidia> gerenciador_;
   std::shared_ptr<EstadoMidiaCompartilhado> estado_;
   std::function<void()> acordar_;
+  bool publicado_ = false;  // the first pass always wakes the UI thread
   uint64_t passes_ = 0;
   std::map<std::string, Textos> textos_;
   std::map<std::string, CacheCapa> capas_;

@@ -2,6 +2,7 @@
 #include "modo_view/desenho.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -16,6 +17,33 @@ namespace {
 inline uint8_t misturar(uint32_t d, uint32_t s, uint32_t g) {
   const uint32_t t = s * g + d * (255 - g);
   return static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
+}
+
+// misturar in 16-bit lanes: every intermediate fits (at most 65407).
+inline uint8_t misturar16(uint16_t d, uint16_t s, uint16_t g) {
+  const auto t = static_cast<uint16_t>(s * g + d * (255 - g));
+  const auto r = static_cast<uint16_t>(t + static_cast<uint16_t>(static_cast<uint16_t>(t + 128) >> 8) + 128);
+  return static_cast<uint8_t>(r >> 8);
+}
+
+constexpr size_t bloco_linha = 64;
+static_assert(std::endian::native == std::endian::little);
+
+// A block's weights as one little-endian word a pixel (the weight in R, G, B,
+// 0 in alpha), then a plain byte loop: the shape that vectorises, with no
+// branch on an empty pixel.
+[[gnu::target_clones("avx2", "default")]] void misturar_bloco(uint8_t* __restrict d, const uint8_t* __restrict s,
+                                                              const uint8_t* __restrict pesos, size_t n) {
+  uint32_t w[bloco_linha];
+  for (size_t i = 0; i < n; ++i) w[i] = uint32_t{pesos[i]} * 0x010101u;
+  const auto* p = reinterpret_cast<const uint8_t*>(w);
+  for (size_t b = 0; b < n * 4; ++b) d[b] = misturar16(d[b], s[b], p[b]);
+}
+
+[[gnu::target_clones("avx2", "default")]] bool vazio(const uint8_t* pesos, size_t n) {
+  uint8_t algum = 0;
+  for (size_t i = 0; i < n; ++i) algum |= pesos[i];
+  return algum == 0;
 }
 
 // The part [j0, j1) x [i0, i1) of a w x h mask that falls on the picture when
@@ -134,13 +162,22 @@ void pintar_mascara(ImagemPil& imagem, std::span<const uint8_t> mascara, size_t 
   if (imagem.canais != 4 || mascara.size() < mw * mh) return;
   const Janela jan = recortar_janela(imagem, mw, mh, x, y);
   if (jan.vazia()) return;
+  uint8_t cores[bloco_linha * 4];
+  for (size_t j = 0; j < bloco_linha; ++j) {
+    cores[j * 4] = cor & 0xFF;
+    cores[j * 4 + 1] = (cor >> 8) & 0xFF;
+    cores[j * 4 + 2] = (cor >> 16) & 0xFF;
+    cores[j * 4 + 3] = 0;
+  }
   for (size_t i = jan.i0; i < jan.i1; ++i) {
     const uint8_t* m = mascara.data() + i * mw;
     uint8_t* p = imagem.bytes.data() + ((static_cast<size_t>(y + static_cast<int64_t>(i))) * imagem.largura +
                                         static_cast<size_t>(x + static_cast<int64_t>(jan.j0))) *
                                            4;
-    for (size_t j = jan.j0; j < jan.j1; ++j, p += 4)
-      if (m[j] != 0) misturar_pixel(p, cor, m[j]);
+    for (size_t j = jan.j0; j < jan.j1; j += bloco_linha, p += bloco_linha * 4) {
+      const size_t n = std::min(bloco_linha, jan.j1 - j);
+      if (!vazio(m + j, n)) misturar_bloco(p, cores, m + j, n);
+    }
   }
 }
 
@@ -156,11 +193,14 @@ void colar_imagem(ImagemPil& imagem, const ImagemPil& origem, std::span<const ui
     uint8_t* p = imagem.bytes.data() + ((static_cast<size_t>(y + static_cast<int64_t>(i))) * imagem.largura +
                                         static_cast<size_t>(x + static_cast<int64_t>(jan.j0))) *
                                            4;
-    for (size_t j = jan.j0; j < jan.j1; ++j, p += 4, s += 4) {
-      const uint32_t g = m[j];
-      if (g == 0) continue;
-      for (size_t k = 0; k < 3; ++k) p[k] = misturar(p[k], s[k], g);
-    }
+    misturar_linha(p, s, m + jan.j0, jan.j1 - jan.j0);
+  }
+}
+
+void misturar_linha(uint8_t* destino, const uint8_t* origem, const uint8_t* pesos, size_t n) {
+  for (size_t i = 0; i < n; i += bloco_linha) {
+    const size_t m = std::min(bloco_linha, n - i);
+    if (!vazio(pesos + i, m)) misturar_bloco(destino + i * 4, origem + i * 4, pesos + i, m);
   }
 }
 
@@ -223,6 +263,21 @@ ImagemPil brilho_desfocado(const ImagemPil& mascara, size_t k, double raio, size
   return pil::redimensionar(pil::desfocar(pil::reduzir_blocos(mascara, k), raio), largura, altura);
 }
 
+namespace {
+
+// Byte by byte (a three-byte copy_n per pixel becomes a memmove call each),
+// in a loop the compiler turns into byte shuffles.
+[[gnu::target_clones("avx2", "default")]] void rgba_para_rgb(const uint8_t* __restrict de, uint8_t* __restrict para,
+                                                             size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    para[i * 3] = de[i * 4];
+    para[i * 3 + 1] = de[i * 4 + 1];
+    para[i * 3 + 2] = de[i * 4 + 2];
+  }
+}
+
+}  // namespace
+
 CamadaModoView publicar_imagem(const ImagemPil& imagem, double x, double y, double escala) {
   assert(imagem.canais == 4);
   auto rgb = std::make_shared<ImagemRgb>();
@@ -230,14 +285,7 @@ CamadaModoView publicar_imagem(const ImagemPil& imagem, double x, double y, doub
   rgb->altura = imagem.altura;
   const size_t n = imagem.largura * imagem.altura;
   rgb->bytes.resize(n * 3);
-  // Byte by byte: a three-byte copy_n per pixel becomes a memmove call each.
-  const uint8_t* de = imagem.bytes.data();
-  uint8_t* para = rgb->bytes.data();
-  for (size_t i = 0, fim = std::min(n, imagem.bytes.size() / 4); i < fim; ++i, de += 4, para += 3) {
-    para[0] = de[0];
-    para[1] = de[1];
-    para[2] = de[2];
-  }
+  rgba_para_rgb(imagem.bytes.data(), rgb->bytes.data(), std::min(n, imagem.bytes.size() / 4));
   CamadaModoView camada;
   camada.imagem = std::move(rgb);
   camada.largura = static_cast<float>(static_cast<double>(imagem.largura) / escala);

@@ -54,6 +54,11 @@ struct AlvoPainel {
 // `recuo` on every side; the radius is clamped to 0..half the inner side.
 std::vector<uint8_t> retangulo_arredondado(uint32_t largura, uint32_t altura, double raio, double recuo);
 
+// Blends R, G, B of n RGBA pixels of `destino` towards `origem`'s by one
+// weight each, as pintar_mascara does; alpha is kept and a weight of 0
+// leaves its pixel as it was.
+void misturar_linha(uint8_t* destino, const uint8_t* origem, const uint8_t* pesos, size_t n);
+
 // Blends R, G, B of the picture towards `cor` by each mask byte, the mask's
 // top-left at (x, y); clipped to the picture.
 void pintar_mascara(ImagemPil& imagem, std::span<const uint8_t> mascara, size_t mw, size_t mh, int64_t x, int64_t y,

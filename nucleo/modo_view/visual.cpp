@@ -65,15 +65,28 @@ std::shared_ptr<const DiscoCache> disco(EstadoModoView& e, size_t d) {
   return novo;
 }
 
-// Blends R, G, B of `quadro` towards `cor`'s pixel by g.
-inline void misturar_px(uint8_t* d, const uint8_t* s, uint32_t g) {
-  for (int k = 0; k < 3; ++k) {
-    const uint32_t t = s[k] * g + d[k] * (255 - g);
-    d[k] = static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
+constexpr size_t bloco_mistura = 256;
+
+// The glow's weights scaled by 7/5 and capped at 255.
+[[gnu::target_clones("avx2", "default")]] void pesos_brilho(const uint8_t* __restrict brilho, uint8_t* __restrict pesos,
+                                                            size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t g7 = uint32_t{brilho[i]} * 7;
+    pesos[i] = static_cast<uint8_t>(g7 >= 1275 ? 255 : (g7 * 3277) >> 14);
   }
 }
 
 }  // namespace
+
+void misturar_visual(uint8_t* d, const uint8_t* s, const uint8_t* brilho, const uint8_t* forma, size_t n) {
+  uint8_t pesos[bloco_mistura];
+  for (size_t i = 0; i < n; i += bloco_mistura) {
+    const size_t m = std::min(bloco_mistura, n - i);
+    pesos_brilho(brilho + i, pesos, m);
+    misturar_linha(d + i * 4, s + i * 4, pesos, m);
+    misturar_linha(d + i * 4, s + i * 4, forma + i, m);
+  }
+}
 
 bool passo_visual(EstadoModoView& e, double agora, double dt) {
   const double b = e.midia.grave;
@@ -133,15 +146,7 @@ void desenhar_visual(EstadoModoView& e) {
         gdip::desenhar_visualizador(barras, e.ondas, "barras", lado, R, nd, e.rotacao, e.nivel_tocar, 1.0, 1.0);
     const auto mapa = mapa_matiz(e, numeros::saturar<int64_t>(numero_config(cfg_view(e), "matiz")), lado);
     const ImagemPil brilho = brilho_desfocado(forma, 8, 2.0, lado, lado);
-    for (size_t i = 0; i < lado * lado; ++i) {
-      const uint32_t g = brilho.bytes[i], m = forma.bytes[i];
-      if (!g && !m) continue;
-      uint8_t* d = &q.bytes[i * 4];
-      const uint8_t* s = &mapa->bytes[i * 4];
-      const uint32_t cg = g * 7 >= 1275 ? 255 : (g * 7 * 3277) >> 14;
-      misturar_px(d, s, cg);
-      misturar_px(d, s, m);
-    }
+    misturar_visual(q.bytes.data(), mapa->bytes.data(), brilho.bytes.data(), forma.bytes.data(), lado * lado);
     const int64_t tr = numeros::saturar<int64_t>(R);
     const int64_t d = tr < 5 ? 8 : 2 * tr;
     const auto entrada = disco(e, static_cast<size_t>(d));
@@ -151,7 +156,8 @@ void desenhar_visual(EstadoModoView& e) {
                      n - S / 2 + std::max<int64_t>(numeros::saturar<int64_t>(0.05 * R), 1), cor_sombra);
     colar_imagem(q, *entrada->capa, entrada->mascara, n - d / 2, n - d / 2);
   }
-  if (e.janela) e.janela->definir_camada(2, publicar_imagem(q, static_cast<double>(X), static_cast<double>(Y), e.escala));
+  if (e.janela)
+    e.janela->definir_camada(2, publicar_imagem(q, static_cast<double>(X), static_cast<double>(Y), e.escala));
 }
 
 }  // namespace modo_view

@@ -15,4 +15,10 @@ bool passo_visual(EstadoModoView& e, double agora, double dt);
 // background).
 void desenhar_visual(EstadoModoView& e);
 
+// The ring's colouring: R, G, B of n RGBA pixels of `quadro` blended towards
+// the hue map's pixels by the glow's weight (scaled by 7/5, capped at 255)
+// and then by the shape's; alpha is kept, and a pixel with both weights 0 is
+// left as it was.
+void misturar_visual(uint8_t* quadro, const uint8_t* mapa, const uint8_t* brilho, const uint8_t* forma, size_t n);
+
 }  // namespace modo_view

@@ -111,11 +111,16 @@ void escolher_janelas(Sistema& s) {
 }
 }  // namespace
 
-Sistema criar_sistema() {
+Sistema criar_sistema_basico() {
   Sistema s;
   s.relogio = std::make_shared<RelogioNativo>();
   s.ambiente = std::make_shared<AmbienteLinux>();
   s.arquivos = std::make_shared<ArquivosNativos>();
+  return s;
+}
+
+Sistema criar_sistema() {
+  Sistema s = criar_sistema_basico();
   s.rede = criar_rede();
   s.processos = std::make_shared<ProcessosLinux>();
   s.objetos = std::make_shared<ObjetosLinux>();

@@ -12,8 +12,8 @@ class RelogioNativo final : public Relogio {
   int64_t ticks_desde_1601() override;
   HoraLocal hora_local() override;
   void dormir(std::chrono::nanoseconds d) override;
-  bool esperar(std::unique_lock<std::mutex>& trava, std::condition_variable& sinal,
-               std::chrono::nanoseconds prazo, const std::function<bool()>& pronto) override;
+  bool esperar(std::unique_lock<std::mutex>& trava, std::condition_variable& sinal, std::chrono::nanoseconds prazo,
+               const std::function<bool()>& pronto) override;
 };
 
 class AmbienteNativo final : public Ambiente {
@@ -46,5 +46,8 @@ class ArquivosNativos : public Arquivos {
 // The data folder's base on Linux: APPDATA when set, else the XDG config
 // folder. The real services plus that mapping.
 Sistema criar_sistema();
+// Only the clock, the environment and the files: nothing that opens a
+// connection.
+Sistema criar_sistema_basico();
 
 }  // namespace plataforma::nativo

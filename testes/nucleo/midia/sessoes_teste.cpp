@@ -182,6 +182,46 @@ TEST_F(Sessoes, PosicaoTocandoLevadaDesdeAUltimaAtualizacaoDoPlayer) {
   EXPECT_NEAR(midia::estado_atual(*estado, *relogio)->posicao, 14.0, 1e-6);
 }
 
+TEST_F(Sessoes, AcordaSoQuandoOQueSeVeMuda) {
+  // Each step is one pass 400 ms after the last; the UI thread is woken only
+  // when a snapshot would differ from the one it could already carry forward.
+  auto d = player("x.exe", true);
+  d.atualizado_em = relogio->ticks_desde_1601();
+  auto sessao = sim->adicionar(d);
+  const struct {
+    const char* nome;
+    std::function<void()> mudar;
+    bool acorda;
+  } passos[] = {
+      {"primeira passagem", [] {}, true},
+      {"tocando, só o relógio andou", [] {}, false},
+      {"de novo", [] {}, false},
+      {"o player relê a posição no mesmo ponto",
+       [&] {
+         sessao->alterar([&](auto& x) {
+           x.posicao = 14 * s_100ns;  // four seconds in, where it was carried to
+           x.atualizado_em = relogio->ticks_desde_1601();
+         });
+       },
+       false},
+      {"busca", [&] { sessao->alterar([](auto& x) { x.posicao = 90 * s_100ns; }); }, true},
+      {"pausa", [&] { sessao->alterar([](auto& x) { x.status = 5; }); }, true},
+      {"pausado, nada muda", [] {}, false},
+      {"outro título", [&] { sessao->alterar([](auto& x) { x.titulo = "Outra"; }); }, true},
+      {"sessão some", [&] { sim->remover(sessao); }, true},
+      {"continua sem sessão", [] {}, false},
+  };
+  for (const auto& p : passos) {
+    relogio->avancar(400ms);
+    p.mudar();
+    const int antes = acordadas;
+    // Three passes, so the every-third reading of the texts is among them.
+    for (int i = 0; i < 3; ++i) leitor.passar();
+    EXPECT_EQ(acordadas - antes, p.acorda ? 1 : 0) << p.nome;
+    relogio->avancar(800ms);
+  }
+}
+
 TEST_F(Sessoes, TextosAparadosELidosACadaTerceiraPassagem) {
   auto d = player("x.exe", true, "  Título \u00a0");
   d.artista = "\tAlguém ";

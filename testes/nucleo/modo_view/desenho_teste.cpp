@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "modo_view/desenho.h"
@@ -82,6 +83,41 @@ TEST(ColarImagem, MisturaComAOrigemIgnorandoSeuAlfa) {
   // Only the source's right pixel lands, at column 0, with coverage 128.
   EXPECT_EQ(px(im, 0, 0), (std::array<uint8_t, 4>{128, 64, 1, 255}));
   EXPECT_EQ(px(im, 1, 0), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+}
+
+TEST(PintarMascara, LinhasLongasComBlocosVazios) {
+  // Rows longer than the blocks the blend works in, placed off their
+  // boundaries, with a whole empty block and weights of 0, 1, 254 and 255
+  // among the others: every byte as the per-pixel rule gives it, alpha kept.
+  const size_t w = 150, h = 2, mw = 140, x = 5;
+  ImagemPil im{std::vector<uint8_t>(w * h * 4), w, h, 4}, origem{std::vector<uint8_t>(mw * h * 4), mw, h, 4};
+  for (size_t i = 0; i < im.bytes.size(); ++i) im.bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (size_t i = 0; i < origem.bytes.size(); ++i) origem.bytes[i] = static_cast<uint8_t>(i * 53 + 7);
+  std::vector<uint8_t> mascara(mw * h);
+  for (size_t i = 0; i < mascara.size(); ++i) {
+    const size_t c = i % mw;
+    const uint8_t pesos[] = {0, 1, 254, 255, 128, 77};
+    mascara[i] = c >= 30 && c < 100 ? 0 : pesos[i % std::size(pesos)];
+  }
+  const uint32_t cor = 0x3264C8;
+  for (const bool colar : {false, true}) {
+    ImagemPil esperado = im, obtido = im;
+    for (size_t r = 0; r < h; ++r)
+      for (size_t c = 0; c < mw; ++c) {
+        const uint32_t g = mascara[r * mw + c];
+        uint8_t* p = &esperado.bytes[(r * w + x + c) * 4];
+        for (size_t k = 0; k < 3; ++k) {
+          const uint32_t s = colar ? origem.bytes[(r * mw + c) * 4 + k] : (cor >> (8 * k)) & 0xFF;
+          const uint32_t t = s * g + p[k] * (255 - g);
+          p[k] = static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
+        }
+      }
+    if (colar)
+      modo_view::colar_imagem(obtido, origem, mascara, x, 0);
+    else
+      modo_view::pintar_mascara(obtido, mascara, mw, h, x, 0, cor);
+    EXPECT_EQ(obtido.bytes, esperado.bytes) << (colar ? "colar_imagem" : "pintar_mascara");
+  }
 }
 
 TEST(Circulo, TamanhoAlfaEPequenos) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "apoio_view.h"
 #include "modo_view/camadas.h"
 #include "modo_view/visual.h"
@@ -73,3 +76,52 @@ TEST(CamadasView, TemposECorDaLetra) {
 }
 
 }  // namespace
+
+namespace {
+
+// The blend as a pixel at a time: an empty pixel skipped, R, G, B rounded
+// towards the map, alpha untouched.
+void misturar_px_a_px(uint8_t* d, const uint8_t* s, const uint8_t* brilho, const uint8_t* forma, size_t n) {
+  auto um = [](uint8_t* p, const uint8_t* m, uint32_t g) {
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t t = m[k] * g + p[k] * (255 - g);
+      p[k] = static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
+    }
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t g = brilho[i], m = forma[i];
+    if (!g && !m) continue;
+    const uint32_t cg = g * 7 >= 1275 ? 255 : (g * 7 * 3277) >> 14;
+    um(d + i * 4, s + i * 4, cg);
+    um(d + i * 4, s + i * 4, m);
+  }
+}
+
+}  // namespace
+
+TEST(MisturaVisual, MesmosBytesQuePixelAPixel) {
+  // Every weight pair from a small set on every pixel, over lengths that end
+  // inside, at and past the block the fast path works in; the extreme bytes
+  // are among the pixels.
+  const uint8_t pesos[] = {0, 1, 2, 127, 128, 181, 182, 254, 255};
+  uint32_t x = 12345;
+  auto aleatorio = [&x] {
+    x = x * 1103515245u + 12345u;
+    return static_cast<uint8_t>(x >> 16);
+  };
+  for (size_t n : {1u, 255u, 256u, 257u, 700u}) {
+    std::vector<uint8_t> quadro(n * 4), mapa(n * 4), brilho(n), forma(n);
+    for (size_t i = 0; i < n * 4; ++i) {
+      quadro[i] = i % 11 == 0 ? 255 : i % 13 == 0 ? 0 : aleatorio();
+      mapa[i] = i % 7 == 0 ? 0 : i % 5 == 0 ? 255 : aleatorio();
+    }
+    for (size_t i = 0; i < n; ++i) {
+      brilho[i] = pesos[i % std::size(pesos)];
+      forma[i] = pesos[(i / std::size(pesos)) % std::size(pesos)];
+    }
+    auto esperado = quadro;
+    misturar_px_a_px(esperado.data(), mapa.data(), brilho.data(), forma.data(), n);
+    modo_view::misturar_visual(quadro.data(), mapa.data(), brilho.data(), forma.data(), n);
+    EXPECT_EQ(quadro, esperado) << n << " pixels";
+  }
+}
