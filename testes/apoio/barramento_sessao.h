@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,10 +58,28 @@ class BarramentoSessao {
     const std::string a = "--address=unix:path=" + (pasta_ / "bus").string();
     std::vector<std::string> args = {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", a};
     daemon_ = lancar(args);
-    return daemon_ > 0 && ate([&] { return std::filesystem::exists(pasta_ / "bus"); });
+    // The socket file appears when it is bound, a moment before the daemon
+    // listens: ready is when a connection is taken.
+    return daemon_ > 0 && ate([&] { return aceita_conexao(); });
   }
 
   std::string endereco() const { return "unix:path=" + (pasta_ / "bus").string(); }
+
+ private:
+  bool aceita_conexao() const {
+    const std::string caminho = (pasta_ / "bus").string();
+    sockaddr_un sa{};
+    if (caminho.size() >= sizeof(sa.sun_path)) return false;
+    sa.sun_family = AF_UNIX;
+    caminho.copy(sa.sun_path, caminho.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof(sa)) == 0;
+    ::close(fd);
+    return ok;
+  }
+
+ public:
 
   class Tocador {
    public:
