@@ -83,7 +83,7 @@ std::set<uint32_t> arvore(uint32_t raiz) {
   return r;
 }
 
-std::optional<pa_sample_spec> especificacao(const FormatoAudio& f) {
+std::optional<pa_sample_spec> formato_amostras(const FormatoAudio& f) {
   pa_sample_spec s{};
   const bool flutuante = f.bits_por_amostra == 32 && (f.etiqueta == FormatoAudio::etiqueta_float ||
                                                       f.etiqueta == FormatoAudio::etiqueta_extensivel);
@@ -110,19 +110,19 @@ class ClientePulse final : public ClienteAudio {
   }
 
   ResultadoCaptura<void> inicializar(const FormatoAudio& formato, bool) override {
-    auto spec = especificacao(formato);
-    if (!spec) return std::unexpected(ErroCaptura::nao_suportado);
+    auto amostras = formato_amostras(formato);
+    if (!amostras) return std::unexpected(ErroCaptura::nao_suportado);
     auto t = c_->travar();
     if (!c_->viva()) return std::unexpected(ErroCaptura::dispositivo_invalidado);
     if (s_) return std::unexpected(ErroCaptura::outro);
-    s_ = pa_stream_new(c_->contexto(), "PRAVEX espectro", &*spec, nullptr);
+    s_ = pa_stream_new(c_->contexto(), "PRAVEX espectro", &*amostras, nullptr);
     if (!s_) return std::unexpected(ErroCaptura::nao_suportado);
-    quadro_ = static_cast<uint32_t>(pa_frame_size(&*spec));
+    quadro_ = static_cast<uint32_t>(pa_frame_size(&*amostras));
     pa_stream_set_state_callback(s_, &ClientePulse::ao_mudar_estado, this);
     if (entrada_ != PA_INVALID_INDEX) pa_stream_set_monitor_stream(s_, entrada_);
     // A 200 ms buffer read in 10 ms fragments, as the audio client's.
-    attr_.maxlength = static_cast<uint32_t>(pa_usec_to_bytes(200000, &*spec));
-    attr_.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(10000, &*spec));
+    attr_.maxlength = static_cast<uint32_t>(pa_usec_to_bytes(200000, &*amostras));
+    attr_.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(10000, &*amostras));
     attr_.tlength = attr_.prebuf = attr_.minreq = static_cast<uint32_t>(-1);
     return {};
   }

@@ -436,8 +436,8 @@ std::shared_ptr<EstadoPico> Conexao::medidor(const std::string& fonte, uint32_t 
     // Its device went away and came back under the same name: a new stream.
     fechar(it);
   }
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, taxa_picos, 1};
-  pa_stream* s = pa_stream_new(ctx_, "PRAVEX medidor", &spec, nullptr);
+  const pa_sample_spec amostras{PA_SAMPLE_FLOAT32NE, taxa_picos, 1};
+  pa_stream* s = pa_stream_new(ctx_, "PRAVEX medidor", &amostras, nullptr);
   if (!s) return nullptr;
   auto estado = std::make_shared<EstadoPico>();
   pa_stream_set_read_callback(s, &ler_picos, estado.get());

@@ -16,7 +16,7 @@ uint32_t le32(const uint8_t* p) {
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 struct Wav {
-  pa_sample_spec spec{};
+  pa_sample_spec amostras{};
   const uint8_t* dados = nullptr;
   std::size_t tamanho = 0;
 };
@@ -36,16 +36,16 @@ std::optional<Wav> ler_wav(const uint8_t* b, std::size_t n) {
       if (t < 16 || t > resta) return std::nullopt;
       const uint16_t tag = le16(corpo), canais = le16(corpo + 2), bits = le16(corpo + 14);
       if (tag != 1 || (bits != 16 && bits != 8)) return std::nullopt;
-      w.spec.format = bits == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_U8;
-      w.spec.channels = static_cast<uint8_t>(std::min<uint16_t>(canais, PA_CHANNELS_MAX + 1));
-      w.spec.rate = le32(corpo + 4);
-      if (!pa_sample_spec_valid(&w.spec)) return std::nullopt;
+      w.amostras.format = bits == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_U8;
+      w.amostras.channels = static_cast<uint8_t>(std::min<uint16_t>(canais, PA_CHANNELS_MAX + 1));
+      w.amostras.rate = le32(corpo + 4);
+      if (!pa_sample_spec_valid(&w.amostras)) return std::nullopt;
       com_formato = true;
     } else if (std::memcmp(b + i, "data", 4) == 0) {
       if (!com_formato) return std::nullopt;
       w.dados = corpo;
       w.tamanho = std::min<std::size_t>(t, resta);
-      w.tamanho -= w.tamanho % pa_frame_size(&w.spec);
+      w.tamanho -= w.tamanho % pa_frame_size(&w.amostras);
       return w;
     }
     if (t > resta) return std::nullopt;
@@ -72,7 +72,7 @@ class SomPulse final : public Som {
     toque->dados.assign(w->dados, w->dados + w->tamanho);
     auto t = c->travar();
     if (!c->viva()) return false;
-    toque->s = pa_stream_new(c->contexto(), "PRAVEX bipe", &w->spec, nullptr);
+    toque->s = pa_stream_new(c->contexto(), "PRAVEX bipe", &w->amostras, nullptr);
     if (!toque->s) return false;
     pa_stream_set_state_callback(toque->s, &SomPulse::ao_mudar_estado, toque.get());
     if (pa_stream_connect_playback(toque->s, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {

@@ -187,8 +187,8 @@ class FluxoPausado {
     if (!pronto) return;
     {
       Trava t(ml_);
-      const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
-      s_ = pa_stream_new(ctx_, "pausado", &spec, nullptr);
+      const pa_sample_spec amostras{PA_SAMPLE_S16LE, 48000, 1};
+      s_ = pa_stream_new(ctx_, "pausado", &amostras, nullptr);
       pa_stream_connect_playback(s_, "saida_a", nullptr, PA_STREAM_START_CORKED, nullptr, nullptr);
     }
     pronto = apoio::ate([&] {
