@@ -3,8 +3,8 @@
 // the slider at its three sizes.
 #include <benchmark/benchmark.h>
 
-#include "graficos/tema.h"
-#include "graficos/volume.h"
+#include "nucleo/graficos/tema.h"
+#include "nucleo/graficos/volume.h"
 
 namespace {
 

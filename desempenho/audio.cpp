@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "audio/motor.h"
-#include "comum/ids.h"
 #include "maquina_de_teste.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/comum/ids.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-#include "apoio/esperar.h"
-#include "apoio/servidor_pulse.h"
-#include "audio/motor.h"
+#include "nucleo/audio/motor.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/pulse.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/servidor_pulse.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <optional>
 
-#include "comum/ids.h"
-#include "config/configuracao.h"
-#include "controlador/canais.h"
-#include "controlador/estado.h"
-#include "controlador/tique.h"
 #include "maquina_de_teste.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/tique.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {
@@ -25,7 +25,8 @@ struct Cena {
     preparar_cinquenta_sessoes(maquina);
     auto cfg = config::carregar(maquina.arquivos(), "C:\\nada\\config.json");
     cfg["canais"] = {"master", "app:app1.exe", "app:app7.exe", "mic"};
-    cfg["extras"] = json::Valor::parse(R"([{"alvo": "app:app2.exe", "mudo": false}, {"alvo": "app:app3.exe", "mudo": false},
+    cfg["extras"] =
+        json::Valor::parse(R"([{"alvo": "app:app2.exe", "mudo": false}, {"alvo": "app:app3.exe", "mudo": false},
                                            {"alvo": "app:app4.exe", "mudo": false}, {"alvo": "app:app5.exe", "mudo": false}])");
     m.emplace(controlador::montar(maquina.sistema(), cfg, [] {}));
   }

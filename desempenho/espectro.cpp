@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "espectro/analise.h"
+#include "nucleo/espectro/analise.h"
+#include "nucleo/vu/medidor.h"
 #include "plataforma/simulada/relogio_virtual.h"
-#include "vu/medidor.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Image primitives on the cover path.
 #include <benchmark/benchmark.h>
 
-#include "capa/respostas.h"
-#include "imagem/codificar_jpeg.h"
-#include "imagem/redimensionar.h"
+#include "nucleo/capa/respostas.h"
+#include "nucleo/imagem/codificar_jpeg.h"
+#include "nucleo/imagem/redimensionar.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the measuring and rasterising under it, with the embedded font.
 #include <benchmark/benchmark.h>
 
-#include "letra/layout.h"
+#include "nucleo/letra/layout.h"
 
 namespace {
 

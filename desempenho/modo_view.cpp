@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "comum/ids.h"
-#include "modo_view/documentos.h"
-#include "modo_view/layout.h"
-#include "modo_view/renderizar.h"
-#include "modo_view/sessao.h"
-#include "modo_view/visual.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/modo_view/documentos.h"
+#include "nucleo/modo_view/layout.h"
+#include "nucleo/modo_view/renderizar.h"
+#include "nucleo/modo_view/sessao.h"
+#include "nucleo/modo_view/visual.h"
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
 #include "plataforma/simulada/relogio_virtual.h"
@@ -49,7 +49,8 @@ struct Cena {
     const fs::path pasta = arquivos->no_disco("C:\\Windows\\Fonts");
     fs::create_directories(pasta);
     const fs::path dejavu = "/usr/share/fonts/truetype/dejavu";
-    for (const auto& [nome, origem] : {std::pair{"segoeui.ttf", "DejaVuSans.ttf"}, {"segoeuib.ttf", "DejaVuSans-Bold.ttf"}})
+    for (const auto& [nome, origem] :
+         {std::pair{"segoeui.ttf", "DejaVuSans.ttf"}, {"segoeuib.ttf", "DejaVuSans-Bold.ttf"}})
       fs::create_symlink(dejavu / origem, pasta / nome);
     plataforma::Sistema s;
     s.relogio = relogio;
@@ -82,7 +83,8 @@ struct Cena {
     auto& t = *e->teste;
     t.pos += 0.022;
     t.barras.resize(60);
-    for (size_t k = 0; k < 60; ++k) t.barras[k] = 0.5 + 0.4 * std::sin(static_cast<double>(i + static_cast<int64_t>(k)) * 0.3);
+    for (size_t k = 0; k < 60; ++k)
+      t.barras[k] = 0.5 + 0.4 * std::sin(static_cast<double>(i + static_cast<int64_t>(k)) * 0.3);
     t.grave = 0.3 + 0.3 * std::sin(static_cast<double>(i) * 0.1);
     benchmark::DoNotOptimize(modo_view::renderizar(*e));
   }

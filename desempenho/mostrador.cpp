@@ -5,8 +5,8 @@
 // must give the same bytes.
 #include <benchmark/benchmark.h>
 
-#include "mostrador/desenho.h"
 #include "mostrador_anterior.h"
+#include "nucleo/mostrador/desenho.h"
 
 namespace {
 
@@ -67,8 +67,13 @@ void BM_QuadroMostrador(benchmark::State& st) {
   }
 }
 
-#define CASOS(b) \
-  BENCHMARK(b)->ArgNames({"barra", "escala%"})->Args({0, 100})->Args({1, 100})->Args({0, 150})->Args({1, 150}) \
+#define CASOS(b)                       \
+  BENCHMARK(b)                         \
+      ->ArgNames({"barra", "escala%"}) \
+      ->Args({0, 100})                 \
+      ->Args({1, 100})                 \
+      ->Args({0, 150})                 \
+      ->Args({1, 150})                 \
       ->Unit(benchmark::kMillisecond)
 CASOS(BM_QuadroMostradorAnterior);
 CASOS(BM_QuadroMostrador);

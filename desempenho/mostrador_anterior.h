@@ -7,14 +7,15 @@
 #include <cmath>
 #include <numbers>
 
-#include "comum/numeros.h"
-#include "graficos/formas.h"
-#include "mostrador/desenho.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/graficos/formas.h"
+#include "nucleo/mostrador/desenho.h"
 
 namespace mostrador::anterior {
 
 inline std::vector<PixelTela> passo_desfoque(std::span<const float> nucleo, size_t raio, size_t largura, size_t altura,
-                                      std::span<const PixelTela> origem, size_t passo_coluna, size_t passo_linha) {
+                                             std::span<const PixelTela> origem, size_t passo_coluna,
+                                             size_t passo_linha) {
   std::vector<PixelTela> saida(largura * altura);
   if (origem.size() < largura * altura || nucleo.size() < 2 * raio + 1) return saida;
   const int64_t r = static_cast<int64_t>(raio);
@@ -64,7 +65,6 @@ inline Tela desfocar_reto(const Tela& tela, float sigma) {
   return saida;
 }
 
-
 constexpr double grau = std::numbers::pi / 180.0;
 constexpr float escala_maxima = 8;
 
@@ -73,10 +73,10 @@ inline double limitar01(double v) { return std::clamp(v, 0.0, 1.0); }
 struct Tema {
   CorRgba sombra, fundo, contorno, trilho, aro, topo, base, contorno_disco;
 };
-constexpr Tema tema_claro{{0, 0, 0, 55},       {246, 246, 252, 205}, {0, 0, 0, 30},        {188, 190, 214, 180},
+constexpr Tema tema_claro{{0, 0, 0, 55},        {246, 246, 252, 205}, {0, 0, 0, 30},        {188, 190, 214, 180},
                           {205, 207, 225, 130}, {255, 255, 255, 255}, {230, 231, 242, 255}, {0, 0, 0, 30}};
-constexpr Tema tema_escuro{{0, 0, 0, 120},   {16, 17, 30, 170}, {255, 255, 255, 34},  {60, 63, 98, 150},
-                           {10, 11, 20, 150}, {44, 45, 66, 255}, {21, 22, 35, 255}, {255, 255, 255, 40}};
+constexpr Tema tema_escuro{{0, 0, 0, 120},    {16, 17, 30, 170}, {255, 255, 255, 34}, {60, 63, 98, 150},
+                           {10, 11, 20, 150}, {44, 45, 66, 255}, {21, 22, 35, 255},   {255, 255, 255, 40}};
 
 inline CorRgba opaca(Rgb c) { return {c[0], c[1], c[2], 255}; }
 
@@ -102,7 +102,7 @@ inline int64_t arredondar(double v) { return numeros::saturar<int64_t>(std::roun
 inline size_t tamanho(double v) { return numeros::saturar<size_t>(std::max(std::round(v), 0.0)); }
 
 inline ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
-                          const RasterizarTexto& rasterizar, const Tema& cores, double n, bool vivo) {
+                                 const RasterizarTexto& rasterizar, const Tema& cores, double n, bool vivo) {
   const double s = estado.escala;
   const size_t wi = tamanho(68 * s), hi = tamanho(230 * s), mi = tamanho(16 * s);
   const double W = wi, H = hi, M = mi;
@@ -110,8 +110,9 @@ inline ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMost
   Tela sombra(lw, lh);
   for (size_t y = 0; y < lh; ++y)
     for (size_t x = 0; x < lw; ++x)
-      Tela2{sombra}.misturar(x, y, cores.sombra,
-                             limitar01(cobertura_retangulo(x + 0.5, y + 0.5, M, 1.25 * M, M + W, 1.25 * M + H, 0.42 * W) + 0.5));
+      Tela2{sombra}.misturar(
+          x, y, cores.sombra,
+          limitar01(cobertura_retangulo(x + 0.5, y + 0.5, M, 1.25 * M, M + W, 1.25 * M + H, 0.42 * W) + 0.5));
   Tela base = desfocar(sombra, float(0.45 * M));
   const double tx0 = M + 0.5 * W - 0.08 * W, tx1 = M + 0.5 * W + 0.08 * W;
   const double ty0 = M + 0.8 * W, ty1 = M + H - 0.95 * W;
@@ -121,7 +122,8 @@ inline ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMost
       const double d = cobertura_retangulo(px, py, M, M, M + W, M + H, 0.42 * W);
       Tela2{base}.misturar(x, y, cores.fundo, limitar01(d + 0.5));
       Tela2{base}.misturar(x, y, cores.contorno, limitar01(std::min(d, 1 - d) + 0.5));
-      Tela2{base}.misturar(x, y, cores.trilho, limitar01(cobertura_retangulo(px, py, tx0, ty0, tx1, ty1, 0.08 * W) + 0.5));
+      Tela2{base}.misturar(x, y, cores.trilho,
+                           limitar01(cobertura_retangulo(px, py, tx0, ty0, tx1, ty1, 0.08 * W) + 0.5));
     }
   if (n > 0) {
     Tela nivel(lw, lh);
@@ -130,26 +132,30 @@ inline ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMost
       const double py = y + 0.5;
       const CorRgba c = opaca(cor_nivel(estilo, vivo, float((ty1 - py) / std::max(ty1 - ty0, 1.0))));
       for (size_t x = 0; x < lw; ++x)
-        Tela2{nivel}.misturar(x, y, c, limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5));
+        Tela2{nivel}.misturar(x, y, c,
+                              limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5));
     }
     compor_linha(base.pixels, desfocar_reto(nivel, float(0.08 * W)).pixels, vivo ? 1.0f : 0.35f);
     compor_linha(base.pixels, nivel.pixels, 1.0f);
   }
   desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
                  cor_texto(estado, estilo), M + 0.5 * W, M + 0.42 * W + s, rasterizar);
-  colar_imagem(base, icone, arredondar(M + 0.5 * W - icone.largura / 2.0), arredondar(M + H - 0.5 * W - icone.altura / 2.0));
+  colar_imagem(base, icone, arredondar(M + 0.5 * W - icone.largura / 2.0),
+               arredondar(M + H - 0.5 * W - icone.altura / 2.0));
   return tela_para_bytes(base);
 }
 
-inline ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
-                            const RasterizarTexto& rasterizar, const Tema& cores, double n, bool vivo) {
+inline ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador& estilo,
+                                   const ImagemRgba& icone, const RasterizarTexto& rasterizar, const Tema& cores,
+                                   double n, bool vivo) {
   const double s = estado.escala;
   const size_t di = tamanho(132 * s), mi = tamanho(16 * s), si = di + 2 * mi;
   const double D = di, M = mi, S = si, c = S / 2, h = D / 2;
   Tela sombra(si, si);
   for (size_t y = 0; y < si; ++y)
     for (size_t x = 0; x < si; ++x)
-      Tela2{sombra}.misturar(x, y, cores.sombra, limitar01(0.47 * D - graficos::comprimento(x + 0.5 - c, y + 0.5 - c - 0.25 * M) + 0.5));
+      Tela2{sombra}.misturar(x, y, cores.sombra,
+                             limitar01(0.47 * D - graficos::comprimento(x + 0.5 - c, y + 0.5 - c - 0.25 * M) + 0.5));
   Tela base = desfocar(sombra, float(0.45 * M));
 
   Tela disco(di, di);
@@ -174,7 +180,8 @@ inline ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMo
       for (size_t x = 0; x < di; ++x) {
         const double px = x + 0.5, py = y + 0.5, dx = px - h, dy = py - h, d = graficos::comprimento(dx, dy);
         const double banda = w / 2 - std::abs(d - r);
-        const double I = w / 2 - graficos::comprimento(px - ix, py - iy), J = w / 2 - graficos::comprimento(px - fx, py - fy);
+        const double I = w / 2 - graficos::comprimento(px - ix, py - iy),
+                     J = w / 2 - graficos::comprimento(px - fx, py - fy);
         if (!(std::max({banda, I, J}) + 0.5 > 0)) continue;
         const double th = graficos::angulo_medidor(dx, dy);
         const double e = th > phi ? -1.0 : std::min(banda, std::min(th, phi - th) * grau * d);
@@ -216,8 +223,8 @@ inline ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMo
   return tela_para_bytes(base);
 }
 
-inline ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
-                              const RasterizarTexto& rasterizar) {
+inline ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrador& estilo,
+                                     const ImagemRgba& icone, const RasterizarTexto& rasterizar) {
   // The scale comes from the window system; a wild one must not ask for a
   // gigantic canvas.
   EstadoMostrador e = estado;

@@ -1,13 +1,13 @@
 // The widget frame's hot raster operations at the widget's sizes. The same
 // operations on the same inputs run in Pillow from desempenho/pil_lado_a_lado.py,
 // which also runs this program and prints the ratios.
-#include "pil/pil.h"
+#include "nucleo/pil/pil.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
-#include "modo_view/desenho.h"
+#include "nucleo/modo_view/desenho.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "widget/motor.h"
-#include "widget/perf.h"
+#include "nucleo/widget/motor.h"
+#include "nucleo/widget/perf.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "app/janela/globais.h"
 #include "app/vinculo/edicao_inicio.h"
-#include "graficos/desenhos.h"
-#include "graficos/tema.h"
+#include "nucleo/graficos/desenhos.h"
+#include "nucleo/graficos/tema.h"
 
 namespace graficos {
 

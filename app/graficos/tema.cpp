@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "app/vinculo/estado_tela.h"
-#include "graficos/desenhos.h"
-#include "graficos/tema.h"
-#include "graficos/volume.h"
-#include "json/valores.h"
+#include "nucleo/graficos/desenhos.h"
+#include "nucleo/graficos/tema.h"
+#include "nucleo/graficos/volume.h"
+#include "nucleo/json/valores.h"
 
 namespace graficos {
 
@@ -19,60 +19,60 @@ using Setter = void (Janela::*)(ui::Cor);
 // The theme's numbered colours in the appearance global's declaration order,
 // each to the name the window declares; null for the three left alone.
 constexpr std::array<Setter, cores_numeradas> setters{{
-    nullptr,                                   // 01
-    &Janela::definir_cor_caixa_borda,          // 02
-    &Janela::definir_cor_caixa_fundo,          // 03
-    &Janela::definir_cor_cartao_borda,         // 04
-    &Janela::definir_cor_cartao_fundo,         // 05
-    &Janela::definir_cor_chave_bolinha,        // 06
-    &Janela::definir_cor_chave_borda_bolinha,  // 07
-    &Janela::definir_cor_chave_borda,          // 08
-    &Janela::definir_cor_chave_fundo,          // 09
-    &Janela::definir_cor_icone_tema,           // 10
-    &Janela::definir_cor_linha_janela,         // 11
-    &Janela::definir_cor_divisoria,            // 12
-    &Janela::definir_cor_separador_titulo,     // 13
-    &Janela::definir_cor_destaque,             // 14
-    &Janela::definir_cor_texto_claro,          // 15
-    &Janela::definir_cor_ganho_negativo,       // 16
-    &Janela::definir_cor_ganho_positivo,       // 17
-    &Janela::definir_cor_linha_equalizador,    // 18
-    &Janela::definir_cor_hover,                // 19
-    &Janela::definir_cor_botao_destaque_borda, // 20
-    &Janela::definir_cor_botao_destaque_fundo, // 21
-    &Janela::definir_cor_texto_fraco,          // 22
-    &Janela::definir_cor_fundo_janela,         // 23
-    &Janela::definir_cor_fundo_liso,           // 24
-    &Janela::definir_cor_divisoria_menu,       // 25
-    &Janela::definir_cor_borda_escolha,        // 26
-    &Janela::definir_cor_painel_fundo,         // 27
-    &Janela::definir_cor_escolha_selecionada,  // 28
-    &Janela::definir_cor_escolha_hover,        // 29
-    &Janela::definir_cor_item_escolha,         // 30
-    &Janela::definir_cor_texto_escolhido,      // 31
-    &Janela::definir_cor_texto_menu,           // 32
-    &Janela::definir_cor_midia_botao_borda,    // 33
-    &Janela::definir_cor_midia_botao_fundo,    // 34
-    nullptr,                                   // 35
-    &Janela::definir_cor_botao_mudo_borda,     // 36
-    &Janela::definir_cor_botao_mudo_fundo,     // 37
-    &Janela::definir_cor_menu_destaque,        // 38
-    &Janela::definir_cor_divisoria_notificacao,// 39
-    &Janela::definir_cor_notificacoes_fundo,   // 40
-    &Janela::definir_cor_notificacao_hover,    // 41
-    &Janela::definir_cor_sucesso,              // 42
-    &Janela::definir_cor_botao_borda,          // 43
-    &Janela::definir_cor_botao_fundo,          // 44
-    &Janela::definir_cor_painel_borda,         // 45
-    &Janela::definir_cor_inativo,              // 46
-    &Janela::definir_cor_realce_aplicativos,   // 47
-    nullptr,                                   // 48
-    &Janela::definir_cor_alca_cartao,          // 49
-    &Janela::definir_cor_trilho_banda,         // 50
-    &Janela::definir_cor_texto_secundario,     // 51
-    &Janela::definir_cor_texto,                // 52
-    &Janela::definir_cor_controle_borda,       // 53
-    &Janela::definir_cor_controle_fundo,       // 54
+    nullptr,                                     // 01
+    &Janela::definir_cor_caixa_borda,            // 02
+    &Janela::definir_cor_caixa_fundo,            // 03
+    &Janela::definir_cor_cartao_borda,           // 04
+    &Janela::definir_cor_cartao_fundo,           // 05
+    &Janela::definir_cor_chave_bolinha,          // 06
+    &Janela::definir_cor_chave_borda_bolinha,    // 07
+    &Janela::definir_cor_chave_borda,            // 08
+    &Janela::definir_cor_chave_fundo,            // 09
+    &Janela::definir_cor_icone_tema,             // 10
+    &Janela::definir_cor_linha_janela,           // 11
+    &Janela::definir_cor_divisoria,              // 12
+    &Janela::definir_cor_separador_titulo,       // 13
+    &Janela::definir_cor_destaque,               // 14
+    &Janela::definir_cor_texto_claro,            // 15
+    &Janela::definir_cor_ganho_negativo,         // 16
+    &Janela::definir_cor_ganho_positivo,         // 17
+    &Janela::definir_cor_linha_equalizador,      // 18
+    &Janela::definir_cor_hover,                  // 19
+    &Janela::definir_cor_botao_destaque_borda,   // 20
+    &Janela::definir_cor_botao_destaque_fundo,   // 21
+    &Janela::definir_cor_texto_fraco,            // 22
+    &Janela::definir_cor_fundo_janela,           // 23
+    &Janela::definir_cor_fundo_liso,             // 24
+    &Janela::definir_cor_divisoria_menu,         // 25
+    &Janela::definir_cor_borda_escolha,          // 26
+    &Janela::definir_cor_painel_fundo,           // 27
+    &Janela::definir_cor_escolha_selecionada,    // 28
+    &Janela::definir_cor_escolha_hover,          // 29
+    &Janela::definir_cor_item_escolha,           // 30
+    &Janela::definir_cor_texto_escolhido,        // 31
+    &Janela::definir_cor_texto_menu,             // 32
+    &Janela::definir_cor_midia_botao_borda,      // 33
+    &Janela::definir_cor_midia_botao_fundo,      // 34
+    nullptr,                                     // 35
+    &Janela::definir_cor_botao_mudo_borda,       // 36
+    &Janela::definir_cor_botao_mudo_fundo,       // 37
+    &Janela::definir_cor_menu_destaque,          // 38
+    &Janela::definir_cor_divisoria_notificacao,  // 39
+    &Janela::definir_cor_notificacoes_fundo,     // 40
+    &Janela::definir_cor_notificacao_hover,      // 41
+    &Janela::definir_cor_sucesso,                // 42
+    &Janela::definir_cor_botao_borda,            // 43
+    &Janela::definir_cor_botao_fundo,            // 44
+    &Janela::definir_cor_painel_borda,           // 45
+    &Janela::definir_cor_inativo,                // 46
+    &Janela::definir_cor_realce_aplicativos,     // 47
+    nullptr,                                     // 48
+    &Janela::definir_cor_alca_cartao,            // 49
+    &Janela::definir_cor_trilho_banda,           // 50
+    &Janela::definir_cor_texto_secundario,       // 51
+    &Janela::definir_cor_texto,                  // 52
+    &Janela::definir_cor_controle_borda,         // 53
+    &Janela::definir_cor_controle_fundo,         // 54
 }};
 
 constexpr size_t aneis_maximo = 81;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/janela/tipos_raiz.h"
-#include "json/escrita.h"
+#include "nucleo/json/escrita.h"
 
 namespace app::main {
 struct EstadoTela;

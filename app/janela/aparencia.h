@@ -9,14 +9,14 @@ namespace app::janela {
 class Aparencia {
  public:
   virtual ~Aparencia() = default;
-#define PRAVEX_F(nome, padrao)                 \
-  virtual bool nome() const = 0;               \
+#define PRAVEX_F(nome, padrao)   \
+  virtual bool nome() const = 0; \
   virtual void definir_##nome(bool valor) = 0;
-#define PRAVEX_C(nome, padrao)                      \
-  virtual ui::Cor nome() const = 0;                 \
+#define PRAVEX_C(nome, padrao)      \
+  virtual ui::Cor nome() const = 0; \
   virtual void definir_##nome(ui::Cor valor) = 0;
-#define PRAVEX_I(nome)                               \
-  virtual Imagem nome() const = 0;                   \
+#define PRAVEX_I(nome)             \
+  virtual Imagem nome() const = 0; \
   virtual void definir_##nome(Imagem valor) = 0;
   PRAVEX_APARENCIA(PRAVEX_F, PRAVEX_C, PRAVEX_I)
 #undef PRAVEX_F

@@ -12,15 +12,15 @@
 #include <atomic>
 
 #include "app/janela/conversao.h"
-#include "ui/barra_rolagem.h"
-#include "ui/coluna_banda.h"
-#include "ui/controle_volume.h"
-#include "ui/deslizante_ajuste.h"
-#include "ui/faixa_canais.h"
-#include "ui/glifos.h"
-#include "ui/inicio.h"
-#include "ui/janela.h"
-#include "ui/paineis.h"
+#include "nucleo/ui/barra_rolagem.h"
+#include "nucleo/ui/coluna_banda.h"
+#include "nucleo/ui/controle_volume.h"
+#include "nucleo/ui/deslizante_ajuste.h"
+#include "nucleo/ui/faixa_canais.h"
+#include "nucleo/ui/glifos.h"
+#include "nucleo/ui/inicio.h"
+#include "nucleo/ui/janela.h"
+#include "nucleo/ui/paineis.h"
 
 namespace app::janela {
 
@@ -116,27 +116,27 @@ AparenciaQt::AparenciaQt(ArmazemImagens& armazem, QObject* pai) : QQmlPropertyMa
 #undef PRAVEX_I
 }
 
-#define PRAVEX_F(nome, padrao)                                                             \
-  bool AparenciaQt::nome() const { return value(QStringLiteral(#nome)).toBool(); }          \
-  void AparenciaQt::definir_##nome(bool valor) {                                           \
-    if (valor == nome()) return;                                                           \
-    insert(QStringLiteral(#nome), valor);                                                  \
+#define PRAVEX_F(nome, padrao)                                                     \
+  bool AparenciaQt::nome() const { return value(QStringLiteral(#nome)).toBool(); } \
+  void AparenciaQt::definir_##nome(bool valor) {                                   \
+    if (valor == nome()) return;                                                   \
+    insert(QStringLiteral(#nome), valor);                                          \
   }
-#define PRAVEX_C(nome, padrao)                                                                        \
-  ui::Cor AparenciaQt::nome() const { return de_qt(value(QStringLiteral(#nome)).value<QColor>()); }   \
-  void AparenciaQt::definir_##nome(ui::Cor valor) {                                                   \
-    if (valor == nome()) return;                                                                      \
-    insert(QStringLiteral(#nome), para_qt(valor));                                                    \
+#define PRAVEX_C(nome, padrao)                                                                      \
+  ui::Cor AparenciaQt::nome() const { return de_qt(value(QStringLiteral(#nome)).value<QColor>()); } \
+  void AparenciaQt::definir_##nome(ui::Cor valor) {                                                 \
+    if (valor == nome()) return;                                                                    \
+    insert(QStringLiteral(#nome), para_qt(valor));                                                  \
   }
-#define PRAVEX_I(nome)                                                                  \
-  Imagem AparenciaQt::nome() const {                                                    \
-    const auto it = imagens_.find(QStringLiteral(#nome));                               \
-    return it == imagens_.end() ? nullptr : it->second;                                 \
-  }                                                                                     \
-  void AparenciaQt::definir_##nome(Imagem valor) {                                      \
-    const QString chave = QStringLiteral(#nome);                                        \
-    imagens_[chave] = valor;                                                            \
-    insert(chave, armazem_.guardar(QStringLiteral("aparencia.") + chave, valor));       \
+#define PRAVEX_I(nome)                                                            \
+  Imagem AparenciaQt::nome() const {                                              \
+    const auto it = imagens_.find(QStringLiteral(#nome));                         \
+    return it == imagens_.end() ? nullptr : it->second;                           \
+  }                                                                               \
+  void AparenciaQt::definir_##nome(Imagem valor) {                                \
+    const QString chave = QStringLiteral(#nome);                                  \
+    imagens_[chave] = valor;                                                      \
+    insert(chave, armazem_.guardar(QStringLiteral("aparencia.") + chave, valor)); \
   }
 PRAVEX_APARENCIA(PRAVEX_F, PRAVEX_C, PRAVEX_I)
 #undef PRAVEX_F
@@ -264,10 +264,18 @@ QVariantList Regras::bordas(double largura, double altura) const {
   for (const auto& b : ui::janela::bordas(largura, altura)) {
     Qt::CursorShape cursor = Qt::SizeHorCursor;
     switch (b.cursor) {
-      case ui::janela::Cursor::horizontal: cursor = Qt::SizeHorCursor; break;
-      case ui::janela::Cursor::vertical: cursor = Qt::SizeVerCursor; break;
-      case ui::janela::Cursor::diagonal_principal: cursor = Qt::SizeFDiagCursor; break;
-      case ui::janela::Cursor::diagonal_secundaria: cursor = Qt::SizeBDiagCursor; break;
+      case ui::janela::Cursor::horizontal:
+        cursor = Qt::SizeHorCursor;
+        break;
+      case ui::janela::Cursor::vertical:
+        cursor = Qt::SizeVerCursor;
+        break;
+      case ui::janela::Cursor::diagonal_principal:
+        cursor = Qt::SizeFDiagCursor;
+        break;
+      case ui::janela::Cursor::diagonal_secundaria:
+        cursor = Qt::SizeBDiagCursor;
+        break;
     }
     lista.append(QVariantMap{{QStringLiteral("x"), b.area.x},
                              {QStringLiteral("y"), b.area.y},
@@ -352,7 +360,9 @@ bool Regras::comecou_arrasto(double dx, double dy) const { return ui::faixa_cana
 int Regras::destino_ao_soltar(int de, int destino, int linhas) const {
   return ui::faixa_canais::destino_ao_soltar(de, destino, linhas);
 }
-double Regras::largura_polegar(double area, double faixa) const { return ui::faixa_canais::largura_polegar(area, faixa); }
+double Regras::largura_polegar(double area, double faixa) const {
+  return ui::faixa_canais::largura_polegar(area, faixa);
+}
 double Regras::x_polegar(double area, double faixa, double deslocamento) const {
   return ui::faixa_canais::x_polegar(area, faixa, deslocamento);
 }
@@ -364,7 +374,9 @@ QString Regras::texto_ganho(double ganho) const { return QString::fromStdString(
 double Regras::y_ganho(double ganho) const { return ui::coluna_banda::y_ganho(ganho); }
 double Regras::ganho_do_ponteiro(double y) const { return ui::coluna_banda::ganho_do_ponteiro(y); }
 double Regras::x_perfil(double largura, int n, int i) const { return ui::coluna_banda::x_perfil(largura, n, i); }
-int Regras::variante_status_eq(bool aviso, bool ligado) const { return ui::coluna_banda::variante_status(aviso, ligado); }
+int Regras::variante_status_eq(bool aviso, bool ligado) const {
+  return ui::coluna_banda::variante_status(aviso, ligado);
+}
 
 QString Regras::cor_botao(const QString& estilo, bool borda) const {
   if (estilo == QLatin1String("destaque"))
@@ -374,9 +386,7 @@ QString Regras::cor_botao(const QString& estilo, bool borda) const {
   return borda ? QStringLiteral("cor_botao_borda") : QStringLiteral("cor_botao_fundo");
 }
 
-QString Regras::texto_tempo(double segundos) const {
-  return QString::fromStdString(ui::inicio::texto_tempo(segundos));
-}
+QString Regras::texto_tempo(double segundos) const { return QString::fromStdString(ui::inicio::texto_tempo(segundos)); }
 
 double Regras::posicao_escolhida(double x, double largura, double duracao) const {
   return ui::inicio::posicao_escolhida(x, largura, duracao);
@@ -389,7 +399,8 @@ double Regras::ganho_sob_ponteiro(double py, double base_faixas) const {
 int Regras::colunas_canais(int canais, double linhas) const { return ui::inicio::colunas_canais(canais, linhas); }
 QVariantMap Regras::colocar_escolha(int tipo, double x, double y, double largura, double altura, double altura_itens,
                                     double largura_janela, double altura_janela) const {
-  const auto r = ui::paineis::colocar_escolha(tipo, {x, y, largura, altura}, altura_itens, largura_janela, altura_janela);
+  const auto r =
+      ui::paineis::colocar_escolha(tipo, {x, y, largura, altura}, altura_itens, largura_janela, altura_janela);
   return {{QStringLiteral("x"), r.x},
           {QStringLiteral("y"), r.y},
           {QStringLiteral("largura"), r.largura},

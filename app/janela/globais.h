@@ -66,11 +66,11 @@ class AparenciaQt : public QQmlPropertyMap, public Aparencia {
 #define PRAVEX_F(nome, padrao) \
   bool nome() const override;  \
   void definir_##nome(bool valor) override;
-#define PRAVEX_C(nome, padrao)    \
-  ui::Cor nome() const override;  \
+#define PRAVEX_C(nome, padrao)   \
+  ui::Cor nome() const override; \
   void definir_##nome(ui::Cor valor) override;
-#define PRAVEX_I(nome)           \
-  Imagem nome() const override;  \
+#define PRAVEX_I(nome)          \
+  Imagem nome() const override; \
   void definir_##nome(Imagem valor) override;
   PRAVEX_APARENCIA(PRAVEX_F, PRAVEX_C, PRAVEX_I)
 #undef PRAVEX_F
@@ -254,7 +254,7 @@ struct GlobaisJanela {
   GlobaisJanela& operator=(const GlobaisJanela&) = delete;
 
   QQmlEngine& motor;
-  ArmazemImagens* armazem;  // owned by the engine, removed with the window
+  ArmazemImagens* armazem;      // owned by the engine, removed with the window
   GeradorContornos* contornos;  // likewise
   std::unique_ptr<QObject> dono_objetos;
   AparenciaQt* aparencia;

@@ -10,7 +10,7 @@
 
 #include "app/janela/carregar.h"
 #include "app/janela/roda_matiz.h"
-#include "ui/janela.h"
+#include "nucleo/ui/janela.h"
 
 namespace app::janela {
 
@@ -34,8 +34,8 @@ class FiltroFechar final : public QObject {
 
 std::expected<void, std::string> registrar_fontes() {
   static const std::expected<void, std::string> resultado = []() -> std::expected<void, std::string> {
-    for (const char* fonte : {":/pravex/fontes/Inter.ttf", ":/pravex/fontes/MaterialIcons.ttf",
-                              ":/pravex/fontes/DejaVuSans.ttf"}) {
+    for (const char* fonte :
+         {":/pravex/fontes/Inter.ttf", ":/pravex/fontes/MaterialIcons.ttf", ":/pravex/fontes/DejaVuSans.ttf"}) {
       if (QFontDatabase::addApplicationFont(QString::fromLatin1(fonte)) < 0)
         return std::unexpected(std::string("a fonte embutida ") + fonte + " não pôde ser registrada");
     }

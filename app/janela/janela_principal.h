@@ -12,10 +12,9 @@
 #include <string>
 #include <utility>
 
-#include "imagem/imagem_rgba.h"
-
 #include "app/janela/globais.h"
 #include "app/janela/raiz_qt.h"
+#include "nucleo/imagem/imagem_rgba.h"
 
 namespace app::janela {
 

@@ -22,16 +22,16 @@ class Raiz {
 
   // Registering replaces any earlier handler; raising a callback without a
   // handler does nothing.
-#define PRAVEX_C0(nome)                                         \
+#define PRAVEX_C0(nome)                                       \
   virtual void ao_##nome(std::function<void()> tratador) = 0; \
   virtual void nome() = 0;
-#define PRAVEX_C1(nome, t1)                                                  \
+#define PRAVEX_C1(nome, t1)                                            \
   virtual void ao_##nome(std::function<void(tipos::t1)> tratador) = 0; \
   virtual void nome(tipos::t1 a) = 0;
-#define PRAVEX_C2(nome, t1, t2)                                                         \
+#define PRAVEX_C2(nome, t1, t2)                                                   \
   virtual void ao_##nome(std::function<void(tipos::t1, tipos::t2)> tratador) = 0; \
   virtual void nome(tipos::t1 a, tipos::t2 b) = 0;
-#define PRAVEX_C3(nome, t1, t2, t3)                                                                \
+#define PRAVEX_C3(nome, t1, t2, t3)                                                          \
   virtual void ao_##nome(std::function<void(tipos::t1, tipos::t2, tipos::t3)> tratador) = 0; \
   virtual void nome(tipos::t1 a, tipos::t2 b, tipos::t3 c) = 0;
   PRAVEX_CHAMADAS_RAIZ(PRAVEX_C0, PRAVEX_C1, PRAVEX_C2, PRAVEX_C3)
@@ -45,29 +45,29 @@ class Raiz {
 // root: registering replaces, raising without a handler does nothing.
 class RaizComChamadas : public Raiz {
  public:
-#define PRAVEX_C0(nome)                                                                   \
-  void ao_##nome(std::function<void()> t) override { tratador_##nome = std::move(t); }   \
-  void nome() override {                                                                  \
-    if (auto t = tratador_##nome) t();                                                    \
-  }                                                                                       \
+#define PRAVEX_C0(nome)                                                                \
+  void ao_##nome(std::function<void()> t) override { tratador_##nome = std::move(t); } \
+  void nome() override {                                                               \
+    if (auto t = tratador_##nome) t();                                                 \
+  }                                                                                    \
   bool tem_tratador_##nome() const { return static_cast<bool>(tratador_##nome); }
-#define PRAVEX_C1(nome, t1)                                                                         \
-  void ao_##nome(std::function<void(tipos::t1)> t) override { tratador_##nome = std::move(t); }    \
-  void nome(tipos::t1 a) override {                                                                 \
-    if (auto t = tratador_##nome) t(a);                                                             \
-  }                                                                                                 \
+#define PRAVEX_C1(nome, t1)                                                                     \
+  void ao_##nome(std::function<void(tipos::t1)> t) override { tratador_##nome = std::move(t); } \
+  void nome(tipos::t1 a) override {                                                             \
+    if (auto t = tratador_##nome) t(a);                                                         \
+  }                                                                                             \
   bool tem_tratador_##nome() const { return static_cast<bool>(tratador_##nome); }
-#define PRAVEX_C2(nome, t1, t2)                                                                                \
-  void ao_##nome(std::function<void(tipos::t1, tipos::t2)> t) override { tratador_##nome = std::move(t); }    \
-  void nome(tipos::t1 a, tipos::t2 b) override {                                                               \
-    if (auto t = tratador_##nome) t(a, b);                                                                     \
-  }                                                                                                            \
+#define PRAVEX_C2(nome, t1, t2)                                                                            \
+  void ao_##nome(std::function<void(tipos::t1, tipos::t2)> t) override { tratador_##nome = std::move(t); } \
+  void nome(tipos::t1 a, tipos::t2 b) override {                                                           \
+    if (auto t = tratador_##nome) t(a, b);                                                                 \
+  }                                                                                                        \
   bool tem_tratador_##nome() const { return static_cast<bool>(tratador_##nome); }
-#define PRAVEX_C3(nome, t1, t2, t3)                                                                                     \
-  void ao_##nome(std::function<void(tipos::t1, tipos::t2, tipos::t3)> t) override { tratador_##nome = std::move(t); }  \
-  void nome(tipos::t1 a, tipos::t2 b, tipos::t3 c) override {                                                           \
-    if (auto t = tratador_##nome) t(a, b, c);                                                                           \
-  }                                                                                                                     \
+#define PRAVEX_C3(nome, t1, t2, t3)                                                                                   \
+  void ao_##nome(std::function<void(tipos::t1, tipos::t2, tipos::t3)> t) override { tratador_##nome = std::move(t); } \
+  void nome(tipos::t1 a, tipos::t2 b, tipos::t3 c) override {                                                         \
+    if (auto t = tratador_##nome) t(a, b, c);                                                                         \
+  }                                                                                                                   \
   bool tem_tratador_##nome() const { return static_cast<bool>(tratador_##nome); }
   PRAVEX_CHAMADAS_RAIZ(PRAVEX_C0, PRAVEX_C1, PRAVEX_C2, PRAVEX_C3)
 #undef PRAVEX_C0

@@ -35,14 +35,14 @@ class RaizGravadora final : public RaizComChamadas {
 
   std::vector<std::string> escritas;
 
-#define PRAVEX_LER(tipo, nome)                                     \
-  tipos::tipo nome() const override { return valor_##nome; }       \
+#define PRAVEX_LER(tipo, nome)                               \
+  tipos::tipo nome() const override { return valor_##nome; } \
   void simular_##nome(const tipos::tipo& v) { valor_##nome = v; }
-#define PRAVEX_ESCREVER(tipo, nome)                       \
-  PRAVEX_LER(tipo, nome)                                  \
-  void definir_##nome(const tipos::tipo& v) override {    \
-    valor_##nome = v;                                     \
-    escritas.push_back(#nome);                            \
+#define PRAVEX_ESCREVER(tipo, nome)                    \
+  PRAVEX_LER(tipo, nome)                               \
+  void definir_##nome(const tipos::tipo& v) override { \
+    valor_##nome = v;                                  \
+    escritas.push_back(#nome);                         \
   }
   PRAVEX_PROPRIEDADES_RAIZ(PRAVEX_ESCREVER, PRAVEX_LER)
 #undef PRAVEX_ESCREVER

@@ -88,16 +88,12 @@ std::vector<std::string> valor<std::vector<std::string>>(const QVariant& v) {
 }  // namespace
 
 RaizQt::RaizQt(QQuickWindow& raiz, ArmazemImagens& armazem) : raiz_(raiz), armazem_(armazem) {
-#define PRAVEX_C0(nome) \
-  conectar(#nome, [this](const QVariantList&) { nome(); });
-#define PRAVEX_C1(nome, t1) \
-  conectar(#nome, [this](const QVariantList& a) { nome(valor<tipos::t1>(a.value(0))); });
-#define PRAVEX_C2(nome, t1, t2)                                                           \
-  conectar(#nome, [this](const QVariantList& a) {                                         \
-    nome(valor<tipos::t1>(a.value(0)), valor<tipos::t2>(a.value(1)));             \
-  });
-#define PRAVEX_C3(nome, t1, t2, t3)                                                                          \
-  conectar(#nome, [this](const QVariantList& a) {                                                            \
+#define PRAVEX_C0(nome) conectar(#nome, [this](const QVariantList&) { nome(); });
+#define PRAVEX_C1(nome, t1) conectar(#nome, [this](const QVariantList& a) { nome(valor<tipos::t1>(a.value(0))); });
+#define PRAVEX_C2(nome, t1, t2) \
+  conectar(#nome, [this](const QVariantList& a) { nome(valor<tipos::t1>(a.value(0)), valor<tipos::t2>(a.value(1))); });
+#define PRAVEX_C3(nome, t1, t2, t3)                                                                 \
+  conectar(#nome, [this](const QVariantList& a) {                                                   \
     nome(valor<tipos::t1>(a.value(0)), valor<tipos::t2>(a.value(1)), valor<tipos::t3>(a.value(2))); \
   });
   PRAVEX_CHAMADAS_RAIZ(PRAVEX_C0, PRAVEX_C1, PRAVEX_C2, PRAVEX_C3)
@@ -174,14 +170,14 @@ void RaizQt::escrever(const char* nome, const Estrutura& v) {
   raiz_.setProperty(nome, variante_estrutura(v));
 }
 
-#define PRAVEX_LER(tipo, nome)           \
-  tipos::tipo RaizQt::nome() const {     \
-    tipos::tipo r{};                     \
-    ler(#nome, r);                       \
-    return r;                            \
+#define PRAVEX_LER(tipo, nome)       \
+  tipos::tipo RaizQt::nome() const { \
+    tipos::tipo r{};                 \
+    ler(#nome, r);                   \
+    return r;                        \
   }
-#define PRAVEX_ESCREVER(tipo, nome)                                                \
-  PRAVEX_LER(tipo, nome)                                                           \
+#define PRAVEX_ESCREVER(tipo, nome) \
+  PRAVEX_LER(tipo, nome)            \
   void RaizQt::definir_##nome(const tipos::tipo& v) { escrever(#nome, v); }
 PRAVEX_PROPRIEDADES_RAIZ(PRAVEX_ESCREVER, PRAVEX_LER)
 #undef PRAVEX_ESCREVER

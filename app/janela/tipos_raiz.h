@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "imagem/imagem_rgba.h"
-#include "ui/cor.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/ui/cor.h"
 
 namespace app::janela {
 

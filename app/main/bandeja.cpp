@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 
-#include "controlador/pedidos.h"
+#include "nucleo/controlador/pedidos.h"
 
 namespace app::main {
 

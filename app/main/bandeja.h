@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "controlador/mensagens.h"
+#include "nucleo/controlador/mensagens.h"
 
 class QSystemTrayIcon;
 class QMenu;

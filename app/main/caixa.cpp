@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <cstdio>
 
-#include "sistema/instancia.h"
+#include "nucleo/sistema/instancia.h"
 
 namespace app::main {
 
@@ -12,9 +12,9 @@ namespace {
 // Kinds 0 and 1 ask Yes or No (1 with No as default), 2 informs, 3 reports an error.
 QMessageBox* montar(int tipo, const std::string& texto) {
   const bool pergunta = tipo == 0 || tipo == 1;
-  auto* caixa = new QMessageBox(tipo == 3 ? QMessageBox::Critical : QMessageBox::Information,
-                                QStringLiteral("PRAVEX APP"), QString::fromStdString(texto),
-                                pergunta ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
+  auto* caixa =
+      new QMessageBox(tipo == 3 ? QMessageBox::Critical : QMessageBox::Information, QStringLiteral("PRAVEX APP"),
+                      QString::fromStdString(texto), pergunta ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
   if (pergunta) caixa->setDefaultButton(tipo == 1 ? QMessageBox::No : QMessageBox::Yes);
   caixa->setWindowFlag(Qt::WindowStaysOnTopHint);
   return caixa;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "plataforma/sistema.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace app::main {
 

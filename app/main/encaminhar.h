@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "comum/canal.h"
-#include "controlador/mensagens.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/controlador/mensagens.h"
 
 namespace app::main {
 

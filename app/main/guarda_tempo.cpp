@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "erros/registro.h"
+#include "nucleo/erros/registro.h"
 
 namespace app::main {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "plataforma/sistema.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace app::main {
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "app/main/guarda_tempo.h"
-#include "audio/motor.h"
-#include "config/configuracao.h"
-#include "controlador/canais.h"
-#include "controlador/mudos.h"
-#include "controlador/respostas.h"
-#include "controlador/tempo.h"
-#include "json/valores.h"
-#include "midia/apps.h"
-#include "midia/estado.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/respostas.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midia/apps.h"
+#include "nucleo/midia/estado.h"
 
 namespace app::main {
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "comum/caminho.h"
-#include "config/configuracao.h"
-#include "config/pasta.h"
-#include "controlador/macros.h"
-#include "equalizador/apo.h"
-#include "erros/registro.h"
-#include "json/valores.h"
-#include "macros/documento.h"
-#include "midia/sessoes.h"
-#include "vu/captura.h"
-#include "vu/medidor.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/config/pasta.h"
+#include "nucleo/controlador/macros.h"
+#include "nucleo/equalizador/apo.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/macros/documento.h"
+#include "nucleo/midia/sessoes.h"
+#include "nucleo/vu/captura.h"
+#include "nucleo/vu/medidor.h"
 
 namespace app::main {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/vinculo/estado_tela.h"
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace app::main {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "controlador/alertas.h"
-#include "controlador/config.h"
-#include "controlador/tempo.h"
-#include "controlador/versao.h"
-#include "json/valores.h"
+#include "nucleo/controlador/alertas.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/controlador/versao.h"
+#include "nucleo/json/valores.h"
 
 namespace app::main {
 
@@ -86,9 +86,10 @@ void avisos_iniciais(controlador::Controlador& c) {
   const std::string ultima = texto_ou_vazio(c.config, "ultima_versao");
   const std::string novidades = texto_ou_vazio(c.config, "novidades");
   if (c.primeira_execucao) {
-    controlador::adicionar_alerta(c, "boas_vindas", "info", "Bem-vindo ao PRAVEX!",
-                                  "Escolha o aplicativo de cada canal e gire os potenciômetros para controlar o volume.",
-                                  "apps", "Escolher aplicativos");
+    controlador::adicionar_alerta(
+        c, "boas_vindas", "info", "Bem-vindo ao PRAVEX!",
+        "Escolha o aplicativo de cada canal e gire os potenciômetros para controlar o volume.", "apps",
+        "Escolher aplicativos");
   } else if (ultima != c.versao) {
     controlador::adicionar_alerta(c, "atualizado", "sucesso",
                                   "PRAVEX atualizado para a versão " + controlador::texto_versao(c.versao),
@@ -113,7 +114,8 @@ void tarefas_iniciais(controlador::Controlador& c) {
   const json::Valor* display = json::membro(c.config, "display");
   if (display && display->is_object()) {
     const json::Valor* ligado = json::membro(*display, "ligado");
-    if (ligado && ligado->is_boolean() && ligado->get<bool>()) controlador::agendar(c, 2'500, TipoTarefa::iniciar_display);
+    if (ligado && ligado->is_boolean() && ligado->get<bool>())
+      controlador::agendar(c, 2'500, TipoTarefa::iniciar_display);
   }
 }
 

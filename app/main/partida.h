@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace app::main {
 

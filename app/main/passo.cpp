@@ -1,9 +1,9 @@
 #include "app/main/passo.h"
 
-#include "ajustes/documentos.h"
 #include "app/main/guarda_tempo.h"
-#include "json/escrita.h"
-#include "json/valores.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/json/valores.h"
 
 namespace app::main {
 
@@ -83,7 +83,9 @@ std::optional<nanoseconds> prazo_mais_cedo(const std::vector<controlador::Tarefa
   return menor;
 }
 
-nanoseconds atraso_rearme(nanoseconds restante) { return std::max(restante, nanoseconds{std::chrono::milliseconds{1}}); }
+nanoseconds atraso_rearme(nanoseconds restante) {
+  return std::max(restante, nanoseconds{std::chrono::milliseconds{1}});
+}
 
 int pagina_da_chave(std::string_view chave) {
   if (chave == "eq") return 3;

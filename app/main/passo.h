@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "comum/celula.h"
-#include "controlador/estado.h"
-#include "plataforma/objetos.h"
+#include "nucleo/comum/celula.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/plataforma/objetos.h"
 
 namespace app::main {
 

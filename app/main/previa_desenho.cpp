@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/main/previa_widget.h"
-#include "capa/processamento.h"
-#include "widget/assets.h"
-#include "widget/janela_layout.h"
-#include "widget/modelo.h"
-#include "widget/motor.h"
-#include "widget/perf.h"
+#include "nucleo/capa/processamento.h"
+#include "nucleo/widget/assets.h"
+#include "nucleo/widget/janela_layout.h"
+#include "nucleo/widget/modelo.h"
+#include "nucleo/widget/motor.h"
+#include "nucleo/widget/perf.h"
 
 namespace app::main {
 

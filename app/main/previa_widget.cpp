@@ -1,23 +1,23 @@
 #include "app/main/previa_widget.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <string_view>
 
-#include <fmt/format.h>
-
 #include "app/main/roda.h"
 #include "app/vinculo/estado_tela.h"
-#include "comum/caminho.h"
-#include "comum/utf.h"
-#include "config/pasta.h"
-#include "controlador/estado.h"
-#include "erros/registro.h"
-#include "imagem/decodificar.h"
-#include "json/valores.h"
-#include "midia/estado.h"
-#include "widget/perf.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/config/pasta.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/imagem/decodificar.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midia/estado.h"
+#include "nucleo/widget/perf.h"
 
 namespace app::main {
 
@@ -34,19 +34,32 @@ struct Campo {
 // In the records' field order, which the array form follows.
 const std::vector<Campo>& campos_widget() {
   static const std::vector<Campo> c = {
-      {"ligado", Tipo::logico, false},       {"letra", Tipo::logico, false},
-      {"pos", Tipo::texto, "esq"},           {"tam", Tipo::numero, 100},
-      {"travado", Tipo::logico, false},      {"x", Tipo::inteiro_ou_nulo, nullptr},
-      {"y", Tipo::inteiro_ou_nulo, nullptr}, {"canto", Tipo::texto, "livre"},
-      {"opac", Tipo::numero, 100},           {"estilo", Tipo::texto, "barras"},
-      {"cor", Tipo::texto, "#c77bff"},       {"qtd", Tipo::numero, 120},
-      {"esp", Tipo::numero, 100},            {"alt", Tipo::numero, 100},
-      {"giro", Tipo::numero, 30},            {"brilho", Tipo::numero, 60},
-      {"ondas", Tipo::logico, true},         {"capa", Tipo::logico, true},
-      {"forma", Tipo::texto, "redonda"},     {"gira", Tipo::logico, false},
-      {"sombra", Tipo::numero, 70},          {"titulo", Tipo::logico, false},
-      {"pausa", Tipo::texto, "vu"},          {"fps", Tipo::numero, 45},
-      {"coberto", Tipo::logico, true},       {"movido", Tipo::logico, false},
+      {"ligado", Tipo::logico, false},
+      {"letra", Tipo::logico, false},
+      {"pos", Tipo::texto, "esq"},
+      {"tam", Tipo::numero, 100},
+      {"travado", Tipo::logico, false},
+      {"x", Tipo::inteiro_ou_nulo, nullptr},
+      {"y", Tipo::inteiro_ou_nulo, nullptr},
+      {"canto", Tipo::texto, "livre"},
+      {"opac", Tipo::numero, 100},
+      {"estilo", Tipo::texto, "barras"},
+      {"cor", Tipo::texto, "#c77bff"},
+      {"qtd", Tipo::numero, 120},
+      {"esp", Tipo::numero, 100},
+      {"alt", Tipo::numero, 100},
+      {"giro", Tipo::numero, 30},
+      {"brilho", Tipo::numero, 60},
+      {"ondas", Tipo::logico, true},
+      {"capa", Tipo::logico, true},
+      {"forma", Tipo::texto, "redonda"},
+      {"gira", Tipo::logico, false},
+      {"sombra", Tipo::numero, 70},
+      {"titulo", Tipo::logico, false},
+      {"pausa", Tipo::texto, "vu"},
+      {"fps", Tipo::numero, 45},
+      {"coberto", Tipo::logico, true},
+      {"movido", Tipo::logico, false},
       {"em_cima", Tipo::logico, false},
   };
   return c;
@@ -54,8 +67,8 @@ const std::vector<Campo>& campos_widget() {
 
 const std::vector<Campo>& campos_letra() {
   static const std::vector<Campo> c = {
-      {"fonte", Tipo::texto, "Inter"}, {"tam", Tipo::numero, 100},       {"caixa", Tipo::logico, false},
-      {"cor", Tipo::texto, "#ffffff"}, {"sombra", Tipo::numero, 50},     {"anim", Tipo::texto, "palavra"},
+      {"fonte", Tipo::texto, "Inter"}, {"tam", Tipo::numero, 100},   {"caixa", Tipo::logico, false},
+      {"cor", Tipo::texto, "#ffffff"}, {"sombra", Tipo::numero, 50}, {"anim", Tipo::texto, "palavra"},
       {"adiantar", Tipo::numero, 100}, {"v", Tipo::inteiro, 0},
   };
   return c;
@@ -69,11 +82,16 @@ json::Valor padroes(const std::vector<Campo>& campos) {
 
 bool do_tipo(const json::Valor& v, Tipo t) {
   switch (t) {
-    case Tipo::logico: return v.is_boolean();
-    case Tipo::texto: return v.is_string();
-    case Tipo::numero: return v.is_number();
-    case Tipo::inteiro: return v.is_number_integer();
-    case Tipo::inteiro_ou_nulo: return v.is_null() || v.is_number_integer();
+    case Tipo::logico:
+      return v.is_boolean();
+    case Tipo::texto:
+      return v.is_string();
+    case Tipo::numero:
+      return v.is_number();
+    case Tipo::inteiro:
+      return v.is_number_integer();
+    case Tipo::inteiro_ou_nulo:
+      return v.is_null() || v.is_number_integer();
   }
   return false;
 }
@@ -125,9 +143,7 @@ json::Valor ler_documento(const plataforma::Sistema& s, std::string_view nome, c
 constexpr int barras_amostra = 60;
 constexpr double limite_quadro_ms = 300;
 
-double segundos(plataforma::Instante a) {
-  return static_cast<double>(a.segundos) + static_cast<double>(a.nanos) / 1e9;
-}
+double segundos(plataforma::Instante a) { return static_cast<double>(a.segundos) + static_cast<double>(a.nanos) / 1e9; }
 
 }  // namespace
 
@@ -197,7 +213,8 @@ void quadro_previa(EstadoTela& tela, controlador::Controlador& c, const Desenhar
   if (desenhar && tela.raiz) {
     const ImagemRgba* capa = tela.capa_previa ? &*tela.capa_previa : nullptr;
     const QuadroPrevia q{p, ajustes, amostra, dt, t, largura_disponivel, capa, capa_nova};
-    if (auto valor = desenhar(q); valor && *valor != tela.raiz->previa_widget()) tela.raiz->definir_previa_widget(*valor);
+    if (auto valor = desenhar(q); valor && *valor != tela.raiz->previa_widget())
+      tela.raiz->definir_previa_widget(*valor);
   }
 
   const plataforma::Instante fim = relogio.monotonico();

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/janela/tipos_raiz.h"
-#include "json/escrita.h"
-#include "plataforma/relogio.h"
-#include "plataforma/sistema.h"
-#include "widget/motor.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/plataforma/relogio.h"
+#include "nucleo/plataforma/sistema.h"
+#include "nucleo/widget/motor.h"
 
 namespace controlador {
 struct Controlador;

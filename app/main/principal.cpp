@@ -1,5 +1,8 @@
 #include "app/main/principal.h"
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QQmlEngine>
 #include <QTimer>
@@ -9,12 +12,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 #include "app/graficos/chamadas.h"
 #include "app/graficos/tema.h"
@@ -39,7 +40,6 @@
 #include "app/main/timer_qt.h"
 #include "app/main/vigia.h"
 #include "app/main/widget_processo.h"
-#include "widget/processo_widget.h"
 #include "app/modo_view/alternar.h"
 #include "app/mostrador/janela_qt.h"
 #include "app/mostrador/sobreposicao.h"
@@ -50,28 +50,29 @@
 #include "app/vinculo/linhas_canal.h"
 #include "app/vinculo/quadro.h"
 #include "app/vinculo/tratadores.h"
-#include "ajustes/documentos.h"
-#include "graficos/desenhos.h"
-#include "graficos/tema.h"
-#include "modo_view/sessao.h"
-#include "mostrador/icones.h"
-#include "vu/captura.h"
-#include "widget/host.h"
-#include "apps/icones.h"
-#include "config/configuracao.h"
-#include "config/pasta.h"
-#include "controlador/canais.h"
-#include "controlador/encerrar.h"
-#include "controlador/mudos.h"
-#include "controlador/pedidos.h"
-#include "controlador/tique.h"
-#include "erros/registro.h"
-#include "json/valores.h"
+#include "app/widget/processo_widget.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/apps/icones.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/config/pasta.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/encerrar.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/pedidos.h"
+#include "nucleo/controlador/tique.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/graficos/desenhos.h"
+#include "nucleo/graficos/tema.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/modo_view/sessao.h"
+#include "nucleo/mostrador/icones.h"
+#include "nucleo/sistema/autostart.h"
+#include "nucleo/sistema/barra.h"
+#include "nucleo/sistema/instancia.h"
+#include "nucleo/vu/captura.h"
+#include "nucleo/widget/host.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/simulada/maquina.h"
-#include "sistema/autostart.h"
-#include "sistema/barra.h"
-#include "sistema/instancia.h"
 
 namespace app::main {
 
@@ -243,8 +244,8 @@ void InterfaceQt::mostrar_janela() {
         QTimer::singleShot(300, &w, [ref = janela_.referencia_fraca(), salvo] {
           auto* j = ref.obter();
           if (!j || j->maximizada()) return;
-          const auto alvo = std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(salvo->first),
-                                                          static_cast<uint32_t>(salvo->second));
+          const auto alvo =
+              std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(salvo->first), static_cast<uint32_t>(salvo->second));
           if (j->tamanho() != alvo) j->definir_tamanho(alvo.first, alvo.second);
         });
       }
@@ -398,7 +399,9 @@ int principal(int argc, char** argv) {
   ganchos.desenhar_previa = desenhar_previa_widget;
   ganchos.widget.passo_host = [host](Controlador& c) { return static_cast<int>(widget::passo_host(*host, c)); };
   ganchos.widget.aplicar_config = [host](Controlador& c) { widget::aplicar_config(*host, c); };
-  ganchos.widget.intervalo_ms = [host] { return static_cast<uint32_t>(std::min<uint64_t>(host->intervalo_ms, 1u << 30)); };
+  ganchos.widget.intervalo_ms = [host] {
+    return static_cast<uint32_t>(std::min<uint64_t>(host->intervalo_ms, 1u << 30));
+  };
   ganchos.widget.ativo = [host] { return host->ativo(); };
   ganchos.abrir_modo_view = modo_view::abridor(motor);
 
@@ -518,10 +521,9 @@ int principal(int argc, char** argv) {
   {
     auto t = tela->emprestar_mut();
     t->armazem = jan.globais().armazem;
-    t->icone_alvo = [fontes = mostrador::fontes_icone_qt(sistema)](mostrador::CacheIconesAlvo& cache,
-                                                                   const std::string& alvo,
-                                                                   const std::optional<std::string>& caminho,
-                                                                   uint32_t px) -> std::optional<ImagemRgba> {
+    t->icone_alvo = [fontes = mostrador::fontes_icone_qt(sistema)](
+                        mostrador::CacheIconesAlvo& cache, const std::string& alvo,
+                        const std::optional<std::string>& caminho, uint32_t px) -> std::optional<ImagemRgba> {
       return mostrador::icone_app(cache, fontes, alvo, caminho, px);
     };
     t->cor_tema = [](uint8_t tema, std::array<uint8_t, 3> cor) { return graficos::cor_tema(tema, cor); };
@@ -693,9 +695,12 @@ int principal(int argc, char** argv) {
       armar(1200, [&jan, t = *clique] {
         using T = EventoPonteiro::Tipo;
         for (const auto& e : eventos_clique(t)) {
-          if (e.tipo == T::mover) jan.ponteiro_moveu(e.x, e.y);
-          else if (e.tipo == T::pressionar) jan.ponteiro_pressionado(e.x, e.y);
-          else jan.ponteiro_solto(e.x, e.y);
+          if (e.tipo == T::mover)
+            jan.ponteiro_moveu(e.x, e.y);
+          else if (e.tipo == T::pressionar)
+            jan.ponteiro_pressionado(e.x, e.y);
+          else
+            jan.ponteiro_solto(e.x, e.y);
         }
       });
     }

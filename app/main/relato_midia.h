@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "widget/host.h"
+#include "nucleo/widget/host.h"
 
 namespace app::main {
 

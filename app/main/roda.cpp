@@ -1,9 +1,9 @@
 #include "app/main/roda.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 namespace app::main {
 

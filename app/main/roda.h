@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "plataforma/relogio.h"
+#include "nucleo/plataforma/relogio.h"
 
 namespace app::main {
 

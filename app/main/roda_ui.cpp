@@ -1,9 +1,9 @@
 #include "app/main/roda_ui.h"
 
-#include "audio/motor.h"
-#include "controlador/canais.h"
-#include "controlador/respostas.h"
-#include "json/valores.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/respostas.h"
+#include "nucleo/json/valores.h"
 
 namespace app::main {
 

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <cmath>
 
-#include "sistema/shell.h"
+#include "nucleo/sistema/shell.h"
 
 namespace app::main {
 

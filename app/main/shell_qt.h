@@ -4,8 +4,8 @@
 // interpreter; also the work area and the destruction of a window.
 #include <QWindow>
 
-#include "plataforma/janelas.h"
-#include "plataforma/shell.h"
+#include "nucleo/plataforma/janelas.h"
+#include "nucleo/plataforma/shell.h"
 
 namespace app::main {
 
@@ -16,9 +16,8 @@ class ShellLinux final : public plataforma::Shell {
   // "runas" starts the program the same way: Linux has no elevation verb.
   // Other verbs have no handler. Results follow the shell's codes: above 32
   // is success, 2 file not found, 5 access denied, 31 no handler.
-  int64_t executar(const std::string& verbo, const std::string& arquivo,
-                   const std::optional<std::string>& parametros, const std::optional<std::string>& pasta,
-                   int mostrar) override;
+  int64_t executar(const std::string& verbo, const std::string& arquivo, const std::optional<std::string>& parametros,
+                   const std::optional<std::string>& pasta, int mostrar) override;
   // Detached: the program outlives us and is never waited for.
   bool iniciar_processo(const std::string& programa, const std::vector<std::string>& argumentos) override;
 };

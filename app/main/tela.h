@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/ambiente.h"
+#include "nucleo/plataforma/ambiente.h"
 
 namespace app::main {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/main/guarda_tempo.h"
-#include "audio/motor.h"
-#include "controlador/pedidos.h"
-#include "midia/estado.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/controlador/pedidos.h"
+#include "nucleo/midia/estado.h"
 
 namespace app::main {
 

@@ -12,7 +12,7 @@
 #include "app/main/passo.h"
 #include "app/main/timer_ui.h"
 #include "app/vinculo/estado_tela.h"
-#include "controlador/mensagens.h"
+#include "nucleo/controlador/mensagens.h"
 
 namespace app::main {
 

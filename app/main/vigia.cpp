@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "controlador/config.h"
-#include "json/valores.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/json/valores.h"
 
 namespace app::main {
 
@@ -14,7 +14,9 @@ std::optional<std::pair<int, int>> tamanho_janela_salvo(const json::Valor& confi
   const auto& b = (*j)[1];
   // Whole numbers without sign: a parsed file gives unsigned integers, a
   // value set in this run may be a signed one.
-  const auto sem_sinal = [](const json::Valor& v) { return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0); };
+  const auto sem_sinal = [](const json::Valor& v) {
+    return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0);
+  };
   if (!sem_sinal(a) || !sem_sinal(b)) return std::nullopt;
   const auto limitar = [](uint64_t v) { return static_cast<int>(std::min<uint64_t>(v, 1u << 20)); };
   return std::pair{std::max(limitar(a.get<uint64_t>()), 640), std::max(limitar(b.get<uint64_t>()), 400)};

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace app::main {
 

@@ -1,11 +1,12 @@
 #include "app/main/widget_processo.h"
 
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <cstdio>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace app::main {
 
@@ -58,7 +59,8 @@ int executar_widget(int argc, char** argv, std::function<void(const widget::Mens
           Qt::QueuedConnection);
       if (sair) return;
     }
-    QMetaObject::invokeMethod(&alvo, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &alvo, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   });
   leitor.detach();  // it may still wait on standard input when the process ends
   enviar_ao_app(json::Valor{{"t", "pronto"}});

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "widget/pipe.h"
+#include "nucleo/widget/pipe.h"
 
 namespace app::main {
 

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QQuickItem>
 
-#include "modo_view/desenho.h"
+#include "nucleo/modo_view/desenho.h"
 
 namespace app::modo_view {
 

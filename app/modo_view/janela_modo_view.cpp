@@ -9,9 +9,9 @@
 #include <QScreen>
 
 #include "app/janela/carregar.h"
-#include "app/modo_view/camada_qt.h"
 #include "app/janela/janela_principal.h"
-#include "ui/janela.h"
+#include "app/modo_view/camada_qt.h"
+#include "nucleo/ui/janela.h"
 
 namespace app::modo_view {
 
@@ -185,7 +185,8 @@ std::optional<ImagemRgba> JanelaModoViewQt::capturar() {
   r.altura = static_cast<uint32_t>(q.height());
   r.pixels.resize(static_cast<size_t>(r.largura) * r.altura * 4);
   for (int y = 0; y < q.height(); ++y)
-    std::copy_n(q.constScanLine(y), static_cast<size_t>(r.largura) * 4, r.pixels.data() + static_cast<size_t>(y) * r.largura * 4);
+    std::copy_n(q.constScanLine(y), static_cast<size_t>(r.largura) * 4,
+                r.pixels.data() + static_cast<size_t>(y) * r.largura * 4);
   return r;
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/janela/globais.h"
-#include "modo_view/estado.h"
+#include "nucleo/modo_view/estado.h"
 
 namespace app::modo_view {
 

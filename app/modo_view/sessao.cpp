@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "controlador/estado.h"
-#include "modo_view/documentos.h"
-#include "modo_view/entrada.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/modo_view/documentos.h"
+#include "nucleo/modo_view/entrada.h"
 
 namespace app::modo_view {
 

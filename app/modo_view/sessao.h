@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/modo_view/janela_modo_view.h"
-#include "modo_view/sessao.h"
+#include "nucleo/modo_view/sessao.h"
 
 namespace app::modo_view {
 

@@ -10,11 +10,11 @@
 #include <optional>
 #include <utility>
 
-#include "imagem/imagem_rgba.h"
-#include "mostrador/desenho.h"
-#include "mostrador/icones.h"
-#include "mostrador/mostrador.h"
-#include "plataforma/relogio.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/mostrador/desenho.h"
+#include "nucleo/mostrador/icones.h"
+#include "nucleo/mostrador/mostrador.h"
+#include "nucleo/plataforma/relogio.h"
 
 namespace mostrador {
 

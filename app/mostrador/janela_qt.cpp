@@ -13,8 +13,8 @@
 
 #include "app/janela/janela_principal.h"
 #include "app/mostrador/sobreposicao.h"
-#include "comum/utf.h"
-#include "ui/glifos.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/ui/glifos.h"
 
 namespace mostrador {
 
@@ -43,8 +43,8 @@ class TemporizadorQt final : public Temporizador {
 class Quadro final : public QWidget {
  public:
   Quadro()
-      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
-                             Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
+      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus |
+                             Qt::WindowTransparentForInput) {
     setWindowTitle(QStringLiteral("PRAVEX Overlay"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -2,7 +2,7 @@
 // The overlay over Qt: its window, its timers, the text renderer and the
 // work area of the screen under the pointer.
 #include "app/mostrador/contexto.h"
-#include "plataforma/sistema.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace mostrador {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "comum/numeros.h"
+#include "nucleo/comum/numeros.h"
 
 namespace mostrador {
 
@@ -53,7 +53,8 @@ struct ContextoFraco {
 
 ContextoMostrador criar_contexto(ServicosMostrador servicos, std::shared_ptr<Temporizador> espera,
                                  std::shared_ptr<Temporizador> esmaecer, std::shared_ptr<Temporizador> agrupar) {
-  ContextoMostrador ctx{std::make_shared<JanelaMostrador>(), std::move(espera), std::move(esmaecer), std::move(agrupar)};
+  ContextoMostrador ctx{std::make_shared<JanelaMostrador>(), std::move(espera), std::move(esmaecer),
+                        std::move(agrupar)};
   ctx.janela->servicos = std::move(servicos);
   const ContextoFraco fraco{ctx.janela, ctx.espera, ctx.esmaecer, ctx.agrupar};
   ctx.espera->ao_disparar([fraco] {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/mostrador/contexto.h"
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace mostrador {
 

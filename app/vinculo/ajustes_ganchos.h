@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/vinculo/temporizador.h"
-#include "plataforma/estado_teclas.h"
+#include "nucleo/plataforma/estado_teclas.h"
 
 namespace controlador {
 struct Controlador;

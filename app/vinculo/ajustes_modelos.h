@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ajustes/linhas.h"
 #include "app/janela/modelo_linhas.h"
+#include "nucleo/ajustes/linhas.h"
 
 namespace app::main {
 

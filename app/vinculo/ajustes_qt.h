@@ -4,8 +4,8 @@
 // pressed while a window of the program is focused (where the capture
 // button was just clicked); the modifiers come from the system's state.
 #include <QObject>
-#include <memory>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "app/vinculo/ajustes_ganchos.h"

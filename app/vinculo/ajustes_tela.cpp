@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ajustes/documentos.h"
-#include "ajustes/linhas.h"
 #include "app/vinculo/ajustes_modelos.h"
-#include "capa/processamento.h"
-#include "comum/utf.h"
-#include "json/valores.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/ajustes/linhas.h"
+#include "nucleo/capa/processamento.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/json/valores.h"
 
 namespace app::main {
 
@@ -29,7 +29,8 @@ void previa_letra(janela::Raiz& raiz, const controlador::Controlador& c) {
   const double tam = numero_ou(json::membro(letra, "tam"), 100);
   raiz.definir_tamanho_letra(std::max(std::floor(tam * 30 / 100), 8.0));
   const json::Valor* cor = json::membro(letra, "cor");
-  raiz.definir_cor_letra(cor_de_pacote(capa::cor_por_nome(cor && cor->is_string() ? cor->get<std::string>() : "#ffffff")));
+  raiz.definir_cor_letra(
+      cor_de_pacote(capa::cor_por_nome(cor && cor->is_string() ? cor->get<std::string>() : "#ffffff")));
   const double sombra = numero_ou(json::membro(letra, "sombra"), 50);
   raiz.definir_brilho_letra(std::min(sombra / 50 * 0.45, 0.85));
   const json::Valor* caixa = json::membro(letra, "caixa");

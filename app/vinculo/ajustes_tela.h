@@ -1,7 +1,7 @@
 #pragma once
 // The settings page's block of the window refresh.
 #include "app/vinculo/estado_tela.h"
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace app::main {
 

@@ -4,19 +4,19 @@
 #include <cstdint>
 #include <optional>
 
-#include "ajustes/documentos.h"
 #include "app/vinculo/ajustes_qt.h"
 #include "app/vinculo/temporizador_ui.h"
-#include "audio/dispositivos.h"
-#include "comum/numeros.h"
-#include "controlador/atualizacao.h"
-#include "controlador/canais.h"
-#include "controlador/config.h"
-#include "controlador/macros.h"
-#include "controlador/mudos.h"
-#include "json/valores.h"
-#include "mobile/controle.h"
-#include "sistema/autostart.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/atualizacao.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/macros.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/mobile/controle.h"
+#include "nucleo/sistema/autostart.h"
 
 namespace app::main {
 
@@ -235,7 +235,8 @@ void ajuste_alterado(ContextoUi& ctx, const std::string& chave, const std::strin
   if (seletor) {
     auto c = ctx.estado->emprestar_mut();
     auto t = ctx.tela->emprestar_mut();
-    if (ctx.ajustes.preencher_seletor) ctx.ajustes.preencher_seletor(*t, *c, std::move(seletor->entradas), seletor->atual, false);
+    if (ctx.ajustes.preencher_seletor)
+      ctx.ajustes.preencher_seletor(*t, *c, std::move(seletor->entradas), seletor->atual, false);
     if (t->raiz) t->raiz->definir_tipo_escolha(seletor->tipo);
   }
   iniciar_temporizador(ctx);

@@ -9,14 +9,14 @@
 #include "app/vinculo/equalizador_tela.h"
 #include "app/vinculo/inicio.h"
 #include "app/vinculo/linhas_canal.h"
-#include "apps/nomes.h"
-#include "audio/dispositivos.h"
-#include "controlador/canais.h"
-#include "imagem/decodificar.h"
-#include "json/valores.h"
-#include "midi/conexao.h"
-#include "midia/apps.h"
-#include "midia/estado.h"
+#include "nucleo/apps/nomes.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/imagem/decodificar.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midi/conexao.h"
+#include "nucleo/midia/apps.h"
+#include "nucleo/midia/estado.h"
 
 namespace app::main {
 

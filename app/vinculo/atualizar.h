@@ -5,7 +5,7 @@
 #include "app/janela/raiz.h"
 #include "app/vinculo/contexto_ui.h"
 #include "app/vinculo/estado_tela.h"
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace app::main {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "capa/processamento.h"
-#include "comum/numeros.h"
+#include "nucleo/capa/processamento.h"
+#include "nucleo/comum/numeros.h"
 
 namespace app::main {
 

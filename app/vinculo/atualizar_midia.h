@@ -4,7 +4,7 @@
 // right edge.
 #include <cstdint>
 
-#include "imagem/imagem_rgba.h"
+#include "nucleo/imagem/imagem_rgba.h"
 
 namespace app::main {
 

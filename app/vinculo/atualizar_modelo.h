@@ -26,8 +26,7 @@ using ModeloDe = janela::ModeloLinhas<Linha>;
 // identity).
 template <class Linha>
 std::shared_ptr<ModeloDe<Linha>> novo_modelo(typename ModeloDe<Linha>::Papeis papeis) {
-  return std::make_shared<ModeloDe<Linha>>(std::move(papeis),
-                                           [](const Linha& a, const Linha& b) { return !(a == b); });
+  return std::make_shared<ModeloDe<Linha>>(std::move(papeis), [](const Linha& a, const Linha& b) { return !(a == b); });
 }
 
 // A nested list of texts (one role, "texto").

@@ -13,9 +13,9 @@
 #include "app/vinculo/ajustes_ganchos.h"
 #include "app/vinculo/estado_tela.h"
 #include "app/vinculo/operacoes_janela.h"
-#include "apps/escolha.h"
-#include "controlador/mensagens.h"
-#include "plataforma/sistema.h"
+#include "nucleo/apps/escolha.h"
+#include "nucleo/controlador/mensagens.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace app::main {
 

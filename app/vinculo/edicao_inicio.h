@@ -11,9 +11,9 @@
 
 #include "app/janela/tipos_raiz.h"
 #include "app/vinculo/operacoes_janela.h"
-#include "inicio/desenho.h"
-#include "inicio/geometria.h"
-#include "inicio/grade.h"
+#include "nucleo/inicio/desenho.h"
+#include "nucleo/inicio/geometria.h"
+#include "nucleo/inicio/grade.h"
 
 namespace app::main {
 

@@ -6,13 +6,13 @@
 
 #include "app/janela/modelo_linhas.h"
 #include "app/vinculo/atualizar_modelo.h"
-#include "comum/numeros.h"
-#include "capa/processamento.h"
-#include "controlador/respostas.h"
-#include "controlador/tempo.h"
-#include "equalizador/apo.h"
-#include "graficos/tela.h"
-#include "json/escrita.h"
+#include "nucleo/capa/processamento.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/respostas.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/equalizador/apo.h"
+#include "nucleo/graficos/tela.h"
+#include "nucleo/json/escrita.h"
 
 namespace app::main {
 
@@ -61,9 +61,10 @@ StatusEq status_eq(const std::string& estado, const std::string& aviso, bool lig
     return {"O PRAVEX precisa de permissão, uma única vez, para gravar na pasta do Equalizer APO.", "Permitir acesso",
             true};
   if (estado == "ausente")
-    return {"Equalizer APO não encontrado. Ele é gratuito e é o que aplica o equalizador no som do Windows. "
-            "Depois de instalar, reinicie o computador.",
-            "Baixar Equalizer APO", true};
+    return {
+        "Equalizer APO não encontrado. Ele é gratuito e é o que aplica o equalizador no som do Windows. "
+        "Depois de instalar, reinicie o computador.",
+        "Baixar Equalizer APO", true};
   if (!aviso.empty())
     return {aviso + " Abra o Device Selector, marque essa saída, clique em OK e reinicie o PC.", "Ativar nesta saída",
             true};

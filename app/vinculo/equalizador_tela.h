@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/vinculo/estado_tela.h"
-#include "controlador/estado.h"
-#include "json/valores.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/json/valores.h"
 
 namespace app::main {
 

@@ -7,9 +7,9 @@
 #include "app/janela/modelo_linhas.h"
 #include "app/vinculo/atualizar_modelo.h"
 #include "app/vinculo/linhas_canal.h"
-#include "apps/nomes.h"
-#include "audio/dispositivos.h"
-#include "comum/numeros.h"
+#include "nucleo/apps/nomes.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/comum/numeros.h"
 
 namespace app::main {
 
@@ -29,8 +29,7 @@ std::shared_ptr<janela::ModeloLinhas<ItemEscolha>> novo_modelo_escolha(janela::A
   janela::ModeloLinhas<L>::Papeis papeis{
       {"valor", [](const L& l) { return texto_qt(l.valor); }},
       {"rotulo", [](const L& l) { return texto_qt(l.rotulo); }},
-      {"icone",
-       [armazem](const L& l) { return url_imagem(armazem, QStringLiteral("escolha.%1").arg(l.y), l.icone); }},
+      {"icone", [armazem](const L& l) { return url_imagem(armazem, QStringLiteral("escolha.%1").arg(l.y), l.icone); }},
       {"y", [](const L& l) { return QVariant(l.y); }},
       {"cabecalho", [](const L& l) { return QVariant(l.cabecalho); }},
       {"tem_icone", [](const L& l) { return QVariant(l.tem_icone); }},
@@ -40,8 +39,8 @@ std::shared_ptr<janela::ModeloLinhas<ItemEscolha>> novo_modelo_escolha(janela::A
 
 void preencher_seletor(EstadoTela& tela, controlador::Controlador& c, std::vector<EntradaEscolha> entradas,
                        const std::string& atual, bool icones) {
-  const auto px = std::max<uint32_t>(px_minimo,
-                                     numeros::saturar<uint32_t>(std::round(icone_escolha * fator_escala(tela))));
+  const auto px =
+      std::max<uint32_t>(px_minimo, numeros::saturar<uint32_t>(std::round(icone_escolha * fator_escala(tela))));
   std::vector<ItemEscolha> itens;
   itens.reserve(entradas.size());
   int y = y_inicial;

@@ -9,8 +9,8 @@
 
 #include "app/janela/tipos_raiz.h"
 #include "app/vinculo/estado_tela.h"
-#include "apps/escolha.h"
-#include "controlador/estado.h"
+#include "nucleo/apps/escolha.h"
+#include "nucleo/controlador/estado.h"
 
 namespace app::main {
 

@@ -3,7 +3,7 @@
 // how the rows learn whether the View-mode window is open.
 #include <functional>
 
-#include "ajustes/linhas.h"
+#include "nucleo/ajustes/linhas.h"
 
 namespace app::main {
 

@@ -21,12 +21,12 @@
 #include "app/vinculo/edicao_inicio.h"
 #include "app/vinculo/estado_ajustes.h"
 #include "app/vinculo/operacoes_janela.h"
-#include "comum/celula.h"
-#include "json/valores.h"
-#include "imagem/imagem_rgba.h"
-#include "capa/vu.h"
-#include "vu/captura.h"
-#include "vu/medidor.h"
+#include "nucleo/capa/vu.h"
+#include "nucleo/comum/celula.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/vu/captura.h"
+#include "nucleo/vu/medidor.h"
 
 namespace app::janela {
 class ArmazemImagens;
@@ -49,7 +49,7 @@ struct ChaveFundoMidia {
 
 // An application icon by size and path, or the mark that it has none.
 struct EntradaIconeApp {
-  janela::Imagem icone;  // null: no icon
+  janela::Imagem icone;    // null: no icon
   double guardado_em = 0;  // monotonic seconds
 };
 
@@ -84,7 +84,7 @@ struct EstadoTela {
   janela::Aparencia* aparencia = nullptr;
 
   // Theme and drawn volume pictures.
-  uint8_t tipo_tema = 255;  // 0 product, 1 dark, 2 light, 255 none applied yet
+  uint8_t tipo_tema = 255;       // 0 product, 1 dark, 2 light, 255 none applied yet
   bool estilo_aplicado = false;  // volume style of the last refresh (true: slider)
   graficos::CacheAneis cache_aneis;
 

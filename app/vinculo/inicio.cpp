@@ -5,13 +5,13 @@
 #include <tuple>
 
 #include "app/vinculo/inicio_modelos.h"
-#include "audio/dispositivos.h"
-#include "capa/processamento.h"
-#include "comum/numeros.h"
-#include "controlador/canais.h"
-#include "controlador/respostas.h"
-#include "equalizador/apo.h"
-#include "json/valores.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/capa/processamento.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/respostas.h"
+#include "nucleo/equalizador/apo.h"
+#include "nucleo/json/valores.h"
 
 namespace app::main {
 
@@ -36,12 +36,20 @@ void montar_modelos(EstadoTela& tela, ModelosInicio& m) {
   std::vector<CartaoInicio> cartoes;
   for (const auto& p : e.visiveis) {
     const auto r = inicio::retangulo(g, p.l, p.c, p.a, p.w);
-    CartaoInicio linha{inicio::icone_cartao(p.id), p.id, inicio::nome_cartao(p.id), nullptr,
-                       static_cast<float>(r.altura), p.a, static_cast<float>(r.largura), static_cast<float>(r.x),
-                       static_cast<float>(r.y), muda_largura(p.id), muda_altura(p.id)};
+    CartaoInicio linha{inicio::icone_cartao(p.id),
+                       p.id,
+                       inicio::nome_cartao(p.id),
+                       nullptr,
+                       static_cast<float>(r.altura),
+                       p.a,
+                       static_cast<float>(r.largura),
+                       static_cast<float>(r.x),
+                       static_cast<float>(r.y),
+                       muda_largura(p.id),
+                       muda_altura(p.id)};
     if (e.editando)
-      linha.moldura = imagem(inicio::moldura_edicao(numeros::saturar<uint32_t>(r.largura),
-                                                    numeros::saturar<uint32_t>(r.altura)));
+      linha.moldura =
+          imagem(inicio::moldura_edicao(numeros::saturar<uint32_t>(r.largura), numeros::saturar<uint32_t>(r.altura)));
     cartoes.push_back(std::move(linha));
   }
   m.cartoes->atualizar(std::move(cartoes));
@@ -73,12 +81,10 @@ void cartao_equalizador(EstadoTela& tela, controlador::Controlador& c, const ini
     return v ? *v : json::Valor();
   };
   const json::Valor estado_apo = membro("estado"), aviso = membro("aviso");
-  EdicaoInicio::ChaveEq chave{json::compacto(membro("ligado")) +
-                                  (estado_apo.is_string() ? estado_apo.get<std::string>() : std::string()) +
-                                  (aviso.is_string() ? aviso.get<std::string>() : std::string()) +
-                                  json::compacto(membro("bandas")),
-                              numeros::saturar<int32_t>(r.largura), numeros::saturar<int32_t>(r.altura),
-                              tema_desenho(tela.tipo_tema)};
+  EdicaoInicio::ChaveEq chave{
+      json::compacto(membro("ligado")) + (estado_apo.is_string() ? estado_apo.get<std::string>() : std::string()) +
+          (aviso.is_string() ? aviso.get<std::string>() : std::string()) + json::compacto(membro("bandas")),
+      numeros::saturar<int32_t>(r.largura), numeros::saturar<int32_t>(r.altura), tema_desenho(tela.tipo_tema)};
   e.largura_cartao_eq = chave.largura;
   if (e.chave_eq == chave) return;
   e.chave_eq = chave;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/vinculo/estado_tela.h"
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace app::main {
 

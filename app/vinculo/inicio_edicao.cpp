@@ -6,7 +6,7 @@
 #include "app/vinculo/inicio.h"
 #include "app/vinculo/inicio_modelos.h"
 #include "app/vinculo/tratadores_apoio.h"
-#include "controlador/config.h"
+#include "nucleo/controlador/config.h"
 
 namespace app::main {
 
@@ -41,7 +41,8 @@ void abrir_menu(EstadoTela& tela, int32_t linha, int32_t coluna) {
   const double altura = std::max(n, 1.0) * 58 + 74;
   // The menu's left edge 150 px left of the cell's centre, kept inside the page.
   const double x = std::max(
-      std::min(g.largura_coluna * 0.5 + (g.largura_coluna + vao) * coluna + margem - 150, g.largura_conteudo - 306), 4.0);
+      std::min(g.largura_coluna * 0.5 + (g.largura_coluna + vao) * coluna + margem - 150, g.largura_conteudo - 306),
+      4.0);
   const double y = std::max(std::min(g.altura_linha * 0.5 + (g.altura_linha + vao) * linha + topo - (altura - 2) * 0.5,
                                      g.altura_pagina - altura - 4),
                             4.0);

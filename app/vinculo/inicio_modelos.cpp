@@ -16,7 +16,7 @@ QVariant cor(inicio::Rgb c) { return QColor(c[0], c[1], c[2]); }
 template <class Linha>
 std::shared_ptr<janela::ModeloLinhas<Linha>> modelo(typename janela::ModeloLinhas<Linha>::Papeis papeis) {
   return std::make_shared<janela::ModeloLinhas<Linha>>(std::move(papeis),
-                                                      [](const Linha& a, const Linha& b) { return !(a == b); });
+                                                       [](const Linha& a, const Linha& b) { return !(a == b); });
 }
 
 }  // namespace

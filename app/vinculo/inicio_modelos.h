@@ -5,7 +5,7 @@
 
 #include "app/janela/modelo_linhas.h"
 #include "app/vinculo/edicao_inicio.h"
-#include "inicio/cartao_eq.h"
+#include "nucleo/inicio/cartao_eq.h"
 
 namespace app::janela {
 class ArmazemImagens;

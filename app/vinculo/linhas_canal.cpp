@@ -10,20 +10,20 @@
 #include "app/graficos/tema.h"
 #include "app/janela/modelo_linhas.h"
 #include "app/vinculo/atualizar_modelo.h"
-#include "apps/icones.h"
-#include "apps/nomes.h"
-#include "capa/processamento.h"
-#include "comum/numeros.h"
-#include "capa/vu.h"
-#include "config/configuracao.h"
-#include "controlador/canais.h"
-#include "controlador/mudos.h"
-#include "controlador/respostas.h"
-#include "controlador/tempo.h"
-#include "imagem/redimensionar.h"
-#include "json/valores.h"
-#include "midi/conexao.h"
-#include "midia/estado.h"
+#include "nucleo/apps/icones.h"
+#include "nucleo/apps/nomes.h"
+#include "nucleo/capa/processamento.h"
+#include "nucleo/capa/vu.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/respostas.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/imagem/redimensionar.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midi/conexao.h"
+#include "nucleo/midia/estado.h"
 
 namespace app::main {
 
@@ -38,17 +38,22 @@ constexpr double icone_aplicativos = 22, icone_inicio = 24;
 constexpr uint32_t limite_nome_padrao = 22;
 
 // Compared byte for byte with the identity after "app:".
-constexpr std::array<std::string_view, 25> players_midia{
-    "spotify.exe",   "chrome.exe",         "msedge.exe",         "firefox.exe",
-    "opera.exe",     "brave.exe",          "vivaldi.exe",        "vlc.exe",
-    "deezer.exe",    "tidal.exe",          "applemusic.exe",     "itunes.exe",
-    "foobar2000.exe", "wmplayer.exe",      "music.ui.exe",       "microsoft.media.player.exe",
-    "aimp.exe",      "musicbee.exe",       "amazon music.exe",   "qobuz.exe",
-    "youtube music.exe", "youtube music desktop app.exe", "mpc-hc64.exe", "mpc-be64.exe",
-    "potplayermini64.exe"};
+constexpr std::array<std::string_view, 25> players_midia{"spotify.exe",        "chrome.exe",
+                                                         "msedge.exe",         "firefox.exe",
+                                                         "opera.exe",          "brave.exe",
+                                                         "vivaldi.exe",        "vlc.exe",
+                                                         "deezer.exe",         "tidal.exe",
+                                                         "applemusic.exe",     "itunes.exe",
+                                                         "foobar2000.exe",     "wmplayer.exe",
+                                                         "music.ui.exe",       "microsoft.media.player.exe",
+                                                         "aimp.exe",           "musicbee.exe",
+                                                         "amazon music.exe",   "qobuz.exe",
+                                                         "youtube music.exe",  "youtube music desktop app.exe",
+                                                         "mpc-hc64.exe",       "mpc-be64.exe",
+                                                         "potplayermini64.exe"};
 
-constexpr std::string_view marca_tocando = "\u25CF";  // ●
-constexpr std::string_view marca_silencio = "\u25CB";  // ○
+constexpr std::string_view marca_tocando = "\u25CF";                   // ●
+constexpr std::string_view marca_silencio = "\u25CB";                  // ○
 constexpr std::string_view prefixo_mudo = "Mudo \u2014 aperte para ";  // 21 bytes
 constexpr std::string_view fim_assumir = " para assumir";
 constexpr std::string_view palavra_assumir = " assumir";
@@ -74,10 +79,14 @@ int estado_som_de(std::string_view status) {
 
 std::string sem_marcas(std::string_view s) {
   for (;;) {
-    if (s.starts_with(' ')) s.remove_prefix(1);
-    else if (s.starts_with(marca_tocando)) s.remove_prefix(marca_tocando.size());
-    else if (s.starts_with(marca_silencio)) s.remove_prefix(marca_silencio.size());
-    else return std::string(s);
+    if (s.starts_with(' '))
+      s.remove_prefix(1);
+    else if (s.starts_with(marca_tocando))
+      s.remove_prefix(marca_tocando.size());
+    else if (s.starts_with(marca_silencio))
+      s.remove_prefix(marca_silencio.size());
+    else
+      return std::string(s);
   }
 }
 
@@ -174,13 +183,13 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
     if (app) {
       const std::string nome = alvo.substr(4);
       if (c.midia.midia) {
-        l.app_midia = !nome.empty() && (std::find(players_midia.begin(), players_midia.end(), nome) !=
-                                            players_midia.end() ||
-                                        midia::sessao_do_app(*c.midia.midia, nome).has_value());
+        l.app_midia =
+            !nome.empty() && (std::find(players_midia.begin(), players_midia.end(), nome) != players_midia.end() ||
+                              midia::sessao_do_app(*c.midia.midia, nome).has_value());
         l.app_tocando = midia::app_tocando(*c.midia.midia, relogio, nome) == 1;
       } else {
-        l.app_midia = !nome.empty() &&
-                      std::find(players_midia.begin(), players_midia.end(), nome) != players_midia.end();
+        l.app_midia =
+            !nome.empty() && std::find(players_midia.begin(), players_midia.end(), nome) != players_midia.end();
       }
     }
     l.tem_alvo = alvo != "nenhum";
@@ -228,7 +237,8 @@ std::size_t numero_linhas_canal(const EstadoTela& tela) {
 
 void definir_vu_linha(EstadoTela& tela, std::size_t m, janela::Imagem imagem) {
   if (!tela.modelo_canais) return;
-  tela.modelo_canais->alterar(m, [&](LinhaCanal& l) { l.imagem_vu = std::move(imagem); }, "imagem_vu");
+  tela.modelo_canais->alterar(
+      m, [&](LinhaCanal& l) { l.imagem_vu = std::move(imagem); }, "imagem_vu");
 }
 
 void atualizar_linhas_canal(EstadoTela& tela, controlador::Controlador& c, uint32_t tamanho_anel, bool aplicativos) {

@@ -9,7 +9,7 @@
 
 #include "app/janela/tipos_raiz.h"
 #include "app/vinculo/estado_tela.h"
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace app::main {
 

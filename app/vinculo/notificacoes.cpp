@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "comum/numeros.h"
-#include "controlador/tempo.h"
-#include "erros/registro.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/erros/registro.h"
 
 namespace notificacoes {
 
@@ -33,7 +33,9 @@ std::pair<std::size_t, char32_t> proximo(std::string_view s) {
 
 }  // namespace
 
-widget::Fonte carregar_fonte_inter(widget::CacheFontes& cache, float peso) { return widget::carregar_fonte(cache, "", peso); }
+widget::Fonte carregar_fonte_inter(widget::CacheFontes& cache, float peso) {
+  return widget::carregar_fonte(cache, "", peso);
+}
 
 bool texto_cabe(std::string_view texto, const widget::FonteCarregada& face, double tamanho, double largura) {
   const double unidades = face.unidades_em() > 0 ? face.unidades_em() : 1000;

@@ -9,9 +9,9 @@
 
 #include "app/vinculo/atualizar_modelo.h"
 #include "app/vinculo/contexto_ui.h"
-#include "controlador/alertas.h"
-#include "plataforma/relogio.h"
-#include "widget/fontes.h"
+#include "nucleo/controlador/alertas.h"
+#include "nucleo/plataforma/relogio.h"
+#include "nucleo/widget/fontes.h"
 
 namespace notificacoes {
 

@@ -8,13 +8,13 @@
 #include <cmath>
 
 #include "app/vinculo/tratadores_apoio.h"
-#include "audio/dispositivos.h"
-#include "comum/numeros.h"
-#include "controlador/config.h"
-#include "controlador/mudos.h"
-#include "controlador/pedidos.h"
-#include "json/valores.h"
-#include "midia/instantes.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/pedidos.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midia/instantes.h"
 
 namespace app::main {
 
@@ -122,7 +122,8 @@ void ajustar_zoom_janela(const ContextoUi& ctx, janela::Raiz& raiz, MemoriaEscal
     janela::Imagem img;
     {
       auto t = ctx.tela->emprestar();
-      if (const auto& f = t->edicao_inicio.desenhos.interruptor) img = f(raiz.largura_menu() < 100 ? 48 : 188, tema_desenho(t->tipo_tema));
+      if (const auto& f = t->edicao_inicio.desenhos.interruptor)
+        img = f(raiz.largura_menu() < 100 ? 48 : 188, tema_desenho(t->tipo_tema));
     }
     raiz.definir_imagem_tema(img);
   }
@@ -152,7 +153,8 @@ void navegar(const ContextoUi& ctx, janela::Raiz& raiz, int pagina) {
   {
     auto c = ctx.estado->emprestar_mut();
     const auto& s = c->sistema;
-    if (pagina == 2 && s.audio && s.politica_audio) c->ouvir_mic = audio::ler_ouvir_microfone(*s.audio, *s.politica_audio);
+    if (pagina == 2 && s.audio && s.politica_audio)
+      c->ouvir_mic = audio::ler_ouvir_microfone(*s.audio, *s.politica_audio);
     c->alterado = true;
   }
   rodar_passo(ctx);

@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "app/vinculo/tratadores_apoio.h"
-#include "audio/dispositivos.h"
-#include "audio/motor.h"
-#include "comum/numeros.h"
-#include "controlador/canais.h"
-#include "controlador/config.h"
-#include "controlador/mudos.h"
-#include "controlador/respostas.h"
-#include "controlador/tempo.h"
-#include "json/valores.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/respostas.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/json/valores.h"
 
 namespace app::main {
 
@@ -36,19 +36,17 @@ void conectar_microfone(janela::Raiz& raiz, const Contexto& ctx) {
   // The page reports the drag in percent of the knob; only its angle counts,
   // over the channel knob's 270-degree sweep.
   raiz.ao_girar_knob_microfone([ctx](janela::Ponto p) {
-    no_controlador(*ctx, [&](controlador::Controlador& c) { controlador::volume_mic_de_pot(c, valor_do_knob(p.dx, p.dy)); });
+    no_controlador(*ctx,
+                   [&](controlador::Controlador& c) { controlador::volume_mic_de_pot(c, valor_do_knob(p.dx, p.dy)); });
   });
 }
 
 // Indices come from the markup: a channel past the last extra one is none.
 bool canal_existe(const controlador::Controlador& c, int32_t indice) {
-  return indice >= 0 &&
-         static_cast<std::size_t>(indice) < controlador::canais_fixos + controlador::numero_extras(c);
+  return indice >= 0 && static_cast<std::size_t>(indice) < controlador::canais_fixos + controlador::numero_extras(c);
 }
 
-bool canal_existe(const ContextoUi& ctx, int32_t indice) {
-  return canal_existe(*ctx.estado->emprestar(), indice);
-}
+bool canal_existe(const ContextoUi& ctx, int32_t indice) { return canal_existe(*ctx.estado->emprestar(), indice); }
 
 std::string alvo_da_posicao(controlador::Controlador& c, int32_t indice) {
   return indice >= static_cast<int32_t>(controlador::canais_fixos)
@@ -107,9 +105,7 @@ int32_t valor_do_knob(double dx, double dy) {
   return numeros::arredondar_para<int32_t>(c / 270.0f * 127.0f);
 }
 
-int32_t valor_da_fracao(double fracao) {
-  return std::clamp(numeros::arredondar_para<int32_t>(fracao * 127), 0, 127);
-}
+int32_t valor_da_fracao(double fracao) { return std::clamp(numeros::arredondar_para<int32_t>(fracao * 127), 0, 127); }
 
 int32_t banda_da_roda(double x, int32_t largura) {
   const float passo = (static_cast<float>(largura) - 24.0f) / 7.0f;
@@ -137,7 +133,8 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
   const Contexto ctx = std::make_shared<const ContextoUi>(contexto);
   janela::Raiz* r = &raiz;
 
-  raiz.ao_girar_knob([ctx](int indice, janela::Ponto p) { definir_valor_canal_ui(*ctx, indice, valor_do_knob(p.dx, p.dy)); });
+  raiz.ao_girar_knob(
+      [ctx](int indice, janela::Ponto p) { definir_valor_canal_ui(*ctx, indice, valor_do_knob(p.dx, p.dy)); });
   raiz.ao_mover_deslizante([ctx](int indice, double f) { definir_valor_canal_ui(*ctx, indice, valor_da_fracao(f)); });
   // The wheel is the shell's (its 16 ms smoothing walks the value there).
   raiz.ao_rolar_canal([ctx](int indice, double delta) {
@@ -209,7 +206,8 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
     janela::Imagem img;
     {
       auto t = ctx->tela->emprestar();
-      if (const auto& f = t->edicao_inicio.desenhos.cartao_mascarado) img = f(178, 483, 14, 18, tema_desenho(t->tipo_tema));
+      if (const auto& f = t->edicao_inicio.desenhos.cartao_mascarado)
+        img = f(178, 483, 14, 18, tema_desenho(t->tipo_tema));
     }
     r->definir_imagem_cartao_arrastado(img);
   });
@@ -224,11 +222,16 @@ void conectar_paineis(janela::Raiz& raiz, ContextoUi&) {
     adiar(vida, [r, id] {
       r->definir_notificacoes_abertas(false);
       int pagina = -1;
-      if (id == "inicio") pagina = 0;
-      else if (id == "apps") pagina = 1;
-      else if (id == "mic") pagina = 2;
-      else if (id == "eq") pagina = 3;
-      else if (id == "ajustes") pagina = 4;
+      if (id == "inicio")
+        pagina = 0;
+      else if (id == "apps")
+        pagina = 1;
+      else if (id == "mic")
+        pagina = 2;
+      else if (id == "eq")
+        pagina = 3;
+      else if (id == "ajustes")
+        pagina = 4;
       else if (id == "atualizar") {
         r->definir_aba_ajustes(0);
         pagina = 4;

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/janela/raiz.h"
-#include "app/vinculo/temporizador_ui.h"
 #include "app/vinculo/contexto_ui.h"
+#include "app/vinculo/temporizador_ui.h"
 
 namespace app::main {
 

@@ -6,16 +6,16 @@
 
 #include "app/vinculo/tratadores.h"
 #include "app/vinculo/tratadores_apoio.h"
-#include "comum/caminho.h"
-#include "controlador/canais.h"
-#include "controlador/mudos.h"
-#include "controlador/respostas.h"
-#include "controlador/tempo.h"
-#include "json/valores.h"
-#include "midia/comandos.h"
-#include "midia/estado.h"
-#include "midia/instantes.h"
-#include "registro/registro.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/respostas.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midia/comandos.h"
+#include "nucleo/midia/estado.h"
+#include "nucleo/midia/instantes.h"
+#include "nucleo/registro/registro.h"
 
 namespace app::main {
 
@@ -107,9 +107,8 @@ std::optional<std::string> pasta_instalacao_apo(const std::optional<std::string>
 
 // Only a path that cannot leave its quotes reaches icacls's command line.
 bool caminho_citavel(const std::string& p) {
-  return !p.empty() && std::none_of(p.begin(), p.end(), [](char ch) {
-    return ch == '"' || static_cast<unsigned char>(ch) < 0x20;
-  });
+  return !p.empty() &&
+         std::none_of(p.begin(), p.end(), [](char ch) { return ch == '"' || static_cast<unsigned char>(ch) < 0x20; });
 }
 
 void acao_equalizador(controlador::Controlador& c) {

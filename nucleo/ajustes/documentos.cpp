@@ -1,15 +1,15 @@
-#include "ajustes/documentos.h"
+#include "nucleo/ajustes/documentos.h"
 
 #include <cstdint>
 #include <limits>
 
-#include "comum/caminho.h"
-#include "comum/utf.h"
-#include "config/pasta.h"
-#include "controlador/config.h"
-#include "controlador/estado.h"
-#include "json/valores.h"
-#include "widget/modelo.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/config/pasta.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/widget/modelo.h"
 
 namespace ajustes {
 
@@ -37,14 +37,22 @@ struct FaixaDocumento {
   modelo::Faixa faixa;
 };
 constexpr FaixaDocumento faixas[] = {
-    {arquivo_widget, "tam", modelo::faixa::tam_widget},  {arquivo_widget, "opac", modelo::faixa::opac},
-    {arquivo_widget, "qtd", modelo::faixa::qtd},         {arquivo_widget, "esp", modelo::faixa::esp},
-    {arquivo_widget, "alt", modelo::faixa::alt},         {arquivo_widget, "giro", modelo::faixa::giro},
-    {arquivo_widget, "brilho", modelo::faixa::brilho},   {arquivo_widget, "sombra", modelo::faixa::sombra},
-    {arquivo_widget, "fps", modelo::faixa::fps},         {arquivo_widget, "x", modelo::faixa::posicao},
-    {arquivo_widget, "y", modelo::faixa::posicao},       {arquivo_letra, "tam", modelo::faixa::tam_letra},
-    {arquivo_letra, "sombra", modelo::faixa::sombra_letra}, {arquivo_letra, "adiantar", modelo::faixa::adiantar},
-    {arquivo_modo_view, "matiz", {0, 359}},              {arquivo_modo_view, "giro", {0, 100}},
+    {arquivo_widget, "tam", modelo::faixa::tam_widget},
+    {arquivo_widget, "opac", modelo::faixa::opac},
+    {arquivo_widget, "qtd", modelo::faixa::qtd},
+    {arquivo_widget, "esp", modelo::faixa::esp},
+    {arquivo_widget, "alt", modelo::faixa::alt},
+    {arquivo_widget, "giro", modelo::faixa::giro},
+    {arquivo_widget, "brilho", modelo::faixa::brilho},
+    {arquivo_widget, "sombra", modelo::faixa::sombra},
+    {arquivo_widget, "fps", modelo::faixa::fps},
+    {arquivo_widget, "x", modelo::faixa::posicao},
+    {arquivo_widget, "y", modelo::faixa::posicao},
+    {arquivo_letra, "tam", modelo::faixa::tam_letra},
+    {arquivo_letra, "sombra", modelo::faixa::sombra_letra},
+    {arquivo_letra, "adiantar", modelo::faixa::adiantar},
+    {arquivo_modo_view, "matiz", {0, 359}},
+    {arquivo_modo_view, "giro", {0, 100}},
     {arquivo_modo_view, "sens", {0, 100}},
 };
 
@@ -79,17 +87,18 @@ json::Valor proximo_contador(const json::Valor* v) {
 }
 
 Documento padrao_widget() {
-  return Documento{{"ligado", false}, {"letra", false},   {"pos", "esq"},      {"tam", 100},
-                   {"travado", false}, {"x", nullptr},    {"y", nullptr},      {"canto", "livre"},
-                   {"opac", 100},      {"estilo", "barras"}, {"cor", "#c77bff"}, {"qtd", 120},
-                   {"esp", 100},       {"alt", 100},      {"giro", 30},        {"brilho", 60},
-                   {"ondas", true},    {"capa", true},    {"forma", "redonda"}, {"gira", false},
-                   {"sombra", 70},     {"titulo", false}, {"pausa", "vu"},     {"fps", 45},
-                   {"coberto", true},  {"movido", false}, {"em_cima", false},  {"atalho", atalho(87, "Ctrl + Alt + W")}};
+  return Documento{
+      {"ligado", false},  {"letra", false},     {"pos", "esq"},       {"tam", 100},
+      {"travado", false}, {"x", nullptr},       {"y", nullptr},       {"canto", "livre"},
+      {"opac", 100},      {"estilo", "barras"}, {"cor", "#c77bff"},   {"qtd", 120},
+      {"esp", 100},       {"alt", 100},         {"giro", 30},         {"brilho", 60},
+      {"ondas", true},    {"capa", true},       {"forma", "redonda"}, {"gira", false},
+      {"sombra", 70},     {"titulo", false},    {"pausa", "vu"},      {"fps", 45},
+      {"coberto", true},  {"movido", false},    {"em_cima", false},   {"atalho", atalho(87, "Ctrl + Alt + W")}};
 }
 
 Documento padrao_letra() {
-  return Documento{{"fonte", "Inter"}, {"tam", 100},        {"caixa", false},   {"cor", "#ffffff"},
+  return Documento{{"fonte", "Inter"}, {"tam", 100},        {"caixa", false},  {"cor", "#ffffff"},
                    {"sombra", 50},     {"anim", "palavra"}, {"adiantar", 100}, {"v", 0}};
 }
 
@@ -139,7 +148,9 @@ Documento carregar_documento(const plataforma::Sistema& s, std::string_view arqu
   return padrao;
 }
 
-Documento carregar_widget(const plataforma::Sistema& s) { return carregar_documento(s, arquivo_widget, padrao_widget()); }
+Documento carregar_widget(const plataforma::Sistema& s) {
+  return carregar_documento(s, arquivo_widget, padrao_widget());
+}
 Documento carregar_letra(const plataforma::Sistema& s) { return carregar_documento(s, arquivo_letra, padrao_letra()); }
 
 void salvar_documento(const plataforma::Sistema& s, std::string_view arquivo, const Documento& documento) {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
-#include "config/configuracao.h"
-#include "json/escrita.h"
-#include "plataforma/sistema.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace controlador {
 struct Controlador;

@@ -1,16 +1,16 @@
-#include "ajustes/linhas.h"
+#include "nucleo/ajustes/linhas.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ajustes/documentos.h"
-#include "audio/dispositivos.h"
-#include "comum/numeros.h"
-#include "comum/utf.h"
-#include "controlador/estado.h"
-#include "json/valores.h"
-#include "letra/busca.h"
-#include "sistema/autostart.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/letra/busca.h"
+#include "nucleo/sistema/autostart.h"
 
 namespace ajustes {
 
@@ -71,8 +71,8 @@ LinhaAjuste linha_escolha(const Leitor& ler, std::string_view rotulo, std::strin
   return l;
 }
 
-LinhaAjuste linha_botao(std::string_view rotulo, std::string_view ajuda, std::string_view chave,
-                        std::string_view texto, float largura, bool destaque) {
+LinhaAjuste linha_botao(std::string_view rotulo, std::string_view ajuda, std::string_view chave, std::string_view texto,
+                        float largura, bool destaque) {
   LinhaAjuste l = base(rotulo, ajuda, chave, tipo_linha::botao);
   l.texto_botao = texto;
   l.largura_item = l.largura_controle = largura;
@@ -80,8 +80,8 @@ LinhaAjuste linha_botao(std::string_view rotulo, std::string_view ajuda, std::st
   return l;
 }
 
-LinhaAjuste linha_deslizante(const Leitor& ler, std::string_view rotulo, std::string_view ajuda,
-                             std::string_view chave, int32_t minimo, int32_t maximo, std::string_view unidade) {
+LinhaAjuste linha_deslizante(const Leitor& ler, std::string_view rotulo, std::string_view ajuda, std::string_view chave,
+                             int32_t minimo, int32_t maximo, std::string_view unidade) {
   LinhaAjuste l = base(rotulo, ajuda, chave, tipo_linha::deslizante);
   const json::Valor atual = ler.ler(chave).atual;
   int32_t posicao = minimo;
@@ -144,8 +144,8 @@ LinhaAjuste linha_atalho(const Leitor& ler, const EstadoCaptura& estado) {
   } else {
     const json::Valor* mods = atalho ? json::membro(*atalho, "mods") : nullptr;
     const json::Valor* vk = atalho ? json::membro(*atalho, "vk") : nullptr;
-    l.alterado = !(atalho && atalho->is_object() && mods && vk && iguais(*mods, json::Valor(3)) &&
-                   iguais(*vk, json::Valor(68)));
+    l.alterado =
+        !(atalho && atalho->is_object() && mods && vk && iguais(*mods, json::Valor(3)) && iguais(*vk, json::Valor(68)));
   }
   l.largura_item = 170;
   l.largura_controle = 240;
@@ -218,8 +218,10 @@ LinhaAjuste linha_atualizacao(const controlador::Controlador& c) {
   } else if (estado == "baixando") {
     const json::Valor* p = json::membro(att, "progresso");
     uint64_t progresso = 0;
-    if (p && p->is_number_unsigned()) progresso = p->get<uint64_t>();
-    else if (p && p->is_number_integer() && p->get<int64_t>() >= 0) progresso = static_cast<uint64_t>(p->get<int64_t>());
+    if (p && p->is_number_unsigned())
+      progresso = p->get<uint64_t>();
+    else if (p && p->is_number_integer() && p->get<int64_t>() >= 0)
+      progresso = static_cast<uint64_t>(p->get<int64_t>());
     status = "Baixando a versão " + versao + "… " + std::to_string(progresso) + "%";
     botao = "Aguarde…";
     destaque = false;
@@ -238,17 +240,15 @@ LinhaAjuste linha_atualizacao(const controlador::Controlador& c) {
   return linha_botao("Atualizações", ajuda, "att", botao, 180, destaque);
 }
 
-void aba_geral(const controlador::Controlador& c, const Leitor& ler, const EstadoCaptura& estado,
-               PaginaAjustes& p) {
+void aba_geral(const controlador::Controlador& c, const Leitor& ler, const EstadoCaptura& estado, PaginaAjustes& p) {
   LinhaAjuste iniciar = base("Iniciar com o Windows", "Abre minimizado, perto do relógio, quando você liga o PC.",
                              "iniciar", tipo_linha::alternar);
   iniciar.ligado = sistema::ler_inicializacao(c.sistema, sistema::nome_inicializacao);
   iniciar.largura_controle = largura_alternar;
   p.secoes.push_back(secao("Inicialização e atalho", {std::move(iniciar), linha_atalho(ler, estado)}));
   p.secoes.push_back(secao("PRAVEX Pocket · early access", {linha_celular(c)}));
-  p.secoes.push_back(secao("Atualizações", {linha_atualizacao(c),
-                                            linha_alternar(ler, "Verificar ao abrir o PRAVEX", "",
-                                                           "c:atualizar_auto", true)}));
+  p.secoes.push_back(secao("Atualizações", {linha_atualizacao(c), linha_alternar(ler, "Verificar ao abrir o PRAVEX", "",
+                                                                                 "c:atualizar_auto", true)}));
 }
 
 // ---- Tabs 1 and 2, Aparência and the overlay.
@@ -282,25 +282,24 @@ void aba_mostrador(const Leitor& ler, PaginaAjustes& p) {
   }
   cor.largura_controle = 220;
   cor.alterado = ler.mudou(cor.chave);
-  p.secoes.push_back(secao(
-      "Aparência do overlay",
-      {linha_escolha(ler, "Estilo", "", "c:mostrador_estilo", {{"redondo", "Redondo"}, {"reto", "Reto"}}, 96, true),
-       std::move(cor),
-       linha_escolha(ler, "Posição", "", "c:mostrador_canto",
-                     {{"sup_esq", "Sup. esquerdo"},
-                      {"sup_dir", "Sup. direito"},
-                      {"inf_esq", "Inf. esquerdo"},
-                      {"inf_dir", "Inf. direito"}},
-                     112, true)}));
+  p.secoes.push_back(secao("Aparência do overlay", {linha_escolha(ler, "Estilo", "", "c:mostrador_estilo",
+                                                                  {{"redondo", "Redondo"}, {"reto", "Reto"}}, 96, true),
+                                                    std::move(cor),
+                                                    linha_escolha(ler, "Posição", "", "c:mostrador_canto",
+                                                                  {{"sup_esq", "Sup. esquerdo"},
+                                                                   {"sup_dir", "Sup. direito"},
+                                                                   {"inf_esq", "Inf. esquerdo"},
+                                                                   {"inf_dir", "Inf. direito"}},
+                                                                  112, true)}));
   p.nota =
       "Em jogos em tela cheia exclusiva o overlay pode não aparecer (o Windows não deixa nada por cima). Use o modo "
       "“Janela sem bordas” do jogo.";
 }
 
 void aba_aparencia(const Leitor& ler, PaginaAjustes& p) {
-  p.secoes.push_back(secao("Cores", {linha_escolha(ler, "Tema", "Dark, Light ou PRAVEX. Troca na hora.", "c:tema",
-                                                   {{"pravex", "PRAVEX"}, {"escuro", "Dark"}, {"claro", "Light"}},
-                                                   96, true)}));
+  p.secoes.push_back(
+      secao("Cores", {linha_escolha(ler, "Tema", "Dark, Light ou PRAVEX. Troca na hora.", "c:tema",
+                                    {{"pravex", "PRAVEX"}, {"escuro", "Dark"}, {"claro", "Light"}}, 96, true)}));
   p.secoes.push_back(secao(
       "Medidores e controles",
       {linha_alternar(ler, "VU meter",
@@ -317,14 +316,15 @@ void aba_aparencia(const Leitor& ler, PaginaAjustes& p) {
 void subaba_modo_view(const Leitor& ler, bool aberto, PaginaAjustes& p) {
   p.secoes.push_back(secao("Janela", {linha_botao("Janela do Modo View", "Também abre pelo botão do Início.",
                                                   "abrir_view", aberto ? "Fechar" : "Abrir", 110, !aberto)}));
-  p.secoes.push_back(secao(
-      "Letra", {linha_alternar(ler, "Mostrar a letra", "", "v:letra", true),
-                linha_escolha(ler, "Posição da letra", "", "v:pos",
-                              {{"esq", "Esquerda"}, {"centro", "Centro"}, {"dir", "Direita"}}, 96, true)}));
-  p.secoes.push_back(secao("Capa e visualizador",
-                           {linha_alternar(ler, "Mostrar só a capa", "A capa grande, sem o VU em volta.", "v:capa", true),
-                            linha_deslizante(ler, "Giro do VU", "", "v:giro", 0, 100, "%"),
-                            linha_deslizante(ler, "Sensibilidade", "Das ondas no grave.", "v:sens", 0, 100, "%")}));
+  p.secoes.push_back(
+      secao("Letra", {linha_alternar(ler, "Mostrar a letra", "", "v:letra", true),
+                      linha_escolha(ler, "Posição da letra", "", "v:pos",
+                                    {{"esq", "Esquerda"}, {"centro", "Centro"}, {"dir", "Direita"}}, 96, true)}));
+  p.secoes.push_back(
+      secao("Capa e visualizador",
+            {linha_alternar(ler, "Mostrar só a capa", "A capa grande, sem o VU em volta.", "v:capa", true),
+             linha_deslizante(ler, "Giro do VU", "", "v:giro", 0, 100, "%"),
+             linha_deslizante(ler, "Sensibilidade", "Das ondas no grave.", "v:sens", 0, 100, "%")}));
 }
 
 void subaba_widget(const Leitor& ler, const EstadoCaptura& estado, PaginaAjustes& p) {
@@ -333,14 +333,16 @@ void subaba_widget(const Leitor& ler, const EstadoCaptura& estado, PaginaAjustes
   const json::Valor* movido = json::membro(w, "movido");
   const bool foi_movido = movido && movido->is_boolean() && movido->get<bool>();
 
-  LinhaAjuste ligar = linha_alternar(ler, "Ligar widget", "Sobre o papel de parede, atrás das janelas.", "w:ligado", false);
-  p.secoes.push_back(secao("Widget", {std::move(ligar),
-                                      linha_deslizante(ler, "Tamanho", "O máximo depende da sua tela.", "w:tam", 50, 400, "%"),
-                                      linha_deslizante(ler, "Opacidade", "", "w:opac", 20, 100, "%")}));
+  LinhaAjuste ligar =
+      linha_alternar(ler, "Ligar widget", "Sobre o papel de parede, atrás das janelas.", "w:ligado", false);
+  p.secoes.push_back(
+      secao("Widget",
+            {std::move(ligar), linha_deslizante(ler, "Tamanho", "O máximo depende da sua tela.", "w:tam", 50, 400, "%"),
+             linha_deslizante(ler, "Opacidade", "", "w:opac", 20, 100, "%")}));
 
-  LinhaAjuste pos_lado = linha_escolha(ler, "Posição na tela", "Livre: arraste com o mouse.", "w:@lado",
-                                       {{"livre", "Livre"}, {"e", "Esquerda"}, {"c", "Centro"}, {"d", "Direita"}}, 84,
-                                       false);
+  LinhaAjuste pos_lado =
+      linha_escolha(ler, "Posição na tela", "Livre: arraste com o mouse.", "w:@lado",
+                    {{"livre", "Livre"}, {"e", "Esquerda"}, {"c", "Centro"}, {"d", "Direita"}}, 84, false);
   pos_lado.valor = canto.lado.value_or("livre");
   pos_lado.alterado = canto.texto != "livre" || foi_movido;
   LinhaAjuste pos_altura =
@@ -358,53 +360,51 @@ void subaba_widget(const Leitor& ler, const EstadoCaptura& estado, PaginaAjustes
     const bool capturando = estado.alvo_captura == "widget";
     const json::Valor* atalho = json::membro(w, "atalho");
     const json::Valor* texto = atalho ? texto_nao_vazio(json::membro(*atalho, "texto")) : nullptr;
-    LinhaAjuste b = linha_botao("Atalho para abrir/fechar",
-                                "Mostra ou esconde o widget de qualquer lugar. Clique para trocar.", "w:atalho_botao",
-                                capturando ? std::string(aperte_as_teclas)
-                                           : (texto ? texto->get<std::string>() : std::string("Definir")),
-                                170, capturando);
+    LinhaAjuste b = linha_botao(
+        "Atalho para abrir/fechar", "Mostra ou esconde o widget de qualquer lugar. Clique para trocar.",
+        "w:atalho_botao",
+        capturando ? std::string(aperte_as_teclas) : (texto ? texto->get<std::string>() : std::string("Definir")), 170,
+        capturando);
     b.alterado = !atalho || !iguais(*atalho, padrao_widget()["atalho"]);
     posicao.push_back(std::move(b));
   }
   p.secoes.push_back(secao("Posição na área de trabalho", std::move(posicao)));
 
-  p.secoes.push_back(secao(
-      "Visualizador",
-      {linha_escolha(ler, "Estilo", "", "w:estilo",
-                     {{"barras", "Barras"}, {"pontos", "Pontos"}, {"onda", "Onda"}, {"off", "Nenhum"}}, 84, true),
-       linha_cor(ler, "Cor", "w:cor", {"#c77bff", "#3b9bff", "#35d39a", "#ff5c74", "#ffb648", "#ffffff", "capa"}),
-       linha_deslizante(ler, "Quantidade de barras", "", "w:qtd", 32, 160, ""),
-       linha_deslizante(ler, "Espessura", "", "w:esp", 40, 220, "%"),
-       linha_deslizante(ler, "Altura", "", "w:alt", 40, 180, "%"),
-       linha_deslizante(ler, "Giro", "", "w:giro", 0, 100, "%"),
-       linha_deslizante(ler, "Brilho", "", "w:brilho", 0, 100, "%"),
-       linha_alternar(ler, "Ondas no grave", "", "w:ondas", true)}));
-  p.secoes.push_back(secao(
-      "Capa", {linha_alternar(ler, "Mostrar capa", "", "w:capa", true),
-               linha_escolha(ler, "Formato", "", "w:forma",
-                             {{"redonda", "Redonda"}, {"quadrada", "Quadrada"}, {"disco", "Disco"}}, 96, true),
-               linha_alternar(ler, "Girar como um disco", "", "w:gira", true),
-               linha_deslizante(ler, "Sombra", "", "w:sombra", 0, 100, "%")}));
+  p.secoes.push_back(
+      secao("Visualizador",
+            {linha_escolha(ler, "Estilo", "", "w:estilo",
+                           {{"barras", "Barras"}, {"pontos", "Pontos"}, {"onda", "Onda"}, {"off", "Nenhum"}}, 84, true),
+             linha_cor(ler, "Cor", "w:cor", {"#c77bff", "#3b9bff", "#35d39a", "#ff5c74", "#ffb648", "#ffffff", "capa"}),
+             linha_deslizante(ler, "Quantidade de barras", "", "w:qtd", 32, 160, ""),
+             linha_deslizante(ler, "Espessura", "", "w:esp", 40, 220, "%"),
+             linha_deslizante(ler, "Altura", "", "w:alt", 40, 180, "%"),
+             linha_deslizante(ler, "Giro", "", "w:giro", 0, 100, "%"),
+             linha_deslizante(ler, "Brilho", "", "w:brilho", 0, 100, "%"),
+             linha_alternar(ler, "Ondas no grave", "", "w:ondas", true)}));
+  p.secoes.push_back(
+      secao("Capa", {linha_alternar(ler, "Mostrar capa", "", "w:capa", true),
+                     linha_escolha(ler, "Formato", "", "w:forma",
+                                   {{"redonda", "Redonda"}, {"quadrada", "Quadrada"}, {"disco", "Disco"}}, 96, true),
+                     linha_alternar(ler, "Girar como um disco", "", "w:gira", true),
+                     linha_deslizante(ler, "Sombra", "", "w:sombra", 0, 100, "%")}));
   LinhaAjuste simular = base("Simular pausa", "Só na amostra.", "simular_pausa", tipo_linha::alternar);
   simular.largura_controle = largura_alternar;
   p.secoes.push_back(secao(
-      "Comportamento",
-      {linha_escolha(ler, "Ao pausar", "", "w:pausa", {{"vu", "Sumir o VU"}, {"tudo", "Sumir tudo"}, {"nada", "Manter"}},
-                     96, true),
-       std::move(simular),
-       linha_escolha(ler, "Animação", "Mais suave gasta mais processador.", "w:fps",
-                     {{"30", "Econômica"}, {"45", "Normal"}, {"60", "Suave"}}, 96, true),
-       linha_alternar(ler, "Parar quando coberto", "Poupa o processador quando há janelas por cima.", "w:coberto",
-                      true)}));
+      "Comportamento", {linha_escolha(ler, "Ao pausar", "", "w:pausa",
+                                      {{"vu", "Sumir o VU"}, {"tudo", "Sumir tudo"}, {"nada", "Manter"}}, 96, true),
+                        std::move(simular),
+                        linha_escolha(ler, "Animação", "Mais suave gasta mais processador.", "w:fps",
+                                      {{"30", "Econômica"}, {"45", "Normal"}, {"60", "Suave"}}, 96, true),
+                        linha_alternar(ler, "Parar quando coberto", "Poupa o processador quando há janelas por cima.",
+                                       "w:coberto", true)}));
 }
 
 void subaba_letra(const Leitor& ler, PaginaAjustes& p) {
-  p.secoes.push_back(secao(
-      "Letra e nome da música no widget",
-      {linha_alternar(ler, "Letra no widget", "", "w:letra", true),
-       linha_escolha(ler, "Posição da letra", "", "w:pos",
-                     {{"esq", "Esquerda"}, {"centro", "Embaixo"}, {"dir", "Direita"}}, 96, true),
-       linha_alternar(ler, "Nome da música e artista", "", "w:titulo", true)}));
+  p.secoes.push_back(secao("Letra e nome da música no widget",
+                           {linha_alternar(ler, "Letra no widget", "", "w:letra", true),
+                            linha_escolha(ler, "Posição da letra", "", "w:pos",
+                                          {{"esq", "Esquerda"}, {"centro", "Embaixo"}, {"dir", "Direita"}}, 96, true),
+                            linha_alternar(ler, "Nome da música e artista", "", "w:titulo", true)}));
   const Documento doc_letra = carregar_documento(ler.sistema, arquivo_letra, padrao_letra());
   const json::Valor* fonte = json::membro(doc_letra, "fonte");
   LinhaAjuste botao_fonte = linha_botao("Fonte", "", "l:fonte_botao",
@@ -419,11 +419,10 @@ void subaba_letra(const Leitor& ler, PaginaAjustes& p) {
                         "l:adiantar", -1000, 1000, " ms"),
        linha_alternar(ler, "MAIÚSCULAS", "", "l:caixa", true)}));
   p.secoes.push_back(secao(
-      "Cor e efeitos",
-      {linha_cor(ler, "Cor da letra", "l:cor", {"#ffffff", "#c77bff", "#35d39a", "#ffb648", "capa"}),
-       linha_deslizante(ler, "Sombra da letra", "", "l:sombra", 0, 100, "%"),
-       linha_escolha(ler, "Animação", "", "l:anim", {{"palavra", "Palavra por palavra"}, {"linha", "Linha inteira"}},
-                     140, true)}));
+      "Cor e efeitos", {linha_cor(ler, "Cor da letra", "l:cor", {"#ffffff", "#c77bff", "#35d39a", "#ffb648", "capa"}),
+                        linha_deslizante(ler, "Sombra da letra", "", "l:sombra", 0, 100, "%"),
+                        linha_escolha(ler, "Animação", "", "l:anim",
+                                      {{"palavra", "Palavra por palavra"}, {"linha", "Linha inteira"}}, 140, true)}));
   p.nota = "Com a letra ligada, o nome da música vai ao " + letra::host_padrao() + ".";
 }
 
@@ -476,14 +475,20 @@ std::string nome_dispositivo_padrao(const controlador::Controlador& c, bool said
   return *d->nome;
 }
 
-PaginaAjustes montar_linhas(const controlador::Controlador& c, const EstadoCaptura& estado, int32_t aba,
-                            int32_t subaba, bool modo_view_aberto) {
+PaginaAjustes montar_linhas(const controlador::Controlador& c, const EstadoCaptura& estado, int32_t aba, int32_t subaba,
+                            bool modo_view_aberto) {
   const Leitor ler{c.sistema, c.config};
   PaginaAjustes p;
   switch (aba) {
-    case 0: aba_geral(c, ler, estado, p); break;
-    case 1: aba_aparencia(ler, p); break;
-    case 2: aba_mostrador(ler, p); break;
+    case 0:
+      aba_geral(c, ler, estado, p);
+      break;
+    case 1:
+      aba_aparencia(ler, p);
+      break;
+    case 2:
+      aba_mostrador(ler, p);
+      break;
     case 3:
       if (subaba == 0)
         subaba_modo_view(ler, modo_view_aberto, p);
@@ -492,8 +497,11 @@ PaginaAjustes montar_linhas(const controlador::Controlador& c, const EstadoCaptu
       else
         subaba_letra(ler, p);
       break;
-    case 4: aba_audio(c, ler, p); break;
-    default: break;
+    case 4:
+      aba_audio(c, ler, p);
+      break;
+    default:
+      break;
   }
   return p;
 }

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "json/escrita.h"
-#include "ui/cor.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/ui/cor.h"
 
 namespace controlador {
 struct Controlador;
@@ -86,8 +86,8 @@ struct PaginaAjustes {
 // Tabs: 0 Geral, 1 Aparência (with the overlay block of tab 2), 2 the
 // overlay block alone, 3 Lyrics, 4 Áudio; anything else gives nothing. The
 // sub-tab matters for tab 3 only: 0 Modo View, 1 Widget, any other Letra.
-PaginaAjustes montar_linhas(const controlador::Controlador& c, const EstadoCaptura& estado, int32_t aba,
-                            int32_t subaba, bool modo_view_aberto);
+PaginaAjustes montar_linhas(const controlador::Controlador& c, const EstadoCaptura& estado, int32_t aba, int32_t subaba,
+                            bool modo_view_aberto);
 
 // widget.json's `canto`: "livre", or a height letter (s, m, i) and a side
 // letter (e, c, d). A text that is not two ASCII bytes has no letters.

@@ -1,13 +1,13 @@
-#include "apps/escolha.h"
+#include "nucleo/apps/escolha.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_set>
 
-#include "apps/identidade.h"
-#include "comum/utf.h"
-#include "processos/processos.h"
+#include "nucleo/apps/identidade.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/processos/processos.h"
 
 namespace apps {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/nomes.h"
-#include "audio/motor.h"
-#include "json/valores.h"
-#include "plataforma/sistema.h"
+#include "nucleo/apps/nomes.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace apps {
 

@@ -1,10 +1,10 @@
-#include "apps/icones.h"
+#include "nucleo/apps/icones.h"
 
 #include <png.h>
 
 #include <algorithm>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace apps {
 

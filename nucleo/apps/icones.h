@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "imagem/imagem_rgba.h"
-#include "plataforma/sistema.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace apps {
 

@@ -1,10 +1,10 @@
-#include "apps/identidade.h"
+#include "nucleo/apps/identidade.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "processos/processos.h"
+#include "nucleo/processos/processos.h"
 
 namespace apps {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/processos.h"
+#include "nucleo/plataforma/processos.h"
 
 namespace apps {
 

@@ -1,4 +1,4 @@
-#include "apps/nomes.h"
+#include "nucleo/apps/nomes.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace apps {
 

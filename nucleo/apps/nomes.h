@@ -10,9 +10,9 @@
 #include <string>
 #include <unordered_set>
 
-#include "audio/motor.h"
-#include "json/valores.h"
-#include "plataforma/recursos_exe.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/plataforma/recursos_exe.h"
 
 namespace apps {
 

@@ -1,10 +1,10 @@
-#include "audio/dispositivos.h"
+#include "nucleo/audio/dispositivos.h"
 
 #include <algorithm>
 
-#include "audio/motor.h"
-#include "comum/utf.h"
-#include "erros/registro.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/erros/registro.h"
 
 namespace audio {
 

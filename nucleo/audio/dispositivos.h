@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/sistema.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace audio {
 

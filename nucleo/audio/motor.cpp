@@ -1,11 +1,11 @@
-#include "audio/motor.h"
+#include "nucleo/audio/motor.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/numeros.h"
-#include "comum/utf.h"
-#include "processos/processos.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/processos/processos.h"
 
 namespace audio {
 

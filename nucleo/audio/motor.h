@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "plataforma/sistema.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace audio {
 

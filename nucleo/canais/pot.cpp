@@ -1,4 +1,4 @@
-#include "canais/pot.h"
+#include "nucleo/canais/pot.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "capa/paleta.h"
+#include "nucleo/capa/paleta.h"
 
 #include <algorithm>
 #include <limits>

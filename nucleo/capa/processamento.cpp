@@ -1,11 +1,11 @@
-#include "capa/processamento.h"
+#include "nucleo/capa/processamento.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/utf.h"
-#include "graficos/cor.h"
-#include "imagem/redimensionar.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/graficos/cor.h"
+#include "nucleo/imagem/redimensionar.h"
 
 namespace capa {
 

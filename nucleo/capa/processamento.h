@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imagem/imagem_rgba.h"
+#include "nucleo/imagem/imagem_rgba.h"
 
 namespace capa {
 

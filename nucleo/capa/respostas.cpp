@@ -1,14 +1,14 @@
-#include "capa/respostas.h"
+#include "nucleo/capa/respostas.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "capa/paleta.h"
-#include "comum/base64.h"
-#include "erros/registro.h"
-#include "imagem/codificar_jpeg.h"
-#include "imagem/decodificar.h"
-#include "imagem/redimensionar.h"
+#include "nucleo/capa/paleta.h"
+#include "nucleo/comum/base64.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/imagem/codificar_jpeg.h"
+#include "nucleo/imagem/decodificar.h"
+#include "nucleo/imagem/redimensionar.h"
 
 namespace capa {
 namespace {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "imagem/imagem_rgba.h"
-#include "json/escrita.h"
-#include "midia/estado.h"
-#include "plataforma/sistema.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/midia/estado.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace capa {
 

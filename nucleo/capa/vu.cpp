@@ -1,4 +1,4 @@
-#include "capa/vu.h"
+#include "nucleo/capa/vu.h"
 
 namespace capa {
 

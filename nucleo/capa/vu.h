@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "plataforma/relogio.h"
-#include "vu/medidor.h"
+#include "nucleo/plataforma/relogio.h"
+#include "nucleo/vu/medidor.h"
 
 namespace capa {
 

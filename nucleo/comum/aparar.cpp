@@ -1,4 +1,4 @@
-#include "comum/aparar.h"
+#include "nucleo/comum/aparar.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

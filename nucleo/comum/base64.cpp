@@ -1,4 +1,4 @@
-#include "comum/base64.h"
+#include "nucleo/comum/base64.h"
 
 #include <openssl/evp.h>
 

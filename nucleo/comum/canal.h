@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "plataforma/relogio.h"
+#include "nucleo/plataforma/relogio.h"
 
 namespace comum {
 
@@ -97,8 +97,7 @@ class Receptor {
   std::optional<T> receber_por(plataforma::Relogio& relogio, std::chrono::nanoseconds prazo) {
     if (!estado_) return std::nullopt;
     std::unique_lock g(estado_->trava);
-    relogio.esperar(g, estado_->sinal, prazo,
-                    [&] { return !estado_->fila.empty() || estado_->emissores == 0; });
+    relogio.esperar(g, estado_->sinal, prazo, [&] { return !estado_->fila.empty() || estado_->emissores == 0; });
     return retirar();
   }
 

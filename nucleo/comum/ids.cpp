@@ -1,4 +1,4 @@
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
 
 #include <openssl/rand.h>
 

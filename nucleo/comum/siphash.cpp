@@ -1,4 +1,4 @@
-#include "comum/siphash.h"
+#include "nucleo/comum/siphash.h"
 
 #include <bit>
 

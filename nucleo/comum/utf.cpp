@@ -1,4 +1,4 @@
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>

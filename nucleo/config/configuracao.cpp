@@ -1,13 +1,13 @@
-#include "config/configuracao.h"
+#include "nucleo/config/configuracao.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/caminho.h"
-#include "comum/numeros.h"
-#include "config/pasta.h"
-#include "display/estado.h"
-#include "json/valores.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/config/pasta.h"
+#include "nucleo/display/estado.h"
+#include "nucleo/json/valores.h"
 
 namespace config {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "json/escrita.h"
-#include "plataforma/sistema.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace config {
 

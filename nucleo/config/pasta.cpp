@@ -1,9 +1,9 @@
-#include "config/pasta.h"
+#include "nucleo/config/pasta.h"
 
 #include <array>
 #include <string_view>
 
-#include "comum/caminho.h"
+#include "nucleo/comum/caminho.h"
 
 namespace config {
 
@@ -18,7 +18,7 @@ namespace {
 // The documents written through a replace, and the suffix the replace adds:
 // ".tmp-" and eight lower-case hexadecimal digits.
 constexpr std::array<std::string_view, 6> documentos = {"config.json", "config.json.ilegivel", "widget.json",
-                                                         "letra.json",  "modo-view.json",       "macros.json"};
+                                                        "letra.json",  "modo-view.json",       "macros.json"};
 constexpr std::string_view marca_temporario = ".tmp-";
 constexpr std::size_t digitos_temporario = 8;
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "plataforma/ambiente.h"
-#include "plataforma/arquivos.h"
+#include "nucleo/plataforma/ambiente.h"
+#include "nucleo/plataforma/arquivos.h"
 
 namespace config {
 

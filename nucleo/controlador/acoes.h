@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "midi/conexao.h"
+#include "nucleo/midi/conexao.h"
 
 namespace controlador {
 

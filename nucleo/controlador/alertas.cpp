@@ -1,9 +1,9 @@
-#include "controlador/alertas.h"
+#include "nucleo/controlador/alertas.h"
 
 #include <algorithm>
 
-#include "controlador/estado.h"
-#include "controlador/tempo.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/tempo.h"
 
 namespace controlador {
 

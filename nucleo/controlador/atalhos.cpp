@@ -1,9 +1,9 @@
 #include <fmt/format.h>
 
-#include "controlador/macros.h"
-#include "erros/registro.h"
-#include "json/valores.h"
-#include "macros/documento.h"
+#include "nucleo/controlador/macros.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/macros/documento.h"
 
 namespace controlador {
 
@@ -33,16 +33,19 @@ void registrar_atalhos(Controlador& c) {
     const json::Valor& atalho = a ? *a : vazio;
     auto e = EscutaAtalho::iniciar(c.sistema, c.notificador, baixos_32(json::membro(atalho, "mods"), mods_padrao),
                                    baixos_32(json::membro(atalho, "vk"), vk_padrao), evento::AtalhoPrincipal{});
-    if (e.estado() == EscutaAtalho::Estado::registrado) c.atalho_principal = std::move(e);
+    if (e.estado() == EscutaAtalho::Estado::registrado)
+      c.atalho_principal = std::move(e);
     else
       erros::anotar(c.sistema,
                     fmt::format("atalho {} não registrado (em uso?)", texto_exato(json::membro(atalho, "texto"))));
   }
   if (c.atalho_widget_pedido.ligado && !c.capturando_atalho) {
-    auto e = EscutaAtalho::iniciar(c.sistema, c.notificador, c.atalho_widget_pedido.mods,
-                                   c.atalho_widget_pedido.tecla, evento::AtalhoWidget{});
-    if (e.estado() == EscutaAtalho::Estado::registrado) c.atalho_widget = std::move(e);
-    else erros::anotar(c.sistema, "atalho do widget não registrado (em uso?)");
+    auto e = EscutaAtalho::iniciar(c.sistema, c.notificador, c.atalho_widget_pedido.mods, c.atalho_widget_pedido.tecla,
+                                   evento::AtalhoWidget{});
+    if (e.estado() == EscutaAtalho::Estado::registrado)
+      c.atalho_widget = std::move(e);
+    else
+      erros::anotar(c.sistema, "atalho do widget não registrado (em uso?)");
   }
 }
 
@@ -66,8 +69,10 @@ void registrar_atalhos_macros(Controlador& c) {
       continue;
     }
     auto e = EscutaAtalho::iniciar(c.sistema, c.notificador, bits, vk, evento::ExecutarMacro{id});
-    if (e.estado() == EscutaAtalho::Estado::registrado) c.atalhos_macros[id] = std::move(e);
-    else erros::anotar(c.sistema, em_uso);
+    if (e.estado() == EscutaAtalho::Estado::registrado)
+      c.atalhos_macros[id] = std::move(e);
+    else
+      erros::anotar(c.sistema, em_uso);
   }
 }
 

@@ -1,19 +1,18 @@
-#include "controlador/atualizacao.h"
+#include "nucleo/controlador/atualizacao.h"
 
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 #include <pthread.h>
 
-#include <system_error>
 #include <atomic>
+#include <system_error>
 #include <thread>
 
-#include <openssl/crypto.h>
-
-#include "controlador/pedidos.h"
-#include "erros/registro.h"
-#include "json/valores.h"
-#include "registro/registro.h"
-#include "sistema/atualizacao.h"
+#include "nucleo/controlador/pedidos.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/registro/registro.h"
+#include "nucleo/sistema/atualizacao.h"
 
 namespace controlador {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "controlador/estado.h"
-#include "http/http.h"
-#include "plataforma/registro.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/http/http.h"
+#include "nucleo/plataforma/registro.h"
 
 namespace controlador {
 

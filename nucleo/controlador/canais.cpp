@@ -1,4 +1,4 @@
-#include "controlador/canais.h"
+#include "nucleo/controlador/canais.h"
 
 #include <fmt/format.h>
 
@@ -6,14 +6,14 @@
 #include <cmath>
 #include <vector>
 
-#include "apps/nomes.h"
-#include "comum/numeros.h"
-#include "controlador/config.h"
-#include "controlador/mudos.h"
-#include "controlador/tempo.h"
-#include "erros/registro.h"
-#include "json/valores.h"
-#include "midia/apps.h"
+#include "nucleo/apps/nomes.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midia/apps.h"
 
 namespace controlador {
 

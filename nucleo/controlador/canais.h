@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "canais/pot.h"
-#include "controlador/estado.h"
+#include "nucleo/canais/pot.h"
+#include "nucleo/controlador/estado.h"
 
 namespace controlador {
 

@@ -1,27 +1,27 @@
-#include "controlador/comandos.h"
+#include "nucleo/controlador/comandos.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
-#include "apps/escolha.h"
-#include "apps/icones.h"
-#include "apps/nomes.h"
-#include "audio/motor.h"
-#include "capa/respostas.h"
-#include "comum/base64.h"
-#include "comum/numeros.h"
-#include "config/configuracao.h"
-#include "controlador/canais.h"
-#include "controlador/config.h"
-#include "controlador/mudos.h"
-#include "controlador/respostas.h"
-#include "controlador/tempo.h"
-#include "imagem/redimensionar.h"
-#include "json/parametros.h"
-#include "json/valores.h"
-#include "macros/execucao.h"
-#include "midia/estado.h"
+#include "nucleo/apps/escolha.h"
+#include "nucleo/apps/icones.h"
+#include "nucleo/apps/nomes.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/capa/respostas.h"
+#include "nucleo/comum/base64.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/respostas.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/imagem/redimensionar.h"
+#include "nucleo/json/parametros.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/macros/execucao.h"
+#include "nucleo/midia/estado.h"
 
 namespace controlador {
 
@@ -53,12 +53,12 @@ struct TeclaCelular {
   uint32_t vk;
 };
 constexpr std::array<TeclaCelular, 7> teclas_celular = {{{"volume_up", 175},
-                                                        {"volume_down", 174},
-                                                        {"volume_mute", 173},
-                                                        {"media_play_pause", 179},
-                                                        {"media_next", 176},
-                                                        {"media_previous", 177},
-                                                        {"print", 44}}};
+                                                         {"volume_down", 174},
+                                                         {"volume_mute", 173},
+                                                         {"media_play_pause", 179},
+                                                         {"media_next", 176},
+                                                         {"media_previous", 177},
+                                                         {"print", 44}}};
 
 constexpr uint32_t tamanho_icone = 64;
 constexpr uint8_t mudo_inalterado = audio::mudo_desconhecido;
@@ -102,8 +102,9 @@ void comando_midia(Controlador& c, const std::string& acao) {
 }
 
 RespostaComando capa_display(Controlador& c) {
-  return capa::get_capa_display(
-      c.sistema, c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt, c.capa_display);
+  return capa::get_capa_display(c.sistema,
+                                c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt,
+                                c.capa_display);
 }
 
 RespostaComando canal_volume(Controlador& c, std::size_t indice, double fracao) {
@@ -137,8 +138,10 @@ RespostaComando canal_alvo(Controlador& c, std::size_t indice, const std::string
   const auto lista = opcoes(c);
   if (std::none_of(lista.begin(), lista.end(), [&](const auto& e) { return e.valor == alvo; }))
     return erro_resposta("Aplicativo inválido.");
-  if (indice < canais_fixos) definir_alvo_canal(c, indice, alvo);
-  else definir_alvo_extra(c, indice - canais_fixos, alvo);
+  if (indice < canais_fixos)
+    definir_alvo_canal(c, indice, alvo);
+  else
+    definir_alvo_extra(c, indice - canais_fixos, alvo);
   return geral(c);
 }
 
@@ -232,16 +235,18 @@ RespostaComando comando_controlador(Controlador& c, const std::string& nome, con
 
 bool comando_do_controlador(std::string_view nome) {
   constexpr std::array<std::string_view, 19> nomes = {
-      "get_capa",  "get_capa_display", "get_state",   "get_pravex",   "get_display",   "get_icone",  "get_opcoes",
-      "mic_mudo",  "mic_volume",       "eq_ligar",    "eq_ganho",     "eq_perfil",     "canal_volume", "canal_mudo",
-      "canal_alvo", "canal_trocar",    "midia_comando", "midia_buscar", "__mobile_confiaveis"};
+      "get_capa",     "get_capa_display", "get_state",    "get_pravex",         "get_display",
+      "get_icone",    "get_opcoes",       "mic_mudo",     "mic_volume",         "eq_ligar",
+      "eq_ganho",     "eq_perfil",        "canal_volume", "canal_mudo",         "canal_alvo",
+      "canal_trocar", "midia_comando",    "midia_buscar", "__mobile_confiaveis"};
   return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
 }
 
 RespostaComando tecla_do_celular(Controlador& c, const TeclaCelular& t) {
   if ((t.nome == "media_next" || t.nome == "media_previous") && c.troca_episodio) {
-    c.troca_episodio->pedir_troca_episodio(t.nome == "media_next" ? "proxima" : "anterior",
-                                           [teclado = c.sistema.teclado, vk = t.vk] { macros::tocar_tecla(*teclado, vk); });
+    c.troca_episodio->pedir_troca_episodio(
+        t.nome == "media_next" ? "proxima" : "anterior",
+        [teclado = c.sistema.teclado, vk = t.vk] { macros::tocar_tecla(*teclado, vk); });
   } else {
     tocar_tecla(c, t.vk);
   }
@@ -335,9 +340,8 @@ RespostaComando despachar_comando(Controlador& c, const std::string& nome, const
   if (comando_do_controlador(nome)) return comando_controlador(c, nome, params);
   for (const auto& t : teclas_celular)
     if (nome == t.nome) return tecla_do_celular(c, t);
-  if (nome.starts_with("set_") &&
-      (nome == "set_master_volume" || nome == "set_mic_volume" || nome == "set_mic_mute" || nome == "set_app_volume" ||
-       nome == "set_app_mute" || nome == "set_equalizer"))
+  if (nome.starts_with("set_") && (nome == "set_master_volume" || nome == "set_mic_volume" || nome == "set_mic_mute" ||
+                                   nome == "set_app_volume" || nome == "set_app_mute" || nome == "set_equalizer"))
     return setter_do_celular(c, nome, params);
   return erro_resposta(nao_permitido);
 }

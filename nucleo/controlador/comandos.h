@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace controlador {
 

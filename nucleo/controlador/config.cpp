@@ -1,12 +1,12 @@
-#include "controlador/config.h"
+#include "nucleo/controlador/config.h"
 
 #include <fmt/format.h>
 
 #include <utility>
 
-#include "comum/caminho.h"
-#include "config/pasta.h"
-#include "erros/registro.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/config/pasta.h"
+#include "nucleo/erros/registro.h"
 
 namespace controlador {
 
@@ -22,7 +22,8 @@ bool guardar_ilegivel(Controlador& c, const std::string& caminho) {
   // A folder under the file's name is not the user's document to move: the
   // run keeps its settings in memory and leaves the folder where it is.
   if (arquivos.eh_pasta(caminho)) {
-    erros::anotar(c.sistema, fmt::format("salvar config: {} é uma pasta; as configurações não foram gravadas", caminho));
+    erros::anotar(c.sistema,
+                  fmt::format("salvar config: {} é uma pasta; as configurações não foram gravadas", caminho));
     return false;
   }
   auto bytes = arquivos.ler(caminho);

@@ -2,7 +2,7 @@
 // Writing the controller's configuration back to config.json.
 #include <string_view>
 
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace controlador {
 

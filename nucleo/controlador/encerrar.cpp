@@ -1,11 +1,11 @@
-#include "controlador/encerrar.h"
+#include "nucleo/controlador/encerrar.h"
 
 #include <algorithm>
 
-#include "controlador/canais.h"
-#include "controlador/config.h"
-#include "controlador/macros.h"
-#include "controlador/mudos.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/macros.h"
+#include "nucleo/controlador/mudos.h"
 
 namespace controlador {
 

@@ -2,7 +2,7 @@
 // The controller's shutdown: devices and listeners stop, what the program
 // muted is unmuted, the MIDI ports close, a pending equalizer change is
 // written and config.json is saved. A second call does nothing.
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace controlador {
 

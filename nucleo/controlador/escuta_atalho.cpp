@@ -1,11 +1,11 @@
-#include "controlador/escuta_atalho.h"
+#include "nucleo/controlador/escuta_atalho.h"
 
 #include <exception>
 #include <utility>
 
-#include "comum/canal.h"
-#include "controlador/pedidos.h"
-#include "erros/registro.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/controlador/pedidos.h"
+#include "nucleo/erros/registro.h"
 
 namespace controlador {
 
@@ -74,8 +74,10 @@ EscutaAtalho EscutaAtalho::iniciar(const plataforma::Sistema& sistema, Notificad
   // A closed channel (the thread ended without a word) is "not registered".
   const auto r = rx.receber().value_or(Relato{});
   e.id_thread_ = r.id_thread;
-  if (r.registrado) e.estado_ = Estado::registrado;
-  else e.parar();
+  if (r.registrado)
+    e.estado_ = Estado::registrado;
+  else
+    e.parar();
   return e;
 }
 

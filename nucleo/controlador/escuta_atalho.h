@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
-#include "controlador/mensagens.h"
-#include "plataforma/atalhos.h"
-#include "plataforma/sistema.h"
+#include "nucleo/controlador/mensagens.h"
+#include "nucleo/plataforma/atalhos.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace controlador {
 

@@ -1,16 +1,16 @@
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 #include <system_error>
 #include <utility>
 
-#include "audio/dispositivos.h"
-#include "config/pasta.h"
-#include "controlador/atualizacao.h"
-#include "controlador/pedidos.h"
-#include "display/trabalhador.h"
-#include "midi/dispositivo.h"
-#include "mobile/servidor.h"
-#include "json/valores.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/config/pasta.h"
+#include "nucleo/controlador/atualizacao.h"
+#include "nucleo/controlador/pedidos.h"
+#include "nucleo/display/trabalhador.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midi/dispositivo.h"
+#include "nucleo/mobile/servidor.h"
 
 namespace controlador {
 

@@ -12,24 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "audio/motor.h"
-#include "capa/respostas.h"
-#include "comum/canal.h"
-#include "config/configuracao.h"
-#include "controlador/acoes.h"
-#include "controlador/alertas.h"
-#include "controlador/escuta_atalho.h"
-#include "controlador/mensagens.h"
-#include "display/estado.h"
-#include "equalizador/apo.h"
-#include "macros/execucao.h"
-#include "midi/conexao.h"
-#include "midia/estado.h"
-#include "mobile/ponte.h"
-#include "plataforma/relogio.h"
-#include "plataforma/sistema.h"
-#include "registro/registro.h"
-#include "streaming/episodios.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/capa/respostas.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/acoes.h"
+#include "nucleo/controlador/alertas.h"
+#include "nucleo/controlador/escuta_atalho.h"
+#include "nucleo/controlador/mensagens.h"
+#include "nucleo/display/estado.h"
+#include "nucleo/equalizador/apo.h"
+#include "nucleo/macros/execucao.h"
+#include "nucleo/midi/conexao.h"
+#include "nucleo/midia/estado.h"
+#include "nucleo/mobile/ponte.h"
+#include "nucleo/plataforma/relogio.h"
+#include "nucleo/plataforma/sistema.h"
+#include "nucleo/registro/registro.h"
+#include "nucleo/streaming/episodios.h"
 
 namespace controlador {
 
@@ -183,7 +183,7 @@ struct Controlador {
   // Macros, hot keys, alerts, tasks, devices and update.
   json::Valor macros = json::Valor::array();  // the objects of macros.json
   macros::EstadoMacro estado_macro;
-  std::set<uint32_t> teclas_presas;           // virtual keys held down by macros
+  std::set<uint32_t> teclas_presas;                    // virtual keys held down by macros
   std::map<std::string, EscutaAtalho> atalhos_macros;  // by macro id
   EscutaAtalho atalho_principal, atalho_widget;
   AtalhoWidgetPedido atalho_widget_pedido;

@@ -1,23 +1,23 @@
-#include "controlador/eventos.h"
+#include "nucleo/controlador/eventos.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "comum/caminho.h"
-#include "controlador/alertas.h"
-#include "controlador/comandos.h"
-#include "controlador/config.h"
-#include "controlador/macros.h"
-#include "controlador/midi_entrada.h"
-#include "controlador/mudos.h"
-#include "controlador/tempo.h"
-#include "controlador/versao.h"
-#include "erros/registro.h"
-#include "json/valores.h"
-#include "midia/estado.h"
-#include "comum/utf.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/controlador/alertas.h"
+#include "nucleo/controlador/comandos.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/macros.h"
+#include "nucleo/controlador/midi_entrada.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/controlador/versao.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midia/estado.h"
 
 namespace controlador {
 
@@ -53,8 +53,8 @@ void botao_barra(Controlador& c, const std::string& texto) {
   if (texto == "tocar" && snapshot) midia::marcar_tocar_atual(*c.midia.midia, *c.sistema.relogio, *snapshot);
   ComandoMidiaBotao cmd{c.midia.comandos_midia, snapshot ? std::optional(snapshot->app) : std::nullopt, texto};
   if ((texto == "anterior" || texto == "proxima") && c.troca_episodio) {
-    c.troca_episodio->pedir_troca_episodio(
-        texto, [cmd = std::move(cmd)]() mutable { enviar_comando_midia(std::move(cmd)); });
+    c.troca_episodio->pedir_troca_episodio(texto,
+                                           [cmd = std::move(cmd)]() mutable { enviar_comando_midia(std::move(cmd)); });
   } else {
     enviar_comando_midia(std::move(cmd));
   }
@@ -71,7 +71,8 @@ void status_display(Controlador& c) {
   }
   const auto* status = json::membro(copia, "status");
   const auto* porta = json::membro(copia, "porta");
-  if (status && *status == "conectado" && porta && porta->is_string() && !porta->get_ref<const std::string&>().empty()) {
+  if (status && *status == "conectado" && porta && porta->is_string() &&
+      !porta->get_ref<const std::string&>().empty()) {
     auto& d = c.config["display"];
     if (!d.is_object()) d = json::Valor::object();
     const auto* ultima = json::membro(d, "ultima");
@@ -91,7 +92,9 @@ bool mais_nova(std::string_view publicada, std::string_view instalada) {
 
 void verificacao_concluida(Controlador& c, const json::Valor& manifesto, bool manual) {
   const auto* v = json::membro(manifesto, "versao");
-  const std::string publicada = !v || v->is_null() ? "0" : v->is_string() ? v->get<std::string>() : json::texto_valor(v);
+  const std::string publicada = !v || v->is_null() ? "0"
+                                : v->is_string()   ? v->get<std::string>()
+                                                   : json::texto_valor(v);
   c.tentativas_atualizacao = 0;
   erros::anotar(c.sistema, fmt::format("[att] verificado: publicada {}, instalada {}", publicada, c.versao));
   const auto* url = json::membro(manifesto, "url");
@@ -105,8 +108,7 @@ void verificacao_concluida(Controlador& c, const json::Valor& manifesto, bool ma
                                 {"sha256", sha && sha->is_string() ? utf::minusculas(sha->get<std::string>()) : ""},
                                 {"notas", notas ? *notas : json::Valor()}};
     const bool notas_texto = notas && notas->is_string() && !notas->get_ref<const std::string&>().empty();
-    adicionar_alerta(c, "atualizacao", "atualizacao",
-                     fmt::format("Nova versão {} disponível", texto_versao(publicada)),
+    adicionar_alerta(c, "atualizacao", "atualizacao", fmt::format("Nova versão {} disponível", texto_versao(publicada)),
                      notas_texto ? notas->get<std::string>() : "Uma nova versão do PRAVEX está pronta para instalar.",
                      "atualizar", "Ver atualização");
     if (!manual && !c.aviso_atualizacao_mostrado) {
@@ -164,8 +166,8 @@ void instalar(Controlador& c, const std::string& instalador) {
   }
 
   int64_t resultado = 0;
-  if (!recusada && c.sistema.shell) resultado = c.sistema.shell->executar(verbo, instalador, parametros, std::nullopt,
-                                                                          mostrar_normal);
+  if (!recusada && c.sistema.shell)
+    resultado = c.sistema.shell->executar(verbo, instalador, parametros, std::nullopt, mostrar_normal);
   if (resultado > 32) {
     ui(c, TipoEventoUi::sair);
     return;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace controlador {
 

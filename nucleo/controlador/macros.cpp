@@ -1,19 +1,19 @@
-#include "controlador/macros.h"
+#include "nucleo/controlador/macros.h"
 
 #include <fmt/format.h>
 
 #include <chrono>
 
-#include "apps/identidade.h"
-#include "audio/dispositivos.h"
-#include "audio/motor.h"
-#include "controlador/canais.h"
-#include "controlador/mudos.h"
-#include "controlador/tempo.h"
-#include "erros/registro.h"
-#include "json/valores.h"
-#include "macros/execucao.h"
-#include "midia/estado.h"
+#include "nucleo/apps/identidade.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/macros/execucao.h"
+#include "nucleo/midia/estado.h"
 
 namespace controlador {
 
@@ -72,7 +72,8 @@ void executar_midia(Controlador& c, const std::string& comando) {
     // the play/pause key is the closest the user gets.
     if (midia::tocar_ou_pausar_so(c.midia, comando == "tocar" ? "tocar_so" : "pausar_so")) return;
   } else if ((comando == "proxima" || comando == "anterior") && c.troca_episodio) {
-    c.troca_episodio->pedir_troca_episodio(comando, [teclado = c.sistema.teclado, vk] { macros::tocar_tecla(*teclado, vk); });
+    c.troca_episodio->pedir_troca_episodio(comando,
+                                           [teclado = c.sistema.teclado, vk] { macros::tocar_tecla(*teclado, vk); });
     return;
   }
   macros::tocar_tecla(*c.sistema.teclado, vk);
@@ -99,19 +100,24 @@ void executar_volume(Controlador& c, const Valor& params) {
   if (acao == "definir" || acao == "aumentar" || acao == "diminuir") {
     const auto atual = acao == "definir" ? std::nullopt : audio::ler_volume_alvo(c.motor, alvo);
     const auto f = static_cast<float>(macros::fracao_alvo(acao, valor, atual));
-    if (alvo == "mic") (void)audio::definir_volume_microfone(c.motor, f, true);
-    else (void)audio::definir_volume_alvo(c.motor, alvo, f, true);
+    if (alvo == "mic")
+      (void)audio::definir_volume_microfone(c.motor, f, true);
+    else
+      (void)audio::definir_volume_alvo(c.motor, alvo, f, true);
   } else {
     bool mudo = false;
-    if (acao == "mutar") mudo = true;
-    else if (acao == "alternar_mudo") mudo = audio::ler_mudo_alvo(c.motor, alvo) != audio::mudo_sim;
+    if (acao == "mutar")
+      mudo = true;
+    else if (acao == "alternar_mudo")
+      mudo = audio::ler_mudo_alvo(c.motor, alvo) != audio::mudo_sim;
     (void)audio::definir_mudo_alvo(c.motor, alvo, mudo, std::nullopt);
   }
   atualizar_volumes(c);
 }
 
 void executar_dispositivo(Controlador& c, const Valor& params) {
-  if (c.sistema.politica_audio) (void)audio::definir_dispositivo_padrao(*c.sistema.politica_audio, texto_de(params, "id"));
+  if (c.sistema.politica_audio)
+    (void)audio::definir_dispositivo_padrao(*c.sistema.politica_audio, texto_de(params, "id"));
   audio::atualizar_sessoes(c.motor);
   if (texto_de(params, "fluxo") == "entrada" && c.sistema.audio && c.sistema.politica_audio)
     c.ouvir_mic = audio::ler_ouvir_microfone(*c.sistema.audio, *c.sistema.politica_audio);
@@ -191,12 +197,8 @@ void executar_macro(Controlador& c, const std::string& id) {
   if (!etapas) return recusar(c, *macro, id, etapas.error());
 
   auto& e = c.estado_macro;
-  e.estado = Valor{{"estado", "running"},
-                   {"id", macro->value("id", Valor())},
-                   {"nome", macro->value("nome", Valor())},
-                   {"etapa", 0u},
-                   {"total", etapas->size()},
-                   {"acao", nullptr},
+  e.estado = Valor{{"estado", "running"}, {"id", macro->value("id", Valor())}, {"nome", macro->value("nome", Valor())},
+                   {"etapa", 0u},         {"total", etapas->size()},           {"acao", nullptr},
                    {"mensagem", ""}};
   e.etapas = std::move(*etapas);
   e.indice = 0;

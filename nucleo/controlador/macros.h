@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace controlador {
 

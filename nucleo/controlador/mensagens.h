@@ -10,8 +10,8 @@
 #include <string>
 #include <variant>
 
-#include "comum/canal.h"
-#include "json/escrita.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/json/escrita.h"
 
 namespace controlador {
 

@@ -1,13 +1,13 @@
-#include "controlador/midi_entrada.h"
+#include "nucleo/controlador/midi_entrada.h"
 
-#include "canais/pot.h"
-#include "controlador/alertas.h"
-#include "controlador/canais.h"
-#include "controlador/macros.h"
-#include "controlador/mudos.h"
-#include "controlador/tempo.h"
-#include "erros/registro.h"
-#include "json/valores.h"
+#include "nucleo/canais/pot.h"
+#include "nucleo/controlador/alertas.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/macros.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
 
 namespace controlador {
 

@@ -3,7 +3,7 @@
 // probes, reconnects and the unplugged alert.
 #include <cstdint>
 
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace controlador {
 

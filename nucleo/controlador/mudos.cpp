@@ -1,17 +1,17 @@
-#include "controlador/mudos.h"
+#include "nucleo/controlador/mudos.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
 
-#include "audio/dispositivos.h"
-#include "comum/numeros.h"
-#include "controlador/canais.h"
-#include "controlador/config.h"
-#include "controlador/tempo.h"
-#include "json/valores.h"
-#include "som/bipe.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/som/bipe.h"
 
 namespace controlador {
 
@@ -39,9 +39,7 @@ bool bipe(Controlador& c, bool permitido, bool mudo) {
   return true;
 }
 
-bool mic_mudo(const Controlador& c) {
-  return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::mudo_sim;
-}
+bool mic_mudo(const Controlador& c) { return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::mudo_sim; }
 
 json::Valor& eq_mut(Controlador& c) {
   auto& eq = c.config["eq"];
@@ -166,9 +164,11 @@ void alternar_eq(Controlador& c) {
 void aplicar_eq(Controlador& c) {
   c.eq_pendente_desde.reset();
   salvar_config(c);
-  if (c.estado_apo == equalizador::apo_pendente) c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
+  if (c.estado_apo == equalizador::apo_pendente)
+    c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
   if (c.estado_apo == equalizador::apo_ok &&
-      !equalizador::gravar_arquivo_eq(*c.sistema.arquivos, c.apo, config::eq_ligado(c.config), config::ganhos_eq(c.config)))
+      !equalizador::gravar_arquivo_eq(*c.sistema.arquivos, c.apo, config::eq_ligado(c.config),
+                                      config::ganhos_eq(c.config)))
     c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
   c.alterado = true;
 }

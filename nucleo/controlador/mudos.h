@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace controlador {
 

@@ -1,4 +1,4 @@
-#include "controlador/pedidos.h"
+#include "nucleo/controlador/pedidos.h"
 
 #include <chrono>
 #include <utility>

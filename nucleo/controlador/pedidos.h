@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "controlador/mensagens.h"
-#include "plataforma/relogio.h"
+#include "nucleo/controlador/mensagens.h"
+#include "nucleo/plataforma/relogio.h"
 
 namespace controlador {
 

@@ -1,24 +1,24 @@
-#include "controlador/respostas.h"
+#include "nucleo/controlador/respostas.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
-#include "audio/dispositivos.h"
-#include "comum/numeros.h"
-#include "config/configuracao.h"
-#include "controlador/canais.h"
-#include "controlador/mudos.h"
-#include "controlador/tempo.h"
-#include "json/valores.h"
-#include "midia/apps.h"
-#include "midia/estado.h"
-#include "mobile/ponte.h"
-#include "processos/processos.h"
-#include "registro/registro.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midia/apps.h"
+#include "nucleo/midia/estado.h"
+#include "nucleo/mobile/ponte.h"
+#include "nucleo/processos/processos.h"
+#include "nucleo/registro/registro.h"
 
 namespace controlador {
 
@@ -227,8 +227,7 @@ json::Valor estado_eq(Controlador& c) {
   for (std::size_t k = 0; k < equalizador::bandas_eq.size(); ++k) {
     const auto& b = equalizador::bandas_eq[k];
     const auto it = ganhos.find(std::string(b.chave));
-    const std::string freq =
-        k <= 2 ? texto_numero(b.freq) + " Hz" : texto_numero(b.freq / 1000.0) + " kHz";
+    const std::string freq = k <= 2 ? texto_numero(b.freq) + " Hz" : texto_numero(b.freq / 1000.0) + " kHz";
     bandas.push_back({{"chave", b.chave},
                       {"nome", b.nome},
                       {"freq", freq},
@@ -237,8 +236,8 @@ json::Valor estado_eq(Controlador& c) {
   json::Valor curva = json::Valor::array();
   for (const auto& [f, g] : equalizador::resposta_eq(ganhos, pontos_curva))
     curva.push_back({uma_decimal(f), numeros::arredondar_par(g * 100.0) / 100.0});
-  const auto sem_eq = registro::dispositivo_sem_eq_apo(c.sistema, c.estado_apo, c.verificacao_apo,
-                                                       agora_mono(*c.sistema.relogio));
+  const auto sem_eq =
+      registro::dispositivo_sem_eq_apo(c.sistema, c.estado_apo, c.verificacao_apo, agora_mono(*c.sistema.relogio));
   return {{"ligado", config::eq_ligado(c.config)},
           {"estado", equalizador::texto_estado_apo(c.estado_apo)},
           {"aviso", sem_eq ? fmt::format("O Equalizer APO não está ativado em “{}”.", *sem_eq) : std::string()},

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace controlador {
 

@@ -1,4 +1,4 @@
-#include "controlador/tempo.h"
+#include "nucleo/controlador/tempo.h"
 
 #include <limits>
 

@@ -2,8 +2,8 @@
 // The controller's two clocks and its timer tasks.
 #include <cstdint>
 
-#include "controlador/estado.h"
-#include "plataforma/relogio.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/plataforma/relogio.h"
 
 namespace controlador {
 

@@ -1,19 +1,19 @@
-#include "controlador/tique.h"
+#include "nucleo/controlador/tique.h"
 
 #include <fmt/format.h>
 
 #include <utility>
 #include <vector>
 
-#include "apps/nomes.h"
-#include "controlador/canais.h"
-#include "controlador/config.h"
-#include "controlador/eventos.h"
-#include "controlador/macros.h"
-#include "controlador/midi_entrada.h"
-#include "controlador/mudos.h"
-#include "controlador/tempo.h"
-#include "json/valores.h"
+#include "nucleo/apps/nomes.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/eventos.h"
+#include "nucleo/controlador/macros.h"
+#include "nucleo/controlador/midi_entrada.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/json/valores.h"
 
 namespace controlador {
 
@@ -68,22 +68,41 @@ void procurar_apo(Controlador& c) {
 
 void executar_tarefa(Controlador& c, const Tarefa& t) {
   switch (t.tipo) {
-    case TipoTarefa::mudo_master: mudo_master(c, t.dado); break;
-    case TipoTarefa::manutencao: manutencao(c); break;
-    case TipoTarefa::verificar_atualizacao: c.acoes.verificar_atualizacao(c, t.dado != 0); break;
+    case TipoTarefa::mudo_master:
+      mudo_master(c, t.dado);
+      break;
+    case TipoTarefa::manutencao:
+      manutencao(c);
+      break;
+    case TipoTarefa::verificar_atualizacao:
+      c.acoes.verificar_atualizacao(c, t.dado != 0);
+      break;
     case TipoTarefa::verificacao_periodica: {
       const auto* auto_ = json::membro(c.config, "atualizar_auto");
       if (!auto_ || json::verdadeiro(auto_)) c.acoes.verificar_atualizacao(c, false);
       agendar(c, periodo_verificacao_ms, TipoTarefa::verificacao_periodica);
       break;
     }
-    case TipoTarefa::passo_macro: passo_macro(c); break;
-    case TipoTarefa::iniciar_ponte: c.acoes.iniciar_ponte(c); break;
-    case TipoTarefa::abrir_procura: c.acoes.abrir_procura(c); break;
-    case TipoTarefa::iniciar_display: entregar_display(c); break;
-    case TipoTarefa::aplicar_eq: aplicar_eq(c); break;
-    case TipoTarefa::procurar_apo: procurar_apo(c); break;
-    case TipoTarefa::nada: break;
+    case TipoTarefa::passo_macro:
+      passo_macro(c);
+      break;
+    case TipoTarefa::iniciar_ponte:
+      c.acoes.iniciar_ponte(c);
+      break;
+    case TipoTarefa::abrir_procura:
+      c.acoes.abrir_procura(c);
+      break;
+    case TipoTarefa::iniciar_display:
+      entregar_display(c);
+      break;
+    case TipoTarefa::aplicar_eq:
+      aplicar_eq(c);
+      break;
+    case TipoTarefa::procurar_apo:
+      procurar_apo(c);
+      break;
+    case TipoTarefa::nada:
+      break;
   }
 }
 

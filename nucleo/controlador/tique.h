@@ -3,7 +3,7 @@
 // timer tasks in list order, then the MIDI queue, then the controller's
 // channel, then the batched volume writes of the fixed channels. It never
 // waits and does nothing once the shutdown has run.
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace controlador {
 

@@ -1,4 +1,4 @@
-#include "controlador/versao.h"
+#include "nucleo/controlador/versao.h"
 
 #include <fmt/format.h>
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "comum/numeros.h"
-#include "comum/utf.h"
-#include "display/estado.h"
-#include "json/valores.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/display/estado.h"
+#include "nucleo/json/valores.h"
 
 namespace display {
 

@@ -1,8 +1,8 @@
-#include "display/mensagens.h"
+#include "nucleo/display/mensagens.h"
 
 #include <array>
 
-#include "json/valores.h"
+#include "nucleo/json/valores.h"
 
 namespace display {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json/escrita.h"
+#include "nucleo/json/escrita.h"
 
 namespace display {
 

@@ -1,4 +1,4 @@
-#include "display/trabalhador.h"
+#include "nucleo/display/trabalhador.h"
 
 #include <fmt/format.h>
 
@@ -6,9 +6,9 @@
 #include <array>
 #include <exception>
 
-#include "comum/numeros.h"
-#include "erros/registro.h"
-#include "json/valores.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
 
 namespace display {
 

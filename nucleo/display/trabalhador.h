@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "controlador/mensagens.h"
-#include "display/estado.h"
-#include "display/mensagens.h"
-#include "plataforma/serial.h"
-#include "plataforma/sistema.h"
+#include "nucleo/controlador/mensagens.h"
+#include "nucleo/display/estado.h"
+#include "nucleo/display/mensagens.h"
+#include "nucleo/plataforma/serial.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace display {
 

@@ -1,4 +1,4 @@
-#include "equalizador/apo.h"
+#include "nucleo/equalizador/apo.h"
 
 #include <fmt/format.h>
 
@@ -7,9 +7,9 @@
 #include <complex>
 #include <numbers>
 
-#include "comum/caminho.h"
-#include "comum/utf.h"
-#include "registro/registro.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/registro/registro.h"
 
 namespace equalizador {
 

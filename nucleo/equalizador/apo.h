@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "plataforma/sistema.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace equalizador {
 

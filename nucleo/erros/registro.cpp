@@ -1,9 +1,9 @@
-#include "erros/registro.h"
+#include "nucleo/erros/registro.h"
 
 #include <fmt/format.h>
 
-#include "comum/caminho.h"
-#include "config/pasta.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/config/pasta.h"
 
 namespace erros {
 

@@ -1,11 +1,11 @@
-#include "espectro/analise.h"
+#include "nucleo/espectro/analise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "comum/numeros.h"
+#include "nucleo/comum/numeros.h"
 
 namespace espectro {
 

@@ -1,4 +1,4 @@
-#include "espectro/captura.h"
+#include "nucleo/espectro/captura.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <exception>
 
-#include "comum/utf.h"
-#include "erros/registro.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/erros/registro.h"
 
 namespace espectro {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "espectro/analise.h"
-#include "plataforma/captura.h"
-#include "vu/captura.h"
+#include "nucleo/espectro/analise.h"
+#include "nucleo/plataforma/captura.h"
+#include "nucleo/vu/captura.h"
 
 namespace espectro {
 

@@ -1,4 +1,4 @@
-#include "graficos/cor.h"
+#include "nucleo/graficos/cor.h"
 
 #include <optional>
 

@@ -1,12 +1,12 @@
 // Media buttons, knobs, card glows and the smaller pictures of the window.
-#include "graficos/desenhos.h"
+#include "nucleo/graficos/desenhos.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "graficos/formas.h"
-#include "mostrador/tela.h"
+#include "nucleo/graficos/formas.h"
+#include "nucleo/mostrador/tela.h"
 
 namespace graficos {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "graficos/tela.h"
-#include "graficos/tema.h"
-#include "imagem/imagem_rgba.h"
+#include "nucleo/graficos/tela.h"
+#include "nucleo/graficos/tema.h"
+#include "nucleo/imagem/imagem_rgba.h"
 
 namespace graficos {
 

@@ -1,10 +1,10 @@
 // The main window's canvas operations.
-#include "graficos/tela.h"
+#include "nucleo/graficos/tela.h"
 
 #include <algorithm>
 
-#include "comum/numeros.h"
-#include "mostrador/tela.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/mostrador/tela.h"
 
 namespace graficos {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "imagem/imagem_rgba.h"
+#include "nucleo/imagem/imagem_rgba.h"
 
 struct PixelTela {
   float r = 0;

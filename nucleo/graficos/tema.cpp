@@ -1,5 +1,5 @@
 // Theme index, colour transforms, appearance colours and chart palette.
-#include "graficos/tema.h"
+#include "nucleo/graficos/tema.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,60 +68,60 @@ constexpr EntradaCor D(uint32_t p, uint8_t ap, uint32_t e, uint8_t ae, uint32_t 
 constexpr EntradaCor N{};
 
 constexpr std::array<EntradaCor, cores_numeradas> tabela_cores{{
-    N,                                      // 01
-    B(0x343652, 0xbeb4ff, 48),              // 02
-    B(0x1b1c2c, 0xbeb4ff, 20),              // 03
-    B(0x26283e, 0xbeb4ff, 33),              // 04
-    B(0x161725, 0xbeb4ff, 19),              // 05
+    N,                                          // 01
+    B(0x343652, 0xbeb4ff, 48),                  // 02
+    B(0x1b1c2c, 0xbeb4ff, 20),                  // 03
+    B(0x26283e, 0xbeb4ff, 33),                  // 04
+    B(0x161725, 0xbeb4ff, 19),                  // 05
     D(0xc4c0e8, 235, 0xa0a2ba, 255, 0xffffff),  // 06
     D(0xbeb4ff, 0, 0xbeb4ff, 0, 0xa8aac6),      // 07
     D(0xbeb4ff, 80, 0x3e405c, 255, 0xb4b6d2),   // 08
     D(0xbeb4ff, 30, 0x2a2c42, 255, 0xd7d9ef),   // 09
-    C(0x8b8da6, 0xa58cff),                  // 10
-    A(0x1e1f33),                            // 11
-    A(0x32283b),                            // 12
-    A(0x2a2c44),                            // 13
-    A(0xa58cff),                            // 14
-    A(0xffffff),                            // 15
-    A(0x4973ff),                            // 16
-    A(0x785cff),                            // 17
-    A(0x3a3c5a),                            // 18
-    A(0x2a2c44),                            // 19
-    B(0x7c5cff, 0x9e7aff),                  // 20
-    B(0x242042, 0x8c69ff, 62),              // 21
-    A(0x5c5e78),                            // 22
-    A(0x100e1d),                            // 23
-    A(0x131123),                            // 24
-    A(0x23243a),                            // 25
-    A(0x34365a),                            // 26
-    C(0x1b1c2c, 0x1d1b44),                  // 27
-    C(0x4b36b8, 0x8c69ff, 120),             // 28
-    C(0x2d2a5a, 0x8c69ff, 62),              // 29
-    C(0x34365a, 0x6a5cc0),                  // 30
-    A(0xffffff),                            // 31
-    A(0xb4b7cc),                            // 32
-    B(0x2c2e48, 0xbeb4ff, 54),              // 33
-    B(0x1a1b2c, 0xbeb4ff, 24),              // 34
-    N,                                      // 35
-    B(0xff6b81, 0xff6b81, 175),             // 36
-    B(0x401828, 0xff4668, 50),              // 37
-    B(0x1e203a, 0xbeb4ff, 19),              // 38
-    A(0x26283e),                            // 39
-    A(0x2c2e48),                            // 40
-    C(0x23243a, 0x8c69ff, 62),              // 41
-    A(0x5cc98a),                            // 42
-    B(0x343652, 0xbeb4ff, 62),              // 43
-    B(0x1e1f30, 0xbeb4ff, 24),              // 44
-    A(0x3a3c62),                            // 45
-    A(0x4a4c72),                            // 46
-    C(0x1f2034, 0xbeb4ff, 0),               // 47
-    N,                                      // 48
-    A(0xa58cff),                            // 49
-    A(0x2a2c44),                            // 50
-    A(0x8b8da6),                            // 51
-    A(0xececf4),                            // 52
-    B(0x343652, 0xbeb4ff, 54),              // 53
-    B(0x1e1f30, 0xbeb4ff, 24),              // 54
+    C(0x8b8da6, 0xa58cff),                      // 10
+    A(0x1e1f33),                                // 11
+    A(0x32283b),                                // 12
+    A(0x2a2c44),                                // 13
+    A(0xa58cff),                                // 14
+    A(0xffffff),                                // 15
+    A(0x4973ff),                                // 16
+    A(0x785cff),                                // 17
+    A(0x3a3c5a),                                // 18
+    A(0x2a2c44),                                // 19
+    B(0x7c5cff, 0x9e7aff),                      // 20
+    B(0x242042, 0x8c69ff, 62),                  // 21
+    A(0x5c5e78),                                // 22
+    A(0x100e1d),                                // 23
+    A(0x131123),                                // 24
+    A(0x23243a),                                // 25
+    A(0x34365a),                                // 26
+    C(0x1b1c2c, 0x1d1b44),                      // 27
+    C(0x4b36b8, 0x8c69ff, 120),                 // 28
+    C(0x2d2a5a, 0x8c69ff, 62),                  // 29
+    C(0x34365a, 0x6a5cc0),                      // 30
+    A(0xffffff),                                // 31
+    A(0xb4b7cc),                                // 32
+    B(0x2c2e48, 0xbeb4ff, 54),                  // 33
+    B(0x1a1b2c, 0xbeb4ff, 24),                  // 34
+    N,                                          // 35
+    B(0xff6b81, 0xff6b81, 175),                 // 36
+    B(0x401828, 0xff4668, 50),                  // 37
+    B(0x1e203a, 0xbeb4ff, 19),                  // 38
+    A(0x26283e),                                // 39
+    A(0x2c2e48),                                // 40
+    C(0x23243a, 0x8c69ff, 62),                  // 41
+    A(0x5cc98a),                                // 42
+    B(0x343652, 0xbeb4ff, 62),                  // 43
+    B(0x1e1f30, 0xbeb4ff, 24),                  // 44
+    A(0x3a3c62),                                // 45
+    A(0x4a4c72),                                // 46
+    C(0x1f2034, 0xbeb4ff, 0),                   // 47
+    N,                                          // 48
+    A(0xa58cff),                                // 49
+    A(0x2a2c44),                                // 50
+    A(0x8b8da6),                                // 51
+    A(0xececf4),                                // 52
+    B(0x343652, 0xbeb4ff, 54),                  // 53
+    B(0x1e1f30, 0xbeb4ff, 24),                  // 54
 }};
 
 constexpr std::array<uint32_t, 13> bases_paleta{0x131421, 0x222438, 0x262840, 0x0c0d16, 0x2c2d42, 0x151623, 0x3e405c,
@@ -186,7 +186,7 @@ std::array<std::optional<ui::Cor>, cores_numeradas> cores_aparencia(uint8_t indi
         saida[i] = pravex ? cor_ui(rgb(e.pravex), e.alfa_pravex) : cor_ui(cor_tema(indice, base));
         break;
       case Regra::d:
-        saida[i] = pravex                  ? cor_ui(rgb(e.pravex), e.alfa_pravex)
+        saida[i] = pravex                 ? cor_ui(rgb(e.pravex), e.alfa_pravex)
                    : indice == tema_claro ? cor_ui(rgb(e.claro))
                                           : cor_ui(rgb(e.escuro), e.alfa_escuro);
         break;
@@ -200,7 +200,8 @@ PaletaGrafico paleta_grafico(uint8_t indice) {
   p.tema_padrao = indice == tema_pravex;
   p.tema_claro = indice == tema_claro;
   for (size_t i = 0; i < p.cores.size(); ++i)
-    p.cores[i] = p.tema_padrao && i < paleta_pravex.size() ? rgb(paleta_pravex[i]) : cor_tema(indice, rgb(bases_paleta[i]));
+    p.cores[i] =
+        p.tema_padrao && i < paleta_pravex.size() ? rgb(paleta_pravex[i]) : cor_tema(indice, rgb(bases_paleta[i]));
   return p;
 }
 

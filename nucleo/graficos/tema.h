@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/cor.h"
+#include "nucleo/ui/cor.h"
 
 namespace graficos {
 

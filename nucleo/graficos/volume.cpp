@@ -1,13 +1,13 @@
 // Volume pictures: ring gauge and slider.
-#include "graficos/volume.h"
+#include "nucleo/graficos/volume.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "graficos/formas.h"
-#include "graficos/tela.h"
-#include "graficos/tema.h"
+#include "nucleo/graficos/formas.h"
+#include "nucleo/graficos/tela.h"
+#include "nucleo/graficos/tema.h"
 
 namespace graficos {
 
@@ -79,7 +79,8 @@ ImagemRgba desenhar_anel(uint8_t tema, const PedidoVolume& pedido) {
       const double banda = limitar01(w / 2 - std::abs(d - R) + 0.5);
       if (!(banda > 0)) continue;
       const double th = angulo_medidor(dx, dy);
-      if (th <= 270) misturar(tela, x, y, cor(pal.cores[2]), limitar01(std::min(th, 270 - th) * grau * d + 0.5) * banda);
+      if (th <= 270)
+        misturar(tela, x, y, cor(pal.cores[2]), limitar01(std::min(th, 270 - th) * grau * d + 0.5) * banda);
     }
 
   if (n > 0) {
@@ -162,7 +163,8 @@ ImagemRgba desenhar_deslizante(uint8_t tema, const PedidoVolume& pedido) {
         const double v = limitar01(1 - std::abs(py - (y1 - i * T / 10)));
         if (v <= 0) continue;
         const double comp = (i % 5 == 0) ? 0.13 * W : 0.08 * W, a = 0.135 * W;
-        const double h = std::max(cobertura_horizontal(x, X + a, X + a + comp), cobertura_horizontal(x, X - a - comp, X - a));
+        const double h =
+            std::max(cobertura_horizontal(x, X + a, X + a + comp), cobertura_horizontal(x, X - a - comp, X - a));
         risco = std::max(risco, v * h);
       }
       misturar(tela, x, y, cor(pal.cores[2]), risco);
@@ -183,7 +185,8 @@ ImagemRgba desenhar_deslizante(uint8_t tema, const PedidoVolume& pedido) {
         c = gradiente_vivo(h);
       else
         c = misturar(pal.cores[11], pal.cores[12], h);
-      for (size_t x = 0; x < wl; ++x) misturar(fill, x, y, c, cobertura_retangulo(x + 0.5, py, X, meio, hf, T / 2 + hf, hf));
+      for (size_t x = 0; x < wl; ++x)
+        misturar(fill, x, y, c, cobertura_retangulo(x + 0.5, py, X, meio, hf, T / 2 + hf, hf));
     }
     if (vivo_solto) {
       Tela brilho = desfocar(fill, float(0.08 * W));

@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <optional>
 
-#include "imagem/imagem_rgba.h"
+#include "nucleo/imagem/imagem_rgba.h"
 
 namespace graficos {
 
 struct PedidoVolume {
   uint32_t tamanho = 0;
-  int32_t nivel = 0;  // 0..127
-  bool vivo = false;  // the channel has a value and is not muted
-  bool mudo = false;  // drawn only in the slider style
+  int32_t nivel = 0;           // 0..127
+  bool vivo = false;           // the channel has a value and is not muted
+  bool mudo = false;           // drawn only in the slider style
   std::optional<int32_t> pot;  // the pot's position 0..127, when it reported one
 };
 

@@ -1,4 +1,4 @@
-#include "http/http.h"
+#include "nucleo/http/http.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>

@@ -1,10 +1,10 @@
-#include "imagem/codificar_jpeg.h"
+#include "nucleo/imagem/codificar_jpeg.h"
 
 #include <turbojpeg.h>
 
 #include <new>
 
-#include "imagem/decodificar.h"
+#include "nucleo/imagem/decodificar.h"
 
 namespace imagem {
 

@@ -1,4 +1,4 @@
-#include "imagem/decodificar.h"
+#include "nucleo/imagem/decodificar.h"
 
 #include <gif_lib.h>
 #include <png.h>

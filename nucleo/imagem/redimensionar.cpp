@@ -1,4 +1,4 @@
-#include "imagem/redimensionar.h"
+#include "nucleo/imagem/redimensionar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imagem/imagem_rgba.h"
+#include "nucleo/imagem/imagem_rgba.h"
 
 namespace imagem {
 

@@ -1,11 +1,11 @@
-#include "inicio/cartao_eq.h"
-
-#include <algorithm>
+#include "nucleo/inicio/cartao_eq.h"
 
 #include <fmt/format.h>
 
-#include "equalizador/apo.h"
-#include "json/valores.h"
+#include <algorithm>
+
+#include "nucleo/equalizador/apo.h"
+#include "nucleo/json/valores.h"
 
 namespace inicio {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "imagem/imagem_rgba.h"
-#include "inicio/desenho.h"
-#include "json/escrita.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/inicio/desenho.h"
+#include "nucleo/json/escrita.h"
 
 namespace inicio {
 

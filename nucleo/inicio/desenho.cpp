@@ -1,10 +1,10 @@
-#include "inicio/desenho.h"
+#include "nucleo/inicio/desenho.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/numeros.h"
-#include "graficos/tela.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/graficos/tela.h"
 
 namespace inicio {
 
@@ -66,8 +66,8 @@ ImagemRgba contorno_pilula(uint32_t largura, uint32_t altura) {
   const double r = std::min(largura, altura) / 2.0;
   for (uint32_t j = 0; j < altura; ++j)
     for (uint32_t i = 0; i < largura; ++i) {
-      const double d =
-          distancia_retangulo_arredondado(i + 0.5, j + 0.5, largura / 2.0, altura / 2.0, largura / 2.0, altura / 2.0, r);
+      const double d = distancia_retangulo_arredondado(i + 0.5, j + 0.5, largura / 2.0, altura / 2.0, largura / 2.0,
+                                                       altura / 2.0, r);
       img.pixels[(std::size_t{j} * largura + i) * 4 + 3] = byte_de(0.5 - (std::abs(d + 0.6) - 0.6));
     }
   return img;
@@ -136,7 +136,8 @@ ImagemRgba desenhar_curva(uint32_t largura, uint32_t altura, const std::vector<s
   Tela tela(largura, altura);
   const graficos::CorRgb c{static_cast<float>(cor[0]), static_cast<float>(cor[1]), static_cast<float>(cor[2])};
   for (uint32_t y = 0; y < altura; ++y)
-    for (uint32_t x = 0; x < largura; ++x) graficos::misturar_pixel(tela, x, y, c, cobertura[std::size_t{y} * largura + x]);
+    for (uint32_t x = 0; x < largura; ++x)
+      graficos::misturar_pixel(tela, x, y, c, cobertura[std::size_t{y} * largura + x]);
   return graficos::imagem_para_ui(tela);
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "imagem/imagem_rgba.h"
+#include "nucleo/imagem/imagem_rgba.h"
 
 namespace inicio {
 

@@ -1,10 +1,10 @@
-#include "inicio/geometria.h"
+#include "nucleo/inicio/geometria.h"
 
 #include <algorithm>
 #include <cmath>
 #include <tuple>
 
-#include "comum/numeros.h"
+#include "nucleo/comum/numeros.h"
 
 namespace inicio {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "inicio/grade.h"
+#include "nucleo/inicio/grade.h"
 
 namespace inicio {
 

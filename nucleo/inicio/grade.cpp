@@ -1,10 +1,10 @@
-#include "inicio/grade.h"
+#include "nucleo/inicio/grade.h"
 
 #include <array>
 #include <limits>
 
-#include "comum/aparar.h"
-#include "comum/numeros.h"
+#include "nucleo/comum/aparar.h"
+#include "nucleo/comum/numeros.h"
 
 namespace inicio {
 

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "json/escrita.h"
+#include "nucleo/json/escrita.h"
 
 namespace inicio {
 
 inline constexpr int32_t colunas = 3;
 
 struct PosicaoCartao {
-  std::string id;  // "canais", "mic", "midia", "eq" or "disp"
+  std::string id;                      // "canais", "mic", "midia", "eq" or "disp"
   int32_t l = 0, c = 0, a = 0, w = 0;  // top row, left column, height, width
   friend bool operator==(const PosicaoCartao&, const PosicaoCartao&) = default;
 };
@@ -40,7 +40,7 @@ std::optional<int32_t> ler_inteiro(const json::Valor& v);
 std::optional<PosicaoCartao> ler_cartao(const json::Valor& v);
 
 struct Layout {
-  Cartoes visiveis;  // l + a within the current rows
+  Cartoes visiveis;   // l + a within the current rows
   Cartoes guardados;  // valid, but below the last row
 };
 // `valor`: the configuration's `layout_inicio`, null when missing.

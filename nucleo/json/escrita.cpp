@@ -1,10 +1,10 @@
-#include "json/escrita.h"
+#include "nucleo/json/escrita.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace json {
 
@@ -60,13 +60,27 @@ void escrever_texto(std::string& out, const std::string& s) {
   out.push_back('"');
   for (unsigned char c : t) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -88,13 +102,27 @@ void escrever(std::string& out, const Valor& v, int recuo, int nivel) {
   };
   switch (v.type()) {
     case Valor::value_t::null:
-    case Valor::value_t::discarded: out += "null"; return;
-    case Valor::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
-    case Valor::value_t::number_integer: out += std::to_string(v.get<int64_t>()); return;
-    case Valor::value_t::number_unsigned: out += std::to_string(v.get<uint64_t>()); return;
-    case Valor::value_t::number_float: out += texto_float(v.get<double>()); return;
-    case Valor::value_t::string: escrever_texto(out, v.get_ref<const std::string&>()); return;
-    case Valor::value_t::binary: out += "null"; return;
+    case Valor::value_t::discarded:
+      out += "null";
+      return;
+    case Valor::value_t::boolean:
+      out += v.get<bool>() ? "true" : "false";
+      return;
+    case Valor::value_t::number_integer:
+      out += std::to_string(v.get<int64_t>());
+      return;
+    case Valor::value_t::number_unsigned:
+      out += std::to_string(v.get<uint64_t>());
+      return;
+    case Valor::value_t::number_float:
+      out += texto_float(v.get<double>());
+      return;
+    case Valor::value_t::string:
+      escrever_texto(out, v.get_ref<const std::string&>());
+      return;
+    case Valor::value_t::binary:
+      out += "null";
+      return;
     case Valor::value_t::array: {
       if (v.empty()) {
         out += "[]";

@@ -3,9 +3,8 @@
 // program's exact forms: keys sorted by bytes, integers as integers, floats
 // always with a fraction or an exponent ("1.0", "0.5", "1e21"), non-finite
 // floats as null, only the escapes JSON requires.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace json {
 

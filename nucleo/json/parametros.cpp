@@ -1,8 +1,8 @@
-#include "json/parametros.h"
+#include "nucleo/json/parametros.h"
 
 #include <cmath>
 
-#include "json/valores.h"
+#include "nucleo/json/valores.h"
 
 namespace json {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/escrita.h"
+#include "nucleo/json/escrita.h"
 
 namespace json {
 

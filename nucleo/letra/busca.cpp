@@ -1,4 +1,4 @@
-#include "letra/busca.h"
+#include "nucleo/letra/busca.h"
 
 namespace letra {
 

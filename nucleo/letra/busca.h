@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "http/http.h"
-#include "letra/letra.h"
+#include "nucleo/http/http.h"
+#include "nucleo/letra/letra.h"
 
 namespace letra {
 

@@ -1,14 +1,14 @@
 // Square cover, median-cut accent colour and HSL conversion.
-#include "letra/capa.h"
+#include "nucleo/letra/capa.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "comum/numeros.h"
-#include "imagem/decodificar.h"
-#include "imagem/redimensionar.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/imagem/decodificar.h"
+#include "nucleo/imagem/redimensionar.h"
 
 namespace letra {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "imagem/imagem_rgba.h"
+#include "nucleo/imagem/imagem_rgba.h"
 
 namespace letra {
 

@@ -1,10 +1,10 @@
-#include "letra/glifos.h"
+#include "nucleo/letra/glifos.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/numeros.h"
-#include "letra/caracteres.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/letra/caracteres.h"
 
 namespace letra {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "widget/fontes.h"
+#include "nucleo/widget/fontes.h"
 
 namespace letra {
 

@@ -1,12 +1,12 @@
-#include "letra/layout.h"
+#include "nucleo/letra/layout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "comum/numeros.h"
-#include "comum/utf.h"
-#include "letra/caracteres.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/letra/caracteres.h"
 
 namespace letra {
 

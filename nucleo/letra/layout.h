@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "letra/glifos.h"
-#include "widget/fontes.h"
+#include "nucleo/letra/glifos.h"
+#include "nucleo/widget/fontes.h"
 
 namespace letra {
 

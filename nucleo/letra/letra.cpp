@@ -1,12 +1,12 @@
-#include "letra/letra.h"
+#include "nucleo/letra/letra.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "comum/aparar.h"
-#include "comum/numeros.h"
-#include "json/valores.h"
+#include "nucleo/comum/aparar.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/json/valores.h"
 
 namespace letra {
 

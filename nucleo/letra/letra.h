@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json/escrita.h"
+#include "nucleo/json/escrita.h"
 
 namespace letra {
 

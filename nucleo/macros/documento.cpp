@@ -1,4 +1,4 @@
-#include "macros/documento.h"
+#include "nucleo/macros/documento.h"
 
 #include <fmt/format.h>
 
@@ -7,12 +7,12 @@
 #include <limits>
 #include <random>
 
-#include "comum/aparar.h"
-#include "comum/siphash.h"
-#include "comum/numeros.h"
-#include "comum/utf.h"
-#include "erros/registro.h"
-#include "json/valores.h"
+#include "nucleo/comum/aparar.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/comum/siphash.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
 
 namespace macros {
 
@@ -30,7 +30,7 @@ constexpr std::size_t tamanho_id_acao = 10;
 constexpr std::string_view icone_padrao = "\uE945";
 constexpr std::array<std::string_view, 8> icones = {"\uE945", "\uE768", "\uE767", "\uE720",
                                                     "\uE7F3", "\uE8D6", "\uE7FC", "\uE734"};
-constexpr std::array<std::string_view, 10> tipos = {"teclas", "segurar",  "soltar",  "midia",     "volume",
+constexpr std::array<std::string_view, 10> tipos = {"teclas",      "segurar", "soltar",  "midia",     "volume",
                                                     "dispositivo", "esperar", "repetir", "abrir_app", "ativar_janela"};
 constexpr std::array<std::string_view, 8> comandos_midia = {"tocar_pausar", "tocar",       "pausar",       "proxima",
                                                             "anterior",     "volume_mais", "volume_menos", "mudo"};
@@ -100,7 +100,8 @@ std::expected<Valor, std::string> params_da_acao(std::string_view tipo, const Va
     const Valor* id = param(p, "id");
     if (!fluxo || (*fluxo != "saida" && *fluxo != "entrada") || !json::verdadeiro(id))
       return std::unexpected("escolha o dispositivo de áudio");
-    return Valor{{"fluxo", *fluxo}, {"id", json::texto_valor(id)}, {"nome", json::texto_se_verdadeiro(param(p, "nome"))}};
+    return Valor{
+        {"fluxo", *fluxo}, {"id", json::texto_valor(id)}, {"nome", json::texto_se_verdadeiro(param(p, "nome"))}};
   }
   if (tipo == "esperar") {
     const Valor padrao = 500;
@@ -153,7 +154,8 @@ int64_t botao_canonico(const Valor* b) {
   return n && *n >= 0 && *n <= 4 ? *n : 0;
 }
 
-std::expected<Valor, std::string> macro_canonica(const Valor& e, const std::string& agora, plataforma::Relogio& relogio) {
+std::expected<Valor, std::string> macro_canonica(const Valor& e, const std::string& agora,
+                                                 plataforma::Relogio& relogio) {
   if (!e.is_object()) return std::unexpected("macro inválida");
   auto nome = texto_aparado(e, "nome", max_nome);
   if (nome.empty()) return std::unexpected("dê um nome para a macro");
@@ -240,15 +242,20 @@ Carregamento problema_do_arquivo(std::string texto) {
 std::optional<int64_t> inteiro_de_valor(const Valor& v) {
   constexpr auto maior = std::numeric_limits<int64_t>::max();
   switch (v.type()) {
-    case Valor::value_t::number_integer: return v.get<int64_t>();
+    case Valor::value_t::number_integer:
+      return v.get<int64_t>();
     case Valor::value_t::number_unsigned: {
       const auto u = v.get<uint64_t>();
       return u > static_cast<uint64_t>(maior) ? maior : static_cast<int64_t>(u);
     }
-    case Valor::value_t::number_float: return numeros::saturar<int64_t>(v.get<double>());
-    case Valor::value_t::boolean: return v.get<bool>() ? 1 : 0;
-    case Valor::value_t::string: break;
-    default: return std::nullopt;
+    case Valor::value_t::number_float:
+      return numeros::saturar<int64_t>(v.get<double>());
+    case Valor::value_t::boolean:
+      return v.get<bool>() ? 1 : 0;
+    case Valor::value_t::string:
+      break;
+    default:
+      return std::nullopt;
   }
   std::string s = comum::aparar(v.get_ref<const std::string&>());
   std::erase(s, '_');
@@ -277,7 +284,8 @@ std::expected<int64_t, std::string> numero_no_intervalo(const Valor* v, int64_t 
                                                         std::string_view campo) {
   auto n = v ? inteiro_de_valor(*v) : std::nullopt;
   if (!n) return std::unexpected(fmt::format("{}: precisa ser um número", campo));
-  if (*n < minimo || *n > maximo) return std::unexpected(fmt::format("{}: use um valor entre {} e {}", campo, minimo, maximo));
+  if (*n < minimo || *n > maximo)
+    return std::unexpected(fmt::format("{}: use um valor entre {} e {}", campo, minimo, maximo));
   return *n;
 }
 

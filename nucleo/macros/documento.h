@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "json/escrita.h"
-#include "plataforma/sistema.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace macros {
 

@@ -1,10 +1,10 @@
-#include "macros/execucao.h"
+#include "nucleo/macros/execucao.h"
 
 #include <algorithm>
 #include <array>
 
-#include "comum/numeros.h"
-#include "json/valores.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/json/valores.h"
 
 namespace macros {
 
@@ -67,8 +67,7 @@ std::expected<std::vector<Valor>, std::string> expandir(const Valor& macro) {
         colhidas.push_back(i);
       }
       std::reverse(colhidas.begin(), colhidas.end());
-      if (!colhidas.empty() && vezes > (max_etapas - etapas.size()) / colhidas.size())
-        return std::unexpected(excesso);
+      if (!colhidas.empty() && vezes > (max_etapas - etapas.size()) / colhidas.size()) return std::unexpected(excesso);
       for (uint64_t v = 0; v < vezes; ++v)
         for (std::size_t i : colhidas) etapas.push_back(etapas[i]);
     }
@@ -85,8 +84,10 @@ std::expected<std::vector<Valor>, std::string> expandir(const Valor& macro) {
 void tecla(plataforma::Teclado& teclado, std::set<uint32_t>& presas, uint32_t vk, bool soltar) {
   const plataforma::EventoTecla e{static_cast<uint16_t>(vk), soltar, estendida(vk)};
   teclado.enviar(std::span(&e, 1));
-  if (soltar) presas.erase(vk);
-  else presas.insert(vk);
+  if (soltar)
+    presas.erase(vk);
+  else
+    presas.insert(vk);
 }
 
 void soltar_todas(plataforma::Teclado& teclado, std::set<uint32_t>& presas) {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "json/escrita.h"
-#include "plataforma/relogio.h"
-#include "plataforma/teclado.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/plataforma/relogio.h"
+#include "nucleo/plataforma/teclado.h"
 
 namespace macros {
 

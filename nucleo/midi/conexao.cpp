@@ -1,4 +1,4 @@
-#include "midi/conexao.h"
+#include "nucleo/midi/conexao.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -8,9 +8,9 @@
 #include <thread>
 #include <utility>
 
-#include "comum/utf.h"
-#include "mobile/ponte.h"
-#include "plataforma/midi.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/mobile/ponte.h"
+#include "nucleo/plataforma/midi.h"
 
 namespace midi {
 namespace {

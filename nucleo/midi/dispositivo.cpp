@@ -1,4 +1,4 @@
-#include "midi/dispositivo.h"
+#include "nucleo/midi/dispositivo.h"
 
 #include <algorithm>
 #include <exception>
@@ -6,9 +6,9 @@
 #include <thread>
 #include <utility>
 
-#include "comum/utf.h"
-#include "erros/registro.h"
-#include "plataforma/midi.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/plataforma/midi.h"
 
 namespace midi {
 namespace {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "comum/canal.h"
-#include "controlador/mensagens.h"
-#include "midi/conexao.h"
-#include "plataforma/sistema.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/controlador/mensagens.h"
+#include "nucleo/midi/conexao.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace midi {
 

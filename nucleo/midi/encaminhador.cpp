@@ -1,4 +1,4 @@
-#include "midi/encaminhador.h"
+#include "nucleo/midi/encaminhador.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 // in order, to the controller's MIDI queue and wakes the UI thread.
 #include <functional>
 
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace midi {
 

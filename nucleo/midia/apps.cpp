@@ -1,4 +1,4 @@
-#include "midia/apps.h"
+#include "nucleo/midia/apps.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "midia/comandos.h"
+#include "nucleo/midia/comandos.h"
 
 #include <array>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace midia {
 namespace {

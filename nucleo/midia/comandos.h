@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "midia/estado.h"
-#include "plataforma/sistema.h"
+#include "nucleo/midia/estado.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace midia {
 

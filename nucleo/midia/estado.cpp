@@ -1,10 +1,10 @@
-#include "midia/estado.h"
+#include "nucleo/midia/estado.h"
 
 #include <cmath>
 
-#include "comum/numeros.h"
-#include "midia/apps.h"
-#include "midia/instantes.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/midia/apps.h"
+#include "nucleo/midia/instantes.h"
 
 namespace midia {
 namespace {

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "comum/canal.h"
-#include "plataforma/relogio.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/plataforma/relogio.h"
 
 namespace midia {
 

@@ -2,7 +2,7 @@
 // Arithmetic on the monotonic clock's instants.
 #include <chrono>
 
-#include "plataforma/relogio.h"
+#include "nucleo/plataforma/relogio.h"
 
 namespace midia {
 

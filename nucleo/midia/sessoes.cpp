@@ -1,13 +1,13 @@
-#include "midia/sessoes.h"
+#include "nucleo/midia/sessoes.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/aparar.h"
-#include "comum/siphash.h"
-#include "comum/utf.h"
-#include "erros/registro.h"
-#include "midia/instantes.h"
+#include "nucleo/comum/aparar.h"
+#include "nucleo/comum/siphash.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/midia/instantes.h"
 
 namespace midia {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "midia/estado.h"
-#include "plataforma/sistema.h"
+#include "nucleo/midia/estado.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace midia {
 

@@ -1,9 +1,9 @@
-#include "mobile/controle.h"
+#include "nucleo/mobile/controle.h"
 
-#include "controlador/config.h"
-#include "controlador/estado.h"
-#include "json/valores.h"
-#include "mobile/servidor.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/mobile/servidor.h"
 
 namespace mobile {
 

@@ -1,10 +1,10 @@
-#include "mobile/ponte.h"
+#include "nucleo/mobile/ponte.h"
 
 #include <openssl/rand.h>
 
 #include <climits>
 
-#include "json/valores.h"
+#include "nucleo/json/valores.h"
 
 namespace mobile {
 

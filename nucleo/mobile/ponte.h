@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "controlador/mensagens.h"
-#include "json/escrita.h"
-#include "plataforma/rede.h"
-#include "plataforma/sistema.h"
+#include "nucleo/controlador/mensagens.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/plataforma/rede.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace mobile {
 

@@ -1,4 +1,4 @@
-#include "mobile/protocolo.h"
+#include "nucleo/mobile/protocolo.h"
 
 #include <openssl/evp.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "json/valores.h"
+#include "nucleo/json/valores.h"
 
 namespace mobile {
 
@@ -148,8 +148,7 @@ RespostaUpgrade responder_upgrade(const PedidoUpgrade& pedido) {
   // Phones send no Origin; whatever sends one is a page hosted by a browser
   // or by some other web runtime (file://, chrome-extension://, app://, or a
   // page whose name was rebound to this machine), never a phone.
-  if (pedido.origem)
-    return {"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", false};
+  if (pedido.origem) return {"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", false};
   return {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
               chave_aceite(*pedido.chave) + "\r\n\r\n",
           true};

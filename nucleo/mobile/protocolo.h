@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/escrita.h"
+#include "nucleo/json/escrita.h"
 
 namespace mobile {
 

@@ -1,4 +1,4 @@
-#include "mobile/servidor.h"
+#include "nucleo/mobile/servidor.h"
 
 #include <fmt/format.h>
 
@@ -8,10 +8,10 @@
 #include <thread>
 #include <utility>
 
-#include "controlador/respostas.h"
-#include "erros/registro.h"
-#include "mobile/protocolo.h"
-#include "mobile/sessao.h"
+#include "nucleo/controlador/respostas.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/mobile/protocolo.h"
+#include "nucleo/mobile/sessao.h"
 
 namespace mobile {
 

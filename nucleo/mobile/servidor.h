@@ -2,7 +2,7 @@
 // Switching the phone bridge's service on and off: the pairing window, the
 // UDP discovery responder, the TCP listener and one thread per phone. These
 // run on the UI thread, except where said.
-#include "mobile/ponte.h"
+#include "nucleo/mobile/ponte.h"
 
 namespace mobile {
 

@@ -1,4 +1,4 @@
-#include "mobile/sessao.h"
+#include "nucleo/mobile/sessao.h"
 
 #include <fmt/format.h>
 #include <openssl/crypto.h>
@@ -11,12 +11,12 @@
 #include <thread>
 #include <utility>
 
-#include "comum/utf.h"
-#include "controlador/pedidos.h"
-#include "erros/registro.h"
-#include "json/valores.h"
-#include "mobile/protocolo.h"
-#include "mobile/servidor.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/controlador/pedidos.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/mobile/protocolo.h"
+#include "nucleo/mobile/servidor.h"
 
 namespace mobile {
 
@@ -98,8 +98,8 @@ class CanalSocket final : public CanalBytes {
 // A message read and not yet handled.
 struct Pendente {
   json::Valor mensagem;
-  std::string alvo_volume;      // a volume command's target; empty for anything else
-  uint32_t substituidos = 0;    // earlier volume commands for that target it answers for
+  std::string alvo_volume;    // a volume command's target; empty for anything else
+  uint32_t substituidos = 0;  // earlier volume commands for that target it answers for
 };
 
 // The target of a volume command ("canal:1", "mic"), or "" for any other message.
@@ -132,7 +132,8 @@ class FilaPendentes {
       }
     }
     if (fila_.size() >= max_pendentes) {
-      const auto volume = std::find_if(fila_.begin(), fila_.end(), [](const Pendente& x) { return !x.alvo_volume.empty(); });
+      const auto volume =
+          std::find_if(fila_.begin(), fila_.end(), [](const Pendente& x) { return !x.alvo_volume.empty(); });
       if (volume != fila_.end()) fila_.erase(volume);
     }
     sinal_.wait(t, [&] { return fechada_ || fila_.size() < max_pendentes; });

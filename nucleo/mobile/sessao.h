@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "json/escrita.h"
-#include "mobile/ponte.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/mobile/ponte.h"
 
 namespace mobile {
 
@@ -17,9 +17,9 @@ struct Conexao {
   plataforma::EnderecoRede par;
   std::string texto_par;  // "address:port", for the log and `celular_conectado`
   bool autorizado = false;
-  std::string id_celular;  // of the last "pair", at most 64 characters
-  bool sem_par = true;     // still counted in `conexoes_sem_par`
-  std::string chave_par;   // the peer's address without the port (chave_endereco)
+  std::string id_celular;                       // of the last "pair", at most 64 characters
+  bool sem_par = true;                          // still counted in `conexoes_sem_par`
+  std::string chave_par;                        // the peer's address without the port (chave_endereco)
   std::chrono::steady_clock::time_point prazo;  // closed then unless paired
 };
 

@@ -1,4 +1,4 @@
-#include "modo_view/busca_letra.h"
+#include "nucleo/modo_view/busca_letra.h"
 
 namespace modo_view {
 

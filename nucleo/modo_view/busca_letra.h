@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "comum/canal.h"
-#include "letra/busca.h"
-#include "letra/letra.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/letra/busca.h"
+#include "nucleo/letra/letra.h"
 
 namespace modo_view {
 

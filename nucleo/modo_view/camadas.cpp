@@ -1,16 +1,16 @@
-#include "modo_view/camadas.h"
+#include "nucleo/modo_view/camadas.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include <fmt/format.h>
-
-#include "comum/numeros.h"
-#include "letra/caracteres.h"
-#include "modo_view/texto.h"
-#include "modo_view/unidades.h"
-#include "widget/motor.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/letra/caracteres.h"
+#include "nucleo/modo_view/texto.h"
+#include "nucleo/modo_view/unidades.h"
+#include "nucleo/widget/motor.h"
 
 namespace modo_view {
 
@@ -92,8 +92,7 @@ void desenhar_letra(EstadoModoView& e) {
       8, numeros::saturar<int64_t>(static_cast<double>(l.letra_tamanho) * numero_config(estilo, "tam") / 100));
   const double decorrido = t - s0, resta = s1 - t;
   const double passo = std::min(0.32, (s1 - s0) * 0.7 / static_cast<double>(std::max<size_t>(palavras, 1)));
-  const bool movendo =
-      resta < 0.25 || (palavras > 0 && decorrido < static_cast<double>(palavras) * passo + 0.3);
+  const bool movendo = resta < 0.25 || (palavras > 0 && decorrido < static_cast<double>(palavras) * passo + 0.3);
   const std::string anim = movendo ? fmt::format("{:.2f}", decorrido) : std::string("parada");
   std::string chave = fmt::format("{}|{}|{}|{}|{}", i, texto_chave_faixa(e.faixa), json::texto_float(e.fade_letra),
                                   e.midia.capa_id, anim);
@@ -105,12 +104,12 @@ void desenhar_letra(EstadoModoView& e) {
     const std::string pos = texto_config(cfg_view(e), "pos");
     const std::string fonte = texto_config(estilo, "fonte");
     const bool caixa = ligado(estilo, "caixa");
-    const std::string chave_estilo = fmt::format("{}|{}|{}|{}|{}|{}|{}", atual.texto, l.letra_largura, l.letra_altura,
-                                                 tamanho, pos, fonte, caixa);
+    const std::string chave_estilo =
+        fmt::format("{}|{}|{}|{}|{}|{}|{}", atual.texto, l.letra_largura, l.letra_altura, tamanho, pos, fonte, caixa);
     if (chave_estilo != e.estilo_letra) {
-      e.pecas_letra = letra::renderizar_texto(*e.fontes, fonte, caixa, static_cast<float>(l.letra_largura),
-                                              static_cast<float>(l.letra_altura), static_cast<float>(tamanho),
-                                              atual.texto, pos);
+      e.pecas_letra =
+          letra::renderizar_texto(*e.fontes, fonte, caixa, static_cast<float>(l.letra_largura),
+                                  static_cast<float>(l.letra_altura), static_cast<float>(tamanho), atual.texto, pos);
       e.estilo_letra = chave_estilo;
     }
     auto atrasos = motor::quebrar_palavras(atual.texto, e.pecas_letra.size(), passo);

@@ -1,9 +1,9 @@
-#include "modo_view/capas.h"
+#include "nucleo/modo_view/capas.h"
 
 #include <algorithm>
 
-#include "comum/numeros.h"
-#include "imagem/redimensionar.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/imagem/redimensionar.h"
 
 namespace modo_view {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "imagem/imagem_rgba.h"
-#include "pil/pil.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/pil/pil.h"
 
 namespace modo_view {
 

@@ -1,13 +1,13 @@
 // The View mode's byte-blend painters and coverage shapes.
-#include "modo_view/desenho.h"
+#include "nucleo/modo_view/desenho.h"
 
 #include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cmath>
 
-#include "comum/numeros.h"
-#include "json/valores.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/json/valores.h"
 
 namespace modo_view {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "json/escrita.h"
-#include "pil/pil.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/pil/pil.h"
 
 namespace modo_view {
 

@@ -1,6 +1,6 @@
-#include "modo_view/documentos.h"
+#include "nucleo/modo_view/documentos.h"
 
-#include "ajustes/documentos.h"
+#include "nucleo/ajustes/documentos.h"
 
 namespace modo_view {
 

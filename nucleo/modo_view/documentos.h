@@ -4,9 +4,9 @@
 // ajustes::salvar_documento).
 #include <string_view>
 
-#include "json/escrita.h"
-#include "modo_view/estado.h"
-#include "plataforma/sistema.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/modo_view/estado.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace modo_view {
 

@@ -1,13 +1,13 @@
-#include "modo_view/entrada.h"
+#include "nucleo/modo_view/entrada.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/numeros.h"
-#include "controlador/estado.h"
-#include "midia/estado.h"
-#include "modo_view/renderizar.h"
-#include "modo_view/unidades.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/midia/estado.h"
+#include "nucleo/modo_view/renderizar.h"
+#include "nucleo/modo_view/unidades.h"
 
 namespace modo_view {
 
@@ -80,12 +80,24 @@ double fracao(const EstadoModoView& e, double x) {
 
 void acao_principal(EstadoModoView& e, const AlvoPainel& a, double X, double Y) {
   switch (a.codigo) {
-    case 0: chamar(e.chamadas.fechar); break;
-    case 1: geometria_janela(e); break;
-    case 2: e.janela->minimizar(); break;
-    case 3: comando(e, "anterior"); break;
-    case 4: comando(e, "tocar"); break;
-    case 5: comando(e, "proxima"); break;
+    case 0:
+      chamar(e.chamadas.fechar);
+      break;
+    case 1:
+      geometria_janela(e);
+      break;
+    case 2:
+      e.janela->minimizar();
+      break;
+    case 3:
+      comando(e, "anterior");
+      break;
+    case 4:
+      comando(e, "tocar");
+      break;
+    case 5:
+      comando(e, "proxima");
+      break;
     case 6:
       view(e)["capa"] = alternado(view(e), "capa");
       e.ondas.clear();
@@ -96,7 +108,9 @@ void acao_principal(EstadoModoView& e, const AlvoPainel& a, double X, double Y) 
       e.animar_proximo = true;
       salvar_view(e);
       break;
-    case 8: alternar_widget(e); break;
+    case 8:
+      alternar_widget(e);
+      break;
     case 9:
       e.painel_aberto = true;
       e.relayout = true;
@@ -135,7 +149,8 @@ void acao_painel(EstadoModoView& e, const AlvoPainel& a) {
     return std::clamp(inteiro(view(e), chave) + a.passo, minimo, maximo);
   };
   switch (a.codigo) {
-    case 13: break;
+    case 13:
+      break;
     case 14:
       e.aba = a.aba;
       e.relayout = true;
@@ -172,7 +187,9 @@ void acao_painel(EstadoModoView& e, const AlvoPainel& a) {
       salvar_letra(e, "caixa", alternado(e.cfg_letra, "caixa"));
       e.relayout = true;
       break;
-    case 21: alternar_widget(e); break;
+    case 21:
+      alternar_widget(e);
+      break;
     case 22:
       salvar_widget(e, "letra", alternado(e.cfg_widget, "letra"));
       e.relayout = true;
@@ -189,7 +206,8 @@ void acao_painel(EstadoModoView& e, const AlvoPainel& a) {
       salvar_widget(e, "travado", alternado(e.cfg_widget, "travado"));
       e.relayout = true;
       break;
-    default: fechar_painel(e);  // 12, and outside the panel
+    default:
+      fechar_painel(e);  // 12, and outside the panel
   }
 }
 
@@ -231,7 +249,8 @@ void evento_ponteiro(CelulaModoView& celula, int32_t codigo, float x, float y) {
         acao_principal(*e, achar_alvo(e->alvos, X, Y), X, Y);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "modo_view/estado.h"
+#include "nucleo/modo_view/estado.h"
 
 namespace modo_view {
 

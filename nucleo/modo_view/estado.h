@@ -14,20 +14,20 @@
 #include <utility>
 #include <vector>
 
-#include "comum/canal.h"
-#include "comum/celula.h"
-#include "widget/visualizador.h"
-#include "imagem/imagem_rgba.h"
-#include "json/escrita.h"
-#include "letra/layout.h"
-#include "letra/letra.h"
-#include "modo_view/busca_letra.h"
-#include "modo_view/capas.h"
-#include "modo_view/desenho.h"
-#include "pil/pil.h"
-#include "plataforma/sistema.h"
-#include "vu/captura.h"
-#include "widget/fontes.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/comum/celula.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/letra/layout.h"
+#include "nucleo/letra/letra.h"
+#include "nucleo/modo_view/busca_letra.h"
+#include "nucleo/modo_view/capas.h"
+#include "nucleo/modo_view/desenho.h"
+#include "nucleo/pil/pil.h"
+#include "nucleo/plataforma/sistema.h"
+#include "nucleo/vu/captura.h"
+#include "nucleo/widget/fontes.h"
+#include "nucleo/widget/visualizador.h"
 
 namespace controlador {
 struct Controlador;
@@ -165,8 +165,8 @@ struct EstadoModoView {
   json::Valor cfg_widget = json::Valor::object();
 
   // Geometry.
-  double escala = 1.0;  // the window's scale factor
-  double s = 1.0;       // layout unit: the screen's DPI scale at open
+  double escala = 1.0;               // the window's scale factor
+  double s = 1.0;                    // layout unit: the screen's DPI scale at open
   uint32_t largura = 0, altura = 0;  // size of the last rebuild
   bool maximizada = false;
   int32_t salvo_x = 0, salvo_y = 0;

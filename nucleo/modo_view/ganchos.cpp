@@ -1,4 +1,4 @@
-#include "modo_view/ganchos.h"
+#include "nucleo/modo_view/ganchos.h"
 
 #include <charconv>
 #include <limits>

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "modo_view/estado.h"
-#include "plataforma/ambiente.h"
-#include "plataforma/arquivos.h"
+#include "nucleo/modo_view/estado.h"
+#include "nucleo/plataforma/ambiente.h"
+#include "nucleo/plataforma/arquivos.h"
 
 namespace modo_view {
 

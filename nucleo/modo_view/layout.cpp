@@ -1,12 +1,12 @@
-#include "modo_view/layout.h"
+#include "nucleo/modo_view/layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/numeros.h"
-#include "letra/glifos.h"
-#include "modo_view/texto.h"
-#include "modo_view/unidades.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/letra/glifos.h"
+#include "nucleo/modo_view/texto.h"
+#include "nucleo/modo_view/unidades.h"
 
 namespace modo_view {
 
@@ -118,8 +118,7 @@ LayoutView calcular_layout(double W, double H, double s, bool letra, bool capa, 
 void reconstruir(EstadoModoView& e, uint32_t W, uint32_t H, double agora) {
   const bool tamanho_mudou = W != e.largura || H != e.altura;
   const json::Valor& view = cfg_view(e);
-  aplicar_layout(e,
-                 calcular_layout(W, H, e.s, ligado(view, "letra"), ligado(view, "capa"), texto_config(view, "pos")),
+  aplicar_layout(e, calcular_layout(W, H, e.s, ligado(view, "letra"), ligado(view, "capa"), texto_config(view, "pos")),
                  tamanho_mudou, agora);
 
   ImagemPil f = fundo_capa(e, W, H);
@@ -135,7 +134,8 @@ void reconstruir(EstadoModoView& e, uint32_t W, uint32_t H, double agora) {
     const struct {
       std::string_view texto, arquivo;
       uint32_t cor;
-    } partes[] = {{"PRAVEX", "segoeui.ttf", cor_suave}, {"  /  ", "segoeui.ttf", cor_suave},
+    } partes[] = {{"PRAVEX", "segoeui.ttf", cor_suave},
+                  {"  /  ", "segoeui.ttf", cor_suave},
                   {"Modo View", "segoeuib.ttf", branco}};
     for (const auto& p : partes) {
       desenhar_texto(fontes, f, x, y, p.texto, p.arquivo, t, p.cor, 0);

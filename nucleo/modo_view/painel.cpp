@@ -1,15 +1,15 @@
-#include "modo_view/painel.h"
+#include "nucleo/modo_view/painel.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
-
-#include "comum/numeros.h"
-#include "letra/busca.h"
-#include "letra/glifos.h"
-#include "modo_view/texto.h"
-#include "modo_view/unidades.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/letra/busca.h"
+#include "nucleo/letra/glifos.h"
+#include "nucleo/modo_view/texto.h"
+#include "nucleo/modo_view/unidades.h"
 
 namespace modo_view {
 
@@ -128,9 +128,7 @@ void previa_fonte(EstadoModoView& e, ImagemPil& q, double x, double y) {
 
 }  // namespace
 
-std::string nota_painel() {
-  return "Com a letra ligada, o nome da música vai ao " + letra::host_padrao() + ".";
-}
+std::string nota_painel() { return "Com a letra ligada, o nome da música vai ao " + letra::host_padrao() + "."; }
 
 void desenhar_painel(EstadoModoView& e) {
   if (!e.fundo) return;

@@ -4,7 +4,7 @@
 // and the hit list the input handling reads.
 #include <string>
 
-#include "modo_view/estado.h"
+#include "nucleo/modo_view/estado.h"
 
 namespace modo_view {
 

@@ -1,4 +1,6 @@
-#include "modo_view/renderizar.h"
+#include "nucleo/modo_view/renderizar.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -7,20 +9,18 @@
 #include <stdexcept>
 #include <thread>
 
-#include <fmt/format.h>
-
-#include "apps/icones.h"
-#include "comum/numeros.h"
-#include "comum/utf.h"
-#include "controlador/canais.h"
-#include "controlador/estado.h"
-#include "letra/capa.h"
-#include "midia/apps.h"
-#include "modo_view/camadas.h"
-#include "modo_view/layout.h"
-#include "modo_view/painel.h"
-#include "modo_view/unidades.h"
-#include "modo_view/visual.h"
+#include "nucleo/apps/icones.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/letra/capa.h"
+#include "nucleo/midia/apps.h"
+#include "nucleo/modo_view/camadas.h"
+#include "nucleo/modo_view/layout.h"
+#include "nucleo/modo_view/painel.h"
+#include "nucleo/modo_view/unidades.h"
+#include "nucleo/modo_view/visual.h"
 
 namespace modo_view {
 

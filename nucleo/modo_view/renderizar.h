@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "modo_view/estado.h"
+#include "nucleo/modo_view/estado.h"
 
 namespace modo_view {
 

@@ -1,13 +1,13 @@
-#include "modo_view/sessao.h"
+#include "nucleo/modo_view/sessao.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 
-#include "comum/numeros.h"
-#include "letra/capa.h"
-#include "modo_view/entrada.h"
-#include "modo_view/renderizar.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/letra/capa.h"
+#include "nucleo/modo_view/entrada.h"
+#include "nucleo/modo_view/renderizar.h"
 
 namespace modo_view {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <utility>
 
-#include "modo_view/estado.h"
-#include "modo_view/ganchos.h"
+#include "nucleo/modo_view/estado.h"
+#include "nucleo/modo_view/ganchos.h"
 
 namespace modo_view {
 

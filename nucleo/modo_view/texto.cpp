@@ -1,12 +1,12 @@
-#include "modo_view/texto.h"
+#include "nucleo/modo_view/texto.h"
 
 #include <cmath>
 #include <string>
 
-#include "comum/numeros.h"
-#include "comum/utf.h"
-#include "letra/glifos.h"
-#include "modo_view/desenho.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/letra/glifos.h"
+#include "nucleo/modo_view/desenho.h"
 
 namespace modo_view {
 

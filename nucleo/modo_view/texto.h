@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pil/pil.h"
-#include "widget/fontes.h"
+#include "nucleo/pil/pil.h"
+#include "nucleo/widget/fontes.h"
 
 namespace modo_view {
 

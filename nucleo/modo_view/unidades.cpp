@@ -1,8 +1,8 @@
-#include "modo_view/unidades.h"
+#include "nucleo/modo_view/unidades.h"
 
-#include "comum/utf.h"
-#include "modo_view/texto.h"
-#include "ui/glifos.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/modo_view/texto.h"
+#include "nucleo/ui/glifos.h"
 
 namespace modo_view {
 
@@ -12,7 +12,8 @@ void desenhar_glifo(EstadoModoView& e, ImagemPil& quadro, double x, double y, ch
   const auto face = widget::carregar_fonte(*e.fontes, arquivo, 0);
   if (!face) return;
   if (const char32_t outro = ui::glifos::substituto(ponto)) ponto = outro;
-  desenhar_texto(*e.fontes, quadro, x, y, utf::de_utf16(std::u16string(1, static_cast<char16_t>(ponto))), arquivo, tamanho, cor, 1);
+  desenhar_texto(*e.fontes, quadro, x, y, utf::de_utf16(std::u16string(1, static_cast<char16_t>(ponto))), arquivo,
+                 tamanho, cor, 1);
 }
 
 }  // namespace modo_view

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "modo_view/estado.h"
+#include "nucleo/modo_view/estado.h"
 
 namespace modo_view {
 

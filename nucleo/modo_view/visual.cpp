@@ -1,12 +1,12 @@
-#include "modo_view/visual.h"
+#include "nucleo/modo_view/visual.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "comum/numeros.h"
-#include "letra/capa.h"
-#include "modo_view/unidades.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/letra/capa.h"
+#include "nucleo/modo_view/unidades.h"
 
 namespace modo_view {
 

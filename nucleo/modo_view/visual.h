@@ -2,7 +2,7 @@
 // The View's centre visual (layer 2): the cover as a rounded square that
 // swells with the bass, or as a disc with a soft shadow inside a turning,
 // glowing ring of spectrum bars that sends out rings on bass beats.
-#include "modo_view/estado.h"
+#include "nucleo/modo_view/estado.h"
 
 namespace modo_view {
 

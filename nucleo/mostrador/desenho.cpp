@@ -1,12 +1,12 @@
 // The overlay's two card styles, its text and its glyph tiles.
-#include "mostrador/desenho.h"
+#include "nucleo/mostrador/desenho.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "comum/numeros.h"
-#include "graficos/formas.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/graficos/formas.h"
 
 namespace mostrador {
 
@@ -20,10 +20,10 @@ double limitar01(double v) { return std::clamp(v, 0.0, 1.0); }
 struct Tema {
   CorRgba sombra, fundo, contorno, trilho, aro, topo, base, contorno_disco;
 };
-constexpr Tema tema_claro{{0, 0, 0, 55},       {246, 246, 252, 205}, {0, 0, 0, 30},        {188, 190, 214, 180},
+constexpr Tema tema_claro{{0, 0, 0, 55},        {246, 246, 252, 205}, {0, 0, 0, 30},        {188, 190, 214, 180},
                           {205, 207, 225, 130}, {255, 255, 255, 255}, {230, 231, 242, 255}, {0, 0, 0, 30}};
-constexpr Tema tema_escuro{{0, 0, 0, 120},   {16, 17, 30, 170}, {255, 255, 255, 34},  {60, 63, 98, 150},
-                           {10, 11, 20, 150}, {44, 45, 66, 255}, {21, 22, 35, 255}, {255, 255, 255, 40}};
+constexpr Tema tema_escuro{{0, 0, 0, 120},    {16, 17, 30, 170}, {255, 255, 255, 34}, {60, 63, 98, 150},
+                           {10, 11, 20, 150}, {44, 45, 66, 255}, {21, 22, 35, 255},   {255, 255, 255, 40}};
 
 CorRgba opaca(Rgb c) { return {c[0], c[1], c[2], 255}; }
 
@@ -56,8 +56,9 @@ void desenhar_moldura_barra(MolduraMostrador& m, double s, const Tema& cores) {
   Tela sombra(lw, lh);
   for (size_t y = 0; y < lh; ++y)
     for (size_t x = 0; x < lw; ++x)
-      Tela2{sombra}.misturar(x, y, cores.sombra,
-                             limitar01(cobertura_retangulo(x + 0.5, y + 0.5, M, 1.25 * M, M + W, 1.25 * M + H, 0.42 * W) + 0.5));
+      Tela2{sombra}.misturar(
+          x, y, cores.sombra,
+          limitar01(cobertura_retangulo(x + 0.5, y + 0.5, M, 1.25 * M, M + W, 1.25 * M + H, 0.42 * W) + 0.5));
   m.base = desfocar(sombra, float(0.45 * M));
   const double tx0 = M + 0.5 * W - 0.08 * W, tx1 = M + 0.5 * W + 0.08 * W;
   const double ty0 = M + 0.8 * W, ty1 = M + H - 0.95 * W;
@@ -67,7 +68,8 @@ void desenhar_moldura_barra(MolduraMostrador& m, double s, const Tema& cores) {
       const double d = cobertura_retangulo(px, py, M, M, M + W, M + H, 0.42 * W);
       Tela2{m.base}.misturar(x, y, cores.fundo, limitar01(d + 0.5));
       Tela2{m.base}.misturar(x, y, cores.contorno, limitar01(std::min(d, 1 - d) + 0.5));
-      Tela2{m.base}.misturar(x, y, cores.trilho, limitar01(cobertura_retangulo(px, py, tx0, ty0, tx1, ty1, 0.08 * W) + 0.5));
+      Tela2{m.base}.misturar(x, y, cores.trilho,
+                             limitar01(cobertura_retangulo(px, py, tx0, ty0, tx1, ty1, 0.08 * W) + 0.5));
     }
 }
 
@@ -91,7 +93,8 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
       const double py = y + 0.5;
       const CorRgba c = opaca(cor_nivel(estilo, vivo, float((ty1 - py) / std::max(ty1 - ty0, 1.0))));
       for (size_t x = 0; x < lw; ++x)
-        Tela2{nivel}.misturar(x, y, c, limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5));
+        Tela2{nivel}.misturar(x, y, c,
+                              limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5));
     }
     desfocar_reto_em(nivel, float(0.08 * W), r.brilho, r.meio, r.reta);
     compor_linha(base.pixels, r.brilho.pixels, vivo ? 1.0f : 0.35f);
@@ -99,7 +102,8 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
   }
   desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
                  cor_texto(estado, estilo), M + 0.5 * W, M + 0.42 * W + s, rasterizar);
-  colar_imagem(base, icone, arredondar(M + 0.5 * W - icone.largura / 2.0), arredondar(M + H - 0.5 * W - icone.altura / 2.0));
+  colar_imagem(base, icone, arredondar(M + 0.5 * W - icone.largura / 2.0),
+               arredondar(M + H - 0.5 * W - icone.altura / 2.0));
   return tela_para_bytes(base);
 }
 
@@ -111,7 +115,8 @@ void desenhar_moldura_redonda(MolduraMostrador& m, double s, const Tema& cores) 
   Tela sombra(si, si);
   for (size_t y = 0; y < si; ++y)
     for (size_t x = 0; x < si; ++x)
-      Tela2{sombra}.misturar(x, y, cores.sombra, limitar01(0.47 * D - graficos::comprimento(x + 0.5 - c, y + 0.5 - c - 0.25 * M) + 0.5));
+      Tela2{sombra}.misturar(x, y, cores.sombra,
+                             limitar01(0.47 * D - graficos::comprimento(x + 0.5 - c, y + 0.5 - c - 0.25 * M) + 0.5));
   m.base = desfocar(sombra, float(0.45 * M));
 
   m.disco = Tela(di, di);
@@ -126,7 +131,8 @@ void desenhar_moldura_redonda(MolduraMostrador& m, double s, const Tema& cores) 
       if (!(banda + 0.5 > 0)) continue;  // off the ring: no angle needed
       const double th = graficos::angulo_medidor(dx, dy);
       if (th <= 270)
-        Tela2{m.disco}.misturar(x, y, cores.trilho, limitar01(std::min(banda, std::min(th, 270 - th) * grau * d) + 0.5));
+        Tela2{m.disco}.misturar(x, y, cores.trilho,
+                                limitar01(std::min(banda, std::min(th, 270 - th) * grau * d) + 0.5));
     }
   const double K = 0.3 * D;
   m.aro.clear();
@@ -169,7 +175,8 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
       for (size_t x = 0; x < di; ++x) {
         const double px = x + 0.5, py = y + 0.5, dx = px - h, dy = py - h, d = graficos::comprimento(dx, dy);
         const double banda = w / 2 - std::abs(d - r);
-        const double I = w / 2 - graficos::comprimento(px - ix, py - iy), J = w / 2 - graficos::comprimento(px - fx, py - fy);
+        const double I = w / 2 - graficos::comprimento(px - ix, py - iy),
+                     J = w / 2 - graficos::comprimento(px - fx, py - fy);
         if (!(std::max({banda, I, J}) + 0.5 > 0)) continue;
         const double th = graficos::angulo_medidor(dx, dy);
         const double e = th > phi ? -1.0 : std::min(banda, std::min(th, phi - th) * grau * d);
@@ -194,7 +201,8 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
   for (const MolduraMostrador::Mistura& m : moldura.aro) misturar_pixel(disco.pixels, m.indice, m.cor, m.cobertura);
   // Opacity 1 scales nothing, so each row is the plain source-over.
   for (size_t y = 0; y < di; ++y)
-    compor_linha(std::span(base.pixels).subspan((y + mi) * si + mi, di), std::span(disco.pixels).subspan(y * di, di), 1.0f);
+    compor_linha(std::span(base.pixels).subspan((y + mi) * si + mi, di), std::span(disco.pixels).subspan(y * di, di),
+                 1.0f);
   colar_imagem(base, icone, arredondar(c - icone.largura / 2.0), arredondar(c - 0.07 * D - icone.altura / 2.0));
   desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
                  cor_texto(estado, estilo), c, c + 0.17 * D, rasterizar);
@@ -224,7 +232,8 @@ Rgb cor_nivel(const EstiloMostrador& estilo, bool vivo, float t) {
   return misturar_cores(a, b, t);
 }
 
-double cobertura_retangulo(double x, double y, double esquerda, double topo, double direita, double baixo, double raio) {
+double cobertura_retangulo(double x, double y, double esquerda, double topo, double direita, double baixo,
+                           double raio) {
   const double hx = (direita - esquerda) / 2, hy = (baixo - topo) / 2;
   const double r = std::max(std::min({raio, hx, hy}), 0.0);
   const double qx = std::abs(x - (esquerda + hx)) - hx + r, qy = std::abs(y - (topo + hy)) - hy + r;

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "graficos/tela.h"
-#include "imagem/imagem_rgba.h"
-#include "mostrador/tela.h"
+#include "nucleo/graficos/tela.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/mostrador/tela.h"
 
 namespace mostrador {
 

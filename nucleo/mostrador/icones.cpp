@@ -1,14 +1,14 @@
 // Target icons with their cache.
-#include "mostrador/icones.h"
+#include "nucleo/mostrador/icones.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "apps/icones.h"
-#include "apps/identidade.h"
-#include "apps/nomes.h"
-#include "comum/utf.h"
-#include "imagem/redimensionar.h"
+#include "nucleo/apps/icones.h"
+#include "nucleo/apps/identidade.h"
+#include "nucleo/apps/nomes.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/imagem/redimensionar.h"
 
 namespace mostrador {
 
@@ -32,7 +32,8 @@ bool tem_alfa(const ImagemRgba& img) {
 }
 
 int64_t segundos_desde(plataforma::Instante de, plataforma::Instante agora) {
-  const int64_t ns = (int64_t(agora.segundos) - int64_t(de.segundos)) * 1'000'000'000 + (int64_t(agora.nanos) - int64_t(de.nanos));
+  const int64_t ns =
+      (int64_t(agora.segundos) - int64_t(de.segundos)) * 1'000'000'000 + (int64_t(agora.nanos) - int64_t(de.nanos));
   return ns < 0 ? -1 : ns / 1'000'000'000;
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <utility>
 
-#include "imagem/imagem_rgba.h"
-#include "mostrador/desenho.h"
-#include "plataforma/relogio.h"
-#include "plataforma/sistema.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/mostrador/desenho.h"
+#include "nucleo/plataforma/relogio.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace mostrador {
 

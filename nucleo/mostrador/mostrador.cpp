@@ -1,13 +1,13 @@
 // The overlay's trigger conditions, state, style and placement.
-#include "mostrador/mostrador.h"
+#include "nucleo/mostrador/mostrador.h"
 
 #include <cmath>
 
-#include "apps/nomes.h"
-#include "audio/motor.h"
-#include "comum/numeros.h"
-#include "controlador/tempo.h"
-#include "graficos/tema.h"
+#include "nucleo/apps/nomes.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/graficos/tema.h"
 
 namespace mostrador {
 

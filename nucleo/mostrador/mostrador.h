@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "controlador/estado.h"
-#include "json/valores.h"
-#include "mostrador/desenho.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/mostrador/desenho.h"
 
 namespace mostrador {
 

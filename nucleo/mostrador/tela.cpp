@@ -1,10 +1,10 @@
 // The overlay's canvas operations and the Gaussian blur both modules use.
-#include "mostrador/tela.h"
+#include "nucleo/mostrador/tela.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/numeros.h"
+#include "nucleo/comum/numeros.h"
 
 namespace mostrador {
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "graficos/tela.h"
-#include "imagem/imagem_rgba.h"
+#include "nucleo/graficos/tela.h"
+#include "nucleo/imagem/imagem_rgba.h"
 
 namespace mostrador {
 

@@ -4,8 +4,8 @@
 #include <cassert>
 #include <cmath>
 
-#include "comum/numeros.h"
-#include "pil/pil.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/pil/pil.h"
 
 namespace pil {
 
@@ -56,8 +56,9 @@ uint32_t soma_inicial(int64_t R, int64_t ultimo, Ler em) {
 // integers, so every instruction set gives the same bytes; the AVX2 copy,
 // picked at run time where the processor has it, multiplies eight 32-bit
 // lanes at once, which the baseline set can only emulate.
-__attribute__((target_clones("avx2", "default"))) void passada_colunas(const uint8_t* origem, uint8_t* destino, size_t largura, size_t altura, float raio,
-                     std::vector<uint32_t>& acc) {
+__attribute__((target_clones("avx2", "default"))) void passada_colunas(const uint8_t* origem, uint8_t* destino,
+                                                                       size_t largura, size_t altura, float raio,
+                                                                       std::vector<uint32_t>& acc) {
   const Pesos pesos = pesos_caixa(raio);
   const int64_t R = pesos.R;
   const uint32_t ww = pesos.ww, fw = pesos.fw;

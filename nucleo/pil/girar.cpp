@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "comum/numeros.h"
-#include "pil/pil.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/pil/pil.h"
 
 namespace pil {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "pil/pil.h"
+#include "nucleo/pil/pil.h"
 
 namespace pil {
 

@@ -9,8 +9,8 @@
 #include <immintrin.h>
 #endif
 
-#include "comum/numeros.h"
-#include "pil/pil.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/pil/pil.h"
 
 namespace pil {
 

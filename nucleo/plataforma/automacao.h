@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/janelas.h"
+#include "nucleo/plataforma/janelas.h"
 
 namespace plataforma {
 

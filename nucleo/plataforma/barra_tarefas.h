@@ -9,9 +9,9 @@
 namespace plataforma {
 
 struct BotaoMiniatura {
-  uint32_t id = 0;      // 7400..7403
-  std::string icone;    // "anterior", "tocar", "pausar", "proxima", "mic", "mic_mudo"
-  std::string dica;     // the tooltip
+  uint32_t id = 0;    // 7400..7403
+  std::string icone;  // "anterior", "tocar", "pausar", "proxima", "mic", "mic_mudo"
+  std::string dica;   // the tooltip
   bool desativado = false;
   friend bool operator==(const BotaoMiniatura&, const BotaoMiniatura&) = default;
 };

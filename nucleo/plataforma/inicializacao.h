@@ -14,7 +14,8 @@ class Inicializacao {
   virtual std::optional<std::string> ler(const std::string& nome) = 0;
   // Writes the entry that starts `programa` with `argumentos`, replacing an
   // older one; the platform quotes them in its own form. False when it cannot.
-  virtual bool gravar(const std::string& nome, const std::string& programa, const std::vector<std::string>& argumentos) = 0;
+  virtual bool gravar(const std::string& nome, const std::string& programa,
+                      const std::vector<std::string>& argumentos) = 0;
   // Removes the entry; an absent entry is no failure.
   virtual bool remover(const std::string& nome) = 0;
 };

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "plataforma/audio.h"
+#include "nucleo/plataforma/audio.h"
 
 namespace plataforma {
 

@@ -1,4 +1,4 @@
-#include "plataforma/rede.h"
+#include "nucleo/plataforma/rede.h"
 
 #include <fmt/format.h>
 

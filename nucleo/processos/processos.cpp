@@ -1,6 +1,6 @@
-#include "processos/processos.h"
+#include "nucleo/processos/processos.h"
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace processos {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "plataforma/processos.h"
+#include "nucleo/plataforma/processos.h"
 
 namespace processos {
 

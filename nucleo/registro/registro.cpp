@@ -1,9 +1,9 @@
-#include "registro/registro.h"
+#include "nucleo/registro/registro.h"
 
 #include <algorithm>
 
-#include "audio/dispositivos.h"
-#include "comum/utf.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/comum/utf.h"
 
 namespace registro {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/sistema.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace registro {
 

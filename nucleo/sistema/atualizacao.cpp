@@ -1,4 +1,4 @@
-#include "sistema/atualizacao.h"
+#include "nucleo/sistema/atualizacao.h"
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "comum/caminho.h"
-#include "erros/registro.h"
-#include "json/valores.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
 
 #ifndef PRAVEX_ENDERECO_MANIFESTO
 #error "PRAVEX_ENDERECO_MANIFESTO comes from the build (nucleo/CMakeLists.txt)"
@@ -63,7 +63,6 @@ struct SoErro {
     return false;
   }
 };
-
 
 std::expected<json::Valor, std::string> buscar_manifesto(const ContextoAtualizacao& c) {
   if (!https(c.endereco_manifesto))

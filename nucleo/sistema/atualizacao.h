@@ -9,9 +9,9 @@
 #include <string>
 #include <variant>
 
-#include "http/http.h"
-#include "json/escrita.h"
-#include "plataforma/sistema.h"
+#include "nucleo/http/http.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace sistema {
 

@@ -1,9 +1,9 @@
-#include "sistema/autostart.h"
+#include "nucleo/sistema/autostart.h"
 
-#include "comum/caminho.h"
-#include "controlador/atualizacao.h"
-#include "controlador/config.h"
-#include "json/valores.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/controlador/atualizacao.h"
+#include "nucleo/controlador/config.h"
+#include "nucleo/json/valores.h"
 
 namespace sistema {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
 
 namespace sistema {
 

@@ -1,10 +1,10 @@
-#include "sistema/barra.h"
+#include "nucleo/sistema/barra.h"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 
-#include "controlador/pedidos.h"
+#include "nucleo/controlador/pedidos.h"
 
 namespace sistema {
 
@@ -119,11 +119,16 @@ plataforma::BotoesMiniatura montar_botoes(bool tem_midia, bool tocando, uint8_t 
 
 std::optional<std::string> nome_do_botao(uint32_t id) {
   switch (id) {
-    case 7400: return "anterior";
-    case 7401: return "tocar";
-    case 7402: return "proxima";
-    case 7403: return "microfone";
-    default: return std::nullopt;
+    case 7400:
+      return "anterior";
+    case 7401:
+      return "tocar";
+    case 7402:
+      return "proxima";
+    case 7403:
+      return "microfone";
+    default:
+      return std::nullopt;
   }
 }
 

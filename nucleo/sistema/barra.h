@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "controlador/mensagens.h"
-#include "imagem/imagem_rgba.h"
-#include "plataforma/barra_tarefas.h"
-#include "plataforma/registro.h"
+#include "nucleo/controlador/mensagens.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/plataforma/barra_tarefas.h"
+#include "nucleo/plataforma/registro.h"
 
 namespace sistema {
 

@@ -1,4 +1,4 @@
-#include "sistema/instancia.h"
+#include "nucleo/sistema/instancia.h"
 
 #include <chrono>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plataforma/sistema.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace sistema {
 
@@ -42,7 +42,7 @@ inline constexpr std::string_view texto_nao_fechou =
     "Não consegui fechar o PRAVEX que está aberto.\nReinicie o computador e abra de novo.";
 
 struct Instancia {
-  bool seguir = false;                    // false: end with exit code 0
+  bool seguir = false;                      // false: end with exit code 0
   std::unique_ptr<plataforma::Alca> mutex;  // kept for the life of the process
 };
 Instancia verificar_instancia(const plataforma::Sistema& s, const std::vector<std::string>& argumentos,

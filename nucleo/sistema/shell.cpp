@@ -1,4 +1,4 @@
-#include "sistema/shell.h"
+#include "nucleo/sistema/shell.h"
 
 namespace sistema {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "plataforma/janelas.h"
-#include "plataforma/shell.h"
+#include "nucleo/plataforma/janelas.h"
+#include "nucleo/plataforma/shell.h"
 
 namespace sistema {
 
@@ -13,8 +13,7 @@ namespace sistema {
 // verb); true when the shell reports success (a result above 32). No shell
 // service is a failure.
 bool executar_shell(plataforma::Shell* shell, const std::string& verbo, const std::string& arquivo,
-                    const std::optional<std::string>& parametros, const std::optional<std::string>& pasta,
-                    int mostrar);
+                    const std::optional<std::string>& parametros, const std::optional<std::string>& pasta, int mostrar);
 
 // The work area: the foreground window's monitor's when it is known and not
 // empty, else the primary monitor's, else the whole screen.

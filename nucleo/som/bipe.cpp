@@ -1,10 +1,10 @@
-#include "som/bipe.h"
+#include "nucleo/som/bipe.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "comum/numeros.h"
+#include "nucleo/comum/numeros.h"
 
 namespace som {
 

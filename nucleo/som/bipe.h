@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "plataforma/som.h"
+#include "nucleo/plataforma/som.h"
 
 namespace som {
 

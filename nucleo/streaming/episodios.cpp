@@ -1,4 +1,4 @@
-#include "streaming/episodios.h"
+#include "nucleo/streaming/episodios.h"
 
 #include <algorithm>
 #include <array>
@@ -7,12 +7,12 @@
 #include <optional>
 #include <thread>
 
-#include "comum/aparar.h"
-#include "comum/canal.h"
-#include "comum/utf.h"
-#include "erros/registro.h"
-#include "midia/comandos.h"
-#include "midia/instantes.h"
+#include "nucleo/comum/aparar.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/midia/comandos.h"
+#include "nucleo/midia/instantes.h"
 
 namespace streaming {
 namespace {

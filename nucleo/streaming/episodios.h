@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plataforma/sistema.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace streaming {
 

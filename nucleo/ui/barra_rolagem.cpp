@@ -1,4 +1,4 @@
-#include "ui/barra_rolagem.h"
+#include "nucleo/ui/barra_rolagem.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "ui/coluna_banda.h"
+#include "nucleo/ui/coluna_banda.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/numeros.h"
+#include "nucleo/comum/numeros.h"
 
 namespace ui::coluna_banda {
 

@@ -1,4 +1,4 @@
-#include "ui/controle_volume.h"
+#include "nucleo/ui/controle_volume.h"
 
 #include <algorithm>
 #include <cmath>

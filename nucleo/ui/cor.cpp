@@ -1,4 +1,4 @@
-#include "ui/cor.h"
+#include "nucleo/ui/cor.h"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,9 @@
-#include "ui/deslizante_ajuste.h"
+#include "nucleo/ui/deslizante_ajuste.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/numeros.h"
+#include "nucleo/comum/numeros.h"
 
 namespace ui::deslizante_ajuste {
 

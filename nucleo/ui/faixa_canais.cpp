@@ -1,4 +1,4 @@
-#include "ui/faixa_canais.h"
+#include "nucleo/ui/faixa_canais.h"
 
 #include <algorithm>
 #include <cmath>

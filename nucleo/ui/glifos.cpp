@@ -1,9 +1,8 @@
-#include "ui/glifos.h"
+#include "nucleo/ui/glifos.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
-
 
 namespace ui::glifos {
 
@@ -48,8 +47,8 @@ constexpr std::array<std::pair<char32_t, char32_t>, 32> tabela{{
 }  // namespace
 
 char32_t substituto(char32_t ponto) {
-  const auto it = std::lower_bound(tabela.begin(), tabela.end(), ponto,
-                                   [](const auto& par, char32_t p) { return par.first < p; });
+  const auto it =
+      std::lower_bound(tabela.begin(), tabela.end(), ponto, [](const auto& par, char32_t p) { return par.first < p; });
   return it != tabela.end() && it->first == ponto ? it->second : 0;
 }
 

@@ -1,9 +1,9 @@
-#include "ui/inicio.h"
+#include "nucleo/ui/inicio.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/numeros.h"
+#include "nucleo/comum/numeros.h"
 
 namespace ui::inicio {
 

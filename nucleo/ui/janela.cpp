@@ -1,4 +1,4 @@
-#include "ui/janela.h"
+#include "nucleo/ui/janela.h"
 
 #include <algorithm>
 #include <cmath>

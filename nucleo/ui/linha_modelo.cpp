@@ -1,4 +1,4 @@
-#include "ui/linha_modelo.h"
+#include "nucleo/ui/linha_modelo.h"
 
 namespace ui::linha_modelo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/cor.h"
+#include "nucleo/ui/cor.h"
 
 namespace ui {
 

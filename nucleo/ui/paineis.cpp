@@ -1,4 +1,4 @@
-#include "ui/paineis.h"
+#include "nucleo/ui/paineis.h"
 
 #include <algorithm>
 

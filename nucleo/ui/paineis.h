@@ -2,7 +2,7 @@
 // Where the main window's floating panels stand and how their lists scroll:
 // the choice list hangs from the control that opened it, the notifications
 // panel from the title bar; both scroll by a fixed step per wheel event.
-#include "ui/janela.h"
+#include "nucleo/ui/janela.h"
 
 namespace ui::paineis {
 

@@ -1,8 +1,8 @@
-#include "vu/captura.h"
+#include "nucleo/vu/captura.h"
 
 #include <thread>
 
-#include "espectro/captura.h"
+#include "nucleo/espectro/captura.h"
 
 namespace vu {
 

@@ -1,10 +1,10 @@
-#include "vu/medidor.h"
+#include "nucleo/vu/medidor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "comum/numeros.h"
+#include "nucleo/comum/numeros.h"
 
 namespace vu {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "imagem/imagem_rgba.h"
-#include "plataforma/relogio.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/plataforma/relogio.h"
 
 namespace vu {
 

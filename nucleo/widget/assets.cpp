@@ -1,18 +1,18 @@
-#include "widget/assets.h"
+#include "nucleo/widget/assets.h"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 
-#include "comum/numeros.h"
-#include "comum/utf.h"
-#include "erros/registro.h"
-#include "json/valores.h"
-#include "letra/capa.h"
-#include "letra/glifos.h"
-#include "letra/layout.h"
-#include "pil/pil.h"
-#include "widget/capa.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/letra/capa.h"
+#include "nucleo/letra/glifos.h"
+#include "nucleo/letra/layout.h"
+#include "nucleo/pil/pil.h"
+#include "nucleo/widget/capa.h"
 
 namespace widget {
 

@@ -4,13 +4,13 @@
 // thread of its own with its own font cache and the current cover.
 #include <optional>
 
-#include "comum/canal.h"
-#include "imagem/imagem_rgba.h"
-#include "plataforma/sistema.h"
-#include "widget/capa.h"
-#include "widget/fontes.h"
-#include "widget/host.h"
-#include "widget/pipe.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/plataforma/sistema.h"
+#include "nucleo/widget/capa.h"
+#include "nucleo/widget/fontes.h"
+#include "nucleo/widget/host.h"
+#include "nucleo/widget/pipe.h"
 
 namespace widget {
 

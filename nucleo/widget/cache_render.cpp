@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "widget/motor.h"
-#include "widget/perf.h"
+#include "nucleo/widget/motor.h"
+#include "nucleo/widget/perf.h"
 
 namespace motor {
 

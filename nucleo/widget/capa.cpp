@@ -1,12 +1,12 @@
 // The widget's cover asset, drawn in software from the cover square.
-#include "widget/capa.h"
+#include "nucleo/widget/capa.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/numeros.h"
-#include "imagem/redimensionar.h"
-#include "pil/pil.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/imagem/redimensionar.h"
+#include "nucleo/pil/pil.h"
 
 namespace widget {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "imagem/imagem_rgba.h"
-#include "json/escrita.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/json/escrita.h"
 
 namespace widget {
 

@@ -1,4 +1,4 @@
-#include "widget/fontes.h"
+#include "nucleo/widget/fontes.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "comum/caminho.h"
-#include "letra/caracteres.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/letra/caracteres.h"
 
 // Generated at build time from the Inter variable font file.
 extern const unsigned char pravex_fonte_inter[];

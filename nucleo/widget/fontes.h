@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "plataforma/ambiente.h"
-#include "plataforma/arquivos.h"
-#include "plataforma/sistema.h"
+#include "nucleo/plataforma/ambiente.h"
+#include "nucleo/plataforma/arquivos.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace widget {
 

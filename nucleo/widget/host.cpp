@@ -1,20 +1,20 @@
-#include "widget/host.h"
+#include "nucleo/widget/host.h"
 
 #include <cstring>
 #include <exception>
 #include <thread>
 
-#include "ajustes/documentos.h"
-#include "comum/caminho.h"
-#include "config/pasta.h"
-#include "controlador/estado.h"
-#include "controlador/macros.h"
-#include "erros/registro.h"
-#include "json/valores.h"
-#include "midia/instantes.h"
-#include "widget/assets.h"
-#include "widget/fontes.h"
-#include "widget/pipe.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/config/pasta.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/macros.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midia/instantes.h"
+#include "nucleo/widget/assets.h"
+#include "nucleo/widget/fontes.h"
+#include "nucleo/widget/pipe.h"
 
 namespace widget {
 

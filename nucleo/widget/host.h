@@ -17,12 +17,12 @@
 #include <variant>
 #include <vector>
 
-#include "comum/canal.h"
-#include "json/escrita.h"
-#include "letra/letra.h"
-#include "midia/estado.h"
-#include "plataforma/sistema.h"
-#include "vu/captura.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/letra/letra.h"
+#include "nucleo/midia/estado.h"
+#include "nucleo/plataforma/sistema.h"
+#include "nucleo/vu/captura.h"
 
 namespace controlador {
 struct Controlador;

@@ -3,18 +3,18 @@
 #include <cmath>
 #include <thread>
 
-#include "ajustes/documentos.h"
-#include "comum/numeros.h"
-#include "comum/utf.h"
-#include "controlador/estado.h"
-#include "erros/registro.h"
-#include "json/valores.h"
-#include "letra/busca.h"
-#include "letra/capa.h"
-#include "midia/apps.h"
-#include "midia/instantes.h"
-#include "widget/host.h"
-#include "widget/pipe.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/letra/busca.h"
+#include "nucleo/letra/capa.h"
+#include "nucleo/midia/apps.h"
+#include "nucleo/midia/instantes.h"
+#include "nucleo/widget/host.h"
+#include "nucleo/widget/pipe.h"
 
 namespace widget {
 

@@ -1,9 +1,9 @@
-#include "widget/janela_layout.h"
+#include "nucleo/widget/janela_layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "comum/numeros.h"
+#include "nucleo/comum/numeros.h"
 
 namespace janela {
 

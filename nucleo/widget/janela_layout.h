@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "widget/modelo.h"
+#include "nucleo/widget/modelo.h"
 
 namespace janela {
 

@@ -1,13 +1,13 @@
 // The widget's current lyric line: chosen by playback time, its words rising
 // and fading in one after another, a soft shadow, cropped and cached.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
-
-#include "comum/numeros.h"
-#include "letra/caracteres.h"
-#include "widget/motor.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/letra/caracteres.h"
+#include "nucleo/widget/motor.h"
 
 namespace motor {
 
@@ -57,8 +57,7 @@ ImagemPil desenhar_palavras(const AssetLetra& asset, std::string_view texto, siz
     const double a = 1 - std::pow(1 - progresso, 3);
     if (a <= 0 || p.mascara.altura == 0) continue;
     const auto alfa = static_cast<uint8_t>(std::clamp(std::trunc(a * 255 * sumico), 0.0, 255.0));
-    const int64_t topo =
-        p.y + rth(p.yb + (1 - a) * static_cast<double>(tamanho) * 0.45, p.th) - rth(p.yb, p.th);
+    const int64_t topo = p.y + rth(p.yb + (1 - a) * static_cast<double>(tamanho) * 0.45, p.th) - rth(p.yb, p.th);
     for (size_t yy = 0; yy < p.mascara.altura; ++yy) {
       const int64_t cy = topo + static_cast<int64_t>(yy);
       if (cy < 0 || cy >= static_cast<int64_t>(h)) continue;
@@ -84,8 +83,7 @@ ImagemPil pintar(const ImagemPil& recorte, motor::Cor cor, double sombra, int64_
     const size_t j = static_cast<size_t>(std::max<int64_t>(tamanho / 18, 1)) % std::max<size_t>(h, 1);
     const size_t W = multiplo_4_acima(w), H = multiplo_4_acima(h);
     ImagemPil tela = pil::imagem_de_bytes(std::vector<uint8_t>(W * H), W, H, 1);
-    for (size_t y = 0; y < h; ++y)
-      std::copy_n(&recorte.bytes[y * w], w, &tela.bytes[((y + j) % h) * W]);
+    for (size_t y = 0; y < h; ++y) std::copy_n(&recorte.bytes[y * w], w, &tela.bytes[((y + j) % h) * W]);
     const double raio = std::max(static_cast<double>(tamanho) / 20, 1.0);
     const ImagemPil borrada = pil::redimensionar(pil::desfocar(pil::reduzir_blocos(tela, 4), raio), W, H);
     const double teto = std::trunc(150 * s);
@@ -123,9 +121,8 @@ std::vector<double> quebrar_palavras(std::string_view texto, size_t n, double pa
   return atrasos;
 }
 
-std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWidget& c,
-                                         const modelo::EstiloLetra& e, const janela::LayoutWidget& l,
-                                         const EstadoWidget& est) {
+std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWidget& c, const modelo::EstiloLetra& e,
+                                         const janela::LayoutWidget& l, const EstadoWidget& est) {
   // 1, 2. The current line.
   const double t = est.pos + e.adiantar / 1000;
   int64_t i = -1;
@@ -148,17 +145,18 @@ std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWi
       fim - t < saida_linha || (palavras > 0 && static_cast<double>(palavras) * passo + 0.3 > t - inicio);
   const std::string fase = animando ? fmt::format("{:.2f}", t - inicio) : std::string("parada");
   std::string faixa;
-  if (r.faixa_letra) faixa = fmt::format("{}|{}|{}", r.faixa_letra->titulo, r.faixa_letra->artista, r.faixa_letra->duracao);
-  const std::string chave = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{},{},{}|{}", i, faixa, e.v, l.letra_x, l.letra_y,
-                                        l.letra_largura, l.letra_altura, l.letra_tamanho, c.pos, cor[0], cor[1],
-                                        cor[2], fase);
+  if (r.faixa_letra)
+    faixa = fmt::format("{}|{}|{}", r.faixa_letra->titulo, r.faixa_letra->artista, r.faixa_letra->duracao);
+  const std::string chave =
+      fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{},{},{}|{}", i, faixa, e.v, l.letra_x, l.letra_y, l.letra_largura,
+                  l.letra_altura, l.letra_tamanho, c.pos, cor[0], cor[1], cor[2], fase);
   if (r.chave_letra != chave) {
     // 7, 8. Requests for this line and the next.
     const std::string alinhar = c.pos == "centro" ? "centro" : c.pos == "esq" ? "dir" : "esq";
     auto dados = [&](std::string_view linha) {
-      return json::Valor{{"texto", linha}, {"larg", l.letra_largura}, {"alt", l.letra_altura}, {"tam", tamanho},
-                         {"alinhar", alinhar}, {"fonte", e.fonte}, {"caixa", e.caixa}, {"anim", e.anim},
-                         {"v", e.v}};
+      return json::Valor{{"texto", linha},   {"larg", l.letra_largura}, {"alt", l.letra_altura},
+                         {"tam", tamanho},   {"alinhar", alinhar},      {"fonte", e.fonte},
+                         {"caixa", e.caixa}, {"anim", e.anim},          {"v", e.v}};
     };
     std::shared_ptr<const AssetLetra> asset;
     if (!texto.empty()) {
@@ -188,7 +186,8 @@ std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWi
         for (size_t y = 0; y < ch; ++y)
           std::copy_n(&tela.bytes[(static_cast<size_t>(y0) + y) * w + static_cast<size_t>(x0)], cw, &recorte[y * cw]);
         // 12.
-        imagem = compartilhar_imagem(pintar(pil::imagem_de_bytes(std::move(recorte), cw, ch, 1), cor, e.sombra, tamanho));
+        imagem =
+            compartilhar_imagem(pintar(pil::imagem_de_bytes(std::move(recorte), cw, ch, 1), cor, e.sombra, tamanho));
       }
     }
     // 13.

@@ -1,9 +1,9 @@
 // What each message from the host changes in the widget process.
-#include <cmath>
-
 #include <fmt/format.h>
 
-#include "widget/processo.h"
+#include <cmath>
+
+#include "nucleo/widget/processo.h"
 
 namespace janela {
 

@@ -1,4 +1,4 @@
-#include "widget/menu_widget.h"
+#include "nucleo/widget/menu_widget.h"
 
 #include <algorithm>
 #include <charconv>
@@ -36,7 +36,8 @@ std::vector<ItemMenu> itens_menu(const modelo::ConfigWidget& c, const modelo::Es
   auto grupo = [](bool escolhido) { return escolhido ? marca_escolhido : sem_marca; };
   ItemMenu sub{ItemMenu::Tipo::submenu, 0, com_marca(sem_marca, "Fonte da letra"), {}};
   for (size_t i = 0; i < fontes.size(); ++i)
-    sub.filhos.push_back(item(base_fontes + static_cast<uint32_t>(i), com_marca(grupo(fontes[i] == e.fonte), fontes[i])));
+    sub.filhos.push_back(
+        item(base_fontes + static_cast<uint32_t>(i), com_marca(grupo(fontes[i] == e.fonte), fontes[i])));
   return {item(1, com_marca(c.letra ? marca_ligado : sem_marca, "Letra da música")),
           item(2, com_marca(grupo(c.pos == "esq"), "Letra à esquerda")),
           item(3, com_marca(grupo(c.pos == "centro"), "Letra embaixo")),
@@ -58,19 +59,32 @@ std::vector<ItemMenu> itens_menu(const modelo::ConfigWidget& c, const modelo::Es
 std::optional<json::Valor> mensagem_escolha(uint32_t id, const modelo::ConfigWidget& c, const modelo::EstiloLetra& e,
                                             const std::vector<std::string>& fontes) {
   switch (id) {
-    case 1: return mudar("letra", !c.letra);
-    case 2: return mudar("pos", "esq");
-    case 3: return mudar("pos", "centro");
-    case 4: return mudar("pos", "dir");
-    case 5: return ajustar("caixa", !e.caixa);
-    case 6: return ajustar("tam", numero(std::min(e.tam + 10, 160.0)));
-    case 7: return ajustar("tam", numero(std::max(e.tam - 10, 60.0)));
-    case 8: return mudar("tam", numero(std::min(c.tam + 10, 400.0)));
-    case 9: return mudar("tam", numero(std::max(c.tam - 10, 50.0)));
-    case 10: return mudar("travado", true);
-    case 11: return json::Valor{{"t", "config"}};
-    case 12: return json::Valor{{"t", "desligar"}};
-    default: break;
+    case 1:
+      return mudar("letra", !c.letra);
+    case 2:
+      return mudar("pos", "esq");
+    case 3:
+      return mudar("pos", "centro");
+    case 4:
+      return mudar("pos", "dir");
+    case 5:
+      return ajustar("caixa", !e.caixa);
+    case 6:
+      return ajustar("tam", numero(std::min(e.tam + 10, 160.0)));
+    case 7:
+      return ajustar("tam", numero(std::max(e.tam - 10, 60.0)));
+    case 8:
+      return mudar("tam", numero(std::min(c.tam + 10, 400.0)));
+    case 9:
+      return mudar("tam", numero(std::max(c.tam - 10, 50.0)));
+    case 10:
+      return mudar("travado", true);
+    case 11:
+      return json::Valor{{"t", "config"}};
+    case 12:
+      return json::Valor{{"t", "desligar"}};
+    default:
+      break;
   }
   if (id >= base_fontes && id - base_fontes < fontes.size()) return ajustar("fonte", fontes[id - base_fontes]);
   return std::nullopt;

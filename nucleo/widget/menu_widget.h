@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "json/escrita.h"
-#include "widget/modelo.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/widget/modelo.h"
 
 namespace janela {
 

@@ -1,10 +1,10 @@
-#include "widget/modelo.h"
+#include "nucleo/widget/modelo.h"
 
 #include <array>
 #include <limits>
 #include <variant>
 
-#include "comum/numeros.h"
+#include "nucleo/comum/numeros.h"
 
 namespace modelo {
 

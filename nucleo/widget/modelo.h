@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "json/escrita.h"
+#include "nucleo/json/escrita.h"
 
 namespace modelo {
 
@@ -68,8 +68,8 @@ struct Faixa {
   }
 };
 namespace faixa {
-inline constexpr Faixa tam_widget{50, 400}, opac{20, 100}, qtd{32, 160}, esp{40, 220}, alt{40, 180},
-    giro{0, 100}, brilho{0, 100}, sombra{0, 100}, fps{30, 60};
+inline constexpr Faixa tam_widget{50, 400}, opac{20, 100}, qtd{32, 160}, esp{40, 220}, alt{40, 180}, giro{0, 100},
+    brilho{0, 100}, sombra{0, 100}, fps{30, 60};
 // Screen coordinates beyond any desktop, so that sums with sizes stay small.
 inline constexpr Faixa posicao{-1'000'000, 1'000'000};
 inline constexpr Faixa tam_letra{60, 160}, sombra_letra{0, 100}, adiantar{-1000, 1000};

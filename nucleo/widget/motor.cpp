@@ -1,14 +1,14 @@
 // One frame of the widget: bars, visual (ring, glow, colour, cover) and title.
-#include "widget/motor.h"
+#include "nucleo/widget/motor.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include <fmt/format.h>
-
-#include "widget/perf.h"
-#include "widget/visualizador.h"
+#include "nucleo/widget/perf.h"
+#include "nucleo/widget/visualizador.h"
 
 namespace motor {
 
@@ -46,9 +46,8 @@ ImagemPil construir_mapa(Cor cor, bool padrao, size_t lado) {
   std::vector<uint8_t> bytes(lado_mapa * lado_mapa * 4);
   for (size_t y = 0; y < lado_mapa; ++y)
     for (size_t x = 0; x < lado_mapa; ++x) {
-      const double a = modulo_1(std::atan2(static_cast<double>(y) - 24 + 0.5, static_cast<double>(x) - 24 + 0.5) /
-                                    6.283185307179586 +
-                                0.25);
+      const double a = modulo_1(
+          std::atan2(static_cast<double>(y) - 24 + 0.5, static_cast<double>(x) - 24 + 0.5) / 6.283185307179586 + 0.25);
       const double v = std::abs(2 * a - 1);
       double cr, cg, cb;
       if (padrao)
@@ -95,7 +94,7 @@ std::string texto_real(double v) {
 // The cover on the visual, when its asset has arrived.
 void compor_capa(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade,
                  ImagemPil& visual) {
-  const json::Valor dados{{"r", numero_ou_nulo(l.raio)}, {"m", metade},   {"forma", c.forma},
+  const json::Valor dados{{"r", numero_ou_nulo(l.raio)},        {"m", metade},    {"forma", c.forma},
                           {"sombra", numero_ou_nulo(c.sombra)}, {"gira", c.gira}, {"cid", r.capa_id}};
   const auto chave = pedir_asset(r, "capa", dados);
   const auto it = r.capas.find(chave);
@@ -135,14 +134,13 @@ void compor_capa(EstadoRender& r, const modelo::ConfigWidget& c, const janela::L
   pil::colar(visual, desenho, metade - meio, metade - meio);
 }
 
-Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l,
-                       int64_t metade) {
+Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade) {
   const size_t S = metade < 0 || metade > lado_maximo / 2 ? 0 : static_cast<size_t>(2 * metade);
   ImagemPil forma;
   {
     perf::Etapa etapa("vu-gdi+");
-    forma = gdip::desenhar_visualizador(r.barras, r.ondas, c.estilo, S, l.raio, static_cast<double>(metade),
-                                        r.rotacao, r.nivel, c.esp / 100, c.alt / 100);
+    forma = gdip::desenhar_visualizador(r.barras, r.ondas, c.estilo, S, l.raio, static_cast<double>(metade), r.rotacao,
+                                        r.nivel, c.esp / 100, c.alt / 100);
   }
   if (forma.largura != S) forma = pil::imagem_de_bytes(std::vector<uint8_t>(S * S), S, S, 1);
   const bool sem_brilho = c.brilho == 0 || (r.ondas.empty() && (c.estilo == "off" || r.nivel <= 0.01));
@@ -188,8 +186,7 @@ std::tuple<double, double, double> hsl_para_rgb(double matiz, double luz, double
   return {canal_hue(m1, m2, matiz + 1.0 / 3), canal_hue(m1, m2, matiz), canal_hue(m1, m2, matiz - 1.0 / 3)};
 }
 
-bool suavizar_barras(EstadoRender& r, const modelo::ConfigWidget& c, const EstadoWidget& est, double dt,
-                     double agora) {
+bool suavizar_barras(EstadoRender& r, const modelo::ConfigWidget& c, const EstadoWidget& est, double dt, double agora) {
   // 1. Count, at least 8 (a NaN gives 8); bounded so a wild setting cannot exhaust memory.
   const double qtd = std::isnan(c.qtd) ? 8 : std::clamp(std::trunc(c.qtd), 8.0, 4096.0);
   const auto n = static_cast<size_t>(qtd);
@@ -249,14 +246,12 @@ std::vector<CamadaWidget> renderizar(EstadoRender& r, const modelo::ConfigWidget
   if (!est.titulo.empty() && l.tem_titulo) {
     std::string texto = est.titulo;
     if (!est.artista.empty()) texto += " · " + est.artista;
-    const json::Valor dados{{"texto", texto},
-                            {"larg", l.titulo_largura},
-                            {"alt", l.titulo_altura},
-                            {"sombra", numero_ou_nulo(e.sombra)}};
+    const json::Valor dados{
+        {"texto", texto}, {"larg", l.titulo_largura}, {"alt", l.titulo_altura}, {"sombra", numero_ou_nulo(e.sombra)}};
     const auto chave = pedir_asset(r, "titulo", dados);
     if (const auto it = r.titulos.find(chave); it != r.titulos.end())
-      camadas.push_back({fmt::format("{}|{}|{}", est.titulo, est.artista, texto_real(e.sombra)), "titulo",
-                         it->second, l.titulo_x, l.titulo_y});
+      camadas.push_back({fmt::format("{}|{}|{}", est.titulo, est.artista, texto_real(e.sombra)), "titulo", it->second,
+                         l.titulo_x, l.titulo_y});
   }
   if (!r.linhas.empty() && l.tem_letra)
     if (auto camada = camada_letra(r, c, e, l, est)) camadas.push_back(std::move(*camada));

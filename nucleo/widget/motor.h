@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "json/escrita.h"
-#include "letra/letra.h"
-#include "pil/pil.h"
-#include "widget/janela_layout.h"
-#include "widget/modelo.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/letra/letra.h"
+#include "nucleo/pil/pil.h"
+#include "nucleo/widget/janela_layout.h"
+#include "nucleo/widget/modelo.h"
 
 namespace motor {
 
@@ -42,7 +42,7 @@ struct EstadoWidget {
 };
 
 struct CamadaWidget {
-  std::string id;  // equal ids mean identical pictures
+  std::string id;         // equal ids mean identical pictures
   std::string_view nome;  // "visual", "titulo" or "letra"
   Imagem imagem;
   int64_t x = 0;
@@ -121,8 +121,7 @@ std::vector<CamadaWidget> renderizar(EstadoRender& r, const modelo::ConfigWidget
 
 // Resamples and smooths the bars, moves waves, rotation, cover angle and
 // presence level; true when the visual must be drawn anew.
-bool suavizar_barras(EstadoRender& r, const modelo::ConfigWidget& c, const EstadoWidget& est, double dt,
-                     double agora);
+bool suavizar_barras(EstadoRender& r, const modelo::ConfigWidget& c, const EstadoWidget& est, double dt, double agora);
 
 // Queues a request the first time its key is seen; always returns the key.
 std::string pedir_asset(EstadoRender& r, std::string_view tipo, const json::Valor& dados);
@@ -148,9 +147,8 @@ double canal_hue(double m1, double m2, double matiz);
 std::vector<double> quebrar_palavras(std::string_view texto, size_t n, double passo);
 
 // The lyric layer of a frame (the last step of renderizar).
-std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWidget& c,
-                                         const modelo::EstiloLetra& e, const janela::LayoutWidget& l,
-                                         const EstadoWidget& est);
+std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWidget& c, const modelo::EstiloLetra& e,
+                                         const janela::LayoutWidget& l, const EstadoWidget& est);
 
 }  // namespace motor
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "widget/motor.h"
+#include "nucleo/widget/motor.h"
 
 namespace perf {
 

@@ -1,4 +1,4 @@
-#include "widget/pipe.h"
+#include "nucleo/widget/pipe.h"
 
 namespace widget {
 

@@ -13,13 +13,13 @@
 #include <variant>
 #include <vector>
 
-#include "comum/canal.h"
-#include "plataforma/relogio.h"
-#include "widget/janela_layout.h"
-#include "widget/modelo.h"
-#include "widget/motor.h"
-#include "widget/perf.h"
-#include "widget/pipe.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/plataforma/relogio.h"
+#include "nucleo/widget/janela_layout.h"
+#include "nucleo/widget/modelo.h"
+#include "nucleo/widget/motor.h"
+#include "nucleo/widget/perf.h"
+#include "nucleo/widget/pipe.h"
 
 namespace janela {
 

@@ -1,12 +1,12 @@
 // One frame of the widget window: pointer and dragging, occlusion, drawing,
 // asset requests, dirty-rectangle presentation, timings and frame pacing.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
-
-#include "comum/numeros.h"
-#include "widget/processo.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/widget/processo.h"
 
 namespace janela {
 
@@ -31,8 +31,10 @@ bool testar_cobertura(JanelaWidget& j) {
   const auto& l = *j.layout;
   const double X = static_cast<double>(ou_zero(j.config.x)), Y = static_cast<double>(ou_zero(j.config.y));
   const double R = l.raio;
-  std::vector<Ponto> pontos{{para_32(X), para_32(Y)},           {para_32(X - 0.8 * R), para_32(Y)},
-                            {para_32(X + 0.8 * R), para_32(Y)}, {para_32(X), para_32(Y - 0.8 * R)},
+  std::vector<Ponto> pontos{{para_32(X), para_32(Y)},
+                            {para_32(X - 0.8 * R), para_32(Y)},
+                            {para_32(X + 0.8 * R), para_32(Y)},
+                            {para_32(X), para_32(Y - 0.8 * R)},
                             {para_32(X), para_32(Y + 0.8 * R)}};
   const double ox = X - static_cast<double>(l.ancora_x), oy = Y - static_cast<double>(l.ancora_y);
   auto bloco = [&](int64_t bx, int64_t by, int64_t bw, int64_t bh) {
@@ -75,9 +77,9 @@ void posicionar(JanelaWidget& j) {
                      static_cast<int32_t>(static_cast<uint32_t>(ou_zero(c.y)))};
   const auto a = j.plataforma->area_trabalho(ancora);
   const double dpi = j.plataforma->dpi();
-  const auto l = calcular_layout(c, c.tam / 100 * dpi / 96,
-                                 Limites{static_cast<double>(a.direita - a.esquerda),
-                                         static_cast<double>(a.base - a.topo)});
+  const auto l =
+      calcular_layout(c, c.tam / 100 * dpi / 96,
+                      Limites{static_cast<double>(a.direita - a.esquerda), static_cast<double>(a.base - a.topo)});
   int64_t X = ou_zero(c.x), Y = ou_zero(c.y);
   if (c.canto.size() == 2) {
     const int64_t margem = numeros::saturar<int64_t>(dpi / 96 * 16);
@@ -86,17 +88,27 @@ void posicionar(JanelaWidget& j) {
         X = static_cast<int64_t>(
             std::floor(static_cast<double>(a.esquerda + a.direita - l.ext_esquerda - l.ext_direita) / 2));
         break;
-      case 'd': X = a.direita - l.ext_direita - margem; break;
-      case 'e': X = a.esquerda + margem - l.ext_esquerda; break;
-      default: break;
+      case 'd':
+        X = a.direita - l.ext_direita - margem;
+        break;
+      case 'e':
+        X = a.esquerda + margem - l.ext_esquerda;
+        break;
+      default:
+        break;
     }
     switch (c.canto[0]) {
-      case 'i': Y = a.base - l.ext_base - margem; break;
+      case 'i':
+        Y = a.base - l.ext_base - margem;
+        break;
       case 'm':
         Y = static_cast<int64_t>(std::floor(static_cast<double>(a.topo + a.base - l.ext_topo - l.ext_base) / 2));
         break;
-      case 's': Y = a.topo + margem - l.ext_topo; break;
-      default: break;
+      case 's':
+        Y = a.topo + margem - l.ext_topo;
+        break;
+      default:
+        break;
     }
   }
   X = std::max(a.esquerda - l.ext_esquerda, std::min(X, a.direita - l.ext_direita));
@@ -161,7 +173,9 @@ bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int3
 
 uint32_t quadro(JanelaWidget& j) {
   const auto inicio_chamada = j.relogio->monotonico();
-  auto ms_desde = [&](const plataforma::Instante& i) { return (segundos(j.relogio->monotonico()) - segundos(i)) * 1000; };
+  auto ms_desde = [&](const plataforma::Instante& i) {
+    return (segundos(j.relogio->monotonico()) - segundos(i)) * 1000;
+  };
   const double agora = relogio_quadro(j);
   auto& c = j.config;
 
@@ -229,8 +243,7 @@ uint32_t quadro(JanelaWidget& j) {
   j.ultimo_quadro = agora;
   auto est = j.est;
   const auto cfg = c;
-  if (est.tocando)
-    est.pos += std::min(segundos(j.relogio->monotonico()) - segundos(j.ultimo_est), 10.0);
+  if (est.tocando) est.pos += std::min(segundos(j.relogio->monotonico()) - segundos(j.ultimo_est), 10.0);
 
   // 9, 10.
   const bool forcar = motor::suavizar_barras(j.motor, cfg, est, dt, agora) || j.motor.nivel > 0;
@@ -253,14 +266,9 @@ uint32_t quadro(JanelaWidget& j) {
     for (const auto& k : camadas)
       novas[std::string(k.nome)] = {k.x, k.y, k.x + static_cast<int64_t>(k.imagem->largura),
                                     k.y + static_cast<int64_t>(k.imagem->altura), k.id};
-    const QuadroApresentado este{l.largura,
-                                 l.altura,
-                                 l.ancora_x,
-                                 l.ancora_y,
-                                 ou_zero(c.x) - l.ancora_x,
-                                 ou_zero(c.y) - l.ancora_y,
-                                 j.motor.capa_id,
-                                 opacidade};
+    const QuadroApresentado este{
+        l.largura,       l.altura, l.ancora_x, l.ancora_y, ou_zero(c.x) - l.ancora_x, ou_zero(c.y) - l.ancora_y,
+        j.motor.capa_id, opacidade};
     std::optional<perf::Regiao> sujo;
     bool apresentar_agora = true;
     if (j.quadro_apresentado && *j.quadro_apresentado == este) {
@@ -294,8 +302,7 @@ uint32_t quadro(JanelaWidget& j) {
     // 15, 16.
     if (apresentar_agora) {
       const auto imagem = perf::compor_final(camadas, l, sujo);
-      if (apresentar(j, imagem, static_cast<int32_t>(este.esquerda), static_cast<int32_t>(este.topo), opacidade,
-                     sujo))
+      if (apresentar(j, imagem, static_cast<int32_t>(este.esquerda), static_cast<int32_t>(este.topo), opacidade, sujo))
         j.quadro_apresentado = este;
       else
         j.quadro_apresentado.reset();

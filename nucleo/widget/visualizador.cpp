@@ -1,4 +1,4 @@
-#include "widget/visualizador.h"
+#include "nucleo/widget/visualizador.h"
 
 #include <cairo.h>
 
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "widget/perf.h"
+#include "nucleo/widget/perf.h"
 
 namespace gdip {
 

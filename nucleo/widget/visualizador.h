@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "pil/pil.h"
+#include "nucleo/pil/pil.h"
 
 namespace gdip {
 

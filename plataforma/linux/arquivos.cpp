@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
 #include "plataforma/linux/nativo.h"
 
 namespace fs = std::filesystem;
@@ -17,9 +17,12 @@ namespace plataforma::nativo {
 namespace {
 FalhaArquivo falha(int erro) {
   ErroArquivo t = ErroArquivo::outro;
-  if (erro == ENOENT || erro == ENOTDIR) t = ErroArquivo::nao_existe;
-  else if (erro == EACCES || erro == EPERM) t = ErroArquivo::sem_permissao;
-  else if (erro == EROFS) t = ErroArquivo::somente_leitura;
+  if (erro == ENOENT || erro == ENOTDIR)
+    t = ErroArquivo::nao_existe;
+  else if (erro == EACCES || erro == EPERM)
+    t = ErroArquivo::sem_permissao;
+  else if (erro == EROFS)
+    t = ErroArquivo::somente_leitura;
   return {t, std::strerror(erro)};
 }
 FalhaArquivo falha(const std::error_code& ec) { return falha(ec.value()); }

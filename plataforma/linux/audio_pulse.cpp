@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 #include "plataforma/linux/pulse_conexao.h"
 
 namespace plataforma::nativo::pulse {

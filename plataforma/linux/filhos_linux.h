@@ -1,7 +1,7 @@
 #pragma once
 // Child processes over posix_spawn (no shell), with pipes on their standard
 // input and output and standard error appended to a log file.
-#include "plataforma/filhos.h"
+#include "nucleo/plataforma/filhos.h"
 
 namespace plataforma::nativo {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace plataforma::nativo {
 namespace {

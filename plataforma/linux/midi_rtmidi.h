@@ -2,7 +2,7 @@
 // MIDI ports of this machine through RtMidi over the ALSA sequencer.
 #include <memory>
 
-#include "plataforma/midi.h"
+#include "nucleo/plataforma/midi.h"
 
 namespace plataforma::nativo {
 

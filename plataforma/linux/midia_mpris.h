@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "plataforma/midia.h"
+#include "nucleo/plataforma/midia.h"
 
 namespace plataforma::nativo {
 

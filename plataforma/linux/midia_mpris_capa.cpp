@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "http/http.h"
+#include "nucleo/http/http.h"
 
 namespace plataforma::nativo::mpris {
 namespace {

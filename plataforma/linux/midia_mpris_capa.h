@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plataforma/midia.h"
+#include "nucleo/plataforma/midia.h"
 
 namespace plataforma::nativo::mpris {
 

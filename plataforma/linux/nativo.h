@@ -2,7 +2,7 @@
 // The real services of this machine.
 #include <filesystem>
 
-#include "plataforma/sistema.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace plataforma::nativo {
 

@@ -10,14 +10,14 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <optional>
-#include <vector>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace plataforma::nativo {
 
@@ -45,7 +45,7 @@ std::optional<std::string> pasta_privada() {
     pasta = "/tmp/pravex-" + std::to_string(getuid());
   }
   if (mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  struct stat st{};
+  struct stat st {};
   if (lstat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
     return std::nullopt;
   return pasta;
@@ -138,7 +138,7 @@ std::shared_ptr<EventoNomeado> abrir_existente(const std::string& shm) {
   if (fd < 0) return nullptr;
   std::shared_ptr<EventoNomeado> evento;
   for (int tentativa = 0; tentativa < 50 && !evento; ++tentativa) {
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_uid != getuid()) break;
     if (static_cast<std::size_t>(st.st_size) >= sizeof(RegistroEvento)) {
       if (RegistroEvento* r = mapear(fd)) {
@@ -208,7 +208,9 @@ std::shared_ptr<EventoNomeado> ObjetosLinux::criar_evento(const std::string& nom
   return nullptr;
 }
 
-std::shared_ptr<EventoNomeado> ObjetosLinux::abrir_evento(const std::string& nome) { return abrir_existente(nome_shm(nome)); }
+std::shared_ptr<EventoNomeado> ObjetosLinux::abrir_evento(const std::string& nome) {
+  return abrir_existente(nome_shm(nome));
+}
 
 void ObjetosLinux::encerrar_outras_copias() {
   const auto proprio = ler_link("/proc/self/exe");
@@ -222,7 +224,7 @@ void ObjetosLinux::encerrar_outras_copias() {
     const long pid = std::strtol(e->d_name, &fim, 10);
     if (!fim || *fim != '\0' || pid <= 0 || pid == eu) continue;
     const std::string base = std::string("/proc/") + e->d_name;
-    struct stat st{};
+    struct stat st {};
     // Only this user's processes of this session, running the same file.
     if (stat(base.c_str(), &st) != 0 || st.st_uid != getuid()) continue;
     if (getsid(static_cast<pid_t>(pid)) != sessao) continue;

@@ -6,9 +6,9 @@
 // files.
 #include <memory>
 
-#include "plataforma/ambiente.h"
-#include "plataforma/inicializacao.h"
-#include "plataforma/objetos.h"
+#include "nucleo/plataforma/ambiente.h"
+#include "nucleo/plataforma/inicializacao.h"
+#include "nucleo/plataforma/objetos.h"
 
 namespace plataforma::nativo {
 
@@ -24,7 +24,8 @@ class InicializacaoLinux final : public Inicializacao {
  public:
   explicit InicializacaoLinux(std::shared_ptr<Ambiente> ambiente) : ambiente_(std::move(ambiente)) {}
   std::optional<std::string> ler(const std::string& nome) override;
-  bool gravar(const std::string& nome, const std::string& programa, const std::vector<std::string>& argumentos) override;
+  bool gravar(const std::string& nome, const std::string& programa,
+              const std::vector<std::string>& argumentos) override;
   bool remover(const std::string& nome) override;
 
  private:

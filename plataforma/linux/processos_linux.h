@@ -6,7 +6,7 @@
 // the windows, unless `janelas` (the desktop's real windows) answers those.
 #include <memory>
 
-#include "plataforma/processos.h"
+#include "nucleo/plataforma/processos.h"
 
 namespace plataforma::nativo {
 

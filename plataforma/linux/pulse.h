@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "plataforma/audio.h"
-#include "plataforma/captura.h"
-#include "plataforma/politica_audio.h"
-#include "plataforma/som.h"
+#include "nucleo/plataforma/audio.h"
+#include "nucleo/plataforma/captura.h"
+#include "nucleo/plataforma/politica_audio.h"
+#include "nucleo/plataforma/som.h"
 
 namespace plataforma::nativo {
 

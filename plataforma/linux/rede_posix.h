@@ -2,7 +2,7 @@
 // The network over POSIX sockets.
 #include <memory>
 
-#include "plataforma/rede.h"
+#include "nucleo/plataforma/rede.h"
 
 namespace plataforma::nativo {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plataforma/serial.h"
+#include "nucleo/plataforma/serial.h"
 
 namespace plataforma::nativo {
 

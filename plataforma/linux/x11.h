@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/atalhos.h"
-#include "plataforma/estado_teclas.h"
-#include "plataforma/janelas.h"
-#include "plataforma/processos.h"
-#include "plataforma/teclado.h"
+#include "nucleo/plataforma/atalhos.h"
+#include "nucleo/plataforma/estado_teclas.h"
+#include "nucleo/plataforma/janelas.h"
+#include "nucleo/plataforma/processos.h"
+#include "nucleo/plataforma/teclado.h"
 
 namespace plataforma::nativo {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "plataforma/janelas.h"
+#include "nucleo/plataforma/janelas.h"
 
 namespace plataforma::nativo::x11 {
 

@@ -2,7 +2,7 @@
 #include <map>
 #include <mutex>
 
-#include "plataforma/ambiente.h"
+#include "nucleo/plataforma/ambiente.h"
 
 namespace plataforma::simulada {
 

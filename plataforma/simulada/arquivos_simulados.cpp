@@ -15,10 +15,14 @@ std::string normalizar(std::string c) {
 }
 const char* texto_erro(ErroArquivo e) {
   switch (e) {
-    case ErroArquivo::nao_existe: return "O sistema não pode encontrar o arquivo especificado.";
-    case ErroArquivo::sem_permissao: return "Acesso negado.";
-    case ErroArquivo::somente_leitura: return "A mídia está protegida contra gravação.";
-    case ErroArquivo::outro: break;
+    case ErroArquivo::nao_existe:
+      return "O sistema não pode encontrar o arquivo especificado.";
+    case ErroArquivo::sem_permissao:
+      return "Acesso negado.";
+    case ErroArquivo::somente_leitura:
+      return "A mídia está protegida contra gravação.";
+    case ErroArquivo::outro:
+      break;
   }
   return "Falha de E/S.";
 }
@@ -117,7 +121,8 @@ bool ArquivosRoteados::caminho_da_maquina(const std::string& caminho) {
 
 ResultadoArquivo<void> ArquivosRoteados::renomear(const std::string& de, const std::string& para_) {
   if (caminho_da_maquina(de) != caminho_da_maquina(para_))
-    return std::unexpected(FalhaArquivo{ErroArquivo::outro, "Não é possível mover o arquivo para outra unidade de disco."});
+    return std::unexpected(
+        FalhaArquivo{ErroArquivo::outro, "Não é possível mover o arquivo para outra unidade de disco."});
   return para(de).renomear(de, para_);
 }
 

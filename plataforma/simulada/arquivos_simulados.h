@@ -55,7 +55,9 @@ class ArquivosRoteados final : public Arquivos {
   ResultadoArquivo<std::string> ler(const std::string& c) override { return para(c).ler(c); }
   ResultadoArquivo<std::string> ler_fim(const std::string& c, uint64_t n) override { return para(c).ler_fim(c, n); }
   ResultadoArquivo<uint64_t> tamanho(const std::string& c) override { return para(c).tamanho(c); }
-  ResultadoArquivo<void> escrever(const std::string& c, const std::string& d) override { return para(c).escrever(c, d); }
+  ResultadoArquivo<void> escrever(const std::string& c, const std::string& d) override {
+    return para(c).escrever(c, d);
+  }
   ResultadoArquivo<void> substituir(const std::string& c, const std::string& d) override {
     return para(c).substituir(c, d);
   }

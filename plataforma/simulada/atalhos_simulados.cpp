@@ -63,7 +63,8 @@ bool AtalhosSimulados::cancelar(uint32_t id) {
   std::lock_guard g(e_->trava);
   Fila* f = fila_atual();
   if (!f) return false;
-  return std::erase_if(e_->tomados, [&](const auto& e) { return e.second.thread == f->id_thread && e.second.id == id; }) > 0;
+  return std::erase_if(e_->tomados,
+                       [&](const auto& e) { return e.second.thread == f->id_thread && e.second.id == id; }) > 0;
 }
 
 MensagemAtalho AtalhosSimulados::esperar_mensagem() {

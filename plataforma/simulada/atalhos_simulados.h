@@ -9,15 +9,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "plataforma/atalhos.h"
+#include "nucleo/plataforma/atalhos.h"
 
 namespace plataforma::simulada {
 
@@ -58,7 +57,7 @@ class AtalhosSimulados final : public Atalhos {
     std::deque<MensagemAtalho> mensagens;
   };
   using Chave = std::pair<uint32_t, uint32_t>;  // (mods without flags, vk)
-  Fila* fila_atual();  // with trava_ held
+  Fila* fila_atual();                           // with trava_ held
 
   // Shared with the listener threads, whose end (as on Windows) takes their
   // queue and hot keys with it.

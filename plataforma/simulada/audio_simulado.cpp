@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace plataforma::simulada {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/audio.h"
-#include "plataforma/politica_audio.h"
+#include "nucleo/plataforma/audio.h"
+#include "nucleo/plataforma/politica_audio.h"
 
 namespace plataforma::simulada {
 

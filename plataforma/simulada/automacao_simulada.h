@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/automacao.h"
+#include "nucleo/plataforma/automacao.h"
 
 namespace plataforma::simulada {
 

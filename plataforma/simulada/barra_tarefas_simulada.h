@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "plataforma/barra_tarefas.h"
+#include "nucleo/plataforma/barra_tarefas.h"
 
 namespace plataforma::simulada {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/captura.h"
-#include "plataforma/relogio.h"
+#include "nucleo/plataforma/captura.h"
+#include "nucleo/plataforma/relogio.h"
 
 namespace plataforma::simulada {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "comum/base64.h"
-#include "comum/numeros.h"
-#include "imagem/codificar_jpeg.h"
+#include "nucleo/comum/base64.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/imagem/codificar_jpeg.h"
 
 namespace plataforma::simulada {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "plataforma/estado_teclas.h"
+#include "nucleo/plataforma/estado_teclas.h"
 
 namespace plataforma::simulada {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "plataforma/filhos.h"
+#include "nucleo/plataforma/filhos.h"
 
 namespace plataforma::simulada {
 

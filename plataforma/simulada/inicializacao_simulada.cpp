@@ -10,7 +10,7 @@ std::optional<std::string> InicializacaoSimulada::ler(const std::string& nome) {
   return it->second;
 }
 bool InicializacaoSimulada::gravar(const std::string& nome, const std::string& programa,
-                                  const std::vector<std::string>& argumentos) {
+                                   const std::vector<std::string>& argumentos) {
   std::lock_guard l(trava_);
   if (falhar_) return false;
   // The Run key's form: the quoted program, then the arguments.

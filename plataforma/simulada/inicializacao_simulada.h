@@ -3,14 +3,15 @@
 #include <map>
 #include <mutex>
 
-#include "plataforma/inicializacao.h"
+#include "nucleo/plataforma/inicializacao.h"
 
 namespace plataforma::simulada {
 
 class InicializacaoSimulada final : public Inicializacao {
  public:
   std::optional<std::string> ler(const std::string& nome) override;
-  bool gravar(const std::string& nome, const std::string& programa, const std::vector<std::string>& argumentos) override;
+  bool gravar(const std::string& nome, const std::string& programa,
+              const std::vector<std::string>& argumentos) override;
   bool remover(const std::string& nome) override;
 
   std::map<std::string, std::string> entradas() const;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace plataforma::simulada {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/janelas.h"
+#include "nucleo/plataforma/janelas.h"
 
 namespace plataforma::simulada {
 

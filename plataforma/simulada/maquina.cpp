@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "json/escrita.h"
-#include "plataforma/linux/rede_posix.h"
-#include "plataforma/simulada/descricao_midia.h"
+#include "nucleo/json/escrita.h"
 #include "plataforma/linux/processos_linux.h"
+#include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/x11.h"
+#include "plataforma/simulada/descricao_midia.h"
 
 namespace plataforma::simulada {
 
@@ -93,9 +93,12 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
   if (auto a = d.find("ambiente"); a != d.end()) {
     if (!a->is_object()) return std::unexpected("\"ambiente\" deve ser um objeto de textos.");
     for (const auto& [nome, valor] : a->items()) {
-      if (valor.is_null()) ambiente_->remover(nome);
-      else if (valor.is_string()) ambiente_->definir(nome, valor.get<std::string>());
-      else return std::unexpected("A variável de ambiente " + nome + " deve ser um texto.");
+      if (valor.is_null())
+        ambiente_->remover(nome);
+      else if (valor.is_string())
+        ambiente_->definir(nome, valor.get<std::string>());
+      else
+        return std::unexpected("A variável de ambiente " + nome + " deve ser um texto.");
     }
   }
   if (auto p = d.find("pasta_atual"); p != d.end()) {
@@ -106,8 +109,8 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
     if (!r->is_object()) return std::unexpected("\"relogio\" deve ser um objeto.");
     if (auto h = r->find("hora_local"); h != r->end()) {
       HoraLocal hl;
-      if (!h->is_string() || std::sscanf(h->get<std::string>().c_str(), "%d-%d-%dT%d:%d:%d", &hl.ano, &hl.mes,
-                                         &hl.dia, &hl.hora, &hl.minuto, &hl.segundo) != 6)
+      if (!h->is_string() || std::sscanf(h->get<std::string>().c_str(), "%d-%d-%dT%d:%d:%d", &hl.ano, &hl.mes, &hl.dia,
+                                         &hl.hora, &hl.minuto, &hl.segundo) != 6)
         return std::unexpected("\"relogio.hora_local\" deve ter a forma AAAA-MM-DDTHH:MM:SS.");
       relogio_->definir_hora_local(hl);
     }

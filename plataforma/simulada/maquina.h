@@ -4,18 +4,18 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "nucleo/plataforma/sistema.h"
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
 #include "plataforma/simulada/atalhos_simulados.h"
 #include "plataforma/simulada/audio_simulado.h"
-#include "plataforma/simulada/captura_simulada.h"
-#include "plataforma/simulada/filhos_simulados.h"
 #include "plataforma/simulada/automacao_simulada.h"
 #include "plataforma/simulada/barra_tarefas_simulada.h"
+#include "plataforma/simulada/captura_simulada.h"
+#include "plataforma/simulada/filhos_simulados.h"
 #include "plataforma/simulada/inicializacao_simulada.h"
 #include "plataforma/simulada/janelas_simuladas.h"
 #include "plataforma/simulada/midi_simulado.h"
@@ -24,12 +24,11 @@
 #include "plataforma/simulada/processos_simulados.h"
 #include "plataforma/simulada/recursos_simulados.h"
 #include "plataforma/simulada/registro_simulado.h"
+#include "plataforma/simulada/relogio_virtual.h"
+#include "plataforma/simulada/serial_simulada.h"
 #include "plataforma/simulada/shell_simulado.h"
 #include "plataforma/simulada/som_simulado.h"
-#include "plataforma/simulada/relogio_virtual.h"
 #include "plataforma/simulada/teclado_simulado.h"
-#include "plataforma/simulada/serial_simulada.h"
-#include "plataforma/sistema.h"
 
 namespace plataforma::simulada {
 

@@ -2,7 +2,7 @@
 // executables, the registry and Equalizer APO.
 #include <cstdio>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace plataforma::simulada {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace plataforma::simulada {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/midi.h"
+#include "nucleo/plataforma/midi.h"
 
 namespace plataforma::simulada {
 

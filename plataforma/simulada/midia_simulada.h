@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/midia.h"
-#include "plataforma/relogio.h"
+#include "nucleo/plataforma/midia.h"
+#include "nucleo/plataforma/relogio.h"
 
 namespace plataforma::simulada {
 

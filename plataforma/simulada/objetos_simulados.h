@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "plataforma/objetos.h"
+#include "nucleo/plataforma/objetos.h"
 
 namespace plataforma::simulada {
 
@@ -29,7 +29,7 @@ class ObjetosSimulados final : public ObjetosNomeados {
   // Runs when the other copies are ended (a test drops the held mutex there).
   void ao_encerrar(std::function<void()> f);
 
- struct Estado;
+  struct Estado;
 
  private:
   std::shared_ptr<Estado> estado_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "comum/caminho.h"
+#include "nucleo/comum/caminho.h"
 
 namespace plataforma::simulada {
 

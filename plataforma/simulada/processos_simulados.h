@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "plataforma/processos.h"
+#include "nucleo/plataforma/processos.h"
 
 namespace plataforma::simulada {
 

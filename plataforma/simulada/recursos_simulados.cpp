@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace plataforma::simulada {
 

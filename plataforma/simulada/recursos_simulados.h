@@ -3,8 +3,8 @@
 #include <map>
 #include <mutex>
 
-#include "imagem/imagem_rgba.h"
-#include "plataforma/recursos_exe.h"
+#include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/plataforma/recursos_exe.h"
 
 namespace plataforma::simulada {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace plataforma::simulada {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "plataforma/registro.h"
+#include "nucleo/plataforma/registro.h"
 
 namespace plataforma::simulada {
 

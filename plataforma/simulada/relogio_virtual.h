@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "plataforma/relogio.h"
+#include "nucleo/plataforma/relogio.h"
 
 namespace plataforma::simulada {
 
@@ -16,8 +16,8 @@ class RelogioVirtual final : public Relogio {
   int64_t ticks_desde_1601() override;
   HoraLocal hora_local() override;
   void dormir(std::chrono::nanoseconds d) override;
-  bool esperar(std::unique_lock<std::mutex>& trava, std::condition_variable& sinal,
-               std::chrono::nanoseconds prazo, const std::function<bool()>& pronto) override;
+  bool esperar(std::unique_lock<std::mutex>& trava, std::condition_variable& sinal, std::chrono::nanoseconds prazo,
+               const std::function<bool()>& pronto) override;
 
   void avancar(std::chrono::nanoseconds d);
   void definir_monotonico(Instante i);

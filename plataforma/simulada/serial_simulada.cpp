@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "json/escrita.h"
+#include "nucleo/json/escrita.h"
 
 namespace plataforma::simulada {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/relogio.h"
-#include "plataforma/serial.h"
+#include "nucleo/plataforma/relogio.h"
+#include "nucleo/plataforma/serial.h"
 
 namespace plataforma::simulada {
 

@@ -2,7 +2,7 @@
 // Records what the program asks of the shell; results are arranged by tests.
 #include <mutex>
 
-#include "plataforma/shell.h"
+#include "nucleo/plataforma/shell.h"
 
 namespace plataforma::simulada {
 

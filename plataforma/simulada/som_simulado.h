@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "plataforma/som.h"
+#include "nucleo/plataforma/som.h"
 
 namespace plataforma::simulada {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "plataforma/teclado.h"
+#include "nucleo/plataforma/teclado.h"
 
 namespace plataforma::simulada {
 

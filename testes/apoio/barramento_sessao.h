@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "apoio/esperar.h"
-#include "apoio/lancar.h"
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/lancar.h"
 
 namespace apoio {
 
@@ -80,7 +80,6 @@ class BarramentoSessao {
   }
 
  public:
-
   class Tocador {
    public:
     // Sends one change line ("status Playing").

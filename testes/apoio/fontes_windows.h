@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/widget/fontes.h"
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
-#include "widget/fontes.h"
 
 namespace apoio {
 

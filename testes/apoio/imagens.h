@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "imagem/imagem_rgba.h"
+#include "nucleo/imagem/imagem_rgba.h"
 
 namespace apoio {
 

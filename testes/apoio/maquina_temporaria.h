@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace apoio {

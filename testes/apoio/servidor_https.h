@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
 
 extern char** environ;
 

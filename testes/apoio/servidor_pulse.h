@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "apoio/lancar.h"
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
+#include "testes/apoio/lancar.h"
 
 namespace apoio {
 

@@ -1,10 +1,9 @@
 #pragma once
 // SHA-256 of a text as lower-case hexadecimal, to publish with test installers.
+#include <fmt/format.h>
 #include <openssl/evp.h>
 
 #include <string>
-
-#include <fmt/format.h>
 
 namespace apoio {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "apoio/lancar.h"
+#include "testes/apoio/lancar.h"
 
 namespace apoio {
 

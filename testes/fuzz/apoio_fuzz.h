@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "config/configuracao.h"
-#include "controlador/estado.h"
-#include "plataforma/arquivos.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/plataforma/arquivos.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace fuzz {
@@ -49,8 +49,8 @@ inline plataforma::simulada::Maquina& maquina() {
     if (!r->carregar(plataforma::simulada::Maquina::descricao_padrao())) std::abort();
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("pravex-fuzz-" + std::to_string(::getpid())),
-                                  ec);
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("pravex-fuzz-" + std::to_string(::getpid())), ec);
     });
     return r;
   }();

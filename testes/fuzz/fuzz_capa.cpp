@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "imagem/decodificar.h"
+#include "nucleo/imagem/decodificar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   const auto img = imagem::decodificar(std::span(dados, n));

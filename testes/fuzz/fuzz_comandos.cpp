@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "apoio_fuzz.h"
-#include "controlador/comandos.h"
-#include "json/valores.h"
-#include "mobile/protocolo.h"
+#include "nucleo/controlador/comandos.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/mobile/protocolo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   const auto m = mobile::ler_json_mensagem(fuzz::texto(dados, n));

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "apoio_fuzz.h"
-#include "config/configuracao.h"
-#include "inicio/grade.h"
-#include "json/escrita.h"
-#include "json/valores.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/inicio/grade.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/json/valores.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   fuzz::ArquivosMemoria arquivos(fuzz::texto(dados, n));

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "apoio_fuzz.h"
-#include "display/mensagens.h"
+#include "nucleo/display/mensagens.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   display::BufferLinhas buffer;

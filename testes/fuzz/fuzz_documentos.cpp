@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ajustes/documentos.h"
 #include "apoio_fuzz.h"
-#include "modo_view/documentos.h"
-#include "widget/janela_layout.h"
-#include "widget/modelo.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/modo_view/documentos.h"
+#include "nucleo/widget/janela_layout.h"
+#include "nucleo/widget/modelo.h"
 
 namespace {
 
 void dispor(const modelo::ConfigWidget& c) {
-  for (const double dpi : {96.0, 144.0}) (void)janela::calcular_layout(c, c.tam / 100 * dpi / 96, janela::Limites{1920, 1040});
+  for (const double dpi : {96.0, 144.0})
+    (void)janela::calcular_layout(c, c.tam / 100 * dpi / 96, janela::Limites{1920, 1040});
   (void)janela::calcular_layout(c, c.tam / 400 + 0.45, janela::Limites{600, 194});
   (void)janela::calcular_layout(c, c.tam / 100);
 }

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "comum/numeros.h"
-#include "letra/letra.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/letra/letra.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   const std::string_view texto(reinterpret_cast<const char*>(dados), n);

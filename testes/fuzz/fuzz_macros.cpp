@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "apoio_fuzz.h"
-#include "macros/documento.h"
+#include "nucleo/macros/documento.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   fuzz::ArquivosMemoria arquivos(fuzz::texto(dados, n));

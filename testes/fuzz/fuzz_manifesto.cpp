@@ -5,8 +5,8 @@
 #include <string>
 
 #include "apoio_fuzz.h"
-#include "controlador/eventos.h"
-#include "sistema/atualizacao.h"
+#include "nucleo/controlador/eventos.h"
+#include "nucleo/sistema/atualizacao.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   const auto m = sistema::ler_manifesto(std::string(fuzz::texto(dados, n)));

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "apoio_fuzz.h"
-#include "widget/pipe.h"
+#include "nucleo/widget/pipe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   for (const bool bruto : {false, true}) {
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
       if (bruto) {
         const auto q = widget::ler_quadro_bruto(ler);
         if (!q) break;
-        if (q->json.size() > widget::max_json_quadro || q->payload.size() > widget::max_payload_quadro) __builtin_trap();
+        if (q->json.size() > widget::max_json_quadro || q->payload.size() > widget::max_payload_quadro)
+          __builtin_trap();
       } else {
         const auto m = widget::ler_quadro(ler);
         if (!m) break;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "mobile/protocolo.h"
+#include "nucleo/mobile/protocolo.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // fakes for the hooks into other areas, each recording what it was asked.
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
 #include "app/janela/raiz_gravadora.h"
 #include "app/vinculo/ajustes_tratadores.h"
-#include "json/escrita.h"
+#include "nucleo/json/escrita.h"
 #include "plataforma/simulada/estado_teclas_simulado.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace apoio {
 

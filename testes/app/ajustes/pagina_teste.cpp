@@ -7,10 +7,10 @@
 #include <QQuickItem>
 #include <cmath>
 
-#include "ajustes/documentos.h"
 #include "apoio_ajustes.h"
 #include "app/main/previa_widget.h"
-#include "app/tratadores/programa.h"
+#include "nucleo/ajustes/documentos.h"
+#include "testes/app/tratadores/programa.h"
 
 namespace {
 

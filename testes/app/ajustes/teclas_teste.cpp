@@ -1,9 +1,9 @@
-#include "app/vinculo/ajustes_qt.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+
+#include "app/vinculo/ajustes_qt.h"
 
 namespace {
 
@@ -14,10 +14,10 @@ TEST(TeclasQt, CodigosVirtuais) {
     int qt;
     uint16_t vk;
   };
-  const Caso casos[] = {{Qt::Key_A, 65},      {Qt::Key_Z, 90},         {Qt::Key_0, 48},       {Qt::Key_9, 57},
-                        {Qt::Key_F1, 112},    {Qt::Key_F5, 116},       {Qt::Key_F24, 135},    {Qt::Key_Escape, 27},
-                        {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},     {Qt::Key_Space, 32},   {Qt::Key_Delete, 46},
-                        {Qt::Key_Control, 17}, {Qt::Key_Launch0, 0},   {Qt::Key_unknown, 0}};
+  const Caso casos[] = {{Qt::Key_A, 65},       {Qt::Key_Z, 90},      {Qt::Key_0, 48},     {Qt::Key_9, 57},
+                        {Qt::Key_F1, 112},     {Qt::Key_F5, 116},    {Qt::Key_F24, 135},  {Qt::Key_Escape, 27},
+                        {Qt::Key_Return, 13},  {Qt::Key_Enter, 13},  {Qt::Key_Space, 32}, {Qt::Key_Delete, 46},
+                        {Qt::Key_Control, 17}, {Qt::Key_Launch0, 0}, {Qt::Key_unknown, 0}};
   for (const auto& k : casos) EXPECT_EQ(EstadoTeclasQt::vk_de_qt(k.qt), k.vk) << k.qt;
 }
 

@@ -175,7 +175,8 @@ TEST_F(TelaAjustes, PreviaDaLetra) {
   }
   // Written after the sections and the note, in this order.
   const std::vector<std::string> fim(raiz.escritas.end() - 5, raiz.escritas.end());
-  EXPECT_EQ(fim, (std::vector<std::string>{"nota_ajustes", "tamanho_letra", "cor_letra", "brilho_letra", "texto_letra"}));
+  EXPECT_EQ(fim,
+            (std::vector<std::string>{"nota_ajustes", "tamanho_letra", "cor_letra", "brilho_letra", "texto_letra"}));
 }
 
 TEST_F(TelaAjustes, ModoViewAbertoMudaOBotao) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ajustes/documentos.h"
 #include "apoio_ajustes.h"
-#include "sistema/autostart.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/sistema/autostart.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST_F(TratadoresAjustes, RegraGeral) {
   struct Caso {
     const char* chave;
     const char* valor;
-    const char* widget;  // widget.json before, or null for none
+    const char* widget;    // widget.json before, or null for none
     json::Valor esperado;  // null: nothing stored
   };
   const Caso casos[] = {
@@ -149,9 +149,9 @@ TEST_F(TratadoresAjustes, ListasDeEscolha) {
                     "entrada":[]}})"))
                   .has_value());
   alterar("dev_saida");
-  EXPECT_EQ(entradas, (std::vector<EntradaSeletor>{{std::nullopt, "SAÍDAS DE SOM"},
-                                                   {"{0.0.0.00000000}.{b}", "Caixa"},
-                                                   {"{0.0.0.00000000}.{a}", "Fone"}}));
+  EXPECT_EQ(entradas,
+            (std::vector<EntradaSeletor>{
+                {std::nullopt, "SAÍDAS DE SOM"}, {"{0.0.0.00000000}.{b}", "Caixa"}, {"{0.0.0.00000000}.{a}", "Fone"}}));
   EXPECT_EQ(valor_atual, "{0.0.0.00000000}.{b}");
   EXPECT_FALSE(com_icones);
   EXPECT_EQ(raiz.tipo_escolha(), 100);
@@ -271,7 +271,10 @@ TEST_F(CapturaAtalho, Combinacoes) {
       {"atalho:botao", {esc}, std::nullopt, true},
       {"atalho:botao", {shift, esc}, std::nullopt, false},
       {"atalho:botao", {alt, esc}, json::Valor{{"mods", 1}, {"vk", 27}, {"texto", "Alt + Esc"}}, true},
-      {"atalho:botao", {ctrl, shift, alt, '7', 'B'}, json::Valor{{"mods", 7}, {"vk", 55}, {"texto", "Ctrl + Alt + Shift + 7"}}, true},
+      {"atalho:botao",
+       {ctrl, shift, alt, '7', 'B'},
+       json::Valor{{"mods", 7}, {"vk", 55}, {"texto", "Ctrl + Alt + Shift + 7"}},
+       true},
       {"atalho:botao", {ctrl, 255}, std::nullopt, false},  // beyond the scan
       {"atalho:botao", {ctrl, 200}, json::Valor{{"mods", 2}, {"vk", 200}, {"texto", "Ctrl + ?"}}, true},
       {"atalho:botao", {ctrl, 32}, json::Valor{{"mods", 2}, {"vk", 32}, {"texto", "Ctrl + Espaço"}}, true},

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "apoio/maquina_temporaria.h"
 #include "app/janela/aparencia.h"
 #include "app/janela/raiz_gravadora.h"
 #include "app/vinculo/atualizar.h"
 #include "app/vinculo/contexto_ui.h"
 #include "app/vinculo/estado_tela.h"
-#include "config/configuracao.h"
-#include "controlador/estado.h"
-#include "nucleo/controlador/controlador_fixture.h"  // EntradaParada, id_mic, id_saida
-#include "plataforma/midi.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/plataforma/midi.h"
+#include "testes/apoio/maquina_temporaria.h"
+#include "testes/nucleo/controlador/controlador_fixture.h"  // EntradaParada, id_mic, id_saida
 
 namespace apoio {
 
@@ -29,16 +29,16 @@ inline constexpr const char* chrome = "C:\\Program Files\\Google\\Chrome\\Applic
 
 class AparenciaGravadora final : public app::janela::Aparencia {
  public:
-#define PRAVEX_F(nome, padrao)                                      \
-  bool nome() const override { return valor_##nome; }               \
-  void definir_##nome(bool v) override { valor_##nome = v; }        \
+#define PRAVEX_F(nome, padrao)                               \
+  bool nome() const override { return valor_##nome; }        \
+  void definir_##nome(bool v) override { valor_##nome = v; } \
   bool valor_##nome = padrao;
-#define PRAVEX_C(nome, padrao)                                      \
-  ui::Cor nome() const override { return valor_##nome; }            \
-  void definir_##nome(ui::Cor v) override { valor_##nome = v; }     \
+#define PRAVEX_C(nome, padrao)                                  \
+  ui::Cor nome() const override { return valor_##nome; }        \
+  void definir_##nome(ui::Cor v) override { valor_##nome = v; } \
   ui::Cor valor_##nome{};
-#define PRAVEX_I(nome)                                                       \
-  app::janela::Imagem nome() const override { return valor_##nome; }         \
+#define PRAVEX_I(nome)                                                      \
+  app::janela::Imagem nome() const override { return valor_##nome; }        \
   void definir_##nome(app::janela::Imagem v) override { valor_##nome = v; } \
   app::janela::Imagem valor_##nome;
   PRAVEX_APARENCIA(PRAVEX_F, PRAVEX_C, PRAVEX_I)
@@ -76,7 +76,6 @@ class TelaTeste : public ::testing::Test {
     for (const char* exe : {spotify, discord, chrome}) maquina.escrever(exe, "MZ");
     montar();
   }
-
 
   void montar(const json::Valor& chaves = json::Valor::object()) {
     auto cfg = config::carregar(maquina.maquina().arquivos(), "C:\\sem\\config.json");

@@ -1,8 +1,8 @@
-#include "app/vinculo/atualizar_modelo.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "app/vinculo/atualizar_modelo.h"
 
 namespace {
 

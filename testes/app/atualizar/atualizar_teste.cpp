@@ -1,15 +1,14 @@
-#include "app/vinculo/atualizar.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
 #include <QQmlEngine>
 #include <mutex>
 
-#include "apoio/imagens.h"
 #include "app/janela/janela_principal.h"
+#include "app/vinculo/atualizar.h"
 #include "app/vinculo/atualizar_midia.h"
-#include "controlador/alertas.h"
+#include "nucleo/controlador/alertas.h"
+#include "testes/apoio/imagens.h"
 #include "testes/app/atualizar/apoio_tela.h"
 
 namespace {
@@ -108,7 +107,9 @@ TEST_F(Atualizar, SoOsBlocosDaPaginaAtual) {
     std::vector<std::string> escritas, ausentes;
   };
   const std::vector<Caso> casos{
-      {0, {"canais", "imagem_volume_microfone", "midia_ativa"}, {"imagem_volume_microfone_grande", "bandas_equalizador"}},
+      {0,
+       {"canais", "imagem_volume_microfone", "midia_ativa"},
+       {"imagem_volume_microfone_grande", "bandas_equalizador"}},
       {1, {"pode_adicionar_canal", "imagem_volume_microfone"}, {"midia_ativa"}},
       {2, {"imagem_volume_microfone_grande", "microfone_nome"}, {"pode_adicionar_canal", "imagem_volume_microfone"}},
       {3, {"estado_equalizador", "curva_equalizador"}, {"microfone_nome", "pode_adicionar_canal"}},
@@ -240,11 +241,11 @@ TEST(FundoMidia, TamanhoEDesvanecimento) {
   }
   const auto r = app::main::fundo_midia(apoio::lisa(40, 40, 200, 200, 200), 500, 250, true);
   const auto px = [&](uint32_t x, uint32_t y, int k) { return r.pixels[(y * r.largura + x) * 4 + k]; };
-  EXPECT_EQ(px(0, 125, 3), 0);                    // fades in from the left edge
-  EXPECT_EQ(px(250, 125, 3), 255);                // opaque past 58 %
-  EXPECT_EQ(px(r.largura - 1, 0, 3), 0);          // the card's rounded corner
-  EXPECT_EQ(px(250, 100, 0), 225);                // light tone: 200 + 0.46 x 55, no tint at 40 %
-  EXPECT_GT(px(250, 0, 0), px(250, 100, 0));      // tinted towards (244, 243, 253) at the top
+  EXPECT_EQ(px(0, 125, 3), 0);                // fades in from the left edge
+  EXPECT_EQ(px(250, 125, 3), 255);            // opaque past 58 %
+  EXPECT_EQ(px(r.largura - 1, 0, 3), 0);      // the card's rounded corner
+  EXPECT_EQ(px(250, 100, 0), 225);            // light tone: 200 + 0.46 x 55, no tint at 40 %
+  EXPECT_GT(px(250, 0, 0), px(250, 100, 0));  // tinted towards (244, 243, 253) at the top
 }
 
 }  // namespace
@@ -259,8 +260,8 @@ TEST(AtualizarJanela, ModelosEImagensChegamAMarcacao) {
   QQmlEngine motor;
   auto j = app::janela::JanelaPrincipal::criar(motor);
   ASSERT_TRUE(j) << j.error();
-  auto m = controlador::montar(maquina.sistema(), config::carregar(maquina.maquina().arquivos(), "C:\\x\\c.json"),
-                               [] {});
+  auto m =
+      controlador::montar(maquina.sistema(), config::carregar(maquina.maquina().arquivos(), "C:\\x\\c.json"), [] {});
   app::main::ContextoUi ctx;
   ctx.estado = std::make_shared<app::main::EstadoApp>(std::move(m.controlador));
   ctx.tela = std::make_shared<app::main::CelulaTela>();

@@ -1,11 +1,10 @@
-#include "app/vinculo/equalizador_tela.h"
-
 #include <gtest/gtest.h>
 
 #include "app/janela/modelo_linhas.h"
-#include "controlador/respostas.h"
-#include "controlador/tempo.h"
-#include "equalizador/apo.h"
+#include "app/vinculo/equalizador_tela.h"
+#include "nucleo/controlador/respostas.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/equalizador/apo.h"
 #include "testes/app/atualizar/apoio_tela.h"
 
 namespace {
@@ -50,14 +49,13 @@ TEST(StatusEq, PorEstadoEntaoAviso) {
   };
   const std::vector<Caso> casos{
       {"sem_permissao", "Alto-falantes", true,
-       "O PRAVEX precisa de permissão, uma única vez, para gravar na pasta do Equalizer APO.", "Permitir acesso",
-       true},
+       "O PRAVEX precisa de permissão, uma única vez, para gravar na pasta do Equalizer APO.", "Permitir acesso", true},
       {"ausente", "", false,
        "Equalizer APO não encontrado. Ele é gratuito e é o que aplica o equalizador no som do Windows. Depois de "
        "instalar, reinicie o computador.",
        "Baixar Equalizer APO", true},
-      {"ok", "Headset",  true,
-       "Headset Abra o Device Selector, marque essa saída, clique em OK e reinicie o PC.", "Ativar nesta saída", true},
+      {"ok", "Headset", true, "Headset Abra o Device Selector, marque essa saída, clique em OK e reinicie o PC.",
+       "Ativar nesta saída", true},
       {"ok", "", true, "Equalizador ativo no Windows", "", false},
       {"ok", "", false, "Equalizador desligado", "", false},
       {"pendente", "", false, "Equalizador desligado", "", false},
@@ -126,9 +124,9 @@ TEST(CurvaEq, LinhasDaGradeEDaCurva) {
   ASSERT_EQ(im.altura, 102u);
   EXPECT_EQ(alfa(im, 150, 13), 255);
   EXPECT_EQ(im.pixels[(13 * 300 + 150) * 4 + 2], 255);  // (108, 98, 255) when active
-  EXPECT_EQ(alfa(im, 150, 51), 255);                   // the solid 0 dB line
-  EXPECT_EQ(alfa(im, 1, 89), 255);                     // -12 dB, dashed: on
-  EXPECT_EQ(alfa(im, 4, 89), 0);                       // dashed: off
+  EXPECT_EQ(alfa(im, 150, 51), 255);                    // the solid 0 dB line
+  EXPECT_EQ(alfa(im, 1, 89), 255);                      // -12 dB, dashed: on
+  EXPECT_EQ(alfa(im, 4, 89), 0);                        // dashed: off
   EXPECT_EQ(alfa(im, 150, 30), 0);
   // Beyond ±15 dB the line is drawn at the ±15 rows: 51 - 48 = 3.
   const auto topo = app::main::desenhar_curva_eq({{20, 40}, {20000, 40}}, false, 0, 300);
@@ -146,7 +144,7 @@ TEST(TransicaoEq, MeioCaminhoEFimDosValores) {
   const json::Valor depois{{"bandas", {{{"ganho", 8}}, {{"ganho", 3}}}}, {"curva", {{20, 8}, {40}}}};
   const auto meio = app::main::interpolar_eq(antes, depois, 0.5);
   EXPECT_DOUBLE_EQ(meio["bandas"][0]["ganho"].get<double>(), 7.0);  // e = 0.875
-  EXPECT_EQ(meio["bandas"][1]["ganho"], 3);                        // the old side is no number
+  EXPECT_EQ(meio["bandas"][1]["ganho"], 3);                         // the old side is no number
   EXPECT_DOUBLE_EQ(meio["curva"][0][1].get<double>(), 7.0);
   EXPECT_EQ(meio["curva"][1], (json::Valor{40}));
 }

@@ -1,13 +1,12 @@
-#include "app/vinculo/escolha.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
 #include "app/janela/modelo_linhas.h"
 #include "app/vinculo/atualizar.h"
+#include "app/vinculo/escolha.h"
 #include "app/vinculo/tratadores.h"
-#include "controlador/canais.h"
+#include "nucleo/controlador/canais.h"
 #include "testes/app/atualizar/apoio_tela.h"
 
 namespace {
@@ -39,7 +38,9 @@ class Escolha : public apoio::TelaTeste {
   }
   void preencher(app::main::ListaEscolha l, bool icones = false) {
     com_controlador([&](controlador::Controlador& c) {
-      com_tela([&](app::main::EstadoTela& t) { app::main::preencher_seletor(t, c, std::move(l.entradas), l.atual, icones); });
+      com_tela([&](app::main::EstadoTela& t) {
+        app::main::preencher_seletor(t, c, std::move(l.entradas), l.atual, icones);
+      });
     });
   }
   app::main::ListaEscolha dispositivos(int fluxo) {

@@ -1,9 +1,8 @@
-#include "app/vinculo/linhas_canal.h"
-
 #include <gtest/gtest.h>
 
 #include "app/janela/modelo_linhas.h"
-#include "controlador/canais.h"
+#include "app/vinculo/linhas_canal.h"
+#include "nucleo/controlador/canais.h"
 #include "plataforma/simulada/recursos_simulados.h"
 #include "testes/app/atualizar/apoio_tela.h"
 
@@ -72,11 +71,8 @@ TEST_F(LinhasCanal, AlvosEGlifos) {
   const std::vector<Caso> casos{
       {0, "\uE8D6", true, true, true},    // a known media player with an icon
       {1, "\uE8D6", true, false, false},  // system sounds: never an icon
-      {3, "\uE8D6", true, true, false},
-      {4, "\uE711", false, false, false},
-      {5, "\uE767", true, false, false},
-      {6, "\uE720", true, false, false},
-      {7, "\uE71D", true, false, false},
+      {3, "\uE8D6", true, true, false},  {4, "\uE711", false, false, false}, {5, "\uE767", true, false, false},
+      {6, "\uE720", true, false, false}, {7, "\uE71D", true, false, false},
   };
   for (const auto& caso : casos) {
     EXPECT_EQ(l[caso.i].glifo, caso.glifo) << caso.i;
@@ -178,7 +174,7 @@ TEST_F(LinhasCanal, MedidorDesligadoDaImagemVazia) {
 TEST_F(LinhasCanal, MedidorDeUmaLinhaEntreAtualizacoes) {
   com_tela([](app::main::EstadoTela& t) {
     EXPECT_EQ(app::main::numero_linhas_canal(t), 0u);  // no model before the first refresh
-    app::main::definir_vu_linha(t, 0, nullptr);         // harmless
+    app::main::definir_vu_linha(t, 0, nullptr);        // harmless
   });
   raiz.definir_pagina(1);
   atualizar();
@@ -240,7 +236,8 @@ TEST_F(LinhasCanal, CacheDeIconesEsvaziadoAcimaDeDuzentas) {
     for (int i = 0; i < 201; ++i) t.cache_icones_app["24|C:\\x" + std::to_string(i)] = {};
   });
   com_controlador([&](controlador::Controlador& c) {
-    com_tela([&](app::main::EstadoTela& t) { (void)app::main::icone_app_cache(t, c, std::string(apoio::spotify), 24); });
+    com_tela(
+        [&](app::main::EstadoTela& t) { (void)app::main::icone_app_cache(t, c, std::string(apoio::spotify), 24); });
   });
   com_tela([](app::main::EstadoTela& t) { EXPECT_EQ(t.cache_icones_app.size(), 1u); });
 }

@@ -1,12 +1,11 @@
-#include "app/vinculo/notificacoes.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
 #include "app/vinculo/atualizar.h"
-#include "controlador/alertas.h"
-#include "controlador/tempo.h"
+#include "app/vinculo/notificacoes.h"
+#include "nucleo/controlador/alertas.h"
+#include "nucleo/controlador/tempo.h"
 #include "plataforma/simulada/relogio_virtual.h"
 #include "testes/app/atualizar/apoio_tela.h"
 
@@ -100,8 +99,12 @@ TEST(TextoQuando, Faixas) {
     std::string texto;
   };
   const std::vector<Caso> casos{
-      {59, 0, "agora"},          {61, 0, "há 1 min"},         {3 * 3600 + 300, 0, "há 3 h"},
-      {-500, 0, "agora"},        {2 * 86400, 0, "05/03 09:07"}, {2 * 86400, -180, "05/03 06:07"},
+      {59, 0, "agora"},
+      {61, 0, "há 1 min"},
+      {3 * 3600 + 300, 0, "há 3 h"},
+      {-500, 0, "agora"},
+      {2 * 86400, 0, "05/03 09:07"},
+      {2 * 86400, -180, "05/03 06:07"},
       {2 * 86400 + 10 * 3600, -180, "04/03 20:07"},
   };
   for (const auto& c : casos)
@@ -185,7 +188,7 @@ TEST_F(Painel, ReabertoMantemOsModelosDasEntradasIguais) {
   alertas(2);
   raiz.abrir_notificacoes();
   const auto modelo = raiz.notificacoes();
-  raiz.abrir_notificacoes();  // closes
+  raiz.abrir_notificacoes();                         // closes
   com_controlador([](controlador::Controlador& c) {  // a new first entry; the old two move down
     controlador::adicionar_alerta(c, "novo", "sucesso", "Novo", "Texto");
   });

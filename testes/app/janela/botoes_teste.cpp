@@ -63,7 +63,8 @@ TEST_F(Botao, PilulaCamadasPorEstiloEPonteiro) {
   // A new scale factor asks for the outline at the new physical size.
   b->setProperty("estilo", QStringLiteral("normal"));
   globais.escala->definir_zoom(2);
-  EXPECT_TRUE(parte(b, "botao_contorno")->property("source").toUrl().toString().contains(QStringLiteral("/360/68/34/")));
+  EXPECT_TRUE(
+      parte(b, "botao_contorno")->property("source").toUrl().toString().contains(QStringLiteral("/360/68/34/")));
 }
 
 // The window's pills are created before the program registers its drawing

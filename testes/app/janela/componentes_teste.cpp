@@ -6,9 +6,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include "componente.h"
 #include "app/janela/carregar.h"
 #include "app/janela/globais.h"
+#include "componente.h"
 
 namespace {
 
@@ -129,7 +129,9 @@ TEST_F(Componente, PartesDoControleDeVolume) {
     int valor;
     bool mudo;
     bool numero, traco, mudo_visivel;
-  } casos[] = {{0, false, true, false, false}, {-1, false, false, true, false}, {-1, true, false, true, true},
+  } casos[] = {{0, false, true, false, false},
+               {-1, false, false, true, false},
+               {-1, true, false, true, true},
                {55, true, true, false, true}};
   for (const auto& c : casos) {
     cv->setProperty("valor", c.valor);
@@ -219,9 +221,8 @@ TEST_F(Componente, VariantesDaEtiqueta) {
     int variante;
     QColor fundo;
     double borda;
-  } casos[] = {{0, QColor(0x8b, 0x8d, 0xa6), 0},    {1, QColor(0x5c, 0xc9, 0x8a), 0},
-               {2, QColor(0, 0, 0, 0), 1.2},         {3, QColor(0xe0, 0xa8, 0x4a), 0},
-               {4, QColor(0xff, 0x6b, 0x81), 0},     {5, QColor(0x8b, 0x8d, 0xa6), 0}};
+  } casos[] = {{0, QColor(0x8b, 0x8d, 0xa6), 0}, {1, QColor(0x5c, 0xc9, 0x8a), 0}, {2, QColor(0, 0, 0, 0), 1.2},
+               {3, QColor(0xe0, 0xa8, 0x4a), 0}, {4, QColor(0xff, 0x6b, 0x81), 0}, {5, QColor(0x8b, 0x8d, 0xa6), 0}};
   for (const auto& c : casos) {
     e->setProperty("variante", c.variante);
     EXPECT_EQ(e->property("color").value<QColor>().rgba(), c.fundo.rgba()) << c.variante;
@@ -294,8 +295,9 @@ TEST_F(Componente, FundoDePainelSegueOTema) {
 }
 
 TEST_F(Componente, PosicaoPopupEscritaPelaMarcacao) {
-  montar("Item { Component.onCompleted: { PosicaoPopup.x = 12; PosicaoPopup.y = 34; PosicaoPopup.largura = 200;"
-         " PosicaoPopup.altura = 34 } }");
+  montar(
+      "Item { Component.onCompleted: { PosicaoPopup.x = 12; PosicaoPopup.y = 34; PosicaoPopup.largura = 200;"
+      " PosicaoPopup.altura = 34 } }");
   EXPECT_EQ(globais.posicao_popup->x(), 12);
   EXPECT_EQ(globais.posicao_popup->y(), 34);
   EXPECT_EQ(globais.posicao_popup->largura(), 200);
@@ -313,7 +315,8 @@ TEST_F(Componente, CapturaDosComponentes) {
       "ControlesMidia { x: 230; y: 10 }\n"
       "ControleVolume { x: 20; y: 70; width: 100; height: 100; valor: 42; tamanho_texto_botao: 17 }\n"
       "ControleVolume { x: 140; y: 70; width: 100; height: 100; valor: -1; mudo: true; tamanho_texto_botao: 17 }\n"
-      "ControleVolume { x: 260; y: 70; width: 100; height: 100; valor: 7; mudo: true; ativo: false; tamanho_texto_botao: 17 }\n"
+      "ControleVolume { x: 260; y: 70; width: 100; height: 100; valor: 7; mudo: true; ativo: false; "
+      "tamanho_texto_botao: 17 }\n"
       "IconeAlvo { x: 20; y: 200; linha: ({ tem_icone: false, glifo: '\\ue767' }) }\n"
       "IconeAlvo { x: 60; y: 200; tamanho: 22; linha: ({ tem_icone: false, glifo: '\\ue720' }) }\n"
       "BotaoIcone { x: 100; y: 195; width: 36; height: 34; glifo: '\\uea8f' }\n"

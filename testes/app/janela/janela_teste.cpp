@@ -53,7 +53,6 @@ TEST_F(Janela, CarregaEDesenhaUmQuadro) {
   salvar("pravex_janela_1040x684.png");
 }
 
-
 // ---- the one table against the markup
 
 QMetaType::Type tipo_qt(const char* tipo) {
@@ -134,7 +133,7 @@ TEST_F(Janela, ValoresVinculados) {
   struct {
     int pagina;
     const char* titulo;
-  } titulos[] = {{0, "Início"},      {1, "Aplicativos"},   {2, "Microfone"},     {3, "Equalizador"},
+  } titulos[] = {{0, "Início"},        {1, "Aplicativos"},   {2, "Microfone"},     {3, "Equalizador"},
                  {4, "Configurações"}, {7, "Configurações"}, {-1, "Configurações"}};
   for (const auto& t : titulos) {
     raiz().definir_pagina(t.pagina);
@@ -308,11 +307,11 @@ TEST_F(JanelaVisivel, CliquesNoCromado) {
       {{lw - 92 + 23, 21}, "maximizar"},
       {{lw - 46 + 23, 21}, "fechar_janela"},
       {{30, 684 - 52}, "sair"},
-      {{400, 20}, "pressionar_titulo"},        // title-bar drag area
-      {{lw - 147, 20}, "pressionar_titulo"},    // between the buttons: the drag strip
-      {{44, 44}, "pressionar_titulo"},         // on the logo
-      {{600, 120}, "pressionar_titulo"},       // drag strip below the title bar
-      {{600, 300}, nullptr},                   // the empty page area
+      {{400, 20}, "pressionar_titulo"},       // title-bar drag area
+      {{lw - 147, 20}, "pressionar_titulo"},  // between the buttons: the drag strip
+      {{44, 44}, "pressionar_titulo"},        // on the logo
+      {{600, 120}, "pressionar_titulo"},      // drag strip below the title bar
+      {{600, 300}, nullptr},                  // the empty page area
   };
   for (const auto& c : casos) {
     chamadas.clear();
@@ -346,8 +345,8 @@ TEST_F(JanelaVisivel, BordasDeRedimensionar) {
   struct {
     QPointF ponto;
     int codigo;
-  } casos[] = {{{2, 300}, 10},       {{lw - 2, 300}, 11},  {{500, 2}, 12},      {{2, 2}, 13},
-               {{lw - 2, 2}, 14},     {{500, h - 2}, 15},  {{2, h - 2}, 16},    {{lw - 2, h - 2}, 17}};
+  } casos[] = {{{2, 300}, 10},    {{lw - 2, 300}, 11}, {{500, 2}, 12},   {{2, 2}, 13},
+               {{lw - 2, 2}, 14}, {{500, h - 2}, 15},  {{2, h - 2}, 16}, {{lw - 2, h - 2}, 17}};
   for (const auto& c : casos) {
     chamadas.clear();
     teste::clicar(w(), c.ponto);

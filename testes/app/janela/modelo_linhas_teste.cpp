@@ -1,10 +1,9 @@
-#include "app/janela/modelo_linhas.h"
-
 #include <gtest/gtest.h>
 
 #include <QQmlEngine>
 
 #include "app/janela/janela_principal.h"
+#include "app/janela/modelo_linhas.h"
 
 namespace {
 
@@ -54,8 +53,10 @@ TEST(ModeloLinhas, AlterarUmaLinhaAnunciaSoOPapel) {
                    [&](const QModelIndex& de, const QModelIndex&, const QList<int>& papeis) {
                      avisos.emplace_back(de.row(), papeis);
                    });
-  m->alterar(1, [](Linha& l) { l.valor = 7; }, "valor");
-  m->alterar(2, [](Linha& l) { l.valor = 9; }, "valor");  // past the end: nothing
+  m->alterar(
+      1, [](Linha& l) { l.valor = 7; }, "valor");
+  m->alterar(
+      2, [](Linha& l) { l.valor = 9; }, "valor");  // past the end: nothing
   ASSERT_EQ(avisos.size(), 1u);
   EXPECT_EQ(avisos[0].first, 1);
   EXPECT_EQ(avisos[0].second, QList<int>{m->roleNames().key("valor")});

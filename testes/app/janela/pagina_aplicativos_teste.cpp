@@ -2,10 +2,10 @@
 
 #include <QQmlProperty>
 
-#include "config/configuracao.h"
-#include "controlador/canais.h"
-#include "controlador/mudos.h"
-#include "json/escrita.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/json/escrita.h"
 #include "paginas_apoio.h"
 
 namespace {

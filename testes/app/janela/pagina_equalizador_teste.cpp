@@ -4,8 +4,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "config/configuracao.h"
-#include "equalizador/apo.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/equalizador/apo.h"
 #include "paginas_apoio.h"
 
 namespace {

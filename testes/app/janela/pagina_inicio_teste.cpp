@@ -13,23 +13,25 @@
 #include "app/janela/janela_principal.h"
 #include "app/main/montagem.h"
 #include "app/main/operacoes_qt.h"
-#include "app/tratadores/apoio.h"
 #include "app/vinculo/atualizar.h"
 #include "app/vinculo/tratadores.h"
-#include "config/configuracao.h"
-#include "controlador/tique.h"
-#include "equalizador/apo.h"
-#include "json/escrita.h"
-#include "json/valores.h"
-#include "midia/sessoes.h"
-#include "nucleo/controlador/controlador_fixture.h"  // id_saida, id_mic, EntradaParada
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/tique.h"
+#include "nucleo/equalizador/apo.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/midia/sessoes.h"
+#include "testes/app/tratadores/apoio.h"
+#include "testes/nucleo/controlador/controlador_fixture.h"  // id_saida, id_mic, EntradaParada
 
 namespace {
 
 using app::janela::JanelaPrincipal;
 using json::Valor;
 
-Valor posicao(const char* id, int l, int c, int a, int w) { return {{"id", id}, {"l", l}, {"c", c}, {"a", a}, {"w", w}}; }
+Valor posicao(const char* id, int l, int c, int a, int w) {
+  return {{"id", id}, {"l", l}, {"c", c}, {"a", a}, {"w", w}};
+}
 
 class PaginaInicio : public testing::Test {
  protected:
@@ -205,8 +207,8 @@ TEST_P(LayoutPadrao, CartoesOndeOLayoutOsPoe) {
     EXPECT_NEAR(frames[i]->width(), ret.width(), 0.01);
     EXPECT_NEAR(frames[i]->height(), ret.height(), 0.01);
     EXPECT_NE(instancia(frames[i], corpo), nullptr);  // the body its kind names, and only it
-    for (const char* outro : {"cartao_canais", "cartao_microfone", "cartao_midia", "cartao_dispositivos",
-                              "cartao_equalizador"})
+    for (const char* outro :
+         {"cartao_canais", "cartao_microfone", "cartao_midia", "cartao_dispositivos", "cartao_equalizador"})
       if (std::string(outro) != corpo) {
         EXPECT_EQ(instancia(frames[i], outro), nullptr) << outro;
       }
@@ -234,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Canais over the first row, Microfone and Mídia under it: one free cell at (1, 2).
 Valor layout_edicao() {
-  return {{"layout_inicio", Valor::array({posicao("canais", 0, 0, 1, 3), posicao("mic", 1, 0, 1, 1),
-                                          posicao("midia", 1, 1, 1, 1)})}};
+  return {{"layout_inicio",
+           Valor::array({posicao("canais", 0, 0, 1, 3), posicao("mic", 1, 0, 1, 1), posicao("midia", 1, 1, 1, 1)})}};
 }
 
 class EdicaoInicio : public PaginaInicio {

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/tratadores/programa.h"
 #include "app/main/montagem.h"
-#include "graficos/desenhos.h"
+#include "nucleo/graficos/desenhos.h"
+#include "testes/app/tratadores/programa.h"
 
 namespace teste {
 

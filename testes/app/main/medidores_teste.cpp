@@ -1,13 +1,12 @@
-#include "app/main/medidores.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "apoio/maquina_temporaria.h"
 #include "app/janela/raiz_gravadora.h"
+#include "app/main/medidores.h"
 #include "app/main/montagem.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -16,10 +15,18 @@ using json::Valor;
 // One output at full volume (0 dB) with a peak, one microphone with a peak.
 Valor audio(double pico_saida, double db_saida, double pico_mic, bool mic_mudo) {
   return {{"audio",
-           {{"saida", Valor::array({{{"id", "{0.0.0.00000000}.{s}"}, {"nome", "Caixas"}, {"padrao", true},
-                                     {"volume", 1.0}, {"db", db_saida}, {"pico", pico_saida}}})},
-            {"entrada", Valor::array({{{"id", "{0.0.1.00000000}.{m}"}, {"nome", "Mic"}, {"padrao", true},
-                                       {"volume", 0.5}, {"mudo", mic_mudo}, {"pico", pico_mic}}})}}}};
+           {{"saida", Valor::array({{{"id", "{0.0.0.00000000}.{s}"},
+                                     {"nome", "Caixas"},
+                                     {"padrao", true},
+                                     {"volume", 1.0},
+                                     {"db", db_saida},
+                                     {"pico", pico_saida}}})},
+            {"entrada", Valor::array({{{"id", "{0.0.1.00000000}.{m}"},
+                                       {"nome", "Mic"},
+                                       {"padrao", true},
+                                       {"volume", 0.5},
+                                       {"mudo", mic_mudo},
+                                       {"pico", pico_mic}}})}}}};
 }
 
 struct Medidores {

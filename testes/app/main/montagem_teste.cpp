@@ -1,14 +1,13 @@
-#include "app/main/montagem.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "apoio/maquina_temporaria.h"
-#include "comum/caminho.h"
-#include "controlador/macros.h"
-#include "equalizador/apo.h"
-#include "json/escrita.h"
+#include "app/main/montagem.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/controlador/macros.h"
+#include "nucleo/equalizador/apo.h"
+#include "nucleo/json/escrita.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -29,14 +28,18 @@ std::vector<std::pair<uint32_t, uint32_t>> combinacoes(apoio::MaquinaTemporaria&
 TEST(Montagem, MacrosDoArquivoEAtalhosRegistradosNaPartida) {
   apoio::MaquinaTemporaria m;
   const Valor teclas = Valor::array({{{"tipo", "teclas"}, {"params", {{"vk", 65}}}}});
-  m.escrever(caminho::juntar(apoio::pasta_dados, "macros.json"),
-             json::compacto(Valor::array({
-                 {{"id", "a1"}, {"nome", "Abrir"}, {"atalho", {{"vk", 75}, {"mods", {"ctrl", "shift"}}}}, {"acoes", teclas}},
-                 {{"id", "b2"}, {"nome", "Parada"}, {"config", {{"habilitada", false}}},
-                  {"atalho", {{"vk", 76}, {"mods", {"alt"}}}}, {"acoes", teclas}},
-                 {{"id", "c3"}, {"nome", "Sem atalho"}, {"acoes", teclas}},
-                 {{"nome", "Ruim"}, {"acoes", Valor::array({{{"tipo", "pular"}}})}},
-             })));
+  m.escrever(
+      caminho::juntar(apoio::pasta_dados, "macros.json"),
+      json::compacto(Valor::array({
+          {{"id", "a1"}, {"nome", "Abrir"}, {"atalho", {{"vk", 75}, {"mods", {"ctrl", "shift"}}}}, {"acoes", teclas}},
+          {{"id", "b2"},
+           {"nome", "Parada"},
+           {"config", {{"habilitada", false}}},
+           {"atalho", {{"vk", 76}, {"mods", {"alt"}}}},
+           {"acoes", teclas}},
+          {{"id", "c3"}, {"nome", "Sem atalho"}, {"acoes", teclas}},
+          {{"nome", "Ruim"}, {"acoes", Valor::array({{{"tipo", "pular"}}})}},
+      })));
   auto c = controlador_com(m, {{"atalho", {{"mods", 3}, {"vk", 68}}}});
   app::main::carregar_macros(c);
   ASSERT_EQ(c.macros.size(), 3u);  // the invalid one is left out
@@ -68,12 +71,9 @@ TEST(Montagem, IncludeDoEqualizadorNaPartidaEPrimeiraGravacao) {
     bool incluir;
   };
   const Caso casos[] = {
-      {Valor::object(), false},
-      {{{"eq_ligado_inicio", true}}, true},
-      {{{"eq_ligado_inicio", 1}}, true},
-      {{{"eq_ligado_inicio", "sim"}}, true},
-      {{{"eq_ligado_inicio", 0}}, false},
-      {{{"eq", {{"ligado", true}}}}, true},
+      {Valor::object(), false},           {{{"eq_ligado_inicio", true}}, true},
+      {{{"eq_ligado_inicio", 1}}, true},  {{{"eq_ligado_inicio", "sim"}}, true},
+      {{{"eq_ligado_inicio", 0}}, false}, {{{"eq", {{"ligado", true}}}}, true},
   };
   for (const auto& caso : casos) {
     apoio::MaquinaTemporaria m;
@@ -81,7 +81,8 @@ TEST(Montagem, IncludeDoEqualizadorNaPartidaEPrimeiraGravacao) {
     auto c = controlador_com(m, caso.config);
     app::main::restaurar_equalizador(c);
     const std::string pasta = *c.apo.pasta_config;
-    const bool incluido = m.ler(caminho::juntar(pasta, "config.txt")).find("Include: pravex_eq.txt") != std::string::npos;
+    const bool incluido =
+        m.ler(caminho::juntar(pasta, "config.txt")).find("Include: pravex_eq.txt") != std::string::npos;
     EXPECT_EQ(incluido, caso.incluir) << json::compacto(caso.config);
     EXPECT_EQ(c.estado_apo, caso.incluir ? equalizador::apo_ok : equalizador::apo_pendente);
     // eq_ligado_inicio is read, not removed.
@@ -100,7 +101,8 @@ TEST(Montagem, IncludeDoEqualizadorNaPartidaEPrimeiraGravacao) {
   EXPECT_NE(m.ler(arquivo).find("Gain 4.5 dB"), std::string::npos);
 
   // Off, or Equalizer APO not usable: nothing is written.
-  for (const auto& [ligado, estado] : {std::pair{false, equalizador::apo_ok}, std::pair{true, equalizador::apo_sem_permissao}}) {
+  for (const auto& [ligado, estado] :
+       {std::pair{false, equalizador::apo_ok}, std::pair{true, equalizador::apo_sem_permissao}}) {
     apoio::MaquinaTemporaria outra;
     ASSERT_TRUE(outra.maquina().carregar({{"equalizer_apo", {{"config", ""}}}}));
     auto d = controlador_com(outra, {{"eq", {{"ligado", ligado}}}});

@@ -1,10 +1,11 @@
-#include "app/main/operacoes_qt.h"
+#include <gtest/gtest.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <gtest/gtest.h>
+
+#include "app/main/operacoes_qt.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ TEST_F(OperacoesJanelaQt, TamanhoEmPixelsFisicosEstadoMostrado) {
   const double dpr = janela->janela().devicePixelRatio();
   op->definir_tamanho(static_cast<uint32_t>(900 * dpr), static_cast<uint32_t>(600 * dpr));
   EXPECT_EQ(janela->janela().size(), QSize(900, 600));
-  EXPECT_EQ(op->tamanho(), (std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(900 * dpr),
-                                                          static_cast<uint32_t>(600 * dpr))));
+  EXPECT_EQ(op->tamanho(),
+            (std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(900 * dpr), static_cast<uint32_t>(600 * dpr))));
   EXPECT_FLOAT_EQ(op->fator_escala(), static_cast<float>(janela->fator_escala()));
   const auto area = op->area_de_trabalho();
   const QRect esperado = janela->janela().screen()->availableGeometry();

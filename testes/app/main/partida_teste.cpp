@@ -1,12 +1,11 @@
-#include "app/main/partida.h"
-
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
+#include "app/main/partida.h"
 #include "app/main/vigia.h"
-#include "config/configuracao.h"
-#include "controlador/tempo.h"
-#include "json/valores.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/json/valores.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -50,8 +49,12 @@ TEST(Partida, AvisosIniciais) {
        {"atualizado"},
        "Novo mixer.",
        true},
-      {"nova_versao_sem_novidades", false, {{"ultima_versao", "3.0.6"}}, {"atualizado"},
-       "Confira as melhorias desta versão.", true},
+      {"nova_versao_sem_novidades",
+       false,
+       {{"ultima_versao", "3.0.6"}},
+       {"atualizado"},
+       "Confira as melhorias desta versão.",
+       true},
       {"mesma_versao", false, {{"ultima_versao", "3.0.7"}, {"novidades", ""}}, {}, "", false},
       {"mesma_versao_com_novidades", false, {{"ultima_versao", "3.0.7"}, {"novidades", "x"}}, {}, "", true},
   };
@@ -90,17 +93,22 @@ TEST(Partida, TarefasIniciais) {
   };
   using V = json::Valor;
   const std::vector<Caso> casos = {
-      {"padrao", V::object(),
-       {{TipoTarefa::manutencao, 50}, {TipoTarefa::verificar_atualizacao, 8000},
+      {"padrao",
+       V::object(),
+       {{TipoTarefa::manutencao, 50},
+        {TipoTarefa::verificar_atualizacao, 8000},
         {TipoTarefa::verificacao_periodica, 10'800'000}}},
-      {"sem_atualizar", {{"atualizar_auto", false}},
+      {"sem_atualizar",
+       {{"atualizar_auto", false}},
        {{TipoTarefa::manutencao, 50}, {TipoTarefa::verificacao_periodica, 10'800'000}}},
-      {"celular_sem_confiaveis_e_display", {{"atualizar_auto", false}, {"mobile", true}, {"display", {{"ligado", true}}}},
+      {"celular_sem_confiaveis_e_display",
+       {{"atualizar_auto", false}, {"mobile", true}, {"display", {{"ligado", true}}}},
        {{TipoTarefa::manutencao, 50},
         {TipoTarefa::verificacao_periodica, 10'800'000},
         {TipoTarefa::abrir_procura, 1500},
         {TipoTarefa::iniciar_display, 2500}}},
-      {"display_ligado_em_texto", {{"atualizar_auto", false}, {"display", {{"ligado", "true"}}}},
+      {"display_ligado_em_texto",
+       {{"atualizar_auto", false}, {"display", {{"ligado", "true"}}}},
        {{TipoTarefa::manutencao, 50}, {TipoTarefa::verificacao_periodica, 10'800'000}}},
   };
   for (const auto& caso : casos) {
@@ -125,7 +133,8 @@ TEST(Partida, AlertasDeTeste) {
   app::main::alertas_de_teste(c, "{\"id\":1}");
   EXPECT_TRUE(c.alertas.empty());
   EXPECT_FALSE(c.alterado);
-  app::main::alertas_de_teste(c, R"([{"id":"a","tipo":"info","titulo":"T","texto":"x","ha":120},{"id":5,"acao":"apps"}])");
+  app::main::alertas_de_teste(c,
+                              R"([{"id":"a","tipo":"info","titulo":"T","texto":"x","ha":120},{"id":5,"acao":"apps"}])");
   ASSERT_EQ(c.alertas.size(), 2u);
   EXPECT_EQ(c.alertas[0].id, "a");
   EXPECT_FALSE(c.alertas[0].acao);
@@ -145,8 +154,14 @@ TEST(GanchosDeTeste, AbrirAcaoEClique) {
       {"abc", {}},
       {"a,b", {{T::mover, 0, 0}, {T::pressionar, 0, 0}, {T::mover, 0, 0}, {T::soltar, 0, 0}}},
       {"5,5;50,50",
-       {{T::mover, 5, 5}, {T::pressionar, 5, 5}, {T::mover, 5, 5}, {T::soltar, 5, 5},
-        {T::mover, 50, 50}, {T::pressionar, 50, 50}, {T::mover, 50, 50}, {T::soltar, 50, 50}}},
+       {{T::mover, 5, 5},
+        {T::pressionar, 5, 5},
+        {T::mover, 5, 5},
+        {T::soltar, 5, 5},
+        {T::mover, 50, 50},
+        {T::pressionar, 50, 50},
+        {T::mover, 50, 50},
+        {T::soltar, 50, 50}}},
       {"10,10>200,10", {{T::mover, 10, 10}, {T::pressionar, 10, 10}, {T::mover, 200, 10}, {T::soltar, 200, 10}}},
       {"10,10~200,10", {{T::mover, 10, 10}, {T::pressionar, 10, 10}, {T::mover, 200, 10}}},
       {"300,50?", {{T::mover, 300, 50}}},
@@ -168,11 +183,23 @@ TEST(VigiaJanela, TamanhoEMaximizada) {
   using V = json::Valor;
   const app::main::LeituraJanela normal{true, true, false, false, 1000, 700};
   const std::vector<Caso> casos = {
-      {"maximizada_guarda_so_o_estado", {{"janela", {1200, 800}}}, {true, true, false, true, 1920, 1080},
-       V::array({1200, 800}), true, true},
-      {"restaurada_guarda_tamanho", {{"janela", {1200, 800}}, {"janela_maximizada", true}}, normal, V::array({1000, 700}),
-       false, true},
-      {"pequena_demais", {{"janela", {1200, 800}}}, {true, true, false, false, 600, 380}, V::array({1200, 800}), nullptr,
+      {"maximizada_guarda_so_o_estado",
+       {{"janela", {1200, 800}}},
+       {true, true, false, true, 1920, 1080},
+       V::array({1200, 800}),
+       true,
+       true},
+      {"restaurada_guarda_tamanho",
+       {{"janela", {1200, 800}}, {"janela_maximizada", true}},
+       normal,
+       V::array({1000, 700}),
+       false,
+       true},
+      {"pequena_demais",
+       {{"janela", {1200, 800}}},
+       {true, true, false, false, 600, 380},
+       V::array({1200, 800}),
+       nullptr,
        false},
       {"igual", {{"janela", {1000, 700}}}, normal, V::array({1000, 700}), nullptr, false},
       {"escondida", V::object(), {true, false, false, false, 1000, 700}, nullptr, nullptr, false},

@@ -1,19 +1,18 @@
-#include "app/main/passo.h"
-
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <atomic>
 #include <thread>
 
-#include "apoio/maquina_temporaria.h"
 #include "app/main/acordar.h"
 #include "app/main/encaminhar.h"
 #include "app/main/guarda_tempo.h"
-#include "comum/caminho.h"
-#include "config/pasta.h"
-#include "controlador/tempo.h"
-#include "json/escrita.h"
+#include "app/main/passo.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/config/pasta.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/json/escrita.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -55,7 +54,9 @@ struct UiGravadora final : app::main::InterfacePasso {
     feito.push_back("balao " + t + "/" + x);
     return true;
   }
-  void caixa(int tipo, const std::string& texto) override { feito.push_back("caixa " + std::to_string(tipo) + " " + texto); }
+  void caixa(int tipo, const std::string& texto) override {
+    feito.push_back("caixa " + std::to_string(tipo) + " " + texto);
+  }
   void caixa_ouvir_microfone() override { feito.push_back("caixa ouvir"); }
   void reiniciar_widget() override { feito.push_back("reiniciar widget"); }
   void armar_timer(std::chrono::nanoseconds a) override { armado = a; }
@@ -74,7 +75,9 @@ struct Tick {
     ctx.entradas.tique = [this](controlador::Controlador&) { chamadas.push_back("tique"); };
     ctx.entradas.encerrar = [this](controlador::Controlador&) { chamadas.push_back("encerrar"); };
     ctx.entradas.desligar_ouvir_microfone = [this](controlador::Controlador&) { chamadas.push_back("desligar ouvir"); };
-    ctx.entradas.alvo_canal = [](const controlador::Controlador&, std::size_t i) { return "canal" + std::to_string(i); };
+    ctx.entradas.alvo_canal = [](const controlador::Controlador&, std::size_t i) {
+      return "canal" + std::to_string(i);
+    };
     ctx.entradas.canal_mudo = [](const controlador::Controlador& c, std::size_t i) { return c.mudos[i]; };
     ctx.estado->emprestar_mut()->alterado = false;
   }
@@ -130,7 +133,8 @@ TEST(PassoPrincipal, RearmaPelaTarefaMaisCedoComPisoDe1ms) {
     for (auto v : caso.vencem) {
       const int64_t ns = static_cast<int64_t>(agora.segundos) * 1'000'000'000 + agora.nanos + v.count();
       t.c().tarefas.push_back({{static_cast<uint64_t>(ns / 1'000'000'000), static_cast<uint32_t>(ns % 1'000'000'000)},
-                               controlador::TipoTarefa::nada, 0});
+                               controlador::TipoTarefa::nada,
+                               0});
     }
     t.passo();
     EXPECT_EQ(t.ui.armado, caso.armado);
@@ -152,7 +156,9 @@ TEST(PassoPrincipal, CadaTipoDeEventoUi) {
        {TipoEventoUi::alternar, "", "", ""},
        [](UiGravadora& u) { u.nossa_frente = false; },
        {"mostrar"}},
-      {"alternar_escondida", {TipoEventoUi::alternar, "", "", ""}, [](UiGravadora& u) { u.visivel = false; },
+      {"alternar_escondida",
+       {TipoEventoUi::alternar, "", "", ""},
+       [](UiGravadora& u) { u.visivel = false; },
        {"mostrar"}},
       {"notificacao", {TipoEventoUi::notificacao, "Título", "Texto", ""}, nullptr, {"balao Título/Texto"}},
       {"notificacao_sem_bandeja",
@@ -228,8 +234,8 @@ TEST(PassoPrincipal, MostradorERefrescoNaOrdem) {
   t.c().pedido_mostrador.extra = controlador::PedidoExtraMostrador{"app:x.exe", 12, false};
   t.c().alterado = true;
   t.passo();
-  EXPECT_EQ(t.ui.feito, (std::vector<std::string>{"mostrador canal1 90 mudo 1.5", "mostrador app:x.exe 12 1.5",
-                                                   "atualizar"}));
+  EXPECT_EQ(t.ui.feito,
+            (std::vector<std::string>{"mostrador canal1 90 mudo 1.5", "mostrador app:x.exe 12 1.5", "atualizar"}));
   EXPECT_FALSE(t.c().pedido_mostrador.fixo || t.c().pedido_mostrador.extra);
   EXPECT_FALSE(t.c().alterado);
   // Hidden: the flag stays set for the show.

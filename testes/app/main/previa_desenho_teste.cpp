@@ -3,15 +3,15 @@
 #include <QImage>
 #include <filesystem>
 
-#include "apoio/maquina_temporaria.h"
 #include "app/janela/raiz_gravadora.h"
 #include "app/main/previa_widget.h"
 #include "app/main/roda.h"
 #include "app/vinculo/estado_tela.h"
-#include "comum/caminho.h"
-#include "controlador/estado.h"
-#include "widget/janela_layout.h"
-#include "widget/modelo.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/widget/janela_layout.h"
+#include "nucleo/widget/modelo.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 

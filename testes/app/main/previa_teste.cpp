@@ -1,15 +1,14 @@
-#include "app/main/previa_widget.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "apoio/maquina_temporaria.h"
 #include "app/janela/raiz_gravadora.h"
+#include "app/main/previa_widget.h"
 #include "app/main/roda.h"
 #include "app/vinculo/estado_tela.h"
-#include "comum/caminho.h"
-#include "controlador/estado.h"
+#include "nucleo/comum/caminho.h"
+#include "nucleo/controlador/estado.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -23,15 +22,19 @@ TEST(AjustesPrevia, DocumentosLidosPorInteiroOuNada) {
     Valor widget_esperado, letra_esperada;  // overrides on the defaults; null: all defaults
   };
   const Caso casos[] = {
-      {nullptr, nullptr, nullptr, nullptr},                                      // missing files
-      {R"({"tam":150,"estilo":"ondas","atalho":{"vk":1}})", R"({"caixa":true})",  // keys outside the table ignored
-       {{"tam", 150}, {"estilo", "ondas"}}, {{"caixa", true}}},
-      {R"({"tam":"grande","cor":"#000000"})", R"({"v":1.5})", nullptr, nullptr},  // a wrong type: every default
+      {nullptr, nullptr, nullptr, nullptr},  // missing files
+      {R"({"tam":150,"estilo":"ondas","atalho":{"vk":1}})",
+       R"({"caixa":true})",  // keys outside the table ignored
+       {{"tam", 150}, {"estilo", "ondas"}},
+       {{"caixa", true}}},
+      {R"({"tam":"grande","cor":"#000000"})", R"({"v":1.5})", nullptr, nullptr},    // a wrong type: every default
       {R"({"cor":"#111111","cor":"#222222"})", R"({"v":3})", nullptr, {{"v", 3}}},  // a key given twice
-      {R"([true,true,"dir"])", R"(["Roboto",120])", {{"ligado", true}, {"letra", true}, {"pos", "dir"}},
-       {{"fonte", "Roboto"}, {"tam", 120}}},                                      // the field order
+      {R"([true,true,"dir"])",
+       R"(["Roboto",120])",
+       {{"ligado", true}, {"letra", true}, {"pos", "dir"}},
+       {{"fonte", "Roboto"}, {"tam", 120}}},  // the field order
       {R"({"x":null,"y":-20,"opac":42.5})", "{não é json", {{"y", -20}, {"opac", 42.5}}, nullptr},
-      {R"({"x":1.5})", R"([])", nullptr, nullptr},                                 // x takes integers only
+      {R"({"x":1.5})", R"([])", nullptr, nullptr},  // x takes integers only
   };
   for (const auto& c : casos) {
     apoio::MaquinaTemporaria m;
@@ -125,7 +128,7 @@ TEST(QuadroPrevia, QuadroLentoParaAAnimacaoAteUmAjusteMudar) {
   const std::string log = m.ler(apoio::arquivo_log);
   EXPECT_NE(log.find("amostra do widget lenta (350 ms): animação parada"), std::string::npos) << log;
   app::main::quadro_previa(tela, c, lento, 500);
-  EXPECT_EQ(quadros, 1);  // stands still
+  EXPECT_EQ(quadros, 1);         // stands still
   tela.previa->ajustes.reset();  // a setting changed
   app::main::quadro_previa(tela, c, lento, 500);
   EXPECT_EQ(quadros, 2);

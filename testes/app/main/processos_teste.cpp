@@ -1,10 +1,10 @@
 // The real program in real processes, headless.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,9 +15,9 @@
 #include <optional>
 #include <thread>
 
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/widget/pipe.h"
 #include "plataforma/linux/objetos_linux.h"
-#include "widget/pipe.h"
 
 extern char** environ;
 

@@ -1,10 +1,9 @@
-#include "app/main/roda.h"
-
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
+#include "app/main/roda.h"
 #include "app/main/roda_ui.h"
-#include "audio/motor.h"
+#include "nucleo/audio/motor.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "app/main/shell_qt.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +6,8 @@
 #include <sstream>
 #include <thread>
 
-#include "comum/ids.h"
+#include "app/main/shell_qt.h"
+#include "nucleo/comum/ids.h"
 
 namespace {
 

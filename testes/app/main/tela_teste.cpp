@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/main/tela.h"
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
 #include "plataforma/simulada/ambiente_simulado.h"
 
 namespace {

@@ -1,11 +1,10 @@
-#include "app/main/temporizadores.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
 
-#include "apoio/maquina_temporaria.h"
 #include "app/janela/raiz_gravadora.h"
+#include "app/main/temporizadores.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -28,8 +27,8 @@ TEST(Microfone, QuandoALeituraContaComoMudanca) {
     bool mudou;
   };
   const Caso casos[] = {
-      {{50, 0}, 50, 0, false}, {{50, 0}, 51, 0, true},  {{50, 0}, 50, 1, true},
-      {{50, 0}, 50, 2, true},  // unplugged after a known state
+      {{50, 0}, 50, 0, false}, {{50, 0}, 51, 0, true},
+      {{50, 0}, 50, 1, true},  {{50, 0}, 50, 2, true},   // unplugged after a known state
       {{50, 2}, 50, 0, true},  {{50, 2}, 90, 2, false},  // both unavailable: the level means nothing
   };
   for (const auto& c : casos) {

@@ -3,25 +3,23 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QKeyEvent>
 #include <QTimer>
-
 #include <array>
 #include <filesystem>
 #include <fstream>
 
-#include "apoio/imagens.h"
-
 #include "app/modo_view/alternar.h"
 #include "app/modo_view/janela_modo_view.h"
 #include "app/modo_view/sessao.h"
-#include "apoio/fontes_windows.h"
-#include "apoio/maquina_temporaria.h"
-#include "controlador/estado.h"
-#include "modo_view/entrada.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/modo_view/entrada.h"
+#include "testes/apoio/fontes_windows.h"
+#include "testes/apoio/imagens.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -89,7 +87,8 @@ TEST_F(JanelaView, BordasSomemMaximizadaEEscapeFecharPainel) {
   ASSERT_FALSE(ponteiro.empty());
   EXPECT_EQ(std::get<0>(ponteiro.back()), 1);
   mouse(j, QEvent::MouseButtonRelease, {2, 300}, Qt::LeftButton);
-  for (auto [tecla, texto] : {std::pair{Qt::Key_Escape, QStringLiteral("\x1b")}, std::pair{Qt::Key_A, QStringLiteral("a")}}) {
+  for (auto [tecla, texto] :
+       {std::pair{Qt::Key_Escape, QStringLiteral("\x1b")}, std::pair{Qt::Key_A, QStringLiteral("a")}}) {
     QKeyEvent apertar(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
     QCoreApplication::sendEvent(&j, &apertar);
   }
@@ -197,8 +196,8 @@ TEST_F(Shell, GanchosDeTesteAbremOCartaoEClicam) {
   std::filesystem::create_directories(pasta);
   for (const auto& [nome, origem] : apoio::fontes_padrao()) std::filesystem::create_symlink(origem, pasta / nome);
   std::filesystem::create_symlink(apoio::dejavu / "DejaVuSans.ttf", pasta / "segoeui.ttf");
-  std::filesystem::create_symlink(
-      "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf", pasta / "segmdl2.ttf");
+  std::filesystem::create_symlink("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
+                                  pasta / "segmdl2.ttf");
   const auto capa = apoio::png(apoio::padrao(40, 40));
   m.escrever("C:\\t\\capa.png", std::string(capa.begin(), capa.end()));
   m.escrever("C:\\t\\estado.json",
@@ -267,7 +266,8 @@ TEST_F(Shell, TelaIgualAsCamadasDoDesenho) {
   std::string barras;
   for (int k = 0; k < 60; ++k) barras += (k ? "," : "") + std::to_string(0.3 + 0.6 * ((k * 7) % 10) / 10.0);
   m.escrever("C:\\t\\estado.json", R"({"titulo":"Aurora","artista":"Banda","tocando":true,"pos":11,"dur":200,)"
-                                     R"("grave":0.5,"linhas":[[10,"Uma linha de letra"]],"barras":[)" + barras + "]}");
+                                   R"("grave":0.5,"linhas":[[10,"Uma linha de letra"]],"barras":[)" +
+                                       barras + "]}");
   auto& amb = m.maquina().ambiente();
   amb.definir("PRAVEX_TESTE", "1");
   amb.definir("PRAVEX_VIEW_ESTADO", "C:\\t\\estado.json");

@@ -24,12 +24,12 @@ class AparenciaGravadora final : public app::janela::Aparencia {
     ++escritas[#nome];                              \
   }                                                 \
   ui::Cor nome##_ = *ui::cor_de_texto(padrao);
-#define PRAVEX_I(nome)                                         \
+#define PRAVEX_I(nome)                                          \
   app::janela::Imagem nome() const override { return nome##_; } \
   void definir_##nome(app::janela::Imagem v) override {         \
-    nome##_ = v;                                               \
-    ++escritas[#nome];                                         \
-  }                                                            \
+    nome##_ = v;                                                \
+    ++escritas[#nome];                                          \
+  }                                                             \
   app::janela::Imagem nome##_;
   PRAVEX_APARENCIA(PRAVEX_F, PRAVEX_C, PRAVEX_I)
 #undef PRAVEX_F

@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <fstream>
 
-#include "apoio/maquina_temporaria.h"
 #include "app/mostrador/janela_qt.h"
 #include "app/mostrador/sobreposicao.h"
-#include "apps/icones.h"
-#include "graficos/desenhos.h"
-#include "graficos/volume.h"
-#include "mostrador/icones.h"
+#include "nucleo/apps/icones.h"
+#include "nucleo/graficos/desenhos.h"
+#include "nucleo/graficos/volume.h"
+#include "nucleo/mostrador/icones.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -70,10 +70,8 @@ TEST(JanelaQt, TelaIgualAoQuadroDoDesenho) {
   mostrador::EstiloMostrador barra = mostrador::estilo(json::Valor{{"tema", "claro"}});
   barra.barra = true;
   const std::pair<mostrador::EstadoMostrador, mostrador::EstiloMostrador> casos[] = {
-      {{true, 96, "master", {}, 1, false}, escuro},
-      {{true, 30, "master", {}, 1, false}, escuro},
-      {{true, 30, "master", {}, 1, true}, escuro},
-      {{true, 70, "mic", {}, 1, false}, barra},
+      {{true, 96, "master", {}, 1, false}, escuro}, {{true, 30, "master", {}, 1, false}, escuro},
+      {{true, 30, "master", {}, 1, true}, escuro},  {{true, 70, "mic", {}, 1, false}, barra},
       {{true, 70, "mic", {}, 1.5f, false}, barra},
   };
   mostrador::CacheIconesAlvo icones;
@@ -136,9 +134,11 @@ TEST(JanelaQt, Captura) {
     gravar(pasta, "lateral_" + t, graficos::desenhar_cartao_lateral(188, tema));
     gravar(pasta, "botao_" + t, graficos::desenhar_botao_redondo(tema, true));
   }
-  gravar(pasta, "tocar", graficos::desenhar_botao_midia(graficos::BotaoMidia::tocar, 42, {255, 255, 255}, std::nullopt));
-  gravar(pasta, "proxima", graficos::desenhar_botao_midia(graficos::BotaoMidia::proxima, 34, {192, 190, 226},
-                                                          graficos::Destaque{{190, 180, 255}, 62.0f / 255}));
+  gravar(pasta, "tocar",
+         graficos::desenhar_botao_midia(graficos::BotaoMidia::tocar, 42, {255, 255, 255}, std::nullopt));
+  gravar(pasta, "proxima",
+         graficos::desenhar_botao_midia(graficos::BotaoMidia::proxima, 34, {192, 190, 226},
+                                        graficos::Destaque{{190, 180, 255}, 62.0f / 255}));
   gravar(pasta, "moldura", graficos::desenhar_moldura_tracejada(200, 120, true));
   gravar(pasta, "cartao", graficos::desenhar_cartao_mascarado(178, 483, 14, 18, 0));
 }

@@ -6,17 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "apoio/maquina_temporaria.h"
 #include "app/mostrador/sobreposicao.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 struct TemporizadorGravador final : mostrador::Temporizador {
-  void iniciar(std::chrono::milliseconds i, bool r) override {
-    intervalo = i, repetir = r, rodando = true, ++inicios;
-  }
+  void iniciar(std::chrono::milliseconds i, bool r) override { intervalo = i, repetir = r, rodando = true, ++inicios; }
   void parar() override { rodando = false; }
   bool ativo() const override { return rodando; }
   void ao_disparar(std::function<void()> f) override { funcao = std::move(f); }

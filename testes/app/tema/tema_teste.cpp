@@ -2,11 +2,11 @@
 // the picture functions of the window's global.
 #include <gtest/gtest.h>
 
+#include "aparencia_gravadora.h"
 #include "app/graficos/chamadas.h"
 #include "app/graficos/tema.h"
 #include "app/janela/raiz_gravadora.h"
 #include "app/vinculo/estado_tela.h"
-#include "aparencia_gravadora.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ class Tema : public testing::Test {
 
 TEST_F(Tema, NomesQueEscolhemCadaTema) {
   const std::pair<Valor, uint8_t> casos[] = {
-      {Valor::object(), 0},           {Valor{{"tema", nullptr}}, 0},  {Valor{{"tema", 2}}, 0},
-      {Valor{{"tema", ""}}, 0},       {Valor{{"tema", "CLARO"}}, 0},  {Valor{{"tema", "claro"}}, 2},
+      {Valor::object(), 0},           {Valor{{"tema", nullptr}}, 0}, {Valor{{"tema", 2}}, 0},
+      {Valor{{"tema", ""}}, 0},       {Valor{{"tema", "CLARO"}}, 0}, {Valor{{"tema", "claro"}}, 2},
       {Valor{{"tema", "escuro"}}, 1},
   };
   for (const auto& [config, indice] : casos) {
@@ -77,8 +77,8 @@ TEST_F(Tema, ImagensDoTema) {
   ASSERT_TRUE(aparencia.imagem_brilho_tema());
   EXPECT_EQ(aparencia.imagem_brilho_tema()->largura, 34u);
   const std::pair<app::janela::Imagem, uint32_t> tamanhos[] = {
-      {aparencia.imagem_anterior(), 34u},      {aparencia.imagem_proxima_destaque(), 34u},
-      {aparencia.imagem_tocar(), 42u},         {aparencia.imagem_pausar_destaque(), 42u},
+      {aparencia.imagem_anterior(), 34u},       {aparencia.imagem_proxima_destaque(), 34u},
+      {aparencia.imagem_tocar(), 42u},          {aparencia.imagem_pausar_destaque(), 42u},
       {aparencia.imagem_bolinha_grande(), 26u}, {aparencia.imagem_bolinha_pequena_destaque(), 18u},
   };
   for (const auto& [img, lado] : tamanhos) {

@@ -3,19 +3,18 @@
 // root, a recording platform window, and every handler installed.
 #include <QEventLoop>
 #include <QTimer>
-
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "apoio/maquina_temporaria.h"
 #include "app/janela/raiz_gravadora.h"
 #include "app/main/roda_ui.h"
 #include "app/main/timer_qt.h"
 #include "app/vinculo/contexto_ui.h"
 #include "app/vinculo/tratadores.h"
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace apoio {
 

@@ -1,11 +1,10 @@
-#include "app/vinculo/inicio.h"
-
 #include <gtest/gtest.h>
 
 #include "apoio.h"
 #include "app/janela/globais.h"
+#include "app/vinculo/inicio.h"
 #include "app/vinculo/inicio_modelos.h"
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 
 namespace {
 
@@ -16,7 +15,9 @@ using app::main::CelulaInicio;
 using app::main::OpcaoCartao;
 using json::Valor;
 
-Valor cartao(const char* id, int l, int c, int a, int w) { return {{"id", id}, {"l", l}, {"c", c}, {"a", a}, {"w", w}}; }
+Valor cartao(const char* id, int l, int c, int a, int w) {
+  return {{"id", id}, {"l", l}, {"c", c}, {"a", a}, {"w", w}};
+}
 
 struct Inicio : Ambiente {
   explicit Inicio(Valor layout = nullptr)
@@ -196,8 +197,8 @@ TEST(Arrastar, MoverSobreOutroDoMesmoTamanhoTroca) {
   EXPECT_TRUE(a.raiz.fantasma_valido());
   a.raiz.soltar_cartao();
   EXPECT_FALSE(a.raiz.movendo_cartao());
-  EXPECT_EQ(a.layout(), json::compacto(Valor::array({cartao("canais", 0, 0, 1, 3), cartao("mic", 1, 2, 1, 1),
-                                                     cartao("disp", 1, 0, 1, 1)})));
+  EXPECT_EQ(a.layout(), json::compacto(Valor::array(
+                            {cartao("canais", 0, 0, 1, 3), cartao("mic", 1, 2, 1, 1), cartao("disp", 1, 0, 1, 1)})));
   EXPECT_EQ(a.passos, 0);
   rodar_eventos(10);
   EXPECT_EQ(a.passos, 1);  // from a zero-delay job
@@ -233,9 +234,8 @@ TEST(Remover, TodosOsCartoesDeixamAPaginaVaziaEGuardadosVoltam) {
   Inicio a;  // the default layout: two cards kept aside on two rows
   a.atualizar();
   a.raiz.remover_cartao("canais");
-  EXPECT_EQ(a.layout(),
-            json::compacto(Valor::array({cartao("mic", 1, 0, 1, 1), cartao("midia", 1, 1, 1, 2), cartao("eq", 2, 0, 1, 2),
-                                         cartao("disp", 2, 2, 1, 1)})));
+  EXPECT_EQ(a.layout(), json::compacto(Valor::array({cartao("mic", 1, 0, 1, 1), cartao("midia", 1, 1, 1, 2),
+                                                     cartao("eq", 2, 0, 1, 2), cartao("disp", 2, 2, 1, 1)})));
   rodar_eventos(10);
   EXPECT_EQ(a.passos, 1);
 
@@ -271,8 +271,8 @@ TEST(Menu, EntradasPosicaoEAdicionar) {
 }
 
 TEST(Menu, CartaoQueNaoCabeSoFechaOMenu) {
-  Inicio a(Valor::array({cartao("mic", 0, 0, 1, 1), cartao("midia", 0, 1, 1, 2), cartao("eq", 1, 0, 1, 1),
-                         cartao("disp", 1, 1, 1, 1)}));
+  Inicio a(Valor::array(
+      {cartao("mic", 0, 0, 1, 1), cartao("midia", 0, 1, 1, 2), cartao("eq", 1, 0, 1, 1), cartao("disp", 1, 1, 1, 1)}));
   a.atualizar();
   a.raiz.abrir_menu_cartoes(1, 2);
   const auto& op = a.linhas<OpcaoCartao>(a.raiz.opcoes_menu_cartoes());

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "apoio.h"
-#include "config/configuracao.h"
-#include "controlador/tempo.h"
-#include "midia/estado.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/midia/estado.h"
 
 namespace {
 
@@ -143,8 +143,7 @@ TEST(EqualizerApo, AcoesPorEstado) {
     ASSERT_EQ(ch.size(), 1u);
     EXPECT_EQ(ch[0].verbo, "runas");
     EXPECT_EQ(ch[0].arquivo, "icacls.exe");
-    EXPECT_EQ(ch[0].parametros,
-              R"("C:\Program Files\EqualizerAPO\config" /grant *S-1-5-32-545:(OI)(CI)M /T /C /Q)");
+    EXPECT_EQ(ch[0].parametros, R"("C:\Program Files\EqualizerAPO\config" /grant *S-1-5-32-545:(OI)(CI)M /T /C /Q)");
     EXPECT_EQ(ch[0].mostrar, 0);
     auto c = a.ctx.estado->emprestar();
     ASSERT_EQ(c->tarefas.size(), 1u);
@@ -198,9 +197,9 @@ TEST(EqualizerApo, SaidaSemEqualizerAbreOSeletorDeDispositivos) {
   preparar();
   a.raiz.acao_equalizador();
   ASSERT_EQ(shell.chamadas().size(), 1u);
-  EXPECT_EQ(shell.chamadas()[0], (plataforma::simulada::ChamadaShell{"runas",
-                                                                     "C:\\Program Files\\EqualizerAPO\\Configurator.exe",
-                                                                     std::nullopt, "C:\\Program Files\\EqualizerAPO", 1}));
+  EXPECT_EQ(shell.chamadas()[0],
+            (plataforma::simulada::ChamadaShell{"runas", "C:\\Program Files\\EqualizerAPO\\Configurator.exe",
+                                                std::nullopt, "C:\\Program Files\\EqualizerAPO", 1}));
   EXPECT_TRUE(a.ctx.estado->emprestar()->fila_ui.empty());
   // Device Selector comes first; a shell that refuses falls back to the notice.
   a.escrever_arquivo("C:\\Program Files\\EqualizerAPO\\DeviceSelector.exe");

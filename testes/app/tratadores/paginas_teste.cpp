@@ -4,9 +4,9 @@
 
 #include <QKeyEvent>
 
-#include "audio/motor.h"
-#include "controlador/alertas.h"
-#include "controlador/tempo.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/controlador/alertas.h"
+#include "nucleo/controlador/tempo.h"
 #include "programa.h"
 
 namespace {
@@ -134,9 +134,10 @@ TEST(PaginaMicrofone, LinhaDoDispositivoAbreAListaETrocaOPadrao) {
 }
 
 TEST(PaginaMicrofone, SemMicrofoneEEstiloDeslizante) {
-  const Valor sem_mic{{"audio",
-                       {{"saida", Valor::array({{{"id", "{0.0.0.00000000}.{s}"}, {"nome", "Caixas"}, {"padrao", true}}})},
-                        {"entrada", Valor::array()}}}};
+  const Valor sem_mic{
+      {"audio",
+       {{"saida", Valor::array({{{"id", "{0.0.0.00000000}.{s}"}, {"nome", "Caixas"}, {"padrao", true}}})},
+        {"entrada", Valor::array()}}}};
   Microfone p(&sem_mic);
   EXPECT_EQ(texto(p.item("nome_microfone")), QStringLiteral("Nenhum microfone encontrado"));
   EXPECT_EQ(p.estado(), QStringLiteral("Sem microfone"));
@@ -228,8 +229,8 @@ TEST(PainelEscolha, TeclasForaCabecalhoEEntrada) {
   // Clicks on the header, on the border and below the last row stay inside.
   p.abrir(101, {252, 228, 350, 48}, 3);
   const QRectF m = p.caixa_moldura();
-  for (QPointF dentro : {m.topLeft() + QPointF(60, 1 + 4 + 13), m.topLeft() + QPointF(0.5, 60),
-                         m.bottomLeft() + QPointF(60, -3)}) {
+  for (QPointF dentro :
+       {m.topLeft() + QPointF(60, 1 + 4 + 13), m.topLeft() + QPointF(0.5, 60), m.bottomLeft() + QPointF(60, -3)}) {
     teste::clicar(p.w(), dentro);
     p.avancar(20);
     EXPECT_EQ(p.raiz().tipo_escolha(), 101) << dentro.x() << "," << dentro.y();
@@ -351,8 +352,7 @@ TEST(PainelNotificacoes, UmaEntradaComAcaoENenhumaDivisoria) {
   EXPECT_EQ(e[0]->height(), 131 - 60 + 26) << "one title line, one message line, an action";
   EXPECT_EQ(p.instancia("notificacoes_vazio"), nullptr);
   EXPECT_NE(p.instancia("limpar_tudo"), nullptr);
-  EXPECT_EQ(Programa::por_id(e[0], QLatin1String("entrada_divisoria"))->property("item").value<QQuickItem*>(),
-            nullptr)
+  EXPECT_EQ(Programa::por_id(e[0], QLatin1String("entrada_divisoria"))->property("item").value<QQuickItem*>(), nullptr)
       << "a single entry has no divider";
   EXPECT_EQ(Programa::por_nome(e[0], QLatin1String("ponto"))->property("color").value<QColor>(),
             p.janela->globais().aparencia->value(QStringLiteral("cor_sucesso")).value<QColor>());
@@ -381,7 +381,8 @@ TEST(PainelNotificacoes, VariasLinhasQuebradasRodaELimparTudo) {
   const auto e = p.entradas();
   ASSERT_EQ(e.size(), 6u);
   const QColor amarelo = QColor::fromRgba(0xffe0a84a);
-  const QColor secundario = p.janela->globais().aparencia->value(QStringLiteral("cor_texto_secundario")).value<QColor>();
+  const QColor secundario =
+      p.janela->globais().aparencia->value(QStringLiteral("cor_texto_secundario")).value<QColor>();
   // Newest first: "Último" (alerta), ..., "Outro tipo" ("Alerta" is another kind).
   EXPECT_EQ(Programa::por_nome(e[0], QLatin1String("ponto"))->property("color").value<QColor>(), amarelo);
   EXPECT_EQ(Programa::por_nome(e[3], QLatin1String("ponto"))->property("color").value<QColor>(), secundario);

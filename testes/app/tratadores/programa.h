@@ -10,17 +10,17 @@
 #include <memory>
 #include <string>
 
-#include "ajustes/documentos.h"
 #include "apoio.h"
 #include "app/graficos/chamadas.h"
-#include "app/janela/apoio.h"
 #include "app/janela/globais.h"
 #include "app/janela/janela_principal.h"
 #include "app/main/montagem.h"
 #include "app/vinculo/ajustes_tratadores.h"
 #include "app/vinculo/atualizar.h"
 #include "app/vinculo/escolha.h"
-#include "controlador/tique.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/controlador/tique.h"
+#include "testes/app/janela/apoio.h"
 
 namespace apoio {
 
@@ -36,7 +36,7 @@ struct Programa {
   int passos = 0;
 
   struct Opcoes {
-    const json::Valor* descricao = nullptr;  // the machine, when not the default one
+    const json::Valor* descricao = nullptr;            // the machine, when not the default one
     std::function<void(MaquinaTemporaria&)> arranjar;  // then arranged by hand
     json::Valor config = json::Valor::object();
     // The refresh also runs the controller's due tasks, as the main tick

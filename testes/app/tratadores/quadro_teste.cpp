@@ -1,16 +1,14 @@
-#include "app/vinculo/quadro.h"
-
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include <fmt/format.h>
-
 #include "apoio.h"
 #include "app/graficos/chamadas.h"
 #include "app/vinculo/edicao_inicio.h"
-#include "controlador/mensagens.h"
+#include "app/vinculo/quadro.h"
+#include "nucleo/controlador/mensagens.h"
 
 namespace {
 
@@ -106,8 +104,7 @@ TEST(Quadro, RestaurarTamanhoDesmaximizaECentraDepois) {
   EXPECT_EQ(a.janela.feito, (std::vector<std::string>{"alternar_maximizar"}));
   rodar_eventos(200);
   // No zoom fit yet: the window's own scale gives 1300 x 855.
-  EXPECT_EQ(a.janela.feito,
-            (std::vector<std::string>{"alternar_maximizar", "tamanho 1300x855", "posicao 310,92"}));
+  EXPECT_EQ(a.janela.feito, (std::vector<std::string>{"alternar_maximizar", "tamanho 1300x855", "posicao 310,92"}));
   // A work area smaller than the layout caps the size.
   a.janela.feito.clear();
   a.janela.area = {100, 50, 1000, 600};

@@ -1,5 +1,3 @@
-#include "app/vinculo/tratadores.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,10 +5,11 @@
 #include <limits>
 
 #include "apoio.h"
-#include "audio/motor.h"
-#include "controlador/canais.h"
-#include "controlador/mudos.h"
-#include "midia/estado.h"
+#include "app/vinculo/tratadores.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/midia/estado.h"
 
 namespace {
 
@@ -24,29 +23,34 @@ TEST(Knob, AnguloParaValor) {
     int32_t valor;
   };
   const Caso casos[] = {
-      {0, 10, 127},     // straight below: the end of the gap's right half
-      {0.5, 10, 127},   // slightly right of below
-      {-0.5, 10, 0},    // slightly left: the start of the scale
-      {-10, 0, 21},     // straight left
-      {0, -10, 64},     // straight up (63.5 away from zero)
-      {10, 0, 106},     // straight right
-      {-10, 10, 0},     // lower left: the start
-      {0, 0, 106},      // atan2(0, 0) is 0 degrees, 225 on the scale
+      {0, 10, 127},    // straight below: the end of the gap's right half
+      {0.5, 10, 127},  // slightly right of below
+      {-0.5, 10, 0},   // slightly left: the start of the scale
+      {-10, 0, 21},    // straight left
+      {0, -10, 64},    // straight up (63.5 away from zero)
+      {10, 0, 106},    // straight right
+      {-10, 10, 0},    // lower left: the start
+      {0, 0, 106},     // atan2(0, 0) is 0 degrees, 225 on the scale
   };
   for (const auto& c : casos) EXPECT_EQ(app::main::valor_do_knob(c.dx, c.dy), c.valor) << c.dx << "," << c.dy;
 }
 
 TEST(Deslizante, FracaoParaValor) {
-  const std::pair<double, int32_t> casos[] = {{0.5, 64}, {-0.1, 0}, {1.2, 127}, {0, 0}, {1, 127},
-                                              {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 127}};
+  const std::pair<double, int32_t> casos[] = {{0.5, 64},
+                                              {-0.1, 0},
+                                              {1.2, 127},
+                                              {0, 0},
+                                              {1, 127},
+                                              {std::nan(""), 0},
+                                              {std::numeric_limits<double>::infinity(), 127}};
   for (const auto& [f, v] : casos) EXPECT_EQ(app::main::valor_da_fracao(f), v) << f;
 }
 
 TEST(RodaEqualizador, BandaSobOPonteiro) {
   // 500 px: seven bands of 68 px between 12 px margins.
-  const std::tuple<double, int32_t, int32_t> casos[] = {{12, 500, 0},  {79, 500, 0}, {81, 500, 1}, {250, 500, 3},
-                                                        {487, 500, 6}, {900, 500, 6}, {-50, 500, 0},
-                                                        {std::nan(""), 500, 0}, {100, 0, 0}};
+  const std::tuple<double, int32_t, int32_t> casos[] = {{12, 500, 0},  {79, 500, 0},           {81, 500, 1},
+                                                        {250, 500, 3}, {487, 500, 6},          {900, 500, 6},
+                                                        {-50, 500, 0}, {std::nan(""), 500, 0}, {100, 0, 0}};
   for (const auto& [x, w, b] : casos) EXPECT_EQ(app::main::banda_da_roda(x, w), b) << x << " " << w;
 }
 
@@ -82,8 +86,14 @@ TEST(Canais, IndicesAlemDoUltimoCanalNaoFazemNada) {
       {"mutar 5", [&] { a.raiz.mutar_canal(5); }},
       {"mutar -1", [&] { a.raiz.mutar_canal(-1); }},
       {"deslizar 5", [&] { a.raiz.mover_deslizante(5, 0.5); }},
-      {"girar 5", [&] { a.raiz.girar_knob(5, {-10, 0}); }},
-      {"girar -2", [&] { a.raiz.girar_knob(-2, {-10, 0}); }},
+      {"girar 5",
+       [&] {
+         a.raiz.girar_knob(5, {-10, 0});
+       }},
+      {"girar -2",
+       [&] {
+         a.raiz.girar_knob(-2, {-10, 0});
+       }},
       {"rolar 5", [&] { a.raiz.rolar_canal(5, 120); }},
   };
   for (const auto& [nome, gesto] : gestos) {
@@ -273,11 +283,11 @@ TEST(Paineis, AcaoDeNotificacaoNavegaDepois) {
 TEST(Todos, CadaChamadaTemTratadorMenosOsDeOutrasPartes) {
   Ambiente a;
   a.conectar();
-#define PRAVEX_C(nome, ...) \
+#define PRAVEX_C(nome, ...)                                                                     \
   if (std::string(#nome) != "girar_knob_microfone" && std::string(#nome) != "alterar_ajuste" && \
       std::string(#nome) != "restaurar_padrao" && std::string(#nome) != "abrir_notificacoes" && \
-      std::string(#nome) != "limpar_notificacoes") {                                          \
-    EXPECT_TRUE(a.raiz.tem_tratador_##nome()) << #nome;                                        \
+      std::string(#nome) != "limpar_notificacoes") {                                            \
+    EXPECT_TRUE(a.raiz.tem_tratador_##nome()) << #nome;                                         \
   }
 #define PRAVEX_C0(nome) PRAVEX_C(nome)
   PRAVEX_CHAMADAS_RAIZ(PRAVEX_C0, PRAVEX_C, PRAVEX_C, PRAVEX_C)

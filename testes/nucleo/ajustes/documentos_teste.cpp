@@ -1,9 +1,8 @@
-#include "ajustes/documentos.h"
-
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
-#include "controlador/estado.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/controlador/estado.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -13,7 +12,8 @@ const std::string arquivo_letra = pasta + "\\letra.json";
 
 class DocumentosAjustes : public testing::Test {
  protected:
-  DocumentosAjustes() : c(std::move(controlador::montar(m.sistema(), config::Configuracao::object(), [] {}).controlador)) {
+  DocumentosAjustes()
+      : c(std::move(controlador::montar(m.sistema(), config::Configuracao::object(), [] {}).controlador)) {
     c.alterado = false;
   }
   json::Valor ler_json(const std::string& caminho) { return json::ler(m.ler(caminho)).value_or(nullptr); }
@@ -53,16 +53,11 @@ TEST_F(DocumentosAjustes, ChavesEPrefixos) {
     json::Valor atual, padrao;
   };
   const Caso casos[] = {
-      {"vu", false, true},
-      {"c:vu", false, true},
-      {"w:qtd", 120, 120},
-      {"l:fonte", "Inter", "Inter"},
-      {"v:sens", 55, 55},
-      {"c:tema", "pravex", "pravex"},  // not in config.json: the table's default
-      {"x:vu", nullptr, nullptr},
-      {"atalho:botao", nullptr, nullptr},  // a prefix of several bytes names no document
-      {":vu", nullptr, nullptr},
-      {"w:nao_existe", nullptr, nullptr},
+      {"vu", false, true},        {"c:vu", false, true},
+      {"w:qtd", 120, 120},        {"l:fonte", "Inter", "Inter"},
+      {"v:sens", 55, 55},         {"c:tema", "pravex", "pravex"},      // not in config.json: the table's default
+      {"x:vu", nullptr, nullptr}, {"atalho:botao", nullptr, nullptr},  // a prefix of several bytes names no document
+      {":vu", nullptr, nullptr},  {"w:nao_existe", nullptr, nullptr},
   };
   for (const auto& k : casos) {
     const auto v = ajustes::ler_ajuste(c.sistema, c.config, k.chave);
@@ -88,7 +83,8 @@ TEST_F(DocumentosAjustes, PrimeiraEscritaGravaTodosOsPadroesCompactos) {
   auto esperado = ajustes::padrao_widget();
   esperado["qtd"] = 80;
   EXPECT_EQ(texto, json::compacto(esperado));
-  EXPECT_EQ(texto.rfind("{\"alt\":100,\"atalho\":{\"mods\":3,\"texto\":\"Ctrl + Alt + W\",\"vk\":87},", 0), 0u) << texto;
+  EXPECT_EQ(texto.rfind("{\"alt\":100,\"atalho\":{\"mods\":3,\"texto\":\"Ctrl + Alt + W\",\"vk\":87},", 0), 0u)
+      << texto;
   EXPECT_EQ(texto.find('\n'), std::string::npos);
   EXPECT_EQ(ler_json(arquivo_widget).size(), 28u);
   EXPECT_TRUE(ajustes::alterado(c.sistema, c.config, "w:qtd"));
@@ -126,12 +122,15 @@ TEST_F(DocumentosAjustes, NumerosForaDaFaixaChegamLimitados) {
     json::Valor esperado;  // the members that matter, after the read
   };
   const Caso casos[] = {
-      {arquivo_widget, R"({"tam":1e19,"x":-1e30,"y":12,"qtd":18446744073709551615,"opac":"x"})",
+      {arquivo_widget,
+       R"({"tam":1e19,"x":-1e30,"y":12,"qtd":18446744073709551615,"opac":"x"})",
        {{"tam", 400.0}, {"x", -1000000.0}, {"y", 12}, {"qtd", 160}, {"opac", "x"}}},
       {arquivo_widget, R"({"tam":10,"fps":0,"esp":-9223372036854775808})", {{"tam", 50}, {"fps", 30}, {"esp", 40}}},
-      {arquivo_letra, R"({"tam":1e308,"adiantar":-5000000,"sombra":55.5})",
+      {arquivo_letra,
+       R"({"tam":1e308,"adiantar":-5000000,"sombra":55.5})",
        {{"tam", 160.0}, {"adiantar", -1000}, {"sombra", 55.5}}},
-      {pasta + "\\modo-view.json", R"({"matiz":9223372036854775807,"giro":-1e300,"sens":101})",
+      {pasta + "\\modo-view.json",
+       R"({"matiz":9223372036854775807,"giro":-1e300,"sens":101})",
        {{"matiz", 359}, {"giro", 0.0}, {"sens", 100}}},
   };
   for (const auto& k : casos) {
@@ -155,7 +154,8 @@ TEST_F(DocumentosAjustes, ContadorDaLetra) {
     EXPECT_EQ(ler_json(arquivo_letra)["v"], 1) << v;
   }
   m.escrever(arquivo_letra, R"({"v":41})");
-  ajustes::salvar_documento(c.sistema, "letra.json", ajustes::carregar_documento(c.sistema, "letra.json", ajustes::padrao_letra()));
+  ajustes::salvar_documento(c.sistema, "letra.json",
+                            ajustes::carregar_documento(c.sistema, "letra.json", ajustes::padrao_letra()));
   EXPECT_EQ(ler_json(arquivo_letra)["v"], 41);  // only the setting write counts
 }
 
@@ -178,8 +178,10 @@ TEST_F(DocumentosAjustes, EscritasSemEfeitoAindaMarcamAlterado) {
 }
 
 TEST_F(DocumentosAjustes, FalhaDeEscritaEIgnorada) {
-  m.maquina().arquivos().falhar(pasta, plataforma::simulada::Operacao::escrever, plataforma::ErroArquivo::sem_permissao);
-  m.maquina().arquivos().falhar(pasta, plataforma::simulada::Operacao::renomear, plataforma::ErroArquivo::sem_permissao);
+  m.maquina().arquivos().falhar(pasta, plataforma::simulada::Operacao::escrever,
+                                plataforma::ErroArquivo::sem_permissao);
+  m.maquina().arquivos().falhar(pasta, plataforma::simulada::Operacao::renomear,
+                                plataforma::ErroArquivo::sem_permissao);
   ajustes::definir_ajuste(c, "v:sens", 10);
   EXPECT_TRUE(c.alterado);
   m.maquina().arquivos().limpar_falhas();

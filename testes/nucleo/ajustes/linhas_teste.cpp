@@ -1,10 +1,9 @@
-#include "ajustes/linhas.h"
-
 #include <gtest/gtest.h>
 
-#include "ajustes/documentos.h"
-#include "apoio/maquina_temporaria.h"
-#include "controlador/estado.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/ajustes/linhas.h"
+#include "nucleo/controlador/estado.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -56,15 +55,15 @@ TEST_F(LinhasAjustes, AbasESecoes) {
   EXPECT_EQ(titulos(mostrador), (std::vector<std::string>{"FUNCIONAMENTO", "APARÊNCIA DO OVERLAY"}));
   EXPECT_EQ(mostrador.nota, aparencia.nota);
 
-  EXPECT_EQ(titulos(montar(0)), (std::vector<std::string>{"INICIALIZAÇÃO E ATALHO", "PRAVEX POCKET · EARLY ACCESS",
-                                                          "ATUALIZAÇÕES"}));
+  EXPECT_EQ(titulos(montar(0)),
+            (std::vector<std::string>{"INICIALIZAÇÃO E ATALHO", "PRAVEX POCKET · EARLY ACCESS", "ATUALIZAÇÕES"}));
   EXPECT_TRUE(montar(0).nota.empty());
   EXPECT_EQ(titulos(montar(3, 0)), (std::vector<std::string>{"JANELA", "LETRA", "CAPA E VISUALIZADOR"}));
   EXPECT_EQ(titulos(montar(4)), (std::vector<std::string>{"DISPOSITIVOS PADRÃO DO WINDOWS", "SONS E CONTROLE"}));
   for (int sub : {2, 3, -1, 99}) {
     const auto letra = montar(3, sub);
-    EXPECT_EQ(titulos(letra), (std::vector<std::string>{"LETRA E NOME DA MÚSICA NO WIDGET", "TEXTO (MODO VIEW E WIDGET)",
-                                                        "COR E EFEITOS"}))
+    EXPECT_EQ(titulos(letra), (std::vector<std::string>{"LETRA E NOME DA MÚSICA NO WIDGET",
+                                                        "TEXTO (MODO VIEW E WIDGET)", "COR E EFEITOS"}))
         << sub;
     EXPECT_TRUE(letra.nota.starts_with("Com a letra ligada, o nome da música vai ao ")) << letra.nota;
     EXPECT_TRUE(letra.nota.ends_with(".")) << letra.nota;
@@ -82,7 +81,8 @@ TEST_F(LinhasAjustes, RegrasDosConstrutores) {
   EXPECT_EQ(tema.valor, "pravex");  // the table's default when config.json lacks it
   EXPECT_EQ(tema.largura_item, 96);
   EXPECT_EQ(tema.largura_controle, 3 * 96 + 10);
-  EXPECT_EQ(tema.opcoes, (std::vector<ajustes::OpcaoAjuste>{{"pravex", "PRAVEX"}, {"escuro", "Dark"}, {"claro", "Light"}}));
+  EXPECT_EQ(tema.opcoes,
+            (std::vector<ajustes::OpcaoAjuste>{{"pravex", "PRAVEX"}, {"escuro", "Dark"}, {"claro", "Light"}}));
   EXPECT_FALSE(tema.alterado);
   const auto vu = linha(l, "c:vu");
   EXPECT_TRUE(vu.ligado);
@@ -138,9 +138,9 @@ TEST_F(LinhasAjustes, PosicaoDoWidget) {
       {R"({"canto":"sd"})", "d", "s", true},
       {R"({"canto":"livre","movido":false})", "livre", "", false},
       {R"({"canto":"livre","movido":true})", "livre", "", true},
-      {R"({"canto":7})", "livre", "", false},        // not a text: free
-      {R"({"canto":"abc"})", "livre", "", true},    // not two bytes: no letters, but not "livre"
-      {R"({"canto":"é"})", "livre", "", true},      // two bytes of one character: no letters
+      {R"({"canto":7})", "livre", "", false},     // not a text: free
+      {R"({"canto":"abc"})", "livre", "", true},  // not two bytes: no letters, but not "livre"
+      {R"({"canto":"é"})", "livre", "", true},    // two bytes of one character: no letters
   };
   for (const auto& k : casos) {
     m.escrever(arquivo_widget, k.documento);
@@ -228,18 +228,31 @@ TEST_F(LinhasAjustes, LinhaDeAtualizacao) {
       {{{"estado", nullptr}}, "Versão instalada: 3.0.7\nAinda não verificado.", "Verificar agora", true},
       {{{"estado", "atual"}}, "Versão instalada: 3.0.7\nVocê está com a versão mais recente.", "Verificar agora", true},
       {{{"estado", "erro"}, {"erro", "Sem rede."}}, "Versão instalada: 3.0.7\nSem rede.", "Verificar agora", true},
-      {{{"estado", "erro"}, {"erro", ""}}, "Versão instalada: 3.0.7\nNão foi possível verificar.", "Verificar agora", true},
+      {{{"estado", "erro"}, {"erro", ""}},
+       "Versão instalada: 3.0.7\nNão foi possível verificar.",
+       "Verificar agora",
+       true},
       {{{"estado", "verificando"}}, "Versão instalada: 3.0.7\nVerificando…", "Aguarde…", false},
       {{{"estado", "disponivel"}, {"versao", "3.1.0"}, {"notas", "Mais rápido."}},
-       "Versão instalada: 3.0.7\nNova versão 3.1.0 disponível!\nNovidades: Mais rápido.", "Baixar e instalar", true},
+       "Versão instalada: 3.0.7\nNova versão 3.1.0 disponível!\nNovidades: Mais rápido.",
+       "Baixar e instalar",
+       true},
       {{{"estado", "disponivel"}, {"versao", "3.1.0"}, {"notas", ""}},
-       "Versão instalada: 3.0.7\nNova versão 3.1.0 disponível!", "Baixar e instalar", true},
+       "Versão instalada: 3.0.7\nNova versão 3.1.0 disponível!",
+       "Baixar e instalar",
+       true},
       {{{"estado", "baixando"}, {"versao", 3}, {"progresso", 42}},
-       "Versão instalada: 3.0.7\nBaixando a versão … 42%", "Aguarde…", false},
+       "Versão instalada: 3.0.7\nBaixando a versão … 42%",
+       "Aguarde…",
+       false},
       {{{"estado", "baixando"}, {"versao", "3.1.0"}, {"progresso", 4.5}, {"notas", "N"}},
-       "Versão instalada: 3.0.7\nBaixando a versão 3.1.0… 0%\nNovidades: N", "Aguarde…", false},
+       "Versão instalada: 3.0.7\nBaixando a versão 3.1.0… 0%\nNovidades: N",
+       "Aguarde…",
+       false},
       {{{"estado", "instalando"}, {"notas", "N"}},
-       "Versão instalada: 3.0.7\nInstalando… o PRAVEX vai fechar e abrir de novo sozinho.", "Aguarde…", false},
+       "Versão instalada: 3.0.7\nInstalando… o PRAVEX vai fechar e abrir de novo sozinho.",
+       "Aguarde…",
+       false},
   };
   for (const auto& k : casos) {
     c.atualizacao = k.estado;

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "apps/escolha.h"
-#include "comum/ids.h"
+#include "nucleo/apps/escolha.h"
+#include "nucleo/comum/ids.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace apps {

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "apps/icones.h"
-#include "comum/ids.h"
+#include "nucleo/apps/icones.h"
+#include "nucleo/comum/ids.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {

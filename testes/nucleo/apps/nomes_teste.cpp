@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "apps/nomes.h"
+#include "nucleo/apps/nomes.h"
 #include "plataforma/simulada/recursos_simulados.h"
 
 namespace {

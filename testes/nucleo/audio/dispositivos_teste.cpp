@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "audio/dispositivos.h"
-#include "comum/ids.h"
-#include "config/pasta.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/config/pasta.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {

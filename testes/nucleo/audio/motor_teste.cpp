@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "audio/motor.h"
-#include "comum/ids.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/comum/ids.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {

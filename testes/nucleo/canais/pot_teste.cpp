@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "canais/pot.h"
+#include "nucleo/canais/pot.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "capa/paleta.h"
+#include "nucleo/capa/paleta.h"
 
 namespace {
 

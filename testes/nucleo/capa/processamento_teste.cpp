@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "capa/processamento.h"
-#include "graficos/cor.h"
+#include "nucleo/capa/processamento.h"
+#include "nucleo/graficos/cor.h"
 
 namespace {
 

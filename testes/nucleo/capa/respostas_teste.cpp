@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <set>
 
-#include "apoio/imagens.h"
-#include "capa/respostas.h"
-#include "comum/base64.h"
-#include "comum/ids.h"
-#include "imagem/decodificar.h"
-#include "json/escrita.h"
+#include "nucleo/capa/respostas.h"
+#include "nucleo/comum/base64.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/imagem/decodificar.h"
+#include "nucleo/json/escrita.h"
 #include "plataforma/simulada/maquina.h"
+#include "testes/apoio/imagens.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "capa/vu.h"
+#include "nucleo/capa/vu.h"
 #include "plataforma/simulada/relogio_virtual.h"
 
 namespace {

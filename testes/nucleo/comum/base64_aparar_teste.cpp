@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "comum/aparar.h"
-#include "comum/base64.h"
+#include "nucleo/comum/aparar.h"
+#include "nucleo/comum/base64.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <thread>
 
-#include "comum/canal.h"
-#include "comum/celula.h"
-#include "comum/ids.h"
-#include "comum/numeros.h"
-#include "comum/utf.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/comum/celula.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/comum/numeros.h"
+#include "nucleo/comum/utf.h"
 #include "plataforma/simulada/relogio_virtual.h"
 
 namespace {

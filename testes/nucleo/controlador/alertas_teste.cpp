@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
-#include "controlador/alertas.h"
-#include "controlador/estado.h"
+#include "nucleo/controlador/alertas.h"
+#include "nucleo/controlador/estado.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <variant>
 #include <vector>
 
-#include "apoio/esperar.h"
-#include "apoio/maquina_temporaria.h"
-#include "controlador/estado.h"
-#include "controlador/macros.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/macros.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -146,7 +146,8 @@ TEST_F(Atalhos, AtalhosDasMacros) {
 
 TEST(AtalhosDescricao, OcupadosPelaDescricao) {
   apoio::MaquinaTemporaria t;
-  ASSERT_TRUE(t.maquina().carregar(Valor{{"atalhos_em_uso", Valor::array({{{"mods", 3}, {"vk", 68}, {"programa", "Gravador"}}})}}));
+  ASSERT_TRUE(t.maquina().carregar(
+      Valor{{"atalhos_em_uso", Valor::array({{{"mods", 3}, {"vk", 68}, {"programa", "Gravador"}}})}}));
   EXPECT_EQ(t.maquina().atalhos().registrados(), (std::vector<RegistroAtalho>{{0, 0, 3, 68, "Gravador"}}));
   EXPECT_FALSE(t.maquina().carregar(Valor{{"atalhos_em_uso", Valor::array({{{"vk", -1}}})}}));
 }

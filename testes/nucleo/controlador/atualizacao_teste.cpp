@@ -4,12 +4,12 @@
 #include <atomic>
 #include <memory>
 
-#include "apoio/maquina_temporaria.h"
-#include "apoio/servidor_https.h"
-#include "apoio/sha256.h"
-#include "controlador/atualizacao.h"
+#include "nucleo/controlador/atualizacao.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/simulada/registro_simulado.h"
+#include "testes/apoio/maquina_temporaria.h"
+#include "testes/apoio/servidor_https.h"
+#include "testes/apoio/sha256.h"
 
 namespace {
 

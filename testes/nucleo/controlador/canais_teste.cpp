@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "controlador/canais.h"
-#include "controlador/mudos.h"
 #include "controlador_fixture.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/mudos.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ TEST_F(Canais, RetargetDesmutaOAlvoAntigo) {
 TEST_F(Canais, MoverCanalLevaOMudo) {
   canais({"master", "mic", "foco", "nenhum"});
   c->config["som_mudo"] = false;
-  c->config["extras"] = Valor::parse(R"([{"alvo": "nenhum", "mudo": false}, {"alvo": "app:spotify.exe", "mudo": false}])");
+  c->config["extras"] =
+      Valor::parse(R"([{"alvo": "nenhum", "mudo": false}, {"alvo": "app:spotify.exe", "mudo": false}])");
   controlador::alternar_mudo_canal(*c, 0, false);
   EXPECT_TRUE(saida().mudo);
   controlador::mover_canal(*c, 0, 5);
@@ -75,10 +76,18 @@ TEST_F(Canais, ExtrasAdicionarERemover) {
 TEST_F(Canais, NomesDosAlvos) {
   c->config["nomes"] = Valor{{"discord.exe", "Chat"}, {"vazio.exe", ""}};
   const std::pair<const char*, const char*> casos[] = {
-      {"master", "Volume geral"},       {"mic", "Microfone"},       {"foco", "App em foco"},
-      {"app:#sistema", "Sons do sistema"}, {"nenhum", "Nenhum"},   {"", ""},
-      {"app:spotify.exe", "Spotify"},   {"app:discord.exe", "Chat"}, {"app:vazio.exe", "Vazio"},
-      {"app:", ""},                     {"outra", "outra"},         {"app:élan.EXE", "Élan.EXE"},
+      {"master", "Volume geral"},
+      {"mic", "Microfone"},
+      {"foco", "App em foco"},
+      {"app:#sistema", "Sons do sistema"},
+      {"nenhum", "Nenhum"},
+      {"", ""},
+      {"app:spotify.exe", "Spotify"},
+      {"app:discord.exe", "Chat"},
+      {"app:vazio.exe", "Vazio"},
+      {"app:", ""},
+      {"outra", "outra"},
+      {"app:élan.EXE", "Élan.EXE"},
   };
   for (const auto& [alvo, nome] : casos) EXPECT_EQ(controlador::nome_alvo(*c, alvo), nome) << alvo;
 }

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "apoio/esperar.h"
-#include "apoio/maquina_temporaria.h"
-#include "controlador/comandos.h"
 #include "controlador_fixture.h"
-#include "controlador/estado.h"
-#include "controlador/macros.h"
-#include "controlador/mudos.h"
-#include "json/escrita.h"
-#include "json/parametros.h"
+#include "nucleo/controlador/comandos.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/macros.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/json/parametros.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -86,9 +86,16 @@ TEST(Parametros, FracoesEm0a127) {
     Valor valor;
     int32_t esperado;
   };
-  const std::vector<Caso> casos = {{0.5, 64}, {2, 127}, {-0.5, 0}, {1, 127}, {0, 0}, {0.3, 38}, {1e308, 127},
+  const std::vector<Caso> casos = {{0.5, 64},
+                                   {2, 127},
+                                   {-0.5, 0},
+                                   {1, 127},
+                                   {0, 0},
+                                   {0.3, 38},
+                                   {1e308, 127},
                                    // x × 127 exactly 2.5 and 0.5: even wins where away-from-zero would not.
-                                   {0.01968503937007874, 2}, {0.003937007874015748, 0}};
+                                   {0.01968503937007874, 2},
+                                   {0.003937007874015748, 0}};
   for (const auto& caso : casos) {
     auto f = controlador::param_fracao(Valor{{"valor", caso.valor}}, "valor");
     ASSERT_TRUE(f) << json::compacto(caso.valor);
@@ -119,8 +126,9 @@ TEST_F(Comandos, TeclasDoCelularEConfiaveis) {
     uint16_t vk;
     bool estendida;
   };
-  const std::vector<Caso> casos = {{"volume_up", 175, true},      {"volume_down", 174, true},    {"volume_mute", 173, true},
-                                   {"media_play_pause", 179, true}, {"media_next", 176, true},   {"media_previous", 177, true},
+  const std::vector<Caso> casos = {{"volume_up", 175, true},   {"volume_down", 174, true},
+                                   {"volume_mute", 173, true}, {"media_play_pause", 179, true},
+                                   {"media_next", 176, true},  {"media_previous", 177, true},
                                    {"print", 44, false}};
   for (const auto& caso : casos) {
     m.maquina().teclado().esquecer();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
-#include "config/configuracao.h"
-#include "controlador/config.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/config.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 

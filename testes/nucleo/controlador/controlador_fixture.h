@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "apoio/maquina_temporaria.h"
-#include "config/configuracao.h"
-#include "controlador/estado.h"
-#include "controlador/tempo.h"
-#include "controlador/tique.h"
-#include "plataforma/midi.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/controlador/tique.h"
+#include "nucleo/plataforma/midi.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace apoio {
 
@@ -59,9 +59,7 @@ class ControladorTeste : public ::testing::Test {
     };
   }
 
-  void canais(const std::vector<std::string>& alvos) {
-    c->config["canais"] = alvos;
-  }
+  void canais(const std::vector<std::string>& alvos) { c->config["canais"] = alvos; }
   void avancar_ms(int64_t ms) { maquina.maquina().relogio().avancar(std::chrono::milliseconds(ms)); }
   // A MIDI word as the device threads deliver it, through the forwarder.
   void midi(uint8_t status, uint8_t d1, uint8_t d2) {

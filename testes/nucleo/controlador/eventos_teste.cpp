@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "controlador/eventos.h"
-#include "controlador/pedidos.h"
 #include "controlador_fixture.h"
+#include "nucleo/controlador/eventos.h"
+#include "nucleo/controlador/pedidos.h"
 
 namespace {
 
@@ -52,10 +52,12 @@ TEST_F(Eventos, ResultadoDaVerificacao) {
 }
 
 TEST_F(Eventos, NovaVersaoAutomaticaMostraOBalaoUmaVez) {
-  const auto m = Valor::parse(R"({"versao": "3.2.0", "url": "https://x/s.exe", "sha256": "ABCdef", "notas": "Mais rápido."})");
+  const auto m =
+      Valor::parse(R"({"versao": "3.2.0", "url": "https://x/s.exe", "sha256": "ABCdef", "notas": "Mais rápido."})");
   controlador::tratar_evento(*c, controlador::evento::VerificacaoConcluida{m, false});
-  EXPECT_EQ(json::compacto(c->atualizacao),
-            R"({"estado":"disponivel","notas":"Mais rápido.","sha256":"abcdef","url":"https://x/s.exe","versao":"3.2.0"})");
+  EXPECT_EQ(
+      json::compacto(c->atualizacao),
+      R"({"estado":"disponivel","notas":"Mais rápido.","sha256":"abcdef","url":"https://x/s.exe","versao":"3.2.0"})");
   ASSERT_EQ(c->alertas.size(), 1u);
   EXPECT_EQ(c->alertas[0].titulo, "Nova versão 3.2.0 beta disponível");
   EXPECT_EQ(c->alertas[0].texto, "Mais rápido.");
@@ -119,17 +121,24 @@ TEST_F(Eventos, InstaladorPeloShell) {
     const char* parametros;
   };
   const Caso casos[] = {
-      {controlador::LocalInstalacao{"C:\\Program Files\\PRAVEX", true}, {}, "runas",
+      {controlador::LocalInstalacao{"C:\\Program Files\\PRAVEX", true},
+       {},
+       "runas",
        R"(/SILENT /SUPPRESSMSGBOXES /NORESTART /SP- /DIR="C:\Program Files\PRAVEX" /ALLUSERS)"},
-      {controlador::LocalInstalacao{"C:\\Users\\u\\PRAVEX", false}, {}, "open",
+      {controlador::LocalInstalacao{"C:\\Users\\u\\PRAVEX", false},
+       {},
+       "open",
        R"(/SILENT /SUPPRESSMSGBOXES /NORESTART /SP- /DIR="C:\Users\u\PRAVEX" /CURRENTUSER)"},
-      {{}, "D:\\Apps\\PRAVEX", "open", R"(/SILENT /SUPPRESSMSGBOXES /NORESTART /SP- /DIR="D:\Apps\PRAVEX" /CURRENTUSER)"},
+      {{},
+       "D:\\Apps\\PRAVEX",
+       "open",
+       R"(/SILENT /SUPPRESSMSGBOXES /NORESTART /SP- /DIR="D:\Apps\PRAVEX" /CURRENTUSER)"},
       {{}, {}, "open", "/SILENT /SUPPRESSMSGBOXES /NORESTART /SP-"},
   };
   for (const auto& k : casos) {
     apoio::MaquinaTemporaria nova;
-    auto m = controlador::montar(nova.sistema(), config::carregar(nova.maquina().arquivos(), apoio::arquivo_config),
-                                 [] {});
+    auto m =
+        controlador::montar(nova.sistema(), config::carregar(nova.maquina().arquivos(), apoio::arquivo_config), [] {});
     auto& ct = m.controlador;
     ct.acoes.pasta_instalacao = [&](auto&) { return k.pasta; };
     ct.acoes.pasta_executavel = [&](auto&) { return k.exe; };
@@ -175,8 +184,8 @@ TEST_F(Eventos, InstaladorQueNaoAbre) {
     apoio::MaquinaTemporaria nova;
     if (k.existe) nova.escrever(instalador, "MZ");
     nova.maquina().shell().definir_resultado(k.resultado);
-    auto m = controlador::montar(nova.sistema(), config::carregar(nova.maquina().arquivos(), apoio::arquivo_config),
-                                 [] {});
+    auto m =
+        controlador::montar(nova.sistema(), config::carregar(nova.maquina().arquivos(), apoio::arquivo_config), [] {});
     auto& ct = m.controlador;
     const std::string pasta = k.pasta;
     ct.acoes.pasta_instalacao = [&](auto&) { return controlador::LocalInstalacao{pasta, false}; };

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "apoio/maquina_temporaria.h"
-#include "controlador/estado.h"
-#include "controlador/macros.h"
-#include "json/escrita.h"
-#include "macros/documento.h"
-#include "macros/execucao.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/macros.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/macros/documento.h"
+#include "nucleo/macros/execucao.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -113,8 +113,8 @@ class Runner : public testing::Test {
 };
 
 TEST_F(Runner, RecusasComAlerta) {
-  c.macros = Valor::array({macro("a", {espera("x", 1000)}), macro("b", {espera("y")}), macro("off", {espera("z")}, 1, false),
-                           macro("vazia", Valor::array())});
+  c.macros = Valor::array({macro("a", {espera("x", 1000)}), macro("b", {espera("y")}),
+                           macro("off", {espera("z")}, 1, false), macro("vazia", Valor::array())});
   Valor grande = Valor::array({espera("x"), repetir("r", 1, 100), repetir("s", 1, 100)});
   c.macros.push_back(macro("grande", grande, 100));
   controlador::executar_macro(c, "nenhuma");  // unknown: nothing at all
@@ -164,12 +164,21 @@ TEST_F(Runner, TeclasSegurarESoltar) {
   EXPECT_EQ(estado(), "completed");
   EXPECT_EQ(atrasos, (std::vector<uint64_t>{0, 15, 15, 15, 15, 15}));
   const std::vector<EventoTecla> esperado = {
-      {17, false, false}, {16, false, false}, {65, false, false}, {65, true, false}, {16, true, false}, {17, true, false},
-      {18, false, false}, {9, false, false},
-      {46, false, true},  {46, true, true},  // Delete is an extended key
-      {16, false, false}, {16, true, false},
+      {17, false, false},
+      {16, false, false},
+      {65, false, false},
+      {65, true, false},
+      {16, true, false},
+      {17, true, false},
+      {18, false, false},
+      {9, false, false},
+      {46, false, true},
+      {46, true, true},  // Delete is an extended key
+      {16, false, false},
+      {16, true, false},
       // The end of the run releases what segurar left down, in set order.
-      {9, true, false},   {18, true, false},
+      {9, true, false},
+      {18, true, false},
   };
   EXPECT_EQ(teclas(), esperado);
   EXPECT_TRUE(c.teclas_presas.empty());
@@ -177,7 +186,8 @@ TEST_F(Runner, TeclasSegurarESoltar) {
 }
 
 TEST_F(Runner, EsperasELimiteDeCincoMinutos) {
-  c.macros = Valor::array({macro("w", {espera("a", 2000), acao("b", "esperar", {{"ms", 1.5}}), espera("c", 60000)}, 10)});
+  c.macros =
+      Valor::array({macro("w", {espera("a", 2000), acao("b", "esperar", {{"ms", 1.5}}), espera("c", 60000)}, 10)});
   controlador::executar_macro(c, "w");
   auto atrasos = rodar(4);
   EXPECT_EQ(atrasos, (std::vector<uint64_t>{0, 2000, 0, 60000}));
@@ -209,13 +219,19 @@ TEST_F(Runner, AbrirProgramaEAtivarJanela) {
     std::string estado, mensagem;
   };
   const std::vector<Caso> casos = {
-      {{acao("a", "abrir_app", {{"caminho", "C:\\Jogos\\jogo.exe"}}), acao("b", "ativar_janela", {{"exe", "discord.exe"}, {"nome", "Discord"}})},
-       "completed", "concluída"},
+      {{acao("a", "abrir_app", {{"caminho", "C:\\Jogos\\jogo.exe"}}),
+        acao("b", "ativar_janela", {{"exe", "discord.exe"}, {"nome", "Discord"}})},
+       "completed",
+       "concluída"},
       {{acao("a", "abrir_app", {{"caminho", "C:\\Jogos\\nada.exe"}}), espera("b")},
-       "error", "etapa 1: programa não encontrado: C:\\Jogos\\nada.exe"},
+       "error",
+       "etapa 1: programa não encontrado: C:\\Jogos\\nada.exe"},
       {{espera("z"), acao("a", "abrir_app", {{"caminho", "C:\\Jogos\\pasta.exe"}})},
-       "error", "etapa 2: programa não encontrado: C:\\Jogos\\pasta.exe"},
-      {{acao("b", "ativar_janela", {{"exe", "obs64.exe"}, {"nome", "OBS"}}), espera("c")}, "error", "etapa 1: OBS não está aberto"},
+       "error",
+       "etapa 2: programa não encontrado: C:\\Jogos\\pasta.exe"},
+      {{acao("b", "ativar_janela", {{"exe", "obs64.exe"}, {"nome", "OBS"}}), espera("c")},
+       "error",
+       "etapa 1: OBS não está aberto"},
   };
   for (std::size_t i = 0; i < casos.size(); ++i) {
     const auto id = "m" + std::to_string(i);
@@ -227,7 +243,8 @@ TEST_F(Runner, AbrirProgramaEAtivarJanela) {
   }
   const auto chamadas = m.maquina().shell().chamadas();
   ASSERT_EQ(chamadas.size(), 1u);  // the failed ones started nothing
-  EXPECT_EQ(chamadas[0], (plataforma::simulada::ChamadaShell{"", "C:\\Jogos\\jogo.exe", std::nullopt, std::nullopt, 1}));
+  EXPECT_EQ(chamadas[0],
+            (plataforma::simulada::ChamadaShell{"", "C:\\Jogos\\jogo.exe", std::nullopt, std::nullopt, 1}));
   EXPECT_EQ(janelas.frente(), discord);
   EXPECT_FALSE(janelas.minimizada(discord));
   EXPECT_EQ(teclas(), (std::vector<EventoTecla>{{18, false, false}, {18, true, false}}));
@@ -235,13 +252,18 @@ TEST_F(Runner, AbrirProgramaEAtivarJanela) {
 }
 
 TEST_F(Runner, TeclasDeMidia) {
-  c.macros = Valor::array({macro("x", {acao("1", "midia", {{"comando", "mudo"}}), acao("2", "midia", {{"comando", "volume_menos"}}),
-                                       acao("3", "midia", {{"comando", "tocar_pausar"}})})});
+  c.macros = Valor::array(
+      {macro("x", {acao("1", "midia", {{"comando", "mudo"}}), acao("2", "midia", {{"comando", "volume_menos"}}),
+                   acao("3", "midia", {{"comando", "tocar_pausar"}})})});
   c.teclas_presas = {};
   controlador::executar_macro(c, "x");
   rodar();
-  EXPECT_EQ(teclas(), (std::vector<EventoTecla>{{173, false, true}, {173, true, true}, {174, false, true}, {174, true, true},
-                                                {179, false, true}, {179, true, true}}));
+  EXPECT_EQ(teclas(), (std::vector<EventoTecla>{{173, false, true},
+                                                {173, true, true},
+                                                {174, false, true},
+                                                {174, true, true},
+                                                {179, false, true},
+                                                {179, true, true}}));
 }
 
 TEST_F(Runner, EncerrarCancelaESoltaTeclas) {
@@ -269,7 +291,8 @@ TEST_F(Runner, EncerrarCancelaESoltaTeclas) {
 }
 
 TEST(MacroDoBotao, PrimeiraHabilitadaDoBotao) {
-  Valor lista = Valor::array({macro("off", Valor::array(), 1, false), macro("a", Valor::array()), macro("b", Valor::array())});
+  Valor lista =
+      Valor::array({macro("off", Valor::array(), 1, false), macro("a", Valor::array()), macro("b", Valor::array())});
   lista[0]["botao"] = 2;
   lista[1]["botao"] = 2;
   lista[2]["botao"] = 2;

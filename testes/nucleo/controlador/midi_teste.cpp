@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "controlador/canais.h"
-#include "controlador/mudos.h"
 #include "controlador_fixture.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/mudos.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST_F(Midi, PotsEBotoesPorControlChange) {
   const Caso casos[] = {
       {0xB0, 20, 0, {127, -1, -1, -1}, {}},
       {0xB0, 23, 127, {-1, -1, -1, 0}, {}},
-      {0xB7, 21, 27, {-1, 100, -1, -1}, {}},                          // any MIDI channel
+      {0xB7, 21, 27, {-1, 100, -1, -1}, {}},                           // any MIDI channel
       {0xB4, 24, 127, {-1, -1, -1, -1}, {true, false, false, false}},  // button 0 on channel 5
       {0xB0, 27, 64, {-1, -1, -1, -1}, {false, false, false, true}},
       {0xB0, 25, 63, {-1, -1, -1, -1}, {}},  // below 64: nothing, still a sign of life

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
-#include "controlador/estado.h"
-#include "controlador/pedidos.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/pedidos.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -79,10 +79,10 @@ TEST(Montar, NoMaximoOitoCelulares) {
 TEST(Montar, RemoveTemporariosDeixadosPorUmaGravacaoInterrompida) {
   apoio::MaquinaTemporaria m;
   const std::string pasta = apoio::pasta_dados;
-  const std::vector<std::string> nomes = {
-      "config.json.tmp-0a1b2c3d", "widget.json.tmp-ffffffff",   "modo-view.json.tmp-12345678",
-      "config.json",              "config.json.tmp-0A1B2C3D",   "config.json.tmp-0a1b2c",
-      "notas.txt.tmp-0a1b2c3d",   "letra.json.tmp-0a1b2c3d.bak"};
+  const std::vector<std::string> nomes = {"config.json.tmp-0a1b2c3d",    "widget.json.tmp-ffffffff",
+                                          "modo-view.json.tmp-12345678", "config.json",
+                                          "config.json.tmp-0A1B2C3D",    "config.json.tmp-0a1b2c",
+                                          "notas.txt.tmp-0a1b2c3d",      "letra.json.tmp-0a1b2c3d.bak"};
   for (const auto& n : nomes) m.escrever(pasta + "\\" + n, "{}");
   (void)controlador::montar(m.sistema(), Valor::object(), [] {});
   std::vector<std::string> ficaram;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "controlador/canais.h"
-#include "controlador/encerrar.h"
-#include "controlador/mudos.h"
 #include "controlador_fixture.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/encerrar.h"
+#include "nucleo/controlador/mudos.h"
 
 namespace {
 
@@ -119,9 +119,8 @@ TEST_F(Mudos, UmaEscritaCentoEVinteMsDepoisDaUltima) {
 
   // The same value again schedules nothing.
   controlador::definir_ganho_eq(*c, "medios", 9.5);
-  EXPECT_TRUE(c->tarefas.empty() ||
-              std::none_of(c->tarefas.begin(), c->tarefas.end(),
-                           [](const auto& t) { return t.tipo == TipoTarefa::aplicar_eq; }));
+  EXPECT_TRUE(c->tarefas.empty() || std::none_of(c->tarefas.begin(), c->tarefas.end(),
+                                                 [](const auto& t) { return t.tipo == TipoTarefa::aplicar_eq; }));
 }
 
 TEST_F(Mudos, SliderQueNaoParaGravaACada500ms) {

@@ -4,9 +4,9 @@
 #include <future>
 #include <thread>
 
-#include "apoio/maquina_temporaria.h"
-#include "controlador/estado.h"
-#include "controlador/pedidos.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/pedidos.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "controlador/canais.h"
-#include "controlador/respostas.h"
 #include "controlador_fixture.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/respostas.h"
 
 namespace {
 
@@ -37,19 +37,23 @@ class Estados : public apoio::ControladorTeste {
 
 // The fixed channels: master at 64 (50 %), mic without a value, Spotify at
 // 127 (its peak 0.42 at full gain), nenhum.
-const std::string fixos = R"j({"alvo":"master","ativo":true,"estado":"● Ativo","indice":0,"mudo":false,"nivel":0.631,"nome":"Volume geral","titulo":"PRAVEX 1","valor":50},{"alvo":"mic","ativo":true,"estado":"● Ativo","indice":1,"mudo":false,"nivel":0.277,"nome":"Microfone","titulo":"PRAVEX 2","valor":null},{"alvo":"app:spotify.exe","ativo":true,"estado":"● Tocando som agora","indice":2,"mudo":false,"nivel":0.791,"nome":"Spotify","titulo":"PRAVEX 3","valor":100},{"alvo":"nenhum","ativo":false,"estado":"Sem aplicativo escolhido","indice":3,"mudo":false,"nivel":0.0,"nome":"Nenhum","titulo":"PRAVEX 4","valor":null})j";
-const std::string extra1 = R"j({"alvo":"app:spotify.exe","ativo":true,"estado":"● Tocando som agora","indice":4,"mudo":false,"nivel":0.738,"nome":"Spotify","titulo":"EXTRA 1","valor":80})j";
-const std::string extra2 = R"j({"alvo":"app:discord.exe","ativo":true,"estado":"Mudo — aperte para reativar","indice":5,"mudo":true,"nivel":0.0,"nome":"Discord","titulo":"EXTRA 2","valor":100})j";
+const std::string fixos =
+    R"j({"alvo":"master","ativo":true,"estado":"● Ativo","indice":0,"mudo":false,"nivel":0.631,"nome":"Volume geral","titulo":"PRAVEX 1","valor":50},{"alvo":"mic","ativo":true,"estado":"● Ativo","indice":1,"mudo":false,"nivel":0.277,"nome":"Microfone","titulo":"PRAVEX 2","valor":null},{"alvo":"app:spotify.exe","ativo":true,"estado":"● Tocando som agora","indice":2,"mudo":false,"nivel":0.791,"nome":"Spotify","titulo":"PRAVEX 3","valor":100},{"alvo":"nenhum","ativo":false,"estado":"Sem aplicativo escolhido","indice":3,"mudo":false,"nivel":0.0,"nome":"Nenhum","titulo":"PRAVEX 4","valor":null})j";
+const std::string extra1 =
+    R"j({"alvo":"app:spotify.exe","ativo":true,"estado":"● Tocando som agora","indice":4,"mudo":false,"nivel":0.738,"nome":"Spotify","titulo":"EXTRA 1","valor":80})j";
+const std::string extra2 =
+    R"j({"alvo":"app:discord.exe","ativo":true,"estado":"Mudo — aperte para reativar","indice":5,"mudo":true,"nivel":0.0,"nome":"Discord","titulo":"EXTRA 2","valor":100})j";
 
 TEST_F(Estados, FormaCompleta) {
   auto r = controlador::estado_geral(*c, false);
   const auto eq = r["eq"];
   r.erase("eq");
-  EXPECT_EQ(json::compacto(r), "{\"canais\":[" + fixos + "," + extra1 + "," + extra2 +
-                                   R"j(],"controle":null,"entrada":"Microfone (HyperX Cloud II)",)j"
-                                   R"j("mic":{"existe":true,"mudo":false,"nivel":0.277,"nome":"Microfone (HyperX Cloud II)","valor":75},)j"
-                                   R"j("midia":null,"pc":"PC-SIMULADO","pravex":true,"recursos":["midia","trocar"],)j"
-                                   R"j("saida":"Alto-falantes (Realtek(R) Audio)","saida_mudo":false,"versao":"3.0.7"})j");
+  EXPECT_EQ(json::compacto(r),
+            "{\"canais\":[" + fixos + "," + extra1 + "," + extra2 +
+                R"j(],"controle":null,"entrada":"Microfone (HyperX Cloud II)",)j"
+                R"j("mic":{"existe":true,"mudo":false,"nivel":0.277,"nome":"Microfone (HyperX Cloud II)","valor":75},)j"
+                R"j("midia":null,"pc":"PC-SIMULADO","pravex":true,"recursos":["midia","trocar"],)j"
+                R"j("saida":"Alto-falantes (Realtek(R) Audio)","saida_mudo":false,"versao":"3.0.7"})j");
   EXPECT_EQ(eq, controlador::estado_eq(*c));
 }
 
@@ -59,11 +63,12 @@ TEST_F(Estados, FormaDoDisplay) {
   // With Spotify playing, the extra channel on its target follows the fixed
   // ones; the one on Discord does not.
   tocar();
-  EXPECT_EQ(json::compacto(controlador::estado_geral(*c, true)),
-            "{\"canais\":[" + fixos + "," + extra1 +
-                R"j(],"controle":null,"midia":{"alvo":"app:spotify.exe","app":"Spotify","artista":"Artista",)j"
-                R"j("capa_id":77,"dur":200.0,"nivel":0.0,"pode_buscar":true,"pos":12.3,"titulo":"Faixa","tocando":true},)j"
-                R"j("pc":"PC-SIMULADO"})j");
+  EXPECT_EQ(
+      json::compacto(controlador::estado_geral(*c, true)),
+      "{\"canais\":[" + fixos + "," + extra1 +
+          R"j(],"controle":null,"midia":{"alvo":"app:spotify.exe","app":"Spotify","artista":"Artista",)j"
+          R"j("capa_id":77,"dur":200.0,"nivel":0.0,"pode_buscar":true,"pos":12.3,"titulo":"Faixa","tocando":true},)j"
+          R"j("pc":"PC-SIMULADO"})j");
 }
 
 TEST_F(Estados, MidiaSemProgramaEBarras) {
@@ -90,13 +95,14 @@ TEST_F(Estados, MidiaSemProgramaEBarras) {
 }
 
 TEST_F(Estados, Celular) {
-  EXPECT_EQ(json::compacto(controlador::estado_celular(*c)),
-            R"j({"applications":[{"level":0.42,"mute":false,"name":"Spotify","processId":3120,"volume":0.8},)j"
-            R"j({"level":0.18,"mute":false,"name":"Discord","processId":4410,"volume":1.0},)j"
-            R"j({"level":0.0,"mute":false,"name":"chrome","processId":5230,"volume":0.5}],)j"
-            R"j("equalizer":{"available":false,"reason":"Ainda não disponível pelo celular."},)j"
-            R"j("microphone":{"mute":false,"name":"Microfone (HyperX Cloud II)","volume":0.75},)j"
-            R"j("output":{"mute":false,"name":"Alto-falantes (Realtek(R) Audio)","volume":0.62},"pcName":"PC-SIMULADO"})j");
+  EXPECT_EQ(
+      json::compacto(controlador::estado_celular(*c)),
+      R"j({"applications":[{"level":0.42,"mute":false,"name":"Spotify","processId":3120,"volume":0.8},)j"
+      R"j({"level":0.18,"mute":false,"name":"Discord","processId":4410,"volume":1.0},)j"
+      R"j({"level":0.0,"mute":false,"name":"chrome","processId":5230,"volume":0.5}],)j"
+      R"j("equalizer":{"available":false,"reason":"Ainda não disponível pelo celular."},)j"
+      R"j("microphone":{"mute":false,"name":"Microfone (HyperX Cloud II)","volume":0.75},)j"
+      R"j("output":{"mute":false,"name":"Alto-falantes (Realtek(R) Audio)","volume":0.62},"pcName":"PC-SIMULADO"})j");
   maquina.maquina().audio().remover(apoio::id_mic);
   maquina.maquina().ambiente().remover("COMPUTERNAME");
   audio::atualizar_sessoes(c->motor);

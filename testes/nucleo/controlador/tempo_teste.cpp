@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
-#include "controlador/tempo.h"
+#include "nucleo/controlador/tempo.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "controlador/canais.h"
-#include "controlador/mudos.h"
 #include "controlador_fixture.h"
-#include "controlador/pedidos.h"
+#include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/pedidos.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "controlador/versao.h"
+#include "nucleo/controlador/versao.h"
 
 namespace {
 

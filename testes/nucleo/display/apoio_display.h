@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "apoio/maquina_temporaria.h"
-#include "display/estado.h"
-#include "display/trabalhador.h"
-#include "json/valores.h"
+#include "nucleo/display/estado.h"
+#include "nucleo/display/trabalhador.h"
+#include "nucleo/json/valores.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace apoio {
 

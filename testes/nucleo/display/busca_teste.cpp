@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio_display.h"
-#include "json/valores.h"
+#include "nucleo/json/valores.h"
 
 namespace {
 

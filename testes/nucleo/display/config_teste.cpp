@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "display/estado.h"
-#include "json/escrita.h"
+#include "nucleo/display/estado.h"
+#include "nucleo/json/escrita.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "json/escrita.h"
+#include "nucleo/json/escrita.h"
 
 namespace apoio {
 

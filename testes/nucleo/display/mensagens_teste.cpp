@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "display/estado.h"
-#include "display/mensagens.h"
-#include "json/escrita.h"
+#include "nucleo/display/estado.h"
+#include "nucleo/display/mensagens.h"
+#include "nucleo/json/escrita.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/estado.h"
+#include "nucleo/display/estado.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "comum/ids.h"
-#include "equalizador/apo.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/equalizador/apo.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {

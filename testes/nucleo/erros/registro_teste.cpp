@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
-#include "erros/registro.h"
+#include "nucleo/erros/registro.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 

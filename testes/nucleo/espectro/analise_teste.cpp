@@ -5,7 +5,7 @@
 #include <numbers>
 #include <random>
 
-#include "espectro/analise.h"
+#include "nucleo/espectro/analise.h"
 
 namespace {
 

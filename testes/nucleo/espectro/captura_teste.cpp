@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "comum/ids.h"
-#include "espectro/captura.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/espectro/captura.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {

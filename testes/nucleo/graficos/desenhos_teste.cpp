@@ -4,10 +4,10 @@
 #include <array>
 #include <cmath>
 
-#include "graficos/desenhos.h"
-#include "graficos/formas.h"
-#include "graficos/tema.h"
-#include "graficos/volume.h"
+#include "nucleo/graficos/desenhos.h"
+#include "nucleo/graficos/formas.h"
+#include "nucleo/graficos/tema.h"
+#include "nucleo/graficos/volume.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ TEST(Deslizante, TamanhosEPreenchimentoMudo) {
   }
   const ImagemRgba claro = graficos::desenhar_deslizante(graficos::tema_claro, {140, 64, false, true, std::nullopt});
   EXPECT_EQ(px(claro, 29, 120), (Px{240, 160, 175, 255}));
-  const ImagemRgba escuro_mudo = graficos::desenhar_deslizante(graficos::tema_escuro, {140, 64, false, true, std::nullopt});
+  const ImagemRgba escuro_mudo =
+      graficos::desenhar_deslizante(graficos::tema_escuro, {140, 64, false, true, std::nullopt});
   EXPECT_EQ(px(escuro_mudo, 29, 120), (Px{110, 60, 78, 255}));
   const ImagemRgba vazio = graficos::desenhar_deslizante(graficos::tema_claro, {140, 0, false, true, std::nullopt});
   EXPECT_NE(px(vazio, 29, 120), (Px{240, 160, 175, 255})) << "level 0 has no fill";
@@ -91,7 +92,8 @@ TEST(BotaoMidia, HaloSoComDestaque) {
   using graficos::BotaoMidia;
   for (BotaoMidia tipo : {BotaoMidia::anterior, BotaoMidia::proxima}) {
     const ImagemRgba sem = graficos::desenhar_botao_midia(tipo, 34, {255, 255, 255}, std::nullopt);
-    const ImagemRgba com = graficos::desenhar_botao_midia(tipo, 34, {255, 255, 255}, graficos::Destaque{{190, 180, 255}, 62.0f / 255});
+    const ImagemRgba com =
+        graficos::desenhar_botao_midia(tipo, 34, {255, 255, 255}, graficos::Destaque{{190, 180, 255}, 62.0f / 255});
     // Inside the disc of radius 13.6, outside the glyph.
     EXPECT_EQ(px(sem, 17, 6)[3], 0);
     EXPECT_EQ(px(com, 17, 6), (Px{190, 180, 255, 62}));
@@ -136,9 +138,9 @@ TEST(MolduraTracejada, TracosECantos) {
     bool traco;
   };
   const Caso casos[] = {
-      {60, 60, 15, 1, true},  {60, 60, 23, 1, true},  {60, 60, 24, 1, false}, {60, 60, 29, 1, true},
-      {60, 60, 1, 15, true},  {60, 60, 58, 15, true}, {60, 60, 15, 58, true}, {60, 60, 14, 1, false},
-      {30, 30, 15, 1, false},  // 30 x 30 or smaller: only the tint
+      {60, 60, 15, 1, true},  {60, 60, 23, 1, true},  {60, 60, 24, 1, false},
+      {60, 60, 29, 1, true},  {60, 60, 1, 15, true},  {60, 60, 58, 15, true},
+      {60, 60, 15, 58, true}, {60, 60, 14, 1, false}, {30, 30, 15, 1, false},  // 30 x 30 or smaller: only the tint
   };
   for (const Caso& c : casos) {
     const ImagemRgba img = graficos::desenhar_moldura_tracejada(c.w, c.h, true);

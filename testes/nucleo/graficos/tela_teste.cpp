@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "graficos/tela.h"
-#include "mostrador/tela.h"
+#include "nucleo/graficos/tela.h"
+#include "nucleo/mostrador/tela.h"
 
 namespace {
 
@@ -159,8 +159,12 @@ TEST(Desfocar, IgualASomaDiretaDosToques) {
     float sigma;
   };
   const Caso casos[] = {
-      {"anel", anel, 2.2f},       {"cantos", canto, 3},          {"cheia", ruido(17, 13, 7, 0), 1.3f},
-      {"buracos", ruido(31, 9, 3, 12), 0.8f}, {"fina", ruido(3, 40, 5, 4), 4},   {"linha", ruido(50, 1, 9, 8), 2},
+      {"anel", anel, 2.2f},
+      {"cantos", canto, 3},
+      {"cheia", ruido(17, 13, 7, 0), 1.3f},
+      {"buracos", ruido(31, 9, 3, 12), 0.8f},
+      {"fina", ruido(3, 40, 5, 4), 4},
+      {"linha", ruido(50, 1, 9, 8), 2},
       {"sigma0", anel, 0},
   };
   Tela saida;

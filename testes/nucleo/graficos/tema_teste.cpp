@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "graficos/tema.h"
+#include "nucleo/graficos/tema.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ Rgb8 rgb(uint32_t v) { return {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
 std::string texto(const std::optional<ui::Cor>& c) { return c ? ui::texto_de_cor(*c) : "-"; }
 
 TEST(IndiceTema, SoOsNomesExatos) {
-  const std::pair<const char*, uint8_t> casos[] = {
-      {"claro", 2}, {"escuro", 1}, {"pravex", 0}, {"Claro", 0}, {"CLARO", 0}, {"", 0}, {"escuro ", 0}, {"azul", 0}};
+  const std::pair<const char*, uint8_t> casos[] = {{"claro", 2}, {"escuro", 1}, {"pravex", 0},  {"Claro", 0},
+                                                   {"CLARO", 0}, {"", 0},       {"escuro ", 0}, {"azul", 0}};
   for (const auto& [nome, esperado] : casos) EXPECT_EQ(graficos::indice_tema(nome), esperado) << nome;
 }
 
@@ -27,15 +27,12 @@ TEST(Transformacoes, CasosDeBorda) {
   };
   const Caso casos[] = {
       // Black: L = 0, T clamps to 0.9, d = rint(229.5) = 230 (half to even).
-      {2, 0x000000, 0xe6e6e6, 0xe6e6e6},
-      {2, 0xffffff, 0x0d0d0d, 0x0d0d0d},
+      {2, 0x000000, 0xe6e6e6, 0xe6e6e6}, {2, 0xffffff, 0x0d0d0d, 0x0d0d0d},
       {2, 0xff6b81, 0xff6b81, 0xff6b81},  // chroma 148: saturated accents stay
       {2, 0x131123, 0xf1efff, 0xeeecfb},  // replaced by #100e1d before the transform
       {2, 0x4b36b8, 0x4d38ba, 0xddd4ff},  // chroma 130: a slight shift, but the theme fixes it
-      {0, 0xffffff, 0xffffff, 0xffffff},
-      {0, 0x000000, 0x000000, 0x010007},
-      {0, 0x131123, 0x131123, 0x1c1442},
-      {1, 0x123456, 0x123456, 0x123456},
+      {0, 0xffffff, 0xffffff, 0xffffff}, {0, 0x000000, 0x000000, 0x010007},
+      {0, 0x131123, 0x131123, 0x1c1442}, {1, 0x123456, 0x123456, 0x123456},
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(graficos::cor_clara(c.tema, rgb(c.de)), rgb(c.clara)) << c.tema << " " << std::hex << c.de;
@@ -103,7 +100,8 @@ TEST(CoresAparencia, TabelaCompleta) {
   };
   for (uint8_t tema = 0; tema < 3; ++tema) {
     const auto cores = graficos::cores_aparencia(tema);
-    for (size_t i = 0; i < 54; ++i) EXPECT_EQ(texto(cores[i]), tabela[i][tema]) << "cor_" << i + 1 << " tema " << int(tema);
+    for (size_t i = 0; i < 54; ++i)
+      EXPECT_EQ(texto(cores[i]), tabela[i][tema]) << "cor_" << i + 1 << " tema " << int(tema);
   }
 }
 
@@ -119,7 +117,8 @@ TEST(PaletaGrafico, TresTemas) {
     const graficos::PaletaGrafico p = graficos::paleta_grafico(tema);
     EXPECT_EQ(p.tema_padrao, tema == 0);
     EXPECT_EQ(p.tema_claro, tema == 2);
-    for (size_t i = 0; i < 13; ++i) EXPECT_EQ(p.cores[i], rgb(tabela[i][tema])) << "entrada " << i << " tema " << int(tema);
+    for (size_t i = 0; i < 13; ++i)
+      EXPECT_EQ(p.cores[i], rgb(tabela[i][tema])) << "entrada " << i << " tema " << int(tema);
   }
 }
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <thread>
 
-#include "apoio/servidor_https.h"
-#include "http/http.h"
+#include "nucleo/http/http.h"
+#include "testes/apoio/servidor_https.h"
 
 namespace {
 

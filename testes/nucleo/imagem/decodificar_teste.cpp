@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "apoio/imagens.h"
-#include "imagem/decodificar.h"
+#include "nucleo/imagem/decodificar.h"
+#include "testes/apoio/imagens.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <numeric>
 
-#include "apoio/imagens.h"
-#include "capa/paleta.h"
-#include "imagem/redimensionar.h"
+#include "nucleo/capa/paleta.h"
+#include "nucleo/imagem/redimensionar.h"
+#include "testes/apoio/imagens.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
-#include "inicio/desenho.h"
-
 #include <gtest/gtest.h>
 
-#include "inicio/cartao_eq.h"
+#include "nucleo/inicio/cartao_eq.h"
+#include "nucleo/inicio/desenho.h"
 
 namespace {
 
@@ -70,7 +69,7 @@ TEST(CartaoEq, PosicoesRotulosECores) {
   EXPECT_EQ(c.rotulo_acao, "");
   EXPECT_EQ(c.perfil, "Jogo");
   const double base = 241 - 36;
-  EXPECT_FLOAT_EQ(c.bandas[0].y, 70);  // +12 dB
+  EXPECT_FLOAT_EQ(c.bandas[0].y, 70);                                   // +12 dB
   EXPECT_FLOAT_EQ(c.bandas[1].y, static_cast<float>((base + 70) / 2));  // 0 dB halfway
   EXPECT_FLOAT_EQ(c.bandas[0].x, static_cast<float>(0.5 * 68 + 12));
   EXPECT_FLOAT_EQ(c.bandas[0].meia_largura, 34);

@@ -1,6 +1,6 @@
-#include "inicio/geometria.h"
-
 #include <gtest/gtest.h>
+
+#include "nucleo/inicio/geometria.h"
 
 namespace {
 

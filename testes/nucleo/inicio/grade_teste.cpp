@@ -1,6 +1,6 @@
-#include "inicio/grade.h"
-
 #include <gtest/gtest.h>
+
+#include "nucleo/inicio/grade.h"
 
 namespace {
 
@@ -16,10 +16,22 @@ TEST(LerInteiro, FormasAceitasERecusadas) {
     std::optional<int32_t> esperado;
   };
   const Caso casos[] = {
-      {"2.9", 2},           {"-2.9", -2},         {"1e12", INT32_MAX},   {"-1e12", INT32_MIN},
-      {"\" 7 \"", 7},       {"\"+3\"", 3},        {"\"-0\"", 0},         {"\"\"", std::nullopt},
-      {"\"-\"", std::nullopt}, {"\"1.5\"", std::nullopt}, {"\"2147483648\"", std::nullopt},
-      {"\"-2147483648\"", INT32_MIN}, {"true", 1}, {"false", 0}, {"null", std::nullopt}, {"[1]", std::nullopt},
+      {"2.9", 2},
+      {"-2.9", -2},
+      {"1e12", INT32_MAX},
+      {"-1e12", INT32_MIN},
+      {"\" 7 \"", 7},
+      {"\"+3\"", 3},
+      {"\"-0\"", 0},
+      {"\"\"", std::nullopt},
+      {"\"-\"", std::nullopt},
+      {"\"1.5\"", std::nullopt},
+      {"\"2147483648\"", std::nullopt},
+      {"\"-2147483648\"", INT32_MIN},
+      {"true", 1},
+      {"false", 0},
+      {"null", std::nullopt},
+      {"[1]", std::nullopt},
       {"{}", std::nullopt},
   };
   for (const auto& c : casos) EXPECT_EQ(inicio::ler_inteiro(ler(c.json)), c.esperado) << c.json;

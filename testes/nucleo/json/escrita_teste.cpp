@@ -1,9 +1,9 @@
-#include "json/escrita.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "nucleo/json/escrita.h"
 
 namespace {
 
@@ -38,14 +38,16 @@ TEST(TextoFloat, FormasDoEscritor) {
 }
 
 TEST(Escrita, CompactoMantemTiposEOrdenaChaves) {
-  json::Valor v = {{"b", {1, -2, 3.0}}, {"a", "x\"y\\\n\x01"}, {"c", json::Valor::object()}, {"d", json::Valor::array()}};
+  json::Valor v = {
+      {"b", {1, -2, 3.0}}, {"a", "x\"y\\\n\x01"}, {"c", json::Valor::object()}, {"d", json::Valor::array()}};
   EXPECT_EQ(json::compacto(v), R"({"a":"x\"y\\\n\u0001","b":[1,-2,3.0],"c":{},"d":[]})");
   EXPECT_EQ(json::compacto(json::Valor(uint64_t{18446744073709551615u})), "18446744073709551615");
   EXPECT_EQ(json::compacto(json::Valor("ção/é")), "\"ção/é\"");
 }
 
 TEST(Escrita, IndentadoComDoisBrancos) {
-  json::Valor v = {{"eq", {{"ligado", false}, {"graves", 0.0}}}, {"canais", {"master", "nenhum"}}, {"vazio", json::Valor::array()}};
+  json::Valor v = {
+      {"eq", {{"ligado", false}, {"graves", 0.0}}}, {"canais", {"master", "nenhum"}}, {"vazio", json::Valor::array()}};
   EXPECT_EQ(json::indentado(v),
             "{\n"
             "  \"canais\": [\n"

@@ -1,6 +1,6 @@
-#include "json/valores.h"
-
 #include <gtest/gtest.h>
+
+#include "nucleo/json/valores.h"
 
 namespace {
 
@@ -8,12 +8,20 @@ using json::Valor;
 
 TEST(TextoValor, ComoTextoDeExibicao) {
   const std::pair<Valor, const char*> casos[] = {
-      {Valor(nullptr), "None"},   {Valor(false), "False"},   {Valor(true), "True"},
-      {Valor(3), "3"},            {Valor(-2), "-2"},         {Valor(3.0), "3.0"},
-      {Valor("abc"), "abc"},      {Valor::parse("[1,2]"), "[1,2]"},
+      {Valor(nullptr), "None"},
+      {Valor(false), "False"},
+      {Valor(true), "True"},
+      {Valor(3), "3"},
+      {Valor(-2), "-2"},
+      {Valor(3.0), "3.0"},
+      {Valor("abc"), "abc"},
+      {Valor::parse("[1,2]"), "[1,2]"},
       {Valor::parse(R"({"b":1,"a":[]})"), R"({"a":[],"b":1})"},
-      {Valor(1e21), "1e21"},      {Valor(0.5), "0.5"},       {Valor(-0.0), "-0.0"},
-      {Valor(UINT64_MAX), "18446744073709551615"},            {Valor("\"x\""), "\"x\""},
+      {Valor(1e21), "1e21"},
+      {Valor(0.5), "0.5"},
+      {Valor(-0.0), "-0.0"},
+      {Valor(UINT64_MAX), "18446744073709551615"},
+      {Valor("\"x\""), "\"x\""},
       {Valor::parse(R"({"a":"\n"})"), R"({"a":"\n"})"},
   };
   for (const auto& [v, esperado] : casos) EXPECT_EQ(json::texto_valor(&v), esperado);
@@ -22,10 +30,12 @@ TEST(TextoValor, ComoTextoDeExibicao) {
 
 TEST(Verdadeiro, RegrasDeVerdade) {
   const std::pair<Valor, bool> casos[] = {
-      {Valor(0), false},  {Valor(0.0), false},          {Valor(""), false},
-      {Valor::array(), false}, {Valor::object(), false}, {Valor(nullptr), false},
-      {Valor(-1), true},  {Valor("0"), true},           {Valor::parse("[0]"), true},
-      {Valor::parse(R"({"a":null})"), true},            {Valor(0.25), true},
+      {Valor(0), false},           {Valor(0.0), false},
+      {Valor(""), false},          {Valor::array(), false},
+      {Valor::object(), false},    {Valor(nullptr), false},
+      {Valor(-1), true},           {Valor("0"), true},
+      {Valor::parse("[0]"), true}, {Valor::parse(R"({"a":null})"), true},
+      {Valor(0.25), true},
   };
   for (const auto& [v, esperado] : casos) EXPECT_EQ(json::verdadeiro(&v), esperado) << v.dump();
   EXPECT_FALSE(json::verdadeiro(nullptr));

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <thread>
 
-#include "apoio/servidor_https.h"
-#include "letra/busca.h"
-#include "modo_view/busca_letra.h"
+#include "nucleo/letra/busca.h"
+#include "nucleo/modo_view/busca_letra.h"
+#include "testes/apoio/servidor_https.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "letra/capa.h"
+#include "nucleo/letra/capa.h"
 
 namespace {
 

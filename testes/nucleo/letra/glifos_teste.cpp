@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "apoio/fontes_windows.h"
-#include "letra/glifos.h"
+#include "nucleo/letra/glifos.h"
+#include "testes/apoio/fontes_windows.h"
 
 namespace {
 

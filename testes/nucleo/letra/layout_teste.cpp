@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "apoio/fontes_windows.h"
-#include "letra/layout.h"
+#include "nucleo/letra/layout.h"
+#include "testes/apoio/fontes_windows.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "letra/letra.h"
+#include "nucleo/letra/letra.h"
 
 namespace {
 

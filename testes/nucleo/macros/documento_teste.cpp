@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "apoio/maquina_temporaria.h"
-#include "json/escrita.h"
-#include "macros/documento.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/macros/documento.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ TEST_F(Documento, SemArquivoNadaESemProblema) {
 
 TEST_F(Documento, ArrayOuObjetoComBomEPrimeiras50) {
   Valor lista = Valor::array();
-  for (int i = 0; i < 60; ++i) lista.push_back({{"id", "m" + std::to_string(i)}, {"nome", "Macro " + std::to_string(i)}});
+  for (int i = 0; i < 60; ++i)
+    lista.push_back({{"id", "m" + std::to_string(i)}, {"nome", "Macro " + std::to_string(i)}});
   const auto a = carregar("\xEF\xBB\xBF\xEF\xBB\xBF" + json::compacto(lista));
   const auto b = carregar(json::compacto(Valor{{"macros", lista}}));
   ASSERT_EQ(a.macros.size(), 50u);
@@ -55,15 +56,18 @@ TEST_F(Documento, ArrayOuObjetoComBomEPrimeiras50) {
 
 TEST_F(Documento, FormaCanonica) {
   m.maquina().relogio().definir_hora_local({2026, 3, 7, 9, 5, 2, 0});
-  const auto r = uma({{"nome", "  " + std::string(45, 'x') + "  "},
-                      {"descricao", 5},
-                      {"icone", "?"},
-                      {"extra", true},
-                      {"botao", "2"},
-                      {"config", {{"cor", "azul"}}},
-                      {"atalho", {{"vk", "65"}, {"mods", Valor::array({"shift", "ctrl", "ctrl", "Alt"})}}},
-                      {"acoes", Valor::array({{{"tipo", "teclas"}, {"params", {{"vk", "65"}, {"mods", {"shift", "ctrl", "ctrl", "Alt"}}}}},
-                                              {{"id", "b"}, {"tipo", "volume"}, {"params", {{"alvo", "canal:3"}, {"acao", "mutar"}, {"valor", 7}}}}})}});
+  const auto r = uma(
+      {{"nome", "  " + std::string(45, 'x') + "  "},
+       {"descricao", 5},
+       {"icone", "?"},
+       {"extra", true},
+       {"botao", "2"},
+       {"config", {{"cor", "azul"}}},
+       {"atalho", {{"vk", "65"}, {"mods", Valor::array({"shift", "ctrl", "ctrl", "Alt"})}}},
+       {"acoes",
+        Valor::array(
+            {{{"tipo", "teclas"}, {"params", {{"vk", "65"}, {"mods", {"shift", "ctrl", "ctrl", "Alt"}}}}},
+             {{"id", "b"}, {"tipo", "volume"}, {"params", {{"alvo", "canal:3"}, {"acao", "mutar"}, {"valor", 7}}}}})}});
   ASSERT_TRUE(r.problemas.empty()) << r.problemas[0];
   const auto& x = r.macros.at(0);
   EXPECT_EQ(x["nome"], std::string(40, 'x'));
@@ -80,7 +84,8 @@ TEST_F(Documento, FormaCanonica) {
   EXPECT_EQ(a0["id"].get<std::string>().size(), 10u);
   EXPECT_EQ(a0["params"], (Valor{{"vk", 65}, {"mods", {"ctrl", "shift"}}}));
   // A channel mute keeps no value.
-  EXPECT_EQ(x["acoes"][1], (Valor{{"id", "b"}, {"tipo", "volume"}, {"params", {{"alvo", "canal:3"}, {"acao", "mutar"}}}}));
+  EXPECT_EQ(x["acoes"][1],
+            (Valor{{"id", "b"}, {"tipo", "volume"}, {"params", {{"alvo", "canal:3"}, {"acao", "mutar"}}}}));
 }
 
 TEST_F(Documento, AtalhoEBotao) {
@@ -103,7 +108,8 @@ TEST_F(Documento, AtalhoEBotao) {
     EXPECT_EQ(r.macros[0]["atalho"], caso.esperado) << json::compacto(caso.atalho);
   }
   EXPECT_EQ(uma(Valor::object()).macros[0]["atalho"], nullptr);
-  for (const auto& [botao, esperado] : std::vector<std::pair<Valor, int>>{{7, 0}, {"2", 2}, {-1, 0}, {4.9, 4}, {true, 1}})
+  for (const auto& [botao, esperado] :
+       std::vector<std::pair<Valor, int>>{{7, 0}, {"2", 2}, {-1, 0}, {4.9, 4}, {true, 1}})
     EXPECT_EQ(uma({{"botao", botao}}).macros[0]["botao"], esperado) << json::compacto(botao);
 }
 
@@ -123,8 +129,10 @@ TEST_F(Documento, Problemas) {
       {{{"acoes", {3}}}, "macro \"M\" ignorada: ação inválida"},
       {{{"acoes", {{{"tipo", "pular"}}}}}, "macro \"M\" ignorada: tipo de ação desconhecido: pular"},
       {{{"acoes", {{{"x", 1}}}}}, "macro \"M\" ignorada: tipo de ação desconhecido: None"},
-      {{{"acoes", {acao("teclas", {{"vk", 0}})}}}, "macro \"M\" ignorada: clique na caixa e aperte a tecla ou a combinação"},
-      {{{"acoes", {acao("teclas", {{"vk", 17}})}}}, "macro \"M\" ignorada: escolha uma tecla além de Ctrl/Alt/Shift/Win"},
+      {{{"acoes", {acao("teclas", {{"vk", 0}})}}},
+       "macro \"M\" ignorada: clique na caixa e aperte a tecla ou a combinação"},
+      {{{"acoes", {acao("teclas", {{"vk", 17}})}}},
+       "macro \"M\" ignorada: escolha uma tecla além de Ctrl/Alt/Shift/Win"},
       {{{"acoes", {acao("segurar", {{"vk", 300}})}}}, "macro \"M\" ignorada: tecla: use um valor entre 1 e 254"},
       {{{"acoes", {acao("soltar", {{"vk", "a"}})}}}, "macro \"M\" ignorada: tecla: precisa ser um número"},
       {{{"acoes", {acao("midia", {{"comando", "parar"}})}}}, "macro \"M\" ignorada: escolha um comando de mídia"},
@@ -136,7 +144,8 @@ TEST_F(Documento, Problemas) {
        "macro \"M\" ignorada: escolha o que fazer com o volume"},
       {{{"acoes", {acao("volume", {{"alvo", "app:x"}, {"acao", "definir"}, {"valor", 101}})}}},
        "macro \"M\" ignorada: volume (%): use um valor entre 0 e 100"},
-      {{{"acoes", {acao("dispositivo", {{"fluxo", "saida"}})}}}, "macro \"M\" ignorada: escolha o dispositivo de áudio"},
+      {{{"acoes", {acao("dispositivo", {{"fluxo", "saida"}})}}},
+       "macro \"M\" ignorada: escolha o dispositivo de áudio"},
       {{{"acoes", {acao("esperar", {{"ms", 0}})}}}, "macro \"M\" ignorada: espera (ms): use um valor entre 1 e 60000"},
       {{{"acoes", {acao("esperar", {}), acao("repetir", {{"quantas", 201}})}}},
        "macro \"M\" ignorada: quantas ações: use um valor entre 1 e 200"},
@@ -170,13 +179,16 @@ TEST_F(Documento, AcoesValidasNosLimites) {
   };
   const std::vector<Caso> casos = {
       {{{"tipo", "teclas"}, {"params", {{"vk", " 6_5 "}, {"mods", 3}}}}, {{"vk", 65}, {"mods", Valor::array()}}},
-      {{{"tipo", "volume"}, {"params", {{"alvo", "app:"}, {"acao", "aumentar"}}}}, {{"alvo", "app:"}, {"acao", "aumentar"}, {"valor", 10}}},
+      {{{"tipo", "volume"}, {"params", {{"alvo", "app:"}, {"acao", "aumentar"}}}},
+       {{"alvo", "app:"}, {"acao", "aumentar"}, {"valor", 10}}},
       {{{"tipo", "dispositivo"}, {"params", {{"fluxo", "entrada"}, {"id", 12}, {"nome", false}}}},
        {{"fluxo", "entrada"}, {"id", "12"}, {"nome", ""}}},
       {{{"tipo", "esperar"}, {"params", Valor::array()}}, {{"ms", 500}}},
       {{{"tipo", "repetir"}}, {{"quantas", 1}, {"vezes", 2}}},
-      {{{"tipo", "abrir_app"}, {"params", {{"caminho", "C:\\Jogos\\Meu Jogo.EXE"}}}}, {{"caminho", "C:\\Jogos\\Meu Jogo.EXE"}}},
-      {{{"tipo", "ativar_janela"}, {"params", {{"exe", "Discord.EXE"}}}}, {{"exe", "discord.exe"}, {"nome", "discord.exe"}}},
+      {{{"tipo", "abrir_app"}, {"params", {{"caminho", "C:\\Jogos\\Meu Jogo.EXE"}}}},
+       {{"caminho", "C:\\Jogos\\Meu Jogo.EXE"}}},
+      {{{"tipo", "ativar_janela"}, {"params", {{"exe", "Discord.EXE"}}}},
+       {{"exe", "discord.exe"}, {"nome", "discord.exe"}}},
       {{{"tipo", "midia"}, {"params", {{"comando", "volume_menos"}, {"x", 1}}}}, {{"comando", "volume_menos"}}},
   };
   for (const auto& caso : casos) {

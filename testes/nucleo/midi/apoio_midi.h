@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "controlador/mensagens.h"
-#include "midi/conexao.h"
-#include "midi/dispositivo.h"
+#include "nucleo/controlador/mensagens.h"
+#include "nucleo/midi/conexao.h"
+#include "nucleo/midi/dispositivo.h"
 #include "plataforma/simulada/midi_simulado.h"
 
 namespace apoio {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "apoio/esperar.h"
 #include "apoio_midi.h"
-#include "midi/conexao.h"
-#include "mobile/ponte.h"
+#include "nucleo/midi/conexao.h"
+#include "nucleo/mobile/ponte.h"
+#include "testes/apoio/esperar.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "apoio/esperar.h"
 #include "apoio_midi.h"
-#include "midi/dispositivo.h"
-#include "plataforma/midi.h"
+#include "nucleo/midi/dispositivo.h"
+#include "nucleo/plataforma/midi.h"
+#include "testes/apoio/esperar.h"
 
 namespace {
 

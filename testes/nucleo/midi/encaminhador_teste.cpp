@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
-#include "apoio/esperar.h"
 #include "apoio_midi.h"
-#include "midi/encaminhador.h"
+#include "nucleo/midi/encaminhador.h"
+#include "testes/apoio/esperar.h"
 
 namespace {
 
@@ -134,7 +134,6 @@ TEST(CadeiaMidi, DaPortaAFilaDoControladorComCaboPuxadoEReligado) {
   ASSERT_TRUE(esperar_itens(4));
   EXPECT_EQ(recebidas, (std::vector<uint32_t>{1, 0x0014B000, 1, 0x7F15B000}));
   EXPECT_TRUE(apoio::ate([&] { return c.despertares.load() == 4; }));
-
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "midia/apps.h"
+#include "nucleo/midia/apps.h"
 
 namespace {
 

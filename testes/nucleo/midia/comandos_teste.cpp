@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "midia/comandos.h"
+#include "nucleo/midia/comandos.h"
 #include "plataforma/simulada/janelas_simuladas.h"
 #include "plataforma/simulada/teclado_simulado.h"
 

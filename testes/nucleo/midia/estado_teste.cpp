@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "midia/estado.h"
+#include "nucleo/midia/estado.h"
 #include "plataforma/simulada/relogio_virtual.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <thread>
 
-#include "apoio/esperar.h"
-#include "comum/siphash.h"
-#include "midia/sessoes.h"
+#include "nucleo/comum/siphash.h"
+#include "nucleo/midia/sessoes.h"
 #include "plataforma/simulada/midia_simulada.h"
 #include "plataforma/simulada/relogio_virtual.h"
+#include "testes/apoio/esperar.h"
 
 namespace {
 

@@ -10,9 +10,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -21,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "apoio/maquina_temporaria.h"
-#include "json/escrita.h"
-#include "json/valores.h"
-#include "mobile/ponte.h"
-#include "mobile/protocolo.h"
-#include "mobile/servidor.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/mobile/ponte.h"
+#include "nucleo/mobile/protocolo.h"
+#include "nucleo/mobile/servidor.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace apoio {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "apoio_ponte.h"
-#include "json/valores.h"
-#include "mobile/protocolo.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/mobile/protocolo.h"
 
 namespace {
 
@@ -131,8 +131,8 @@ TEST(Quadros, CodificacaoNaFormaMaisCurta) {
 
 TEST(Quadros, LeituraDeMensagens) {
   // Fragments joined, pongs dropped, pings answered.
-  CanalMemoria c(quadro("{\"a\":", 1, false) + quadro("ok", 10) + quadro("pi", 9) + quadro("1}", 0) +
-                 quadro("bin", 2) + quadro("", 8));
+  CanalMemoria c(quadro("{\"a\":", 1, false) + quadro("ok", 10) + quadro("pi", 9) + quadro("1}", 0) + quadro("bin", 2) +
+                 quadro("", 8));
   EXPECT_EQ(ler(c), "{\"a\":1}");
   EXPECT_EQ(c.saida, mobile::codificar_quadro(std::string_view("pi"), 10));
   EXPECT_EQ(ler(c), "bin");

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "apoio_ponte.h"
-#include "controlador/estado.h"
-#include "mobile/controle.h"
-#include "mobile/sessao.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/mobile/controle.h"
+#include "nucleo/mobile/sessao.h"
 
 namespace {
 
@@ -36,10 +36,15 @@ TEST_F(Servidor, DescobertaRespondeSoAsPalavrasCertas) {
     bool responde;
   };
   const Caso casos[] = {
-      {"PRAVEX_DISCOVER_V2", true},  {"  PRAVEX_DISCOVER_V2\r\n", true}, {"\tPRAVEX_DISCOVER\n", true},
-      {"pravex_discover_v2", false}, {"PRAVEX_DISCOVER_V3", false},      {"PRAVEX_DISCOVERY", false},
-      {"x PRAVEX_DISCOVER", false},  {std::string(600, 'A'), false},  // longer than the buffer: dropped, the responder
-                                                                      // goes on
+      {"PRAVEX_DISCOVER_V2", true},
+      {"  PRAVEX_DISCOVER_V2\r\n", true},
+      {"\tPRAVEX_DISCOVER\n", true},
+      {"pravex_discover_v2", false},
+      {"PRAVEX_DISCOVER_V3", false},
+      {"PRAVEX_DISCOVERY", false},
+      {"x PRAVEX_DISCOVER", false},
+      {std::string(600, 'A'), false},  // longer than the buffer: dropped, the responder
+                                       // goes on
       {"PRAVEX_DISCOVER_V2", true},
   };
   for (const auto& c : casos) {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "apoio_ponte.h"
-#include "mobile/sessao.h"
+#include "nucleo/mobile/sessao.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "apoio/fontes_windows.h"
-#include "apoio/imagens.h"
-#include "modo_view/documentos.h"
-#include "modo_view/estado.h"
-#include "modo_view/sessao.h"
+#include "nucleo/modo_view/documentos.h"
+#include "nucleo/modo_view/estado.h"
+#include "nucleo/modo_view/sessao.h"
 #include "plataforma/simulada/relogio_virtual.h"
+#include "testes/apoio/fontes_windows.h"
+#include "testes/apoio/imagens.h"
 
 namespace apoio_view {
 
@@ -92,8 +92,7 @@ struct Documentos {
 inline std::vector<std::pair<std::string, std::filesystem::path>> fontes_view() {
   auto f = apoio::fontes_padrao();
   f.emplace_back("segoeui.ttf", apoio::dejavu / "DejaVuSans.ttf");
-  f.emplace_back("segmdl2.ttf",
-                 "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+  f.emplace_back("segmdl2.ttf", "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
   return f;
 }
 
@@ -137,9 +136,7 @@ struct Sessao {
   }
 
   modo_view::EstadoModoView& e() { return *celula->emprestar_mut(); }  // tests only: the borrow ends at once
-  void avancar(double segundos) {
-    relogio->avancar(std::chrono::nanoseconds(static_cast<int64_t>(segundos * 1e9)));
-  }
+  void avancar(double segundos) { relogio->avancar(std::chrono::nanoseconds(static_cast<int64_t>(segundos * 1e9))); }
 };
 
 // Writes a picture for a person to look at (PRAVEX_PNG_VIEW names the folder).

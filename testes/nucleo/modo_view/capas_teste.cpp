@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "modo_view/capas.h"
+#include "nucleo/modo_view/capas.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <limits>
 
-#include "modo_view/desenho.h"
+#include "nucleo/modo_view/desenho.h"
 
 namespace {
 

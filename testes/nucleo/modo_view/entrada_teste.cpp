@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "apoio_view.h"
-#include "modo_view/entrada.h"
-#include "modo_view/layout.h"
-#include "modo_view/painel.h"
-#include "modo_view/renderizar.h"
+#include "nucleo/modo_view/entrada.h"
+#include "nucleo/modo_view/layout.h"
+#include "nucleo/modo_view/painel.h"
+#include "nucleo/modo_view/renderizar.h"
 
 namespace {
 

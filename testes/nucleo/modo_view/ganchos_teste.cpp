@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
-#include "modo_view/ganchos.h"
-#include "modo_view/sessao.h"
+#include "nucleo/modo_view/ganchos.h"
+#include "nucleo/modo_view/sessao.h"
 #include "plataforma/simulada/ambiente_simulado.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -12,8 +12,8 @@ TEST(GanchosView, Depois) {
     std::optional<std::string> valor;
     uint64_t ms;
   } casos[] = {
-      {std::nullopt, 2500}, {"", 2500},      {"+", 2500},   {"+1000", 1000}, {"1000", 1000},
-      {"-5", 2500},         {"1e3", 2500},   {"abc", 2500}, {" 10", 2500},   {"99999999999999999999999", 2500},
+      {std::nullopt, 2500}, {"", 2500},    {"+", 2500},   {"+1000", 1000}, {"1000", 1000},
+      {"-5", 2500},         {"1e3", 2500}, {"abc", 2500}, {" 10", 2500},   {"99999999999999999999999", 2500},
   };
   for (const auto& c : casos) EXPECT_EQ(modo_view::ler_depois(c.valor), c.ms) << c.valor.value_or("<nada>");
 }

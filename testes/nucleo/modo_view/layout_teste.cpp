@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio_view.h"
-#include "modo_view/layout.h"
+#include "nucleo/modo_view/layout.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "apoio_view.h"
-#include "apoio/maquina_temporaria.h"
-#include "controlador/estado.h"
-#include "modo_view/entrada.h"
-#include "modo_view/ganchos.h"
-#include "modo_view/renderizar.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/modo_view/entrada.h"
+#include "nucleo/modo_view/ganchos.h"
+#include "nucleo/modo_view/renderizar.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -235,13 +235,13 @@ TEST_F(Renderizar, QuadrosParaOlhar) {
     bool capa, letra;
     const char* pos;
     uint32_t w, h;
-    int painel;  // -1 closed
+    int painel;          // -1 closed
     bool vazio = false;  // nothing playing, no cover
   } casos[] = {
-      {"nada_tocando", false, true, "esq", 902, 692, -1, true},
-      {"disco_abaixo", false, true, "centro", 902, 692, -1}, {"disco_lado", false, true, "dir", 1600, 900, -1},
-      {"capa_lado", true, true, "esq", 1600, 900, -1},      {"painel_tela", false, true, "centro", 902, 692, 0},
-      {"painel_widget", false, true, "centro", 902, 692, 1}, {"painel_letra", false, true, "centro", 902, 692, 2},
+      {"nada_tocando", false, true, "esq", 902, 692, -1, true}, {"disco_abaixo", false, true, "centro", 902, 692, -1},
+      {"disco_lado", false, true, "dir", 1600, 900, -1},        {"capa_lado", true, true, "esq", 1600, 900, -1},
+      {"painel_tela", false, true, "centro", 902, 692, 0},      {"painel_widget", false, true, "centro", 902, 692, 1},
+      {"painel_letra", false, true, "centro", 902, 692, 2},
   };
   for (const auto& c : casos) {
     apoio_view::Sessao sessao;

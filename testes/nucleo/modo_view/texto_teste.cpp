@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "apoio/fontes_windows.h"
-#include "comum/utf.h"
-#include "letra/glifos.h"
-#include "modo_view/texto.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/letra/glifos.h"
+#include "nucleo/modo_view/texto.h"
+#include "testes/apoio/fontes_windows.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "apoio_view.h"
-#include "modo_view/camadas.h"
-#include "modo_view/visual.h"
+#include "nucleo/modo_view/camadas.h"
+#include "nucleo/modo_view/visual.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ TEST(CamadasView, TemposECorDaLetra) {
   const struct {
     const char* cor;
     uint32_t esperado;
-  } casos[] = {{"#ff8800", 0x0088FF}, {"ff8800", 0xFFFFFF}, {"capa", 0x123456}, {"#gg0000", 0xFFFFFF},
-               {"#A0b0C0ff", 0xC0B0A0}, {"", 0xFFFFFF}};
+  } casos[] = {{"#ff8800", 0x0088FF}, {"ff8800", 0xFFFFFF},    {"capa", 0x123456},
+               {"#gg0000", 0xFFFFFF}, {"#A0b0C0ff", 0xC0B0A0}, {"", 0xFFFFFF}};
   for (const auto& c : casos) EXPECT_EQ(modo_view::cor_letra(c.cor, 0x123456), c.esperado) << c.cor;
 }
 

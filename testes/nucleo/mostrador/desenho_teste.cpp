@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mostrador/desenho.h"
+#include "nucleo/mostrador/desenho.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ TEST(Mostrador, TamanhosPorEstiloEEscala) {
   };
   const Caso casos[] = {{false, 1, 164, 164}, {true, 1, 100, 262}, {false, 1.5f, 246, 246}, {true, 1.5f, 150, 393}};
   for (const Caso& c : casos) {
-    const ImagemRgba img = mostrador::desenhar_mostrador(estado(true, 64, false, c.escala), estilo(c.barra), sem_icone, {});
+    const ImagemRgba img =
+        mostrador::desenhar_mostrador(estado(true, 64, false, c.escala), estilo(c.barra), sem_icone, {});
     EXPECT_EQ(img.largura, c.w);
     EXPECT_EQ(img.altura, c.h);
     EXPECT_EQ(img.pixels.size(), size_t{c.w} * c.h * 4);
@@ -101,7 +102,7 @@ TEST(Mostrador, CacheDaMolduraDaOMesmoQuadro) {
 
 TEST(Mostrador, TextoDoValor) {
   const std::pair<mostrador::EstadoMostrador, std::string> casos[] = {
-      {estado(true, 127, false), "100%"}, {estado(true, 64, false), "50%"}, {estado(true, 1, false), "1%"},
+      {estado(true, 127, false), "100%"}, {estado(true, 64, false), "50%"},  {estado(true, 1, false), "1%"},
       {estado(true, 0, false), "0%"},     {estado(true, 100, true), "MUDO"}, {estado(false, 0, false), "—"},
       {estado(false, 0, true), "MUDO"},
   };

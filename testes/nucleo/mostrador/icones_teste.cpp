@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "apoio/maquina_temporaria.h"
-#include "mostrador/icones.h"
+#include "nucleo/mostrador/icones.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ class Icones : public testing::Test {
 };
 
 TEST_F(Icones, GlifosPorAlvoNuncaEnvelhecem) {
-  const std::pair<const char*, const char*> casos[] = {
-      {"master", "\xee\x9d\xa7"}, {"mic", "\xee\x9c\xa0"}, {"foco", "\xee\x9c\x9d"},
-      {"nenhum", "\xee\x9c\x91"}, {"app:#sistema", "\xee\x9d\xa7"}, {"qualquer", "\xee\x9d\xa7"}};
+  const std::pair<const char*, const char*> casos[] = {{"master", "\xee\x9d\xa7"},       {"mic", "\xee\x9c\xa0"},
+                                                       {"foco", "\xee\x9c\x9d"},         {"nenhum", "\xee\x9c\x91"},
+                                                       {"app:#sistema", "\xee\x9d\xa7"}, {"qualquer", "\xee\x9d\xa7"}};
   for (const auto& [alvo, glifo] : casos) {
     textos.clear();
     const ImagemRgba img = icone(alvo);

@@ -1,10 +1,10 @@
 // When the overlay shows, for which target, in which style and where.
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
-#include "controlador/estado.h"
-#include "controlador/tempo.h"
-#include "mostrador/mostrador.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/tempo.h"
+#include "nucleo/mostrador/mostrador.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ TEST(Estilo, PadroesEValores) {
   EXPECT_EQ(padrao.cinza_inicio, (mostrador::Rgb{0x4f, 0x51, 0x80}));  // palette 11 of "pravex"
   EXPECT_EQ(padrao.cinza_fim, (mostrador::Rgb{0x60, 0x58, 0x84}));
 
-  const mostrador::EstiloMostrador e = mostrador::estilo(
-      Valor{{"mostrador_cor", "azul"}, {"mostrador_canto", "inf_esq"}, {"mostrador_estilo", "reto"}, {"tema", "claro"}});
+  const mostrador::EstiloMostrador e = mostrador::estilo(Valor{
+      {"mostrador_cor", "azul"}, {"mostrador_canto", "inf_esq"}, {"mostrador_estilo", "reto"}, {"tema", "claro"}});
   EXPECT_EQ(e.cor, "azul");
   EXPECT_EQ(e.canto, "inf_esq");
   EXPECT_TRUE(e.barra);
@@ -43,11 +43,13 @@ TEST(Posicao, CantosDaAreaDeTrabalho) {
     int32_t x, y;
   };
   const Caso casos[] = {
-      {"sup_dir", 1, 1900 - 12 - 164, 62}, {"sup_esq", 1, 112, 62},
-      {"inf_dir", 1, 1900 - 12 - 164, 1030 - 12 - 164}, {"inf_esq", 1, 112, 1030 - 12 - 164},
-      {"ab", 1, 1900 - 12 - 164, 62},      // two characters or fewer: top right
+      {"sup_dir", 1, 1900 - 12 - 164, 62},
+      {"sup_esq", 1, 112, 62},
+      {"inf_dir", 1, 1900 - 12 - 164, 1030 - 12 - 164},
+      {"inf_esq", 1, 112, 1030 - 12 - 164},
+      {"ab", 1, 1900 - 12 - 164, 62},  // two characters or fewer: top right
       {"inf", 1, 1900 - 12 - 164, 1030 - 12 - 164},
-      {"meio_esq", 1, 112, 62},             // ends in "esq" without "inf": top left
+      {"meio_esq", 1, 112, 62},  // ends in "esq" without "inf": top left
       {"sup_dir", 1.5f, 1900 - 18 - 164, 68},
   };
   for (const Caso& c : casos) {

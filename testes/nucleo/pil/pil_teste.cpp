@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "pil/pil.h"
+#include "nucleo/pil/pil.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "pil/pil.h"
+#include "nucleo/pil/pil.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "apps/identidade.h"
+#include "nucleo/apps/identidade.h"
+#include "nucleo/processos/processos.h"
 #include "plataforma/simulada/processos_simulados.h"
-#include "processos/processos.h"
 
 namespace {
 

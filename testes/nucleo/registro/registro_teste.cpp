@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/registro/registro.h"
 #include "plataforma/simulada/maquina.h"
-#include "registro/registro.h"
 
 namespace {
 

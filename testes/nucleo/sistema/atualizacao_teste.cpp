@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "apoio/servidor_https.h"
-#include "apoio/sha256.h"
+#include "nucleo/sistema/atualizacao.h"
 #include "plataforma/simulada/maquina.h"
-#include "sistema/atualizacao.h"
+#include "testes/apoio/servidor_https.h"
+#include "testes/apoio/sha256.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "sistema/autostart.h"
-
 #include <gtest/gtest.h>
 
-#include "apoio/maquina_temporaria.h"
-#include "config/configuracao.h"
-#include "json/valores.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/json/valores.h"
+#include "nucleo/sistema/autostart.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -17,10 +16,10 @@ constexpr const char* entrada = "\"C:\\Program Files\\PRAVEX\\pravex.exe\" --min
 
 struct Caso {
   const char* nome;
-  const char* instalada;            // InstallLocation
-  std::optional<bool> flag;         // autostart_padrao_aplicado
+  const char* instalada;             // InstallLocation
+  std::optional<bool> flag;          // autostart_padrao_aplicado
   std::optional<std::string> antes;  // "PRAVEX" before the start
-  bool antigo;                      // the legacy entry exists
+  bool antigo;                       // the legacy entry exists
   std::optional<std::string> depois;
   bool flag_depois;
 };
@@ -54,8 +53,8 @@ TEST(Autostart, VerificacaoNaPartida) {
     EXPECT_EQ(it == entradas.end() ? std::nullopt : std::optional<std::string>(it->second), caso.depois);
     EXPECT_FALSE(entradas.contains(std::string(sistema::nome_inicializacao_antigo)));
     EXPECT_EQ(json::verdadeiro(json::membro(c.config, "autostart_padrao_aplicado")), caso.flag_depois);
-    const bool salvou = m.ler(config::caminho_config(*m.sistema().ambiente)).find("autostart_padrao_aplicado") !=
-                        std::string::npos;
+    const bool salvou =
+        m.ler(config::caminho_config(*m.sistema().ambiente)).find("autostart_padrao_aplicado") != std::string::npos;
     EXPECT_EQ(salvou, caso.flag_depois && !caso.flag);
   }
 }

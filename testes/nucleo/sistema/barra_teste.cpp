@@ -1,7 +1,6 @@
-#include "sistema/barra.h"
-
 #include <gtest/gtest.h>
 
+#include "nucleo/sistema/barra.h"
 #include "plataforma/simulada/barra_tarefas_simulada.h"
 #include "plataforma/simulada/registro_simulado.h"
 
@@ -80,12 +79,11 @@ TEST(IconesBarra, FormasCoresEBordasSuavizadas) {
   };
   // Pixels fully inside, fully outside and on an anti-aliased edge of each shape.
   const Caso casos[] = {
-      {"tocar", 16, 16, 255},   {"tocar", 9, 16, 0},       {"tocar", 2, 2, 0},
-      {"pausar", 11, 16, 255},  {"pausar", 15, 16, 0},     {"pausar", 20, 16, 255},
-      {"anterior", 9, 16, 255}, {"anterior", 20, 16, 255}, {"anterior", 5, 16, 0},
-      {"proxima", 22, 16, 255}, {"proxima", 12, 16, 255},  {"proxima", 26, 16, 0},
-      {"mic", 16, 10, 255},     {"mic", 8, 14, 255},       {"mic", 8, 13, 0},
-      {"mic", 26, 26, 0},       {"mic_mudo", 26, 26, 255}, {"mic_mudo", 3, 3, 0},
+      {"tocar", 16, 16, 255},    {"tocar", 9, 16, 0},      {"tocar", 2, 2, 0},       {"pausar", 11, 16, 255},
+      {"pausar", 15, 16, 0},     {"pausar", 20, 16, 255},  {"anterior", 9, 16, 255}, {"anterior", 20, 16, 255},
+      {"anterior", 5, 16, 0},    {"proxima", 22, 16, 255}, {"proxima", 12, 16, 255}, {"proxima", 26, 16, 0},
+      {"mic", 16, 10, 255},      {"mic", 8, 14, 255},      {"mic", 8, 13, 0},        {"mic", 26, 26, 0},
+      {"mic_mudo", 26, 26, 255}, {"mic_mudo", 3, 3, 0},
   };
   for (const auto& c : casos) {
     const ImagemRgba img = sistema::desenhar_icone(c.nome, 255);
@@ -111,8 +109,7 @@ TEST(IconesBarra, DesenhadosNaInstalacaoPeloTemaDaBarra) {
     plataforma::simulada::RegistroSimulado reg;
     if (valor)
       reg.definir(plataforma::RaizRegistro::usuario_atual, chave,
-                  {"SystemUsesLightTheme", plataforma::reg_dword,
-                   {static_cast<uint8_t>(*valor), 0, 0, 0}});
+                  {"SystemUsesLightTheme", plataforma::reg_dword, {static_cast<uint8_t>(*valor), 0, 0, 0}});
     BarraTarefasSimulada b;
     auto [tx, rx] = comum::canal<controlador::EventoControlador>();
     controlador::Notificador n{tx, std::make_shared<const std::function<void()>>([] {})};
@@ -126,7 +123,8 @@ TEST(IconesBarra, DesenhadosNaInstalacaoPeloTemaDaBarra) {
   EXPECT_EQ(cor(claro[4], 16, 10), (std::array<uint8_t, 3>{0, 0, 0}));       // mic: black
   EXPECT_EQ(cor(claro[5], 16, 10), (std::array<uint8_t, 3>{255, 70, 104}));  // mic_mudo: red
   EXPECT_EQ(claro[1], sistema::desenhar_icone("tocar", 0));
-  for (std::optional<uint32_t> outro : {std::optional<uint32_t>{0}, std::optional<uint32_t>{2}, std::optional<uint32_t>{}})
+  for (std::optional<uint32_t> outro :
+       {std::optional<uint32_t>{0}, std::optional<uint32_t>{2}, std::optional<uint32_t>{}})
     EXPECT_EQ(cor(com_tema(outro)[0], 9, 16), (std::array<uint8_t, 3>{255, 255, 255}));
 }
 

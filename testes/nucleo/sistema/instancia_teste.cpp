@@ -1,10 +1,9 @@
-#include "sistema/instancia.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
 
+#include "nucleo/sistema/instancia.h"
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/objetos_simulados.h"
 #include "plataforma/simulada/relogio_virtual.h"
@@ -119,11 +118,15 @@ TEST(Instancia, CopiaTravadaPerguntaDepoisDeDoisSegundos) {
   };
   const std::vector<Caso> casos = {
       {"nao", false, nullptr, false, 0, {1}, 2000ms},
-      {"sim_e_a_antiga_sai", true,
+      {"sim_e_a_antiga_sai",
+       true,
        [](Cenario& c) {
          if (c.sair_antigo->sinalizado()) c.mutex_antigo.reset();
        },
-       true, 0, {1}, 2250ms},
+       true,
+       0,
+       {1},
+       2250ms},
       {"sim_e_so_sai_a_forca", true, nullptr, true, 1, {1}, 5250ms},
       {"sim_e_nao_sai_nunca", true, nullptr, false, 1, {1, 3}, 8000ms},
   };
@@ -215,7 +218,7 @@ TEST(Instancia, NomesDosObjetos) {
 
 TEST(Instancia, ChavesSoComoArgumentoInteiro) {
   const std::vector<std::pair<std::vector<std::string>, bool>> casos = {
-      {{"pravex", "--sair"}, true},   {{"--sair"}, true},          {{"pravex", "--SAIR"}, false},
+      {{"pravex", "--sair"}, true},    {{"--sair"}, true},           {{"pravex", "--SAIR"}, false},
       {{"pravex", "--sair=1"}, false}, {{"pravex", "-sair"}, false}, {{"pravex", "x--sair"}, false},
   };
   for (const auto& [args, esperado] : casos) EXPECT_EQ(sistema::tem_argumento(args, "--sair"), esperado);

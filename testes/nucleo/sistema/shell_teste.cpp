@@ -1,7 +1,6 @@
-#include "sistema/shell.h"
-
 #include <gtest/gtest.h>
 
+#include "nucleo/sistema/shell.h"
 #include "plataforma/simulada/shell_simulado.h"
 
 namespace {
@@ -10,11 +9,13 @@ using plataforma::Retangulo;
 
 TEST(ExecutarShell, SucessoAcimaDe32) {
   plataforma::simulada::ShellSimulado shell;
-  for (const auto& [resultado, ok] : std::vector<std::pair<int64_t, bool>>{{42, true}, {33, true}, {32, false}, {5, false}}) {
+  for (const auto& [resultado, ok] :
+       std::vector<std::pair<int64_t, bool>>{{42, true}, {33, true}, {32, false}, {5, false}}) {
     shell.definir_resultado(resultado);
     EXPECT_EQ(sistema::executar_shell(&shell, "runas", "C:\\x\\Editor.exe", "-a", "C:\\x", 1), ok) << resultado;
   }
-  EXPECT_EQ(shell.chamadas().back(), (plataforma::simulada::ChamadaShell{"runas", "C:\\x\\Editor.exe", "-a", "C:\\x", 1}));
+  EXPECT_EQ(shell.chamadas().back(),
+            (plataforma::simulada::ChamadaShell{"runas", "C:\\x\\Editor.exe", "-a", "C:\\x", 1}));
   EXPECT_FALSE(sistema::executar_shell(nullptr, "open", "https://exemplo", std::nullopt, std::nullopt, 1));
 }
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "nucleo/som/bipe.h"
 #include "plataforma/simulada/som_simulado.h"
-#include "som/bipe.h"
 
 namespace {
 

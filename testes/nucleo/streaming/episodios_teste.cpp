@@ -3,12 +3,12 @@
 #include <atomic>
 #include <thread>
 
-#include "apoio/esperar.h"
-#include "comum/aparar.h"
+#include "nucleo/comum/aparar.h"
+#include "nucleo/streaming/episodios.h"
 #include "plataforma/simulada/automacao_simulada.h"
 #include "plataforma/simulada/janelas_simuladas.h"
 #include "plataforma/simulada/relogio_virtual.h"
-#include "streaming/episodios.h"
+#include "testes/apoio/esperar.h"
 
 namespace {
 

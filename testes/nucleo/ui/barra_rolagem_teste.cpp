@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/barra_rolagem.h"
+#include "nucleo/ui/barra_rolagem.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "ui/coluna_banda.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "nucleo/ui/coluna_banda.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ TEST(ColunaBanda, TextoDoValor) {
     const char* texto;
   };
   const Caso casos[] = {
-      {-3.5, "-3,5 dB"}, {12, "12,0 dB"},   {0, "0,0 dB"},     {-12, "-12,0 dB"}, {0.5, "0,5 dB"},
-      {-0.5, "-0,5 dB"}, {1.96, "2,0 dB"},  {-0.05, "-0,1 dB"}, {-0.04, "0,0 dB"}, {9.95, "10,0 dB"},
+      {-3.5, "-3,5 dB"},        {12, "12,0 dB"},  {0, "0,0 dB"},      {-12, "-12,0 dB"}, {0.5, "0,5 dB"},
+      {-0.5, "-0,5 dB"},        {1.96, "2,0 dB"}, {-0.05, "-0,1 dB"}, {-0.04, "0,0 dB"}, {9.95, "10,0 dB"},
       {std::nan(""), "0,0 dB"},
   };
   for (const auto& c : casos) EXPECT_EQ(b::texto_valor(c.ganho), c.texto) << c.ganho;

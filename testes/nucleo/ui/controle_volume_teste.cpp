@@ -1,9 +1,9 @@
-#include "ui/controle_volume.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "nucleo/ui/controle_volume.h"
 
 namespace {
 
@@ -53,10 +53,19 @@ TEST(ControleVolume, FracaoDoDeslizante) {
   struct {
     double my, altura, esperado;
   } casos[] = {
-      {14, 200, 1},      {0, 200, 1},   {-50, 200, 1}, {186, 200, 0},  {200, 200, 0},
-      {1000, 200, 0},    {100, 200, 0.5}, {57, 200, 0.75},
+      {14, 200, 1},
+      {0, 200, 1},
+      {-50, 200, 1},
+      {186, 200, 0},
+      {200, 200, 0},
+      {1000, 200, 0},
+      {100, 200, 0.5},
+      {57, 200, 0.75},
       // Up to 3 px of picture the divisor is 1.
-      {0, 3, 1},         {1, 3, 0.805}, {2, 3, 0}, {0, 0, 0},
+      {0, 3, 1},
+      {1, 3, 0.805},
+      {2, 3, 0},
+      {0, 0, 0},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(testing::Message() << "my " << c.my << " H " << c.altura);

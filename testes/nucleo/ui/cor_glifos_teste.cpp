@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/cor.h"
-#include "ui/glifos.h"
+#include "nucleo/ui/cor.h"
+#include "nucleo/ui/glifos.h"
 
 namespace {
 

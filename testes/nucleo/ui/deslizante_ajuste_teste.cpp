@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "ui/deslizante_ajuste.h"
+#include "nucleo/ui/deslizante_ajuste.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ui/faixa_canais.h"
-
 #include <gtest/gtest.h>
+
+#include "nucleo/ui/faixa_canais.h"
 
 namespace {
 
@@ -57,10 +57,10 @@ TEST(FaixaCanais, DestinoSobOPonteiro) {
     int destino;
   };
   const Caso casos[] = {
-      {234 + 17, 0, -1},          // the left margin
-      {234 + 18, 0, 0},           // first pixel of card 0
-      {234 + 196, 0, 0},          // its last pixel (u = 178)
-      {234 + 197, 0, -1},         // the gap
+      {234 + 17, 0, -1},   // the left margin
+      {234 + 18, 0, 0},    // first pixel of card 0
+      {234 + 196, 0, 0},   // its last pixel (u = 178)
+      {234 + 197, 0, -1},  // the gap
       {234 + 18 + 2 * 192 + 5, 0, 2},
       {234 + 18 + 4 * 192 + 5, 0, -1},  // the add card's slot
       {234 + 18 + 5, -192, 1},          // scrolled by one slot
@@ -75,7 +75,7 @@ TEST(FaixaCanais, ArrastoComecaEm10EOSoltarSoDaCartoesAtuais) {
   EXPECT_TRUE(f::comecou_arrasto(0, 10));
 
   EXPECT_EQ(f::destino_ao_soltar(0, 2, 4), 2);
-  EXPECT_EQ(f::destino_ao_soltar(1, 1, 4), 1);   // own slot: reported, the receiver ignores it
+  EXPECT_EQ(f::destino_ao_soltar(1, 1, 4), 1);  // own slot: reported, the receiver ignores it
   EXPECT_EQ(f::destino_ao_soltar(0, -1, 4), -1);
   EXPECT_EQ(f::destino_ao_soltar(0, 5, 5), -1);  // the rows shrank under the drag
   EXPECT_EQ(f::destino_ao_soltar(5, 1, 5), -1);

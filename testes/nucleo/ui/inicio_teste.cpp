@@ -1,9 +1,9 @@
-#include "ui/inicio.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "nucleo/ui/inicio.h"
 
 namespace {
 
@@ -13,9 +13,8 @@ TEST(Inicio, TextoDoTempo) {
     double segundos;
     const char* texto;
   } casos[] = {
-      {0, "0:00"},      {5, "0:05"},        {65.7, "1:05"},   {59.999, "0:59"},
-      {3660, "61:00"},  {3725, "62:05"},    {-5, "0:00"},     {-0.4, "0:00"},
-      {nan, "0:00"},
+      {0, "0:00"},     {5, "0:05"},  {65.7, "1:05"}, {59.999, "0:59"}, {3660, "61:00"},
+      {3725, "62:05"}, {-5, "0:00"}, {-0.4, "0:00"}, {nan, "0:00"},
   };
   for (const auto& c : casos) EXPECT_EQ(ui::inicio::texto_tempo(c.segundos), c.texto) << c.segundos;
 }
@@ -25,9 +24,9 @@ TEST(Inicio, PosicaoEscolhidaNaBarra) {
     double x, largura, duracao;
     float esperado;
   } casos[] = {
-      {0, 452, 200, 0},        {452, 452, 200, 200},  {-30, 452, 200, 0}, {900, 452, 200, 200},
-      {113, 452, 200, 50},     {1, 0, 200, 200},      // a bar of no width: x / 0 is infinite
-      {0, 0, 200, 0},          // 0 / 0 is NaN: the left end
+      {0, 452, 200, 0},     {452, 452, 200, 200}, {-30, 452, 200, 0},
+      {900, 452, 200, 200}, {113, 452, 200, 50},  {1, 0, 200, 200},  // a bar of no width: x / 0 is infinite
+      {0, 0, 200, 0},                                                // 0 / 0 is NaN: the left end
   };
   for (const auto& c : casos)
     EXPECT_FLOAT_EQ(ui::inicio::posicao_escolhida(c.x, c.largura, c.duracao), c.esperado) << c.x << "/" << c.largura;
@@ -39,8 +38,12 @@ TEST(Inicio, GanhoSobOPonteiro) {
   const struct {
     double py, base, ganho;
   } casos[] = {
-      {0, base, 12},  {8, base, 12},  {8 + 135, base, -12}, {400, base, -12},
-      {8 + 67.5, base, 0},  {8 + 33.75, base, 6},
+      {0, base, 12},
+      {8, base, 12},
+      {8 + 135, base, -12},
+      {400, base, -12},
+      {8 + 67.5, base, 0},
+      {8 + 33.75, base, 6},
       {9, 70.5, -12},  // a track shorter than 1 px divides by 1
       {std::numeric_limits<double>::quiet_NaN(), base, -12},
   };

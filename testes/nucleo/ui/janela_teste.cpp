@@ -1,9 +1,9 @@
-#include "ui/janela.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
+
+#include "nucleo/ui/janela.h"
 
 namespace {
 
@@ -11,9 +11,9 @@ TEST(RegrasJanela, TituloDaPagina) {
   struct {
     double pagina;
     const char* titulo;
-  } casos[] = {{0, "Início"},        {1, "Aplicativos"},       {2, "Microfone"},    {3, "Equalizador"},
-               {4, "Configurações"}, {7, "Configurações"},     {-1, "Configurações"}, {2.0000005, "Microfone"},
-               {2.01, "Configurações"}};
+  } casos[] = {{0, "Início"},         {1, "Aplicativos"},       {2, "Microfone"},
+               {3, "Equalizador"},    {4, "Configurações"},     {7, "Configurações"},
+               {-1, "Configurações"}, {2.0000005, "Microfone"}, {2.01, "Configurações"}};
   for (const auto& c : casos) EXPECT_EQ(ui::janela::titulo_pagina(c.pagina), c.titulo) << c.pagina;
 }
 
@@ -56,9 +56,9 @@ TEST(RegrasJanela, BordasCobremOsCantosSemSobreposicao) {
   struct {
     double x, y;
     int codigo;
-  } pontos[] = {{0, 300, 10},   {7.5, 6, 10},       {1039, 300, 11},  {500, 0, 12},   {500, 4.9, 12},
-                {500, 683, 15}, {14, 683, 15},      {0, 0, 13},       {14.5, 5.5, 13}, {1039, 0, 14},
-                {0, 683, 16},   {13.5, 670, 16},    {1039, 683, 17},  {1026, 670, 17}};
+  } pontos[] = {{0, 300, 10},   {7.5, 6, 10},    {1039, 300, 11}, {500, 0, 12},    {500, 4.9, 12},
+                {500, 683, 15}, {14, 683, 15},   {0, 0, 13},      {14.5, 5.5, 13}, {1039, 0, 14},
+                {0, 683, 16},   {13.5, 670, 16}, {1039, 683, 17}, {1026, 670, 17}};
   for (const auto& p : pontos) {
     std::set<int> achados;
     for (const auto& b : bordas)
@@ -88,8 +88,8 @@ TEST(RegrasJanela, BordasNuncaSeSobrepoem) {
     for (size_t j = i + 1; j < bordas.size(); ++j) {
       const auto& a = bordas[i].area;
       const auto& b = bordas[j].area;
-      const bool sobrepoe = a.x < b.x + b.largura && b.x < a.x + a.largura && a.y < b.y + b.altura &&
-                            b.y < a.y + a.altura;
+      const bool sobrepoe =
+          a.x < b.x + b.largura && b.x < a.x + a.largura && a.y < b.y + b.altura && b.y < a.y + a.altura;
       EXPECT_FALSE(sobrepoe) << bordas[i].codigo << " e " << bordas[j].codigo;
     }
 }

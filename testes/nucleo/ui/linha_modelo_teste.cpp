@@ -1,9 +1,9 @@
-#include "ui/linha_modelo.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "nucleo/ui/linha_modelo.h"
 
 namespace {
 

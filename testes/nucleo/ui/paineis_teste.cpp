@@ -1,6 +1,6 @@
-#include "ui/paineis.h"
-
 #include <gtest/gtest.h>
+
+#include "nucleo/ui/paineis.h"
 
 namespace {
 

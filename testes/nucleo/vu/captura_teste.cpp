@@ -8,9 +8,9 @@
 #include <system_error>
 #include <thread>
 
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/vu/captura.h"
 #include "plataforma/simulada/maquina.h"
-#include "vu/captura.h"
 
 namespace {
 

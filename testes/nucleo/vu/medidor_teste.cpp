@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "nucleo/vu/medidor.h"
 #include "plataforma/simulada/relogio_virtual.h"
-#include "vu/medidor.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "widget/capa.h"
+#include "nucleo/widget/capa.h"
 
 namespace {
 

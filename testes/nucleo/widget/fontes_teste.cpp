@@ -3,9 +3,9 @@
 #include <cmath>
 #include <fstream>
 
-#include "apoio/fontes_windows.h"
-#include "letra/glifos.h"
-#include "widget/fontes.h"
+#include "nucleo/letra/glifos.h"
+#include "nucleo/widget/fontes.h"
+#include "testes/apoio/fontes_windows.h"
 
 namespace {
 

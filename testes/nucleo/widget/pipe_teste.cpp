@@ -1,8 +1,8 @@
-#include "widget/pipe.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "nucleo/widget/pipe.h"
 
 namespace {
 

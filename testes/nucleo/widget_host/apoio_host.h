@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "apoio/esperar.h"
-#include "apoio/maquina_temporaria.h"
-#include "controlador/estado.h"
-#include "widget/host.h"
-#include "widget/pipe.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/widget/host.h"
+#include "nucleo/widget/pipe.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace apoio_host {
 

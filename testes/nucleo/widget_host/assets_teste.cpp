@@ -3,12 +3,12 @@
 #include <cstring>
 #include <thread>
 
-#include "apoio/fontes_windows.h"
-#include "apoio/imagens.h"
-#include "comum/utf.h"
-#include "letra/glifos.h"
-#include "letra/layout.h"
-#include "widget/assets.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/letra/glifos.h"
+#include "nucleo/letra/layout.h"
+#include "nucleo/widget/assets.h"
+#include "testes/apoio/fontes_windows.h"
+#include "testes/apoio/imagens.h"
 
 namespace {
 

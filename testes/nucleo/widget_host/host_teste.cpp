@@ -1,7 +1,7 @@
 // Start, stop and the pipe threads over simulated child processes.
-#include "ajustes/documentos.h"
 #include "apoio_host.h"
-#include "controlador/macros.h"
+#include "nucleo/ajustes/documentos.h"
+#include "nucleo/controlador/macros.h"
 
 namespace {
 

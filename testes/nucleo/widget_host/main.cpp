@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "widget/pipe.h"
+#include "nucleo/widget/pipe.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "widget/janela_layout.h"
-#include "widget/modelo.h"
+#include "nucleo/widget/janela_layout.h"
+#include "nucleo/widget/modelo.h"
 
 namespace {
 
@@ -138,9 +138,9 @@ TEST(ModeloWidget, NumerosAbsurdosSaoLimitadosNaLeitura) {
       {R"({"tam":120,"qtd":64,"fps":60,"x":-20})", 120, 64, 60, -20},
   };
   for (const auto& k : casos) {
-    for (const auto& c : {modelo::ler_config_widget(ler_json(k.json)),
-                          std::expected<modelo::ConfigWidget, std::string>(
-                              modelo::ler_config_widget_tolerante(ler_json(k.json)))}) {
+    for (const auto& c :
+         {modelo::ler_config_widget(ler_json(k.json)),
+          std::expected<modelo::ConfigWidget, std::string>(modelo::ler_config_widget_tolerante(ler_json(k.json)))}) {
       ASSERT_TRUE(c) << k.json;
       EXPECT_EQ(c->tam, k.tam) << k.json;
       EXPECT_EQ(c->qtd, k.qtd) << k.json;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <set>
 
-#include "apoio/imagens.h"
 #include "apoio_host.h"
-#include "letra/capa.h"
+#include "nucleo/letra/capa.h"
+#include "testes/apoio/imagens.h"
 
 namespace {
 

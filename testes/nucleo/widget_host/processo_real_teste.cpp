@@ -8,12 +8,12 @@
 #include <fstream>
 #include <thread>
 
-#include "apoio/esperar.h"
-#include "apoio/maquina_temporaria.h"
-#include "controlador/estado.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/widget/host.h"
 #include "plataforma/linux/filhos_linux.h"
 #include "plataforma/linux/nativo.h"
-#include "widget/host.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -59,12 +59,14 @@ class ProcessoReal : public ::testing::Test {
   }
   // Steps the host (on real time: the child is real) until `pronto` holds.
   bool passos_ate(const std::function<bool()>& pronto) {
-    return apoio::ate([&] {
-      widget::passo_host(host_, *c_);
-      if (pronto()) return true;
-      std::this_thread::sleep_for(2ms);
-      return false;
-    }, 60s);
+    return apoio::ate(
+        [&] {
+          widget::passo_host(host_, *c_);
+          if (pronto()) return true;
+          std::this_thread::sleep_for(2ms);
+          return false;
+        },
+        60s);
   }
   plataforma::simulada::RelogioVirtual& relogio() { return maq_.maquina().relogio(); }
 

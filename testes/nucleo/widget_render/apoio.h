@@ -2,8 +2,8 @@
 // Small builders shared by the render tests.
 #include <string>
 
-#include "widget/motor.h"
-#include "widget/perf.h"
+#include "nucleo/widget/motor.h"
+#include "nucleo/widget/perf.h"
 
 namespace apoio {
 

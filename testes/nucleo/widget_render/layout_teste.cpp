@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "widget/janela_layout.h"
-#include "widget/perf.h"
+#include "nucleo/widget/janela_layout.h"
+#include "nucleo/widget/perf.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ TEST(LayoutWidget, BlocosDeLetraETitulo) {
     int64_t letra_x, letra_largura, ancora_x, largura;
   };
   // F = 199, P = 153, V = 430.
-  for (const auto& caso : {Caso{"esq", 0, 430, 583, 782}, Caso{"dir", 352, 430, 199, 782},
-                           Caso{"centro", 0, 520, 260, 520}}) {
+  for (const auto& caso :
+       {Caso{"esq", 0, 430, 583, 782}, Caso{"dir", 352, 430, 199, 782}, Caso{"centro", 0, 520, 260, 520}}) {
     SCOPED_TRACE(caso.pos);
     auto c = modelo::padrao_config_widget();
     c.letra = true;

@@ -73,7 +73,7 @@ TEST_F(Letra, AlinhamentoPelaPosicao) {
 
 TEST_F(Letra, EsperaOAssetDepoisDesenhaEReusaParada) {
   EXPECT_FALSE(quadro(1.1));
-  EXPECT_FALSE(r.chave_letra);  // left unchanged until the asset arrives
+  EXPECT_FALSE(r.chave_letra);        // left unchanged until the asset arrives
   ASSERT_EQ(r.pendentes.size(), 2u);  // the current line and the next
   EXPECT_EQ(r.pendentes[1].dados["texto"], "tres");
   responder();
@@ -151,7 +151,7 @@ TEST_F(Letra, UltimaLinhaSomeNoFim) {
   ASSERT_TRUE(cheia && sumindo);
   EXPECT_EQ(alfas(*cheia->imagem).first, 255);
   EXPECT_NEAR(alfas(*sumindo->imagem).first, 102, 1);  // 255 x 0.4
-  EXPECT_FALSE(quadro(7.5));  // faded out completely
+  EXPECT_FALSE(quadro(7.5));                           // faded out completely
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "apoio.h"
-#include "widget/visualizador.h"
+#include "nucleo/widget/visualizador.h"
 
 namespace {
 
@@ -15,10 +15,10 @@ TEST(CorWidget, LerCor) {
     const char* texto;
     Cor esperada;
   };
-  for (const auto& caso : {Caso{"capa", destaque}, Caso{"#c77bff", {0xc7, 0x7b, 0xff}},
-                           Caso{"#C77BFFzz", {0xc7, 0x7b, 0xff}}, Caso{"#12345", {255, 255, 255}},
-                           Caso{"#12g456", {255, 255, 255}}, Caso{"123456a", {255, 255, 255}},
-                           Caso{"#-12345", {255, 255, 255}}, Caso{"", {255, 255, 255}}}) {
+  for (const auto& caso :
+       {Caso{"capa", destaque}, Caso{"#c77bff", {0xc7, 0x7b, 0xff}}, Caso{"#C77BFFzz", {0xc7, 0x7b, 0xff}},
+        Caso{"#12345", {255, 255, 255}}, Caso{"#12g456", {255, 255, 255}}, Caso{"123456a", {255, 255, 255}},
+        Caso{"#-12345", {255, 255, 255}}, Caso{"", {255, 255, 255}}}) {
     EXPECT_EQ(modelo::ler_cor(caso.texto, destaque), caso.esperada) << caso.texto;
   }
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "widget/motor.h"
+#include "nucleo/widget/motor.h"
 
 namespace {
 

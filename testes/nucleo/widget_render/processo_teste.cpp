@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "nucleo/widget/menu_widget.h"
+#include "nucleo/widget/processo.h"
 #include "plataforma/simulada/relogio_virtual.h"
-#include "widget/menu_widget.h"
-#include "widget/processo.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ struct PlataformaFalsa : janela::PlataformaJanela {
 };
 
 struct Processo : ::testing::Test {
-  std::shared_ptr<plataforma::simulada::RelogioVirtual> relogio = std::make_shared<plataforma::simulada::RelogioVirtual>();
+  std::shared_ptr<plataforma::simulada::RelogioVirtual> relogio =
+      std::make_shared<plataforma::simulada::RelogioVirtual>();
   comum::Emissor<janela::ItemFila> emissor;
   PlataformaFalsa plataforma;
   std::vector<json::Valor> enviados;
@@ -121,10 +122,10 @@ TEST_F(Processo, EstSuavizaAPosicao) {
 TEST_F(Processo, EstEstritoIgnoraOTodo) {
   msg({{"t", "est"}, {"est", {{"titulo", "A"}, {"x", 1}}}});
   EXPECT_EQ(j.est.titulo, "A");
-  for (const auto& ruim : {json::Valor{{"titulo", "B"}, {"capa_id", 3.0}}, json::Valor{{"titulo", "B"}, {"pos", nullptr}},
-                           json::Valor{{"titulo", "B"}, {"barras", {0.1, nullptr}}},
-                           json::Valor::array({"B", "", "", false, 0, 0, 0, json::Valor::array(), 0, 1}),
-                           json::Valor("B")}) {
+  for (const auto& ruim :
+       {json::Valor{{"titulo", "B"}, {"capa_id", 3.0}}, json::Valor{{"titulo", "B"}, {"pos", nullptr}},
+        json::Valor{{"titulo", "B"}, {"barras", {0.1, nullptr}}},
+        json::Valor::array({"B", "", "", false, 0, 0, 0, json::Valor::array(), 0, 1}), json::Valor("B")}) {
     msg({{"t", "est"}, {"est", ruim}});
     EXPECT_EQ(j.est.titulo, "A") << json::compacto(ruim);
   }
@@ -284,7 +285,8 @@ TEST_F(Quadro, ArrastoECliques) {
   passo();
   EXPECT_FALSE(j.arrastando);
   ASSERT_FALSE(enviados_de("pos").empty());
-  EXPECT_EQ(enviados_de("pos").back(), (json::Valor{{"t", "pos"}, {"x", x0 + 30}, {"y", y0 + 10}, {"canto", "livre"}, {"movido", true}}));
+  EXPECT_EQ(enviados_de("pos").back(),
+            (json::Valor{{"t", "pos"}, {"x", x0 + 30}, {"y", y0 + 10}, {"canto", "livre"}, {"movido", true}}));
   // Right click opens the menu, but not while locked.
   j.teste_dir = true;
   passo();
@@ -303,10 +305,10 @@ TEST_F(Quadro, PosicionarNosCantos) {
     std::optional<int64_t> x, y;
     int64_t ex, ey;
   };
-  for (const auto& caso : {Caso{"ic", 0, 0, 960, 871}, Caso{"sd", 0, 0, 1920 - 153 - 16, 16 + 153},
-                           Caso{"me", 0, 0, 16 + 153, 520}, Caso{"livre", 700, 300, 700, 300},
-                           Caso{"abc", 700, 300, 700, 300}, Caso{"livre", -500, 5000, 153, 1040 - 153},
-                           Caso{"livre", std::nullopt, std::nullopt, 153, 153}}) {
+  for (const auto& caso :
+       {Caso{"ic", 0, 0, 960, 871}, Caso{"sd", 0, 0, 1920 - 153 - 16, 16 + 153}, Caso{"me", 0, 0, 16 + 153, 520},
+        Caso{"livre", 700, 300, 700, 300}, Caso{"abc", 700, 300, 700, 300}, Caso{"livre", -500, 5000, 153, 1040 - 153},
+        Caso{"livre", std::nullopt, std::nullopt, 153, 153}}) {
     j.config.canto = caso.canto;
     j.config.x = caso.x;
     j.config.y = caso.y;

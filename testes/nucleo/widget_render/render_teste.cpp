@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "apps/icones.h"
 #include "apoio.h"
-#include "widget/assets.h"
-#include "widget/capa.h"
+#include "nucleo/apps/icones.h"
+#include "nucleo/widget/assets.h"
+#include "nucleo/widget/capa.h"
 
 namespace {
 
@@ -125,8 +125,12 @@ TEST_F(Render, CapaPedidaEComposta) {
   motor::renderizar(r, c, e, l, est, true);
   const auto* pedido = apoio::pendente(r, "capa");
   ASSERT_NE(pedido, nullptr);
-  EXPECT_EQ(pedido->dados, (json::Valor{{"r", 85.0}, {"m", l.metade_sem_ondas}, {"forma", "redonda"},
-                                        {"sombra", 70.0}, {"gira", false}, {"cid", 0}}));
+  EXPECT_EQ(pedido->dados, (json::Valor{{"r", 85.0},
+                                        {"m", l.metade_sem_ondas},
+                                        {"forma", "redonda"},
+                                        {"sombra", 70.0},
+                                        {"gira", false},
+                                        {"cid", 0}}));
   apoio::receber_capa(r, pedido->chave, 40);
   EXPECT_FALSE(r.visual);  // dropped by the new cover asset
   const auto camadas = motor::renderizar(r, c, e, l, est, false);
@@ -177,8 +181,8 @@ TEST_F(Render, CamadaDeTitulo) {
   est.artista = "Artista";
   motor::renderizar(r, c, e, l, est, true);
   EXPECT_EQ(r.pendentes.back().dados["texto"], "Faixa · Artista");
-  ASSERT_TRUE(motor::receber_asset(r, r.pendentes.back().chave, "titulo",
-                                   json::Valor{{"w", 2}, {"h", 2}}, std::string(16, '\x7f'))
+  ASSERT_TRUE(motor::receber_asset(r, r.pendentes.back().chave, "titulo", json::Valor{{"w", 2}, {"h", 2}},
+                                   std::string(16, '\x7f'))
                   .has_value());
   r.pendentes.clear();
   motor::invalidar_cache(r);  // kept across settings changes
@@ -201,7 +205,7 @@ TEST(ComporFinal, RegiaoRecortaEmOrdem) {
     return motor::compartilhar_imagem(pil::imagem_de_bytes(std::move(b), w, h, 4));
   };
   const std::vector<motor::CamadaWidget> camadas{{"1", "visual", cheia(4, 4, 10), -2, 0},
-                                                  {"2", "titulo", cheia(3, 2, 20), 3, 3}};
+                                                 {"2", "titulo", cheia(3, 2, 20), 3, 3}};
   const auto tudo = perf::compor_final(camadas, l);
   ASSERT_EQ(tudo.largura, 6u);
   auto px = [](const ImagemPil& i, size_t x, size_t y) { return i.bytes[(y * i.largura + x) * 4]; };
@@ -223,7 +227,7 @@ TEST(ComporFinal, RegiaoRecortaEmOrdem) {
 // folder; the system's temporary folder otherwise) so they can be looked at.
 TEST_F(Render, QuadrosDeExemplo) {
   const auto pasta = std::filesystem::path(std::getenv("PRAVEX_QUADROS") ? std::getenv("PRAVEX_QUADROS")
-                                                                          : std::filesystem::temp_directory_path()) /
+                                                                         : std::filesystem::temp_directory_path()) /
                      "quadros_widget";
   std::filesystem::create_directories(pasta);
   struct Exemplo {
@@ -232,9 +236,9 @@ TEST_F(Render, QuadrosDeExemplo) {
     const char* forma;
     const char* cor;
   };
-  for (const auto& ex : {Exemplo{"barras", "barras", "redonda", "#c77bff"},
-                         Exemplo{"pontos", "pontos", "quadrada", "#33ccff"},
-                         Exemplo{"onda", "onda", "disco", "capa"}}) {
+  for (const auto& ex :
+       {Exemplo{"barras", "barras", "redonda", "#c77bff"}, Exemplo{"pontos", "pontos", "quadrada", "#33ccff"},
+        Exemplo{"onda", "onda", "disco", "capa"}}) {
     r = perf::novo_estado_render();
     c.estilo = ex.estilo;
     c.forma = ex.forma;
@@ -266,8 +270,8 @@ TEST_F(Render, QuadrosDeExemplo) {
     const auto camadas = motor::renderizar(r, c, e, l, est, true);
     const auto quadro = perf::compor_final(camadas, l);
     EXPECT_GT(opacos(quadro), quadro.largura * quadro.altura / 10) << ex.nome;
-    const auto png = apps::codificar_png(ImagemRgba{quadro.bytes, static_cast<uint32_t>(quadro.largura),
-                                                    static_cast<uint32_t>(quadro.altura)});
+    const auto png = apps::codificar_png(
+        ImagemRgba{quadro.bytes, static_cast<uint32_t>(quadro.largura), static_cast<uint32_t>(quadro.altura)});
     ASSERT_TRUE(png);
     std::ofstream(pasta / (std::string(ex.nome) + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
@@ -319,7 +323,7 @@ TEST_F(Render, QuadroComTituloELetraDoServidorDeAssets) {
   EXPECT_GT(opacos(*camadas[2].imagem), 100u);
   const auto quadro = perf::compor_final(camadas, l);
   const auto pasta = std::filesystem::path(std::getenv("PRAVEX_QUADROS") ? std::getenv("PRAVEX_QUADROS")
-                                                                          : std::filesystem::temp_directory_path()) /
+                                                                         : std::filesystem::temp_directory_path()) /
                      "quadros_widget";
   std::filesystem::create_directories(pasta);
   const auto png = apps::codificar_png(

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "widget/visualizador.h"
-
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
+
+#include "nucleo/widget/visualizador.h"
 
 namespace {
 
@@ -49,7 +48,8 @@ TEST(Visualizador, NivelZeroOuOffSoOndas) {
     const auto vazio = gdip::desenhar_visualizador(barras, {}, estilo, 100, 30, 50, 0, nivel, 1, 1);
     EXPECT_EQ(*std::max_element(vazio.bytes.begin(), vazio.bytes.end()), 0) << estilo;
   }
-  const auto onda = gdip::desenhar_visualizador(barras, std::vector<std::pair<double, double>>{{0.5, 1.0}}, "off", 100, 30, 50, 0, 1, 1, 1);
+  const auto onda = gdip::desenhar_visualizador(barras, std::vector<std::pair<double, double>>{{0.5, 1.0}}, "off", 100,
+                                                30, 50, 0, 1, 1, 1);
   // age 0.5: radius 10 + 30 + 0.75 x 6 = 44.5.
   EXPECT_NEAR(raio_medio(onda, 50), 44.5, 0.5);
   EXPECT_TRUE(gdip::desenhar_visualizador(barras, {}, "barras", 0, 30, 50, 0, 1, 1, 1).bytes.empty());

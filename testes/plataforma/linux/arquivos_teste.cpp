@@ -2,13 +2,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
 #include "plataforma/linux/nativo.h"
 
 namespace {

@@ -17,17 +17,17 @@
 #include <thread>
 #include <vector>
 
-#include "apoio/esperar.h"
-#include "apoio/servidor_pulse.h"
-#include "audio/dispositivos.h"
-#include "audio/motor.h"
-#include "comum/utf.h"
-#include "espectro/analise.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/comum/utf.h"
+#include "nucleo/espectro/analise.h"
+#include "nucleo/processos/processos.h"
+#include "nucleo/som/bipe.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/pulse.h"
-#include "processos/processos.h"
-#include "som/bipe.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/servidor_pulse.h"
 
 namespace {
 

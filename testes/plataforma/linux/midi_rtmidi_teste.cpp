@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "comum/utf.h"
+#include "nucleo/comum/utf.h"
 #include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/nativo.h"
 

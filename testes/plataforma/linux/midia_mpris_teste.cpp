@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "apoio/barramento_sessao.h"
-#include "apoio/esperar.h"
-#include "apoio/servidor_https.h"
-#include "midia/estado.h"
-#include "midia/sessoes.h"
+#include "nucleo/midia/estado.h"
+#include "nucleo/midia/sessoes.h"
 #include "plataforma/linux/midia_mpris.h"
 #include "plataforma/linux/nativo.h"
+#include "testes/apoio/barramento_sessao.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/servidor_https.h"
 
 namespace {
 

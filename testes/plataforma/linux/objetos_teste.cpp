@@ -67,7 +67,7 @@ TEST(ObjetosLinux, EventoManualEntreProcessos) {
   waitpid(filho, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(e->sinalizado());
-  EXPECT_TRUE(e->sinalizado());  // manual reset: a test does not consume it
+  EXPECT_TRUE(e->sinalizado());    // manual reset: a test does not consume it
   auto outro = o.criar_evento(n);  // opens the same record
   ASSERT_TRUE(outro);
   EXPECT_TRUE(outro->sinalizado());

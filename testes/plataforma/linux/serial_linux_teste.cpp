@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
 #include "plataforma/linux/serial_linux.h"
 
 namespace {

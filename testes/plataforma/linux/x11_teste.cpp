@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "apoio/esperar.h"
-#include "apoio/tela_x11.h"
-#include "audio/motor.h"
-#include "macros/execucao.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/macros/execucao.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/x11.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/tela_x11.h"
 
 namespace {
 

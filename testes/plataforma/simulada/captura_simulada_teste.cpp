@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
 #include "plataforma/simulada/captura_simulada.h"
 #include "plataforma/simulada/maquina.h"
 

@@ -3,14 +3,14 @@
 
 #include <filesystem>
 
-#include "apps/escolha.h"
-#include "audio/dispositivos.h"
-#include "audio/motor.h"
-#include "comum/ids.h"
-#include "equalizador/apo.h"
+#include "nucleo/apps/escolha.h"
+#include "nucleo/audio/dispositivos.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/equalizador/apo.h"
+#include "nucleo/registro/registro.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/simulada/maquina.h"
-#include "registro/registro.h"
 
 namespace {
 

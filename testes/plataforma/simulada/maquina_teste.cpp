@@ -1,12 +1,11 @@
-#include "plataforma/simulada/maquina.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "comum/ids.h"
-#include "equalizador/apo.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/equalizador/apo.h"
 #include "plataforma/linux/nativo.h"
+#include "plataforma/simulada/maquina.h"
 
 namespace {
 
@@ -57,7 +56,8 @@ TEST(Maquina, SobreArquivosReaisAsPastasWindowsSaoDaMaquina) {
   ASSERT_TRUE(pasta);
   EXPECT_TRUE(s.arquivos->eh_pasta(*pasta));
   ASSERT_TRUE(s.arquivos->substituir(*pasta + "\\pravex.txt", "Preamp: 0 dB"));
-  EXPECT_TRUE(std::filesystem::exists(raiz / "maquina" / "C" / "Program Files" / "EqualizerAPO" / "config" / "pravex.txt"));
+  EXPECT_TRUE(
+      std::filesystem::exists(raiz / "maquina" / "C" / "Program Files" / "EqualizerAPO" / "config" / "pravex.txt"));
 
   const auto real = (raiz / "real.json").string();
   ASSERT_TRUE(s.arquivos->substituir(real, "{}"));

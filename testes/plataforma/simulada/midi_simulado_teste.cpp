@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "apoio/maquina_temporaria.h"
 #include "plataforma/simulada/midi_simulado.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "comum/base64.h"
-#include "comum/ids.h"
-#include "imagem/decodificar.h"
+#include "nucleo/comum/base64.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/imagem/decodificar.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "comum/ids.h"
+#include "nucleo/comum/ids.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/simulada/maquina.h"
 #include "plataforma/simulada/serial_simulada.h"

@@ -1,7 +1,6 @@
 // The widget process started as a child with pipes, as the host runs it.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "widget/pipe.h"
+#include "nucleo/widget/pipe.h"
 
 extern char** environ;
 

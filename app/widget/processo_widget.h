@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "json/escrita.h"
-#include "widget/processo.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/widget/processo.h"
 
 namespace widget {
 
@@ -26,7 +26,6 @@ void enviar_ao_app(const json::Valor& mensagem);
 // Body of the standard-input reader: every frame goes on the queue and
 // `acordar` is called; at the end of input, on a read error or on JSON that
 // does not parse, the end marker goes on the queue, `acordar` once more.
-void ler_stdin(const comum::Emissor<ItemFila>& fila, const std::function<void()>& acordar,
-               const widget::LerBytes& ler);
+void ler_stdin(const comum::Emissor<ItemFila>& fila, const std::function<void()>& acordar, const widget::LerBytes& ler);
 
 }  // namespace janela

@@ -1,4 +1,6 @@
-#include "widget/processo_widget.h"
+#include "app/widget/processo_widget.h"
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -9,18 +11,16 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include "app/main/widget_processo.h"
+#include "nucleo/widget/menu_widget.h"
 #include "plataforma/linux/nativo.h"
-#include "widget/menu_widget.h"
 
 namespace janela {
 
@@ -92,8 +92,8 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
                  uint8_t opacidade, std::optional<perf::Regiao> sujo) override {
     if (largura <= 0 || altura <= 0 || bitmap.size() < static_cast<size_t>(largura * altura * 4)) return false;
     // Premultiplied B, G, R, A bytes are Qt's premultiplied ARGB32 on little-endian machines.
-    imagem_ = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura),
-                     static_cast<int>(largura * 4), QImage::Format_ARGB32_Premultiplied)
+    imagem_ = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura), static_cast<int>(largura * 4),
+                     QImage::Format_ARGB32_Premultiplied)
                   .copy();
     if (imagem_.isNull()) return false;
     if (width() != largura || height() != altura) resize(static_cast<int>(largura), static_cast<int>(altura));
@@ -131,8 +131,7 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
     }
     QAction* escolhida = menu.exec(QPoint(p.x, p.y));
     relatorio.stop();
-    const uint32_t id = teste ? ler_escolha(variavel("PX_ESCOLHA"))
-                              : escolhida ? escolhida->data().toUInt() : 0;
+    const uint32_t id = teste ? ler_escolha(variavel("PX_ESCOLHA")) : escolhida ? escolhida->data().toUInt() : 0;
     if (auto m = mensagem_escolha(id, j.config, j.estilo, j.fontes)) j.enviar(*m);
   }
 
@@ -169,9 +168,15 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
   static void adicionar(QMenu& menu, const std::vector<ItemMenu>& itens) {
     for (const auto& item : itens) {
       switch (item.tipo) {
-        case ItemMenu::Tipo::separador: menu.addSeparator(); break;
-        case ItemMenu::Tipo::submenu: adicionar(*menu.addMenu(QString::fromStdString(item.texto)), item.filhos); break;
-        case ItemMenu::Tipo::item: menu.addAction(QString::fromStdString(item.texto))->setData(item.id); break;
+        case ItemMenu::Tipo::separador:
+          menu.addSeparator();
+          break;
+        case ItemMenu::Tipo::submenu:
+          adicionar(*menu.addMenu(QString::fromStdString(item.texto)), item.filhos);
+          break;
+        case ItemMenu::Tipo::item:
+          menu.addAction(QString::fromStdString(item.texto))->setData(item.id);
+          break;
       }
     }
   }

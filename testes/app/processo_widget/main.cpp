@@ -1,9 +1,9 @@
-#include <QApplication>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <cstring>
 
-#include "widget/processo_widget.h"
+#include "app/widget/processo_widget.h"
 
 // "--widget" runs the widget process itself, so the tests can start this
 // program as the host starts the real one.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "widget/processo_widget.h"
+#include "app/widget/processo_widget.h"
 
 namespace {
 
@@ -22,12 +22,14 @@ std::string quadro_cru(std::string_view json, std::string_view payload = {}) {
 std::vector<janela::ItemFila> ler_tudo(const std::string& entrada, int& acordadas) {
   auto [emissor, receptor] = comum::canal<janela::ItemFila>();
   size_t pos = 0;
-  janela::ler_stdin(emissor, [&] { ++acordadas; }, [&](char* destino, size_t n) {
-    if (entrada.size() - pos < n) return false;
-    std::memcpy(destino, entrada.data() + pos, n);
-    pos += n;
-    return true;
-  });
+  janela::ler_stdin(
+      emissor, [&] { ++acordadas; },
+      [&](char* destino, size_t n) {
+        if (entrada.size() - pos < n) return false;
+        std::memcpy(destino, entrada.data() + pos, n);
+        pos += n;
+        return true;
+      });
   std::vector<janela::ItemFila> itens;
   while (auto i = receptor.tentar_receber()) itens.push_back(std::move(*i));
   return itens;
@@ -35,7 +37,8 @@ std::vector<janela::ItemFila> ler_tudo(const std::string& entrada, int& acordada
 
 TEST(LeitorEntrada, QuadrosDepoisFim) {
   int acordadas = 0;
-  const auto itens = ler_tudo(quadro_cru(R"({"t":"est"})", "abc") + quadro_cru("[1,2] \n") + quadro_cru("7"), acordadas);
+  const auto itens =
+      ler_tudo(quadro_cru(R"({"t":"est"})", "abc") + quadro_cru("[1,2] \n") + quadro_cru("7"), acordadas);
   ASSERT_EQ(itens.size(), 4u);
   EXPECT_EQ(acordadas, 4);
   const auto& m = std::get<widget::MensagemWidget>(itens[0]);
