@@ -45,3 +45,20 @@ function(pravex_testes raiz)
       PROPERTIES TIMEOUT 300 ENVIRONMENT "${ambiente}")
   endforeach()
 endfunction()
+
+# A module of the core: the library nucleo_<nome> of nucleo/<nome>/, over the
+# modules named after USA (see nucleo/CMakeLists.txt), linked into
+# pravex_nucleo.
+function(pravex_modulo nome descricao)
+  cmake_parse_arguments(M "" "" "USA" ${ARGN})
+  file(GLOB_RECURSE fontes CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${nome}/*.cpp)
+  list(TRANSFORM M_USA PREPEND nucleo_)
+  if(fontes)
+    add_library(nucleo_${nome} STATIC ${fontes})
+    target_link_libraries(nucleo_${nome} PUBLIC pravex_base ${M_USA})
+  else()
+    add_library(nucleo_${nome} INTERFACE)
+    target_link_libraries(nucleo_${nome} INTERFACE pravex_base ${M_USA})
+  endif()
+  target_link_libraries(pravex_nucleo INTERFACE nucleo_${nome})
+endfunction()
