@@ -55,6 +55,7 @@
 #include "nucleo/apps/icones.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/config/pasta.h"
+#include "nucleo/controlador/autostart.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/encerrar.h"
 #include "nucleo/controlador/mudos.h"
@@ -562,7 +563,8 @@ int principal(int argc, char** argv) {
   contexto_ui.ajustes.recarregar_modo_view = [&modo_view] { modo_view::ajuste_alterado(*modo_view.instancia); };
   contexto_ui.ajustes.previa_mostrador = [](Controlador& c, EstadoTela& t, const std::string& alvo, int32_t valor,
                                             double escala) {
-    const auto e = mostrador::estado(c, alvo, true, valor, false, static_cast<float>(escala));
+    const auto e =
+        mostrador::estado(c.sistema, c.config, c.motor, alvo, true, valor, false, static_cast<float>(escala));
     mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo(c.config));
   };
   contexto_ui.ajustes.preencher_seletor = [](EstadoTela& t, Controlador& c, std::vector<EntradaSeletor> entradas,
@@ -598,7 +600,7 @@ int principal(int argc, char** argv) {
   jan.ao_pedido_fechar([&contexto_ui] { return pedido_fechar(contexto_ui); });
 
   // 48. Autostart.
-  if (!teste) sistema::verificar_autostart(*estado->emprestar_mut(), caminho_programa());
+  if (!teste) controlador::verificar_autostart(*estado->emprestar_mut(), caminho_programa());
 
   // 49-54. The equalizer's first write, notices, hot keys, first tasks,
   // sample notifications.

@@ -11,11 +11,11 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/controlador/atualizacao.h"
 #include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/celular.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/macros.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/json/valores.h"
-#include "nucleo/mobile/controle.h"
 #include "nucleo/sistema/autostart.h"
 
 namespace app::main {
@@ -118,7 +118,7 @@ std::optional<Seletor> agir(ContextoUi& ctx, controlador::Controlador& c, Estado
     controlador::definir_config(c, "atalho_ligado", ligado ? !json::verdadeiro(ligado) : false);
     controlador::registrar_atalhos(c);
   } else if (chave == "mobile") {
-    mobile::alternar(c);
+    controlador::alternar_celular(c);
   } else if (chave == "iniciar") {
     const bool ligar = !sistema::ler_inicializacao(c.sistema, sistema::nome_inicializacao);
     const auto programa = ctx.ajustes.caminho_programa ? ctx.ajustes.caminho_programa() : std::nullopt;
@@ -135,7 +135,7 @@ std::optional<Seletor> agir(ContextoUi& ctx, controlador::Controlador& c, Estado
   } else if (chave == "atalho:botao" || chave == "atalho_botao") {
     iniciar_captura_atalho(c, tela.estado_ajustes, "principal");
   } else if (chave == "mobile:botao") {
-    mobile::ligar(c);
+    controlador::ligar_celular(c);
   } else if (chave == "simular_pausa") {
     // The preview's pause is not a stored setting.
   } else if (chave == "l:fonte_botao") {

@@ -24,6 +24,7 @@
 #include "nucleo/equalizador/apo.h"
 #include "nucleo/macros/execucao.h"
 #include "nucleo/midi/conexao.h"
+#include "nucleo/midi/encaminhador.h"
 #include "nucleo/midia/estado.h"
 #include "nucleo/mobile/ponte.h"
 #include "nucleo/plataforma/relogio.h"
@@ -211,12 +212,7 @@ struct Controlador {
   bool encerrado = false;
 };
 
-// The ends of the two MIDI channels that the MIDI forwarder thread joins: it
-// takes the items the MIDI threads send and moves them to `fila_midi`.
-struct EncaminhadorMidi {
-  comum::Receptor<EventoMidi> de_dispositivo;
-  comum::Emissor<EventoMidi> para_fila;
-};
+using midi::EncaminhadorMidi;
 
 struct Montagem {
   Controlador controlador;

@@ -197,14 +197,6 @@ json::Valor estado_geral(Controlador& c, bool forma_display) {
   return r;
 }
 
-std::string nome_pc(const plataforma::Sistema& sistema) {
-  if (sistema.ambiente)
-    if (auto n = sistema.ambiente->obter("COMPUTERNAME")) return *n;
-  if (sistema.rede)
-    if (auto h = sistema.rede->nome_host()) return *h;
-  return "PC";
-}
-
 json::Valor estado_endpoint_celular(Controlador& c, int fluxo) {
   const auto leitura = audio::ler_endpoint(c.motor, fluxo == 1);
   const bool existe = leitura.mudo != audio::mudo_desconhecido;

@@ -8,14 +8,13 @@
 #include <utility>
 
 #include "nucleo/controlador/estado.h"
+#include "nucleo/sistema/computador.h"
 
 namespace controlador {
 
 json::Valor estado_geral(Controlador& c, bool forma_display);
 
-// The computer's name wherever the program shows or sends it (phone state,
-// display state, discovery): COMPUTERNAME, else the host name, else "PC".
-std::string nome_pc(const plataforma::Sistema& sistema);
+using sistema::nome_pc;
 json::Valor estado_celular(Controlador& c);
 // fluxo: 0 output, 1 input.
 json::Valor estado_endpoint_celular(Controlador& c, int fluxo);

@@ -271,8 +271,8 @@ class Trabalhador {
       if (t - ultima_saudacao > silencio_maximo) return std::unexpected(std::string(erro_silencio));
 
       if (agora() - ultimo_estado >= intervalo_estado) {
-        auto r = c_.pedir_estado ? c_.pedir_estado()
-                                 : controlador::RespostaComando(std::unexpected(std::string(sem_estado)));
+        auto r =
+            c_.pedir_estado ? c_.pedir_estado() : mensagens::RespostaComando(std::unexpected(std::string(sem_estado)));
         if (!r) {
           publicar({{"detalhe", r.error()}});
           s_.relogio->dormir(std::chrono::nanoseconds(pausa_falha_estado));

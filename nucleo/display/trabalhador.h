@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "nucleo/controlador/mensagens.h"
 #include "nucleo/display/estado.h"
 #include "nucleo/display/mensagens.h"
+#include "nucleo/mensagens/mensagens.h"
 #include "nucleo/plataforma/serial.h"
 #include "nucleo/plataforma/sistema.h"
 
@@ -26,9 +26,9 @@ namespace display {
 // What the worker is handed: the shared record, the services (clock, serial
 // ports, files for the error log), and the controller's callbacks.
 struct Chamadas {
-  controlador::FuncaoEstadoDisplay pedir_estado;  // "get_display", at most 5 s
-  std::function<void()> avisar;                   // the status changed
-  controlador::FuncaoCapaDisplay pedir_capa;      // "get_capa_display", at most 5 s
+  mensagens::FuncaoEstadoDisplay pedir_estado;  // "get_display", at most 5 s
+  std::function<void()> avisar;                 // the status changed
+  mensagens::FuncaoCapaDisplay pedir_capa;      // "get_capa_display", at most 5 s
 };
 
 // The body of the thread "display-usb": runs executar, catching whatever

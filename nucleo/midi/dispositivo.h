@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "nucleo/comum/canal.h"
-#include "nucleo/controlador/mensagens.h"
+#include "nucleo/mensagens/mensagens.h"
 #include "nucleo/midi/conexao.h"
 #include "nucleo/plataforma/sistema.h"
 
 namespace midi {
 
-using controlador::EventoMidi;
+using mensagens::EventoMidi;
 
 // The sender the input callback posts through; it must outlive every open
 // input port (each open port keeps a reference).

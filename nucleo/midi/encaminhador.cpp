@@ -4,7 +4,7 @@
 
 namespace midi {
 
-void encaminhar_eventos(controlador::EncaminhadorMidi pontas, std::function<void()> acordar) {
+void encaminhar_eventos(EncaminhadorMidi pontas, std::function<void()> acordar) {
   try {
     while (auto item = pontas.de_dispositivo.receber()) {
       if (!pontas.para_fila.enviar(*item)) break;

@@ -4,13 +4,22 @@
 // in order, to the controller's MIDI queue and wakes the UI thread.
 #include <functional>
 
-#include "nucleo/controlador/estado.h"
+#include "nucleo/comum/canal.h"
+#include "nucleo/mensagens/mensagens.h"
 
 namespace midi {
+
+// The ends of the two MIDI channels that the forwarder thread joins: it
+// takes the items the MIDI threads send and moves them to the controller's
+// MIDI queue.
+struct EncaminhadorMidi {
+  comum::Receptor<mensagens::EventoMidi> de_dispositivo;
+  comum::Emissor<mensagens::EventoMidi> para_fila;
+};
 
 // Thread body. Ends once the input channel has no sender left and is empty,
 // or at the first item the controller's queue can no longer take. Every
 // forwarded item costs one call of `acordar` (which coalesces by itself).
-void encaminhar_eventos(controlador::EncaminhadorMidi pontas, std::function<void()> acordar);
+void encaminhar_eventos(EncaminhadorMidi pontas, std::function<void()> acordar);
 
 }  // namespace midi

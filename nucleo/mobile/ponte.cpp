@@ -37,7 +37,7 @@ json::Valor para_json(const CelularConfiavel& c) {
 }
 
 PonteCelular criar(plataforma::Sistema sistema, std::vector<CelularConfiavel> confiaveis,
-                   controlador::FuncaoComando comando, std::function<void()> avisar, OpcoesPonte opcoes) {
+                   mensagens::FuncaoComando comando, std::function<void()> avisar, OpcoesPonte opcoes) {
   PonteCelular p;
   p.estado = std::make_shared<EstadoPonte>();
   p.estado->confiaveis = std::move(confiaveis);

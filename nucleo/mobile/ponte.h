@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "nucleo/controlador/mensagens.h"
 #include "nucleo/json/escrita.h"
+#include "nucleo/mensagens/mensagens.h"
 #include "nucleo/plataforma/rede.h"
 #include "nucleo/plataforma/sistema.h"
 
@@ -86,7 +86,7 @@ using GeradorAleatorio = std::function<bool(std::span<uint8_t>)>;
 struct PonteCelular {
   std::shared_ptr<EstadoPonte> estado;
   // Runs a named command on the controller and waits at most 5 s.
-  controlador::FuncaoComando comando;
+  mensagens::FuncaoComando comando;
   // Posts the bridge-changed event on the controller's channel.
   std::shared_ptr<const std::function<void()>> avisar;
   // Incremented at every start, so that every start has its own generation.
@@ -97,7 +97,7 @@ struct PonteCelular {
 };
 
 PonteCelular criar(plataforma::Sistema sistema, std::vector<CelularConfiavel> confiaveis,
-                   controlador::FuncaoComando comando, std::function<void()> avisar, OpcoesPonte opcoes = {});
+                   mensagens::FuncaoComando comando, std::function<void()> avisar, OpcoesPonte opcoes = {});
 
 // Copies taken under the bridge's lock.
 std::vector<json::Valor> lista_confiaveis(EstadoPonte& estado);

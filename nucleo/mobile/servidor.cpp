@@ -8,10 +8,10 @@
 #include <thread>
 #include <utility>
 
-#include "nucleo/controlador/respostas.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/mobile/protocolo.h"
 #include "nucleo/mobile/sessao.h"
+#include "nucleo/sistema/computador.h"
 
 namespace mobile {
 
@@ -91,7 +91,7 @@ void parar_geracao(const PonteCelular& p, uint64_t g, std::optional<std::string>
 }
 
 void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> socket, uint64_t g) {
-  const auto resposta = json::compacto(json::Valor{{"name", controlador::nome_pc(p.sistema)},
+  const auto resposta = json::compacto(json::Valor{{"name", sistema::nome_pc(p.sistema)},
                                                    {"port", p.opcoes.servidor.porta},
                                                    {"pravex", true},
                                                    {"protocol", 3},

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "nucleo/comum/utf.h"
-#include "nucleo/controlador/pedidos.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/json/valores.h"
+#include "nucleo/mensagens/pedidos.h"
 #include "nucleo/mobile/protocolo.h"
 #include "nucleo/mobile/servidor.h"
 
@@ -46,8 +46,8 @@ constexpr std::string_view texto_sem_token = "Não foi possível criar a chave d
 
 void anotar(const PonteCelular& p, std::string_view m) { erros::anotar(p.sistema, m); }
 
-controlador::RespostaComando pedir(const PonteCelular& p, const std::string& nome, json::Valor params) {
-  if (!p.comando) return std::unexpected(std::string(controlador::sem_resposta));
+mensagens::RespostaComando pedir(const PonteCelular& p, const std::string& nome, json::Valor params) {
+  if (!p.comando) return std::unexpected(std::string(mensagens::sem_resposta));
   return p.comando(nome, std::move(params));
 }
 

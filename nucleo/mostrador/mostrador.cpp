@@ -6,7 +6,7 @@
 #include "nucleo/apps/nomes.h"
 #include "nucleo/audio/motor.h"
 #include "nucleo/comum/numeros.h"
-#include "nucleo/controlador/tempo.h"
+#include "nucleo/comum/tempo.h"
 #include "nucleo/graficos/tema.h"
 
 namespace mostrador {
@@ -22,29 +22,30 @@ Rgb rgb(graficos::Rgb8 c) { return {float(c[0]), float(c[1]), float(c[2])}; }
 
 }  // namespace
 
-bool deve_disparar(controlador::Controlador& c, std::string_view alvo) {
-  const json::Valor* ligado = json::membro(c.config, "mostrador");
+bool deve_disparar(const plataforma::Sistema& s, const json::Valor& config, double silencio_ate,
+                   std::string_view alvo) {
+  const json::Valor* ligado = json::membro(config, "mostrador");
   if (ligado && !json::verdadeiro(ligado)) return false;
   if (alvo == "nenhum") return false;
-  if (c.sistema.relogio && controlador::agora_relogio(*c.sistema.relogio) < c.silencio_mostrador_ate) return false;
-  if (c.sistema.processos) {
-    const auto frente = c.sistema.processos->processo_janela_frente();
-    if (frente && *frente == c.sistema.processos->processo_atual()) return false;
+  if (s.relogio && tempo::agora_relogio(*s.relogio) < silencio_ate) return false;
+  if (s.processos) {
+    const auto frente = s.processos->processo_janela_frente();
+    if (frente && *frente == s.processos->processo_atual()) return false;
   }
   return true;
 }
 
-EstadoMostrador estado(controlador::Controlador& c, const std::string& alvo, bool tem_valor, int32_t valor, bool mudo,
-                       float escala) {
+EstadoMostrador estado(const plataforma::Sistema& s, const json::Valor& config, audio::MotorAudio& motor,
+                       const std::string& alvo, bool tem_valor, int32_t valor, bool mudo, float escala) {
   EstadoMostrador e;
   e.tem_valor = tem_valor;
   e.valor = valor;
   e.mudo = mudo;
   e.escala = escala;
   e.nome = alvo;
-  if (alvo == "foco" && c.sistema.processos)
-    if (auto app = audio::app_em_foco(*c.sistema.processos)) e.nome = "app:" + *app;
-  if (e.nome.starts_with("app:")) e.caminho = apps::caminho_exe_alvo(c.config, c.motor, e.nome);
+  if (alvo == "foco" && s.processos)
+    if (auto app = audio::app_em_foco(*s.processos)) e.nome = "app:" + *app;
+  if (e.nome.starts_with("app:")) e.caminho = apps::caminho_exe_alvo(config, motor, e.nome);
   return e;
 }
 

@@ -7,22 +7,23 @@
 #include <string_view>
 #include <utility>
 
-#include "nucleo/controlador/estado.h"
+#include "nucleo/audio/motor.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/mostrador/desenho.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace mostrador {
 
 // Whether a request for this target shows anything now: the overlay is on
 // (a missing `mostrador` means on), the target is not "nenhum", the quiet
-// time after the MIDI controller connected is over and the window in front
-// is not one of this program's.
-bool deve_disparar(controlador::Controlador& c, std::string_view alvo);
+// time after the MIDI controller connected is over (`silencio_ate`, wall
+// clock) and the window in front is not one of this program's.
+bool deve_disparar(const plataforma::Sistema& s, const json::Valor& config, double silencio_ate, std::string_view alvo);
 
 // "foco" becomes "app:" and the application in front, when there is one;
 // an "app:" target carries its executable's path.
-EstadoMostrador estado(controlador::Controlador& c, const std::string& alvo, bool tem_valor, int32_t valor, bool mudo,
-                       float escala);
+EstadoMostrador estado(const plataforma::Sistema& s, const json::Valor& config, audio::MotorAudio& motor,
+                       const std::string& alvo, bool tem_valor, int32_t valor, bool mudo, float escala);
 EstiloMostrador estilo(const json::Valor& config);
 
 struct Retangulo {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "nucleo/controlador/estado.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace sistema {
 
@@ -17,8 +17,5 @@ bool ler_inicializacao(const plataforma::Sistema& s, std::string_view nome);
 // On: writes the entry for `programa` (false when its path is unknown or the
 // write fails). Off: removes it, true even when there was none.
 bool definir_inicializacao(const plataforma::Sistema& s, bool ligar, const std::optional<std::string>& programa);
-
-// The start-up check; acts only when `programa` runs from the installed folder.
-void verificar_autostart(controlador::Controlador& c, const std::optional<std::string>& programa);
 
 }  // namespace sistema

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <span>
 
-#include "nucleo/controlador/pedidos.h"
+#include "nucleo/mensagens/pedidos.h"
 
 namespace sistema {
 
@@ -140,7 +140,7 @@ bool BarraMiniaturas::adicionar(plataforma::BarraTarefas& barra) {
 bool BarraMiniaturas::atualizar(plataforma::BarraTarefas& barra, bool tem_midia, bool tocando, uint8_t microfone) {
   if (!instalada_) {
     instalada_ = barra.instalar([n = notificador_](uint32_t id) {
-      if (auto nome = nome_do_botao(id)) controlador::notificar(n, controlador::evento::BotaoBarra{*nome});
+      if (auto nome = nome_do_botao(id)) mensagens::notificar(n, mensagens::evento::BotaoBarra{*nome});
     });
     if (!instalada_) return false;
     // Drawn once: a later change of the taskbar's theme does not recolour them.

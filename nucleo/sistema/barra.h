@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "nucleo/controlador/mensagens.h"
 #include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/mensagens/mensagens.h"
 #include "nucleo/plataforma/barra_tarefas.h"
 #include "nucleo/plataforma/registro.h"
 
@@ -32,7 +32,7 @@ bool barra_clara(plataforma::Registro* registro);
 class BarraMiniaturas {
  public:
   // `registro` (may be null) tells the taskbar's theme when the icons are drawn.
-  explicit BarraMiniaturas(controlador::Notificador notificador, plataforma::Registro* registro = nullptr)
+  explicit BarraMiniaturas(mensagens::Notificador notificador, plataforma::Registro* registro = nullptr)
       : notificador_(std::move(notificador)), registro_(registro) {}
   // One run; returns whether the buttons are added (for the test hook).
   bool atualizar(plataforma::BarraTarefas& barra, bool tem_midia, bool tocando, uint8_t microfone);
@@ -40,7 +40,7 @@ class BarraMiniaturas {
   const std::vector<ImagemRgba>& icones() const { return icones_; }
 
  private:
-  controlador::Notificador notificador_;
+  mensagens::Notificador notificador_;
   plataforma::Registro* registro_ = nullptr;
   std::vector<ImagemRgba> icones_;
   bool instalada_ = false, adicionados_ = false;

@@ -96,7 +96,7 @@ class TrabalhadorDisplay {
     return false;
   }
 
-  void definir_resposta_estado(controlador::RespostaComando r) {
+  void definir_resposta_estado(mensagens::RespostaComando r) {
     std::lock_guard g(trava_);
     resposta_estado = std::move(r);
   }
@@ -112,7 +112,7 @@ class TrabalhadorDisplay {
  private:
   MaquinaTemporaria& m_;
   std::mutex trava_;
-  controlador::RespostaComando resposta_estado = json::Valor::object();
+  mensagens::RespostaComando resposta_estado = json::Valor::object();
   std::optional<json::Valor> resposta_capa;
   std::vector<json::Valor> historico_;
   std::thread thread_;

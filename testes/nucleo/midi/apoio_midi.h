@@ -15,14 +15,14 @@ namespace apoio {
 struct LinkMidi {
   std::shared_ptr<plataforma::simulada::MidiSimulado> portas = std::make_shared<plataforma::simulada::MidiSimulado>();
   std::shared_ptr<midi::ConexaoMidi> conexao = std::make_shared<midi::ConexaoMidi>();
-  comum::Emissor<controlador::EventoMidi> envio;
-  comum::Receptor<controlador::EventoMidi> recebidos;
+  comum::Emissor<mensagens::EventoMidi> envio;
+  comum::Receptor<mensagens::EventoMidi> recebidos;
   midi::InstanciaEntrada instancia;
   std::string dispositivo = "TinyUSB";
 
   LinkMidi() {
-    auto [tx, rx] = comum::canal<controlador::EventoMidi>();
-    instancia = std::make_shared<comum::Emissor<controlador::EventoMidi>>(tx);
+    auto [tx, rx] = comum::canal<mensagens::EventoMidi>();
+    instancia = std::make_shared<comum::Emissor<mensagens::EventoMidi>>(tx);
     envio = std::move(tx);
     recebidos = std::move(rx);
   }

@@ -67,7 +67,7 @@ TEST(ListarPortas, EmOrdemDeIdSemAsQueFalhamNaConsulta) {
 }
 
 TEST(CallbackEntrada, SoDadosDeslocados8BitsCortadosA32) {
-  auto [tx, rx] = comum::canal<controlador::EventoMidi>();
+  auto [tx, rx] = comum::canal<mensagens::EventoMidi>();
   struct Caso {
     uint32_t codigo;
     uint64_t p1;

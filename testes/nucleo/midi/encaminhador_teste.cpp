@@ -9,7 +9,7 @@
 
 namespace {
 
-using controlador::EventoMidi;
+using mensagens::EventoMidi;
 
 // The MIDI input channel of an apoio::LinkMidi joined to a controller queue
 // by the forwarder, as start-up wires them.
@@ -22,7 +22,7 @@ struct Cadeia {
   Cadeia() {
     auto [tx, rx] = comum::canal<EventoMidi>();
     fila = std::move(rx);
-    controlador::EncaminhadorMidi pontas{std::move(link.recebidos), std::move(tx)};
+    midi::EncaminhadorMidi pontas{std::move(link.recebidos), std::move(tx)};
     encaminhador = std::thread(midi::encaminhar_eventos, std::move(pontas), [this] { ++despertares; });
   }
   ~Cadeia() {
@@ -73,7 +73,7 @@ TEST(Encaminhador, TerminaNoProximoItemQuandoAFilaDoControladorSumiu) {
   auto [tx_entrada, rx_entrada] = comum::canal<EventoMidi>();
   auto [tx_fila, rx_fila] = comum::canal<EventoMidi>();
   std::atomic<int> despertares{0};
-  std::thread t(midi::encaminhar_eventos, controlador::EncaminhadorMidi{std::move(rx_entrada), std::move(tx_fila)},
+  std::thread t(midi::encaminhar_eventos, midi::EncaminhadorMidi{std::move(rx_entrada), std::move(tx_fila)},
                 [&] { ++despertares; });
   tx_entrada.enviar(EventoMidi{0x100});
   ASSERT_TRUE(apoio::ate([&] { return despertares.load() == 1; }));

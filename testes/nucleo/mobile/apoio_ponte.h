@@ -58,7 +58,7 @@ struct Controle {
   bool falhar_salvar = false;
   std::atomic<std::chrono::milliseconds> demora_volume{0ms};  // each "canal_volume" takes this long
 
-  controlador::RespostaComando responder(const std::string& nome, const Valor& params) {
+  mensagens::RespostaComando responder(const std::string& nome, const Valor& params) {
     {
       std::lock_guard g(trava);
       pedidos.emplace_back(nome, params);

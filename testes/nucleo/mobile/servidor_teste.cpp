@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "apoio_ponte.h"
+#include "nucleo/controlador/celular.h"
 #include "nucleo/controlador/estado.h"
-#include "nucleo/mobile/controle.h"
 #include "nucleo/mobile/sessao.h"
 
 namespace {
@@ -340,9 +340,7 @@ TEST(Controle, AlternarELigar) {
   auto [udp, tcp] = portas_livres(*c.sistema.rede);
   c.ponte.opcoes.descoberta = laco(udp);
   c.ponte.opcoes.servidor = laco(tcp);
-  c.ponte.comando = [](const std::string&, json::Valor) -> controlador::RespostaComando {
-    return json::Valor::object();
-  };
+  c.ponte.comando = [](const std::string&, json::Valor) -> mensagens::RespostaComando { return json::Valor::object(); };
   auto pin = [&] {
     std::lock_guard g(c.ponte.estado->trava);
     return c.ponte.estado->pin.value_or("");
@@ -350,7 +348,7 @@ TEST(Controle, AlternarELigar) {
 
   // A text is not "on": the button switches the setting on and opens the window.
   c.alterado = false;
-  mobile::ligar(c);
+  controlador::ligar_celular(c);
   EXPECT_EQ(c.config["mobile"], true);
   EXPECT_TRUE(c.alterado);
   EXPECT_NE(m.ler(arquivo_config).find("\"mobile\": true"), std::string::npos);
@@ -358,7 +356,7 @@ TEST(Controle, AlternarELigar) {
   EXPECT_EQ(primeiro.size(), 6u);
   // Pressed again with no phone: a new PIN and a new 30 s.
   m.maquina().relogio().avancar(10s);
-  mobile::ligar(c);
+  controlador::ligar_celular(c);
   EXPECT_EQ(c.ponte.estado->prazo_procura->segundos, 40u);
 
   // Pressed with a phone connected: nothing.
@@ -368,12 +366,12 @@ TEST(Controle, AlternarELigar) {
   ASSERT_EQ(fone.ler_json()->at("paired"), true);
   ASSERT_TRUE(fone.ler_json());
   EXPECT_TRUE(mobile::texto_estado(c.ponte));
-  mobile::ligar(c);
+  controlador::ligar_celular(c);
   EXPECT_EQ(pin(), "");  // the pairing closed the window and nothing reopened it
 
   // The switch turns it all off and drops the phone.
   c.alterado = false;
-  mobile::alternar(c);
+  controlador::alternar_celular(c);
   EXPECT_EQ(c.config["mobile"], false);
   EXPECT_TRUE(c.alterado);
   EXPECT_TRUE(fone.fechada());

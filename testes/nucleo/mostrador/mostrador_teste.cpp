@@ -67,39 +67,41 @@ class Disparo : public testing::Test {
 };
 
 TEST_F(Disparo, CondicoesDoGatilho) {
-  EXPECT_TRUE(mostrador::deve_disparar(c, "master")) << "a missing `mostrador` means on";
-  EXPECT_FALSE(mostrador::deve_disparar(c, "nenhum"));
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"))
+      << "a missing `mostrador` means on";
+  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "nenhum"));
   for (const Valor& v : {Valor(false), Valor(0), Valor(""), Valor(nullptr)}) {
     c.config["mostrador"] = v;
-    EXPECT_FALSE(mostrador::deve_disparar(c, "master")) << json::compacto(v);
+    EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"))
+        << json::compacto(v);
   }
   c.config["mostrador"] = true;
-  EXPECT_TRUE(mostrador::deve_disparar(c, "master"));
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"));
 
   // Quiet for 2 s after the MIDI controller connected.
   c.silencio_mostrador_ate = controlador::agora_relogio(*c.sistema.relogio) + 2;
-  EXPECT_FALSE(mostrador::deve_disparar(c, "master"));
+  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"));
   m.maquina().relogio().avancar(std::chrono::milliseconds(2001));
-  EXPECT_TRUE(mostrador::deve_disparar(c, "master"));
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"));
 
   // This program's own window in front.
   m.maquina().processos().definir_frente(m.maquina().processos().processo_atual());
-  EXPECT_FALSE(mostrador::deve_disparar(c, "master"));
+  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"));
   m.maquina().processos().definir_frente(77);
-  EXPECT_TRUE(mostrador::deve_disparar(c, "master"));
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"));
 }
 
 TEST_F(Disparo, FocoViraOAppDaFrente) {
   m.maquina().processos().adicionar(77, "C:\\Jogos\\jogo.exe");
   m.maquina().processos().definir_frente(77);
-  const mostrador::EstadoMostrador e = mostrador::estado(c, "foco", true, 90, false, 1.25f);
+  const mostrador::EstadoMostrador e = mostrador::estado(c.sistema, c.config, c.motor, "foco", true, 90, false, 1.25f);
   EXPECT_EQ(e.nome, "app:jogo.exe");
   EXPECT_TRUE(e.tem_valor);
   EXPECT_EQ(e.valor, 90);
   EXPECT_FLOAT_EQ(e.escala, 1.25f);
   m.maquina().processos().definir_frente(std::nullopt);
-  EXPECT_EQ(mostrador::estado(c, "foco", false, 0, true, 1).nome, "foco");
-  EXPECT_EQ(mostrador::estado(c, "mic", false, 0, true, 1).caminho, std::nullopt);
+  EXPECT_EQ(mostrador::estado(c.sistema, c.config, c.motor, "foco", false, 0, true, 1).nome, "foco");
+  EXPECT_EQ(mostrador::estado(c.sistema, c.config, c.motor, "mic", false, 0, true, 1).caminho, std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/autostart.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/sistema/autostart.h"
 #include "testes/apoio/maquina_temporaria.h"
@@ -47,7 +48,7 @@ TEST(Autostart, VerificacaoNaPartida) {
     config::Configuracao cfg = config::Configuracao::object();
     if (caso.flag) cfg["autostart_padrao_aplicado"] = *caso.flag;
     auto c = std::move(controlador::montar(m.sistema(), cfg, [] {}).controlador);
-    sistema::verificar_autostart(c, std::string(programa));
+    controlador::verificar_autostart(c, std::string(programa));
     const auto entradas = ini.entradas();
     const auto it = entradas.find("PRAVEX");
     EXPECT_EQ(it == entradas.end() ? std::nullopt : std::optional<std::string>(it->second), caso.depois);

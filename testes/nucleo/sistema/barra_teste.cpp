@@ -26,9 +26,9 @@ TEST(BarraTarefas, Botoes) {
 
 TEST(BarraTarefas, InstalaAdicionaEAtualizaSoQuandoMuda) {
   BarraTarefasSimulada b;
-  auto [tx, rx] = comum::canal<controlador::EventoControlador>();
+  auto [tx, rx] = comum::canal<mensagens::EventoControlador>();
   int acordadas = 0;
-  controlador::Notificador n{tx, std::make_shared<const std::function<void()>>([&] { ++acordadas; })};
+  mensagens::Notificador n{tx, std::make_shared<const std::function<void()>>([&] { ++acordadas; })};
   sistema::BarraMiniaturas barra(n);
   b.definir_janela_existe(false);
   EXPECT_FALSE(barra.atualizar(b, true, false, 0));  // no window yet: tried again later
@@ -56,7 +56,7 @@ TEST(BarraTarefas, InstalaAdicionaEAtualizaSoQuandoMuda) {
   b.clicar(7404);  // not ours
   b.clicar(7403);
   std::vector<std::string> nomes;
-  while (auto e = rx.tentar_receber()) nomes.push_back(std::get<controlador::evento::BotaoBarra>(*e).texto);
+  while (auto e = rx.tentar_receber()) nomes.push_back(std::get<mensagens::evento::BotaoBarra>(*e).texto);
   EXPECT_EQ(nomes, (std::vector<std::string>{"tocar", "microfone"}));
   EXPECT_EQ(acordadas, 2);
 }
@@ -111,8 +111,8 @@ TEST(IconesBarra, DesenhadosNaInstalacaoPeloTemaDaBarra) {
       reg.definir(plataforma::RaizRegistro::usuario_atual, chave,
                   {"SystemUsesLightTheme", plataforma::reg_dword, {static_cast<uint8_t>(*valor), 0, 0, 0}});
     BarraTarefasSimulada b;
-    auto [tx, rx] = comum::canal<controlador::EventoControlador>();
-    controlador::Notificador n{tx, std::make_shared<const std::function<void()>>([] {})};
+    auto [tx, rx] = comum::canal<mensagens::EventoControlador>();
+    mensagens::Notificador n{tx, std::make_shared<const std::function<void()>>([] {})};
     sistema::BarraMiniaturas barra(n, &reg);
     EXPECT_TRUE(barra.icones().empty());
     barra.atualizar(b, false, false, 2);

@@ -1,9 +1,9 @@
-#include "nucleo/controlador/pedidos.h"
+#include "nucleo/mensagens/pedidos.h"
 
 #include <chrono>
 #include <utility>
 
-namespace controlador {
+namespace mensagens {
 
 namespace {
 constexpr std::chrono::seconds prazo_pedido{5};
@@ -43,4 +43,4 @@ FuncaoCapaDisplay callback_capa_display(Notificador n, std::shared_ptr<plataform
   };
 }
 
-}  // namespace controlador
+}  // namespace mensagens
