@@ -84,8 +84,8 @@ void conectar_chamadas(app::janela::ChamadasGlobais& chamadas) {
   chamadas.registrar_cartao_arredondado(criar_cartao_arredondado());
 }
 
-app::main::DesenhosTema desenhos_tema() {
-  app::main::DesenhosTema d;
+app::vinculo::DesenhosTema desenhos_tema() {
+  app::vinculo::DesenhosTema d;
   d.cartao_mascarado = [](int32_t largura, int32_t altura, int32_t raio, int32_t margem, uint8_t tema) {
     return cartao(limitar_cartao(largura, altura, raio, margem), tema);
   };

@@ -9,7 +9,7 @@
 namespace app::janela {
 class ChamadasGlobais;
 }
-namespace app::main {
+namespace app::vinculo {
 struct DesenhosTema;
 }
 
@@ -34,6 +34,6 @@ void conectar_chamadas(app::janela::ChamadasGlobais& chamadas);
 // The home page's and the window handlers' theme pictures drawn here: the
 // masked card, the sidebar's selection card, the round button and the empty
 // grid cell (the chart palette and the theme index keep their fallbacks).
-app::main::DesenhosTema desenhos_tema();
+app::vinculo::DesenhosTema desenhos_tema();
 
 }  // namespace graficos

@@ -110,7 +110,7 @@ void desenhar_imagens(Janela& a, uint8_t tema) {
 
 }  // namespace
 
-void aplicar_tema(app::main::EstadoTela& tela, const json::Valor& config) {
+void aplicar_tema(app::vinculo::EstadoTela& tela, const json::Valor& config) {
   const json::Valor* v = json::membro(config, "tema");
   const uint8_t tema = indice_tema(v && v->is_string() ? v->get_ref<const std::string&>() : std::string("pravex"));
   if (tema == tela.tipo_tema) return;
@@ -127,17 +127,17 @@ void aplicar_tema(app::main::EstadoTela& tela, const json::Valor& config) {
   tela.cache_aneis.imagens.clear();
 }
 
-void redesenhar_barra_lateral(app::main::EstadoTela& tela) {
+void redesenhar_barra_lateral(app::vinculo::EstadoTela& tela) {
   if (!tela.raiz) return;
   const uint8_t tema = tela.tipo_tema <= tema_claro ? tela.tipo_tema : tema_pravex;
   tela.raiz->definir_imagem_tema(imagem(desenhar_cartao_lateral(largura_cartao_lateral(tela), tema)));
 }
 
-uint32_t largura_cartao_lateral(const app::main::EstadoTela& tela) {
+uint32_t largura_cartao_lateral(const app::vinculo::EstadoTela& tela) {
   return tela.raiz && tela.raiz->largura_menu() < 100 ? 48 : 188;
 }
 
-app::janela::Imagem desenhar_anel_volume(app::main::EstadoTela& tela, uint32_t tamanho, int32_t nivel, bool vivo,
+app::janela::Imagem desenhar_anel_volume(app::vinculo::EstadoTela& tela, uint32_t tamanho, int32_t nivel, bool vivo,
                                          bool mudo, std::optional<int32_t> pot) {
   tamanho = std::min(tamanho, tamanho_maximo_anel);
   if (tamanho == 0) return nullptr;

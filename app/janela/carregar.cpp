@@ -5,7 +5,7 @@
 
 Q_IMPORT_QML_PLUGIN(PravexPlugin)
 
-namespace app {
+namespace app::janela {
 
 void preparar_motor(QQmlEngine& motor) {
   // Qt 6.4 does not look for compiled-in modules there by itself (6.5 does).
@@ -29,4 +29,4 @@ std::expected<std::unique_ptr<QQuickWindow>, std::string> carregar_janela(QQmlEn
   return std::unique_ptr<QQuickWindow>(janela);
 }
 
-}  // namespace app
+}  // namespace app::janela

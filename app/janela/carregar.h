@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace app {
+namespace app::janela {
 
 // The main window's markup inside the compiled module.
 inline const QUrl url_janela_principal{QStringLiteral("qrc:/qt/qml/Pravex/janela.qml")};
@@ -21,4 +21,4 @@ void preparar_motor(QQmlEngine& motor);
 std::expected<std::unique_ptr<QQuickWindow>, std::string> carregar_janela(QQmlEngine& motor, QQmlContext& contexto,
                                                                           const QUrl& url);
 
-}  // namespace app
+}  // namespace app::janela

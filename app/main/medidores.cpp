@@ -31,7 +31,7 @@ janela::Imagem copia(const vu::MedidorVu& m) { return std::make_shared<const Ima
 
 double nivel_pico(double pico) { return vu::nivel_medidor_microfone(pico, false); }
 
-void medidor_microfone(EstadoTela& t, Controlador& c) {
+void medidor_microfone(vinculo::EstadoTela& t, Controlador& c) {
   if (!t.medidor_microfone) return;
   const auto vm = audio::ler_volume_endpoint(c.motor.vol_entrada);
   const double nivel = vm.mudo != 0 ? 0.0 : nivel_pico(audio::nivel_pico_alvo(c.motor, "mic", std::nullopt));
@@ -51,7 +51,7 @@ double ganho(Controlador& c, const std::string& alvo, std::optional<int32_t> val
   return valor ? *valor / 127.0 : 1.0;
 }
 
-void medidores_canais(ContextoMedidores& ctx, EstadoTela& t, Controlador& c) {
+void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlador& c) {
   const double agora = controlador::agora_mono(*c.sistema.relogio);
   struct Canal {
     std::string alvo;
@@ -94,7 +94,7 @@ void medidores_canais(ContextoMedidores& ctx, EstadoTela& t, Controlador& c) {
   }
 }
 
-void medidor_midia(ContextoMedidores& ctx, EstadoTela& t, Controlador& c) {
+void medidor_midia(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlador& c) {
   if (!t.tem_cartao_midia) return;
   const std::pair<int32_t, int32_t> cartao{t.largura_cartao_midia, t.altura_cartao_midia};
   plataforma::Relogio& relogio = *c.sistema.relogio;
@@ -147,7 +147,7 @@ double topo_medidor_midia(double altura_cartao) {
   return sobra > 0 ? topo_midia + sobra / 2 : topo_midia;
 }
 
-bool medidores_em_uso(const ContextoMedidores& ctx, const EstadoTela& t, const controlador::Controlador& c) {
+bool medidores_em_uso(const ContextoMedidores& ctx, const vinculo::EstadoTela& t, const controlador::Controlador& c) {
   if (!t.raiz) return false;
   const int pagina = t.raiz->pagina();
   if (pagina == pagina_ajustes) return t.raiz->aba_ajustes() == aba_widget && t.raiz->subaba_letra() == subaba_widget;

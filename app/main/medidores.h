@@ -15,14 +15,14 @@ namespace app::main {
 
 struct ContextoMedidores {
   std::shared_ptr<EstadoApp> estado;
-  std::shared_ptr<CelulaTela> tela;
+  std::shared_ptr<vinculo::CelulaTela> tela;
   std::function<bool()> janela_mostrada;
   std::function<void()> parar;  // stops the meters timer
   // The channel list's rows: how many, and row m's meter picture.
-  std::function<std::size_t(const EstadoTela&)> linhas_canais;
-  std::function<void(EstadoTela&, std::size_t, janela::Imagem)> imagem_linha;
+  std::function<std::size_t(const vinculo::EstadoTela&)> linhas_canais;
+  std::function<void(vinculo::EstadoTela&, std::size_t, janela::Imagem)> imagem_linha;
   // Draws one frame of the widget preview (the widget's render engine).
-  std::function<void(EstadoTela&, controlador::Controlador&)> desenhar_previa;
+  std::function<void(vinculo::EstadoTela&, controlador::Controlador&)> desenhar_previa;
   // The Mídia card size (logical pixels) the media meter was made for.
   std::optional<std::pair<int32_t, int32_t>> cartao_medidor_midia;
 };
@@ -34,7 +34,7 @@ void atualizar_medidores(ContextoMedidores& ctx);
 // Whether the page in view has something the timer animates: the widget
 // preview's sub-tab, or, with the meters on, the microphone's meter, the
 // channel rows or the Mídia card.
-bool medidores_em_uso(const ContextoMedidores& ctx, const EstadoTela& t, const controlador::Controlador& c);
+bool medidores_em_uso(const ContextoMedidores& ctx, const vinculo::EstadoTela& t, const controlador::Controlador& c);
 
 // Updates the running mean and gives the shown level: a channel above its
 // average shows up to 25% above its level, a steady one about 55% of it.

@@ -69,7 +69,8 @@ void registrar_atalhos_iniciais(controlador::Controlador& c) {
   controlador::registrar_atalhos_macros(c);
 }
 
-void preparar_tela(EstadoTela& t, janela::Raiz* raiz, janela::Aparencia* aparencia, const plataforma::Sistema& s) {
+void preparar_tela(vinculo::EstadoTela& t, janela::Raiz* raiz, janela::Aparencia* aparencia,
+                   const plataforma::Sistema& s) {
   t.raiz = raiz;
   t.aparencia = aparencia;
   t.tipo_tema = 255;  // none yet: the first application always runs

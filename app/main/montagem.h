@@ -32,6 +32,7 @@ void registrar_atalhos_iniciais(controlador::Controlador& c);
 
 // The window state before any theme: the root and appearance, the
 // microphone's compact 220 x 50 meter and the spectrum capture.
-void preparar_tela(EstadoTela& t, janela::Raiz* raiz, janela::Aparencia* aparencia, const plataforma::Sistema& s);
+void preparar_tela(vinculo::EstadoTela& t, janela::Raiz* raiz, janela::Aparencia* aparencia,
+                   const plataforma::Sistema& s);
 
 }  // namespace app::main

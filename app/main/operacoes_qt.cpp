@@ -64,7 +64,7 @@ float OperacoesQt::fator_escala() { return static_cast<float>(janela_.fator_esca
 
 void OperacoesQt::definir_zoom(double zoom) { janela_.definir_zoom(zoom); }
 
-AreaTrabalho OperacoesQt::area_de_trabalho() {
+vinculo::AreaTrabalho OperacoesQt::area_de_trabalho() {
   QQuickWindow& w = janela_.janela();
   QScreen* tela = w.screen();
   if (!tela) return {};

@@ -7,7 +7,7 @@
 
 namespace app::main {
 
-class OperacoesQt final : public OperacoesJanela {
+class OperacoesQt final : public vinculo::OperacoesJanela {
  public:
   explicit OperacoesQt(janela::JanelaPrincipal& janela) : janela_(janela) {}
   bool mostrada() override;
@@ -25,7 +25,7 @@ class OperacoesQt final : public OperacoesJanela {
   float fator_escala() override;
   void definir_zoom(double zoom) override;
   // QScreen::availableGeometry of the window's screen, in physical pixels.
-  AreaTrabalho area_de_trabalho() override;
+  vinculo::AreaTrabalho area_de_trabalho() override;
 
  private:
   // After the system loop has returned, no control may stay hovered or pressed.

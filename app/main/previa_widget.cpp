@@ -176,7 +176,7 @@ std::string linha_letra_previa(const json::Valor& letra) {
   return caixa && caixa->is_boolean() && caixa->get<bool>() ? utf::maiusculas(amostra) : amostra;
 }
 
-void quadro_previa(EstadoTela& tela, controlador::Controlador& c, const DesenharPrevia& desenhar,
+void quadro_previa(vinculo::EstadoTela& tela, controlador::Controlador& c, const DesenharPrevia& desenhar,
                    double largura_disponivel) {
   if (previa_travada().load() && tela.previa && tela.previa->ajustes) return;
   plataforma::Relogio& relogio = *c.sistema.relogio;

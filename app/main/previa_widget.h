@@ -20,9 +20,11 @@ namespace controlador {
 struct Controlador;
 }
 
-namespace app::main {
-
+namespace app::vinculo {
 struct EstadoTela;
+}
+
+namespace app::main {
 
 // widget.json and letra.json as the preview reads them: objects holding
 // every key of their tables, each of its type.
@@ -89,7 +91,7 @@ std::optional<janela::Estrutura> desenhar_previa_widget(const QuadroPrevia& q);
 
 // One frame: after a stall the preview stands still until a setting change
 // clears its cached settings; a frame over 300 ms stalls it (one log line).
-void quadro_previa(EstadoTela& tela, controlador::Controlador& c, const DesenharPrevia& desenhar,
+void quadro_previa(vinculo::EstadoTela& tela, controlador::Controlador& c, const DesenharPrevia& desenhar,
                    double largura_disponivel);
 
 }  // namespace app::main

@@ -115,7 +115,7 @@ std::optional<std::string> texto_env(const plataforma::Ambiente& a, const char* 
 // the real function in.
 struct Ganchos {
   // main::atualizar_tela: copies the controller's whole state into the window.
-  std::function<void(EstadoTela&, Controlador&)> atualizar_tela;
+  std::function<void(vinculo::EstadoTela&, Controlador&)> atualizar_tela;
   // mostrador::disparar.
   std::function<void(const mostrador::ContextoMostrador&, Controlador&, const std::string& alvo,
                      std::optional<int32_t> valor, bool mudo, double escala)>
@@ -124,14 +124,14 @@ struct Ganchos {
   AbrirModoView abrir_modo_view;
   // The widget render engine's drawing of the settings-page preview.
   DesenharPrevia desenhar_previa;
-  // main::definir_valor_canal_ui, the binding layer's channel value handler.
+  // vinculo::definir_valor_canal_ui, the binding layer's channel value handler.
   std::function<void(int32_t, int64_t)> definir_valor_canal;
 };
 
 // The window side of the main tick.
 class InterfaceQt final : public InterfacePasso {
  public:
-  InterfaceQt(janela::JanelaPrincipal& j, std::shared_ptr<EstadoApp> estado, std::shared_ptr<CelulaTela> tela,
+  InterfaceQt(janela::JanelaPrincipal& j, std::shared_ptr<EstadoApp> estado, std::shared_ptr<vinculo::CelulaTela> tela,
               std::unique_ptr<Bandeja>& bandeja, const Ganchos& ganchos)
       : janela_(j), estado_(std::move(estado)), tela_(std::move(tela)), bandeja_(bandeja), ganchos_(ganchos) {
     timer_passo_.setSingleShot(true);
@@ -205,13 +205,13 @@ class InterfaceQt final : public InterfacePasso {
 
   QTimer timer_passo_, timer_aparar_, timer_medidores_;
   std::function<void()> reiniciar_;
-  std::function<bool(const EstadoTela&, const Controlador&)> medidores_em_uso_;
+  std::function<bool(const vinculo::EstadoTela&, const Controlador&)> medidores_em_uso_;
   bool mostrada_antes_ = false;
 
  private:
   janela::JanelaPrincipal& janela_;
   std::shared_ptr<EstadoApp> estado_;
-  std::shared_ptr<CelulaTela> tela_;
+  std::shared_ptr<vinculo::CelulaTela> tela_;
   std::unique_ptr<Bandeja>& bandeja_;
   const Ganchos& ganchos_;
   struct TimerDaJanela {
@@ -349,7 +349,7 @@ int principal(int argc, char** argv) {
   OperacoesQt operacoes(jan);
 
   // 10. The window state, no theme applied yet.
-  auto tela = std::make_shared<CelulaTela>();
+  auto tela = std::make_shared<vinculo::CelulaTela>();
   preparar_tela(*tela->emprestar_mut(), &raiz, &jan.global_aparencia(), sistema);
 
   // 11-13. The configuration, noting a first run.
@@ -391,7 +391,7 @@ int principal(int argc, char** argv) {
 
   // What other parts of the program provide, before the objects below copy them.
   Ganchos ganchos;
-  ganchos.atualizar_tela = [](EstadoTela& t, Controlador& c) { atualizar_tela(t, c); };
+  ganchos.atualizar_tela = [](vinculo::EstadoTela& t, Controlador& c) { atualizar_tela(t, c); };
   ganchos.disparar_mostrador = [](const mostrador::ContextoMostrador& m, Controlador& c, const std::string& alvo,
                                   std::optional<int32_t> valor, bool mudo, double escala) {
     mostrador::ContextoMostrador contexto = m;
@@ -454,13 +454,13 @@ int principal(int argc, char** argv) {
   medidores.tela = tela;
   medidores.janela_mostrada = [&jan] { return jan.mostrada(); };
   medidores.parar = [&ui] { ui.timer_medidores_.stop(); };
-  medidores.linhas_canais = &numero_linhas_canal;
-  medidores.imagem_linha = &definir_vu_linha;
-  medidores.desenhar_previa = [&jan, &ganchos](EstadoTela& t, Controlador& c) {
+  medidores.linhas_canais = &vinculo::numero_linhas_canal;
+  medidores.imagem_linha = &vinculo::definir_vu_linha;
+  medidores.desenhar_previa = [&jan, &ganchos](vinculo::EstadoTela& t, Controlador& c) {
     quadro_previa(t, c, ganchos.desenhar_previa, largura_previa(jan));
   };
   QObject::connect(&ui.timer_medidores_, &QTimer::timeout, [&medidores] { atualizar_medidores(medidores); });
-  ui.medidores_em_uso_ = [&medidores](const EstadoTela& t, const Controlador& c) {
+  ui.medidores_em_uso_ = [&medidores](const vinculo::EstadoTela& t, const Controlador& c) {
     return medidores_em_uso(medidores, t, c);
   };
   // Five seconds after the window was hidden (or the View closed), the scene
@@ -492,7 +492,7 @@ int principal(int argc, char** argv) {
   timer_roda.ao_expirar([&roda] { passo_suavizacao(roda); });
 
   // What every callback handler of the window holds.
-  ContextoUi contexto_ui;
+  vinculo::ContextoUi contexto_ui;
   contexto_ui.estado = estado;
   contexto_ui.tela = tela;
   contexto_ui.atualizar = passo;
@@ -516,7 +516,9 @@ int principal(int argc, char** argv) {
     (*passo)();
   });
 
-  roda.definir_valor_canal = [&contexto_ui](int32_t i, int64_t v) { definir_valor_canal_ui(contexto_ui, i, v); };
+  roda.definir_valor_canal = [&contexto_ui](int32_t i, int64_t v) {
+    vinculo::definir_valor_canal_ui(contexto_ui, i, v);
+  };
 
   // The hooks of the window's handlers into the other parts of the program.
   {
@@ -561,15 +563,16 @@ int principal(int argc, char** argv) {
   };
   contexto_ui.ajustes.modo_view_aberto = [] { return ::modo_view::view_rodando(); };
   contexto_ui.ajustes.recarregar_modo_view = [&modo_view] { modo_view::ajuste_alterado(*modo_view.instancia); };
-  contexto_ui.ajustes.previa_mostrador = [](Controlador& c, EstadoTela& t, const std::string& alvo, int32_t valor,
-                                            double escala) {
+  contexto_ui.ajustes.previa_mostrador = [](Controlador& c, vinculo::EstadoTela& t, const std::string& alvo,
+                                            int32_t valor, double escala) {
     const auto e =
         mostrador::estado(c.sistema, c.config, c.motor, alvo, true, valor, false, static_cast<float>(escala));
     mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo(c.config));
   };
-  contexto_ui.ajustes.preencher_seletor = [](EstadoTela& t, Controlador& c, std::vector<EntradaSeletor> entradas,
-                                             const std::string& atual, bool icones) {
-    std::vector<EntradaEscolha> e;
+  contexto_ui.ajustes.preencher_seletor = [](vinculo::EstadoTela& t, Controlador& c,
+                                             std::vector<vinculo::EntradaSeletor> entradas, const std::string& atual,
+                                             bool icones) {
+    std::vector<vinculo::EntradaEscolha> e;
     e.reserve(entradas.size());
     for (auto& x : entradas) e.push_back({std::move(x.valor), std::move(x.texto)});
     preencher_seletor(t, c, std::move(e), atual, icones);
@@ -580,9 +583,9 @@ int principal(int argc, char** argv) {
   // callbacks above where they connect the same ones; the refresh side
   // goes first, since the other handlers copy the context it fills.
   graficos::conectar_chamadas(*jan.globais().chamadas);
-  conectar_chamadas_atualizar(raiz, contexto_ui);
-  conectar_chamadas(raiz, contexto_ui);
-  conectar_chamadas_ajustes(raiz, contexto_ui);
+  vinculo::conectar_chamadas_atualizar(raiz, contexto_ui);
+  vinculo::conectar_chamadas(raiz, contexto_ui);
+  vinculo::conectar_chamadas_ajustes(raiz, contexto_ui);
 
   // 44. The View-mode test hook.
   std::vector<std::unique_ptr<QTimer>> ganchos_teste;
@@ -597,7 +600,7 @@ int principal(int argc, char** argv) {
 
   // 47. The system's close request: hidden with a tray; without one the
   // program ends, after the controller's shutdown has run.
-  jan.ao_pedido_fechar([&contexto_ui] { return pedido_fechar(contexto_ui); });
+  jan.ao_pedido_fechar([&contexto_ui] { return vinculo::pedido_fechar(contexto_ui); });
 
   // 48. Autostart.
   if (!teste) controlador::verificar_autostart(*estado->emprestar_mut(), caminho_programa());

@@ -15,7 +15,7 @@ namespace app::main {
 struct ContextoRoda {
   std::shared_ptr<EstadoApp> estado;
   std::function<void()> atualizar;  // the main tick
-  // The binding layer's main::definir_valor_canal_ui: a channel (0..3 fixed,
+  // The binding layer's vinculo::definir_valor_canal_ui: a channel (0..3 fixed,
   // 4 and more extra) takes the value and runs the main tick itself.
   std::function<void(int32_t indice, int64_t valor)> definir_valor_canal;
   TimerUi* suavizacao = nullptr;  // repeated, 16 ms

@@ -75,7 +75,7 @@ using AbrirModoView = std::function<std::shared_ptr<void>(std::shared_ptr<Estado
 struct ContextoModoView {
   controlador::Notificador notificador;
   std::shared_ptr<EstadoApp> estado;
-  std::shared_ptr<CelulaTela> tela;
+  std::shared_ptr<vinculo::CelulaTela> tela;
   std::function<void()> reiniciar_widget;
   std::function<void()> rodar_passo_agora;
   // Queues a job for after the current event (a zero-delay single shot).

@@ -45,7 +45,7 @@ std::expected<std::shared_ptr<JanelaModoViewQt>, std::string> JanelaModoViewQt::
   if (auto f = janela::registrar_fontes(); !f) return std::unexpected(f.error());
   std::shared_ptr<JanelaModoViewQt> j(new JanelaModoViewQt);
   j->globais_ = std::make_unique<janela::GlobaisJanela>(motor);
-  auto janela = carregar_janela(motor, *j->globais_->contexto, url_modo_view);
+  auto janela = janela::carregar_janela(motor, *j->globais_->contexto, url_modo_view);
   if (!janela) return std::unexpected(janela.error());
   j->janela_ = std::move(*janela);
   j->janela_->setIcon(QIcon(QStringLiteral(":/qt/qml/Pravex/imagens/icone_janela.png")));

@@ -17,7 +17,7 @@ namespace controlador {
 struct Controlador;
 }
 
-namespace app::main {
+namespace app::vinculo {
 
 struct EstadoTela;
 
@@ -37,7 +37,7 @@ struct GanchosAjustes {
   // configuration and mostrador::mostrar with the overlay's resources.
   std::function<void(controlador::Controlador&, EstadoTela&, const std::string& alvo, int32_t valor, double escala)>
       previa_mostrador;
-  // main::preencher_seletor (entries, current value, icons flag).
+  // preencher_seletor (entries, current value, icons flag).
   std::function<void(EstadoTela&, controlador::Controlador&, std::vector<EntradaSeletor>, const std::string& atual,
                      bool icones)>
       preencher_seletor;
@@ -47,4 +47,4 @@ struct GanchosAjustes {
   std::shared_ptr<Temporizador> temporizador_captura;
 };
 
-}  // namespace app::main
+}  // namespace app::vinculo

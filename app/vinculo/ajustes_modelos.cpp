@@ -6,7 +6,7 @@
 
 #include "app/janela/conversao.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -164,4 +164,4 @@ std::shared_ptr<ModeloSecoesAjuste> reconciliar_secoes(std::shared_ptr<janela::M
   return m;
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -10,7 +10,7 @@
 #include "app/janela/modelo_linhas.h"
 #include "nucleo/ajustes/linhas.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 using ModeloOpcoesAjuste = janela::ModeloLinhas<ajustes::OpcaoAjuste>;
 using ModeloCoresAjuste = janela::ModeloLinhas<ajustes::CorAjuste>;
@@ -43,4 +43,4 @@ std::shared_ptr<ModeloSecoesAjuste> novo_modelo_secoes(const std::vector<ajustes
 std::shared_ptr<ModeloSecoesAjuste> reconciliar_secoes(std::shared_ptr<janela::ModeloLista> atual,
                                                        const std::vector<ajustes::SecaoAjustes>& novas);
 
-}  // namespace app::main
+}  // namespace app::vinculo

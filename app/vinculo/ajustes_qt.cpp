@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
-namespace app::main {
+namespace app::vinculo {
 
 EstadoTeclasQt::EstadoTeclasQt() {
   if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
@@ -110,4 +110,4 @@ std::string EstadoTeclasQt::nome(uint16_t vk) {
   return QKeySequence(it->second).toString(QKeySequence::NativeText).toStdString();
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

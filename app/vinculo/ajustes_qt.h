@@ -10,7 +10,7 @@
 
 #include "app/vinculo/ajustes_ganchos.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 class EstadoTeclasQt final : public QObject, public plataforma::EstadoTeclas {
  public:
@@ -31,4 +31,4 @@ class EstadoTeclasQt final : public QObject, public plataforma::EstadoTeclas {
   std::map<uint16_t, int> tecla_qt_;  // the Qt key last seen for a code, for its name
 };
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -10,7 +10,7 @@
 #include "nucleo/comum/utf.h"
 #include "nucleo/json/valores.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -53,4 +53,4 @@ void atualizar_ajustes(EstadoTela& tela, controlador::Controlador& c) {
   previa_letra(raiz, c);
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

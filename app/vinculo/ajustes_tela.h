@@ -3,8 +3,8 @@
 #include "app/vinculo/estado_tela.h"
 #include "nucleo/controlador/estado.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 void atualizar_ajustes(EstadoTela& tela, controlador::Controlador& c);
 
-}  // namespace app::main
+}  // namespace app::vinculo

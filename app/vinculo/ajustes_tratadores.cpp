@@ -18,7 +18,7 @@
 #include "nucleo/json/valores.h"
 #include "nucleo/sistema/autostart.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -335,4 +335,4 @@ void conectar_chamadas_ajustes(janela::Raiz& raiz, ContextoUi& ctx) {
   };
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

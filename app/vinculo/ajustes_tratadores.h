@@ -8,7 +8,7 @@
 #include "app/janela/raiz.h"
 #include "app/vinculo/contexto_ui.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 void ajuste_alterado(ContextoUi& ctx, const std::string& chave, const std::string& valor);
 void restaurar_ajuste(ContextoUi& ctx, const std::string& chave);
@@ -29,4 +29,4 @@ std::string parte_canto_ou_meio(const std::optional<std::string>& letra);
 // must outlive the window.
 void conectar_chamadas_ajustes(janela::Raiz& raiz, ContextoUi& ctx);
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -18,7 +18,7 @@
 #include "nucleo/midia/apps.h"
 #include "nucleo/midia/estado.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -155,4 +155,4 @@ void atualizar_tela(EstadoTela& tela, controlador::Controlador& c) {
   }
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

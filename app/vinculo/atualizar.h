@@ -7,7 +7,7 @@
 #include "app/vinculo/estado_tela.h"
 #include "nucleo/controlador/estado.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 // UI thread only; the caller holds both cells mutably for the whole run. Of
 // the controller only the Equalizer APO status is written.
@@ -27,4 +27,4 @@ void atualizar_midia(EstadoTela& tela, controlador::Controlador& c);
 // `armazem` of the window state first; `operacoes` comes from `ctx.janela`.
 void conectar_chamadas_atualizar(janela::Raiz& raiz, ContextoUi& ctx);
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -4,7 +4,7 @@
 #include "app/vinculo/linhas_canal.h"
 #include "app/vinculo/notificacoes.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 void conectar_chamadas_atualizar(janela::Raiz& raiz, ContextoUi& ctx) {
   {
@@ -29,4 +29,4 @@ void conectar_chamadas_atualizar(janela::Raiz& raiz, ContextoUi& ctx) {
   raiz.ao_limpar_notificacoes([r, ctx]() mutable { limpar_alertas(*r, ctx); });
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

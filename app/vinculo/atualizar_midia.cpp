@@ -8,7 +8,7 @@
 #include "nucleo/capa/processamento.h"
 #include "nucleo/comum/numeros.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -106,4 +106,4 @@ ImagemRgba fundo_midia(const ImagemRgba& capa, int32_t largura, int32_t altura, 
   return r;
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

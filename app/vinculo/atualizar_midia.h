@@ -6,7 +6,7 @@
 
 #include "nucleo/imagem/imagem_rgba.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 // The cover cropped to a square, scaled to 52 x 52, corners of radius 10
 // (the source alpha is dropped).
@@ -17,4 +17,4 @@ ImagemRgba capa_cartao(const ImagemRgba& capa);
 // tinted at top and bottom, fading in from its left edge.
 ImagemRgba fundo_midia(const ImagemRgba& capa, int32_t largura, int32_t altura, bool claro);
 
-}  // namespace app::main
+}  // namespace app::vinculo

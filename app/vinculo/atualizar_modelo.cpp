@@ -2,7 +2,7 @@
 
 #include "app/janela/globais.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 std::shared_ptr<ModeloTextos> modelo_de_textos(std::vector<std::string> textos) {
   auto m = novo_modelo<std::string>({{"texto", [](const std::string& s) { return texto_qt(s); }}});
@@ -22,4 +22,4 @@ QVariant url_imagem(janela::ArmazemImagens* armazem, const QString& chave, const
 
 QVariant texto_qt(const std::string& s) { return QString::fromStdString(s); }
 
-}  // namespace app::main
+}  // namespace app::vinculo

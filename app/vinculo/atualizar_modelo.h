@@ -16,7 +16,7 @@ namespace app::janela {
 class ArmazemImagens;
 }
 
-namespace app::main {
+namespace app::vinculo {
 
 template <class Linha>
 using ModeloDe = janela::ModeloLinhas<Linha>;
@@ -64,4 +64,4 @@ void atualizar_no_lugar(const janela::tipos::modelo& atual, std::vector<Linha> n
   modelo->atualizar(std::move(novas));
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

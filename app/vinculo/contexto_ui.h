@@ -17,10 +17,10 @@
 #include "nucleo/controlador/mensagens.h"
 #include "nucleo/plataforma/sistema.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 struct ContextoUi {
-  std::shared_ptr<EstadoApp> estado;
+  std::shared_ptr<main::EstadoApp> estado;
   std::shared_ptr<CelulaTela> tela;
   // Runs the main tick (the handlers call it after releasing both cells).
   std::shared_ptr<const std::function<void()>> atualizar;
@@ -67,4 +67,4 @@ struct ContextoUi {
   // --- end casca ---
 };
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -15,7 +15,7 @@
 #include "nucleo/inicio/geometria.h"
 #include "nucleo/inicio/grade.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 // Pictures in the theme's colours; each may be left empty (no picture, or
 // the fallback named).
@@ -84,4 +84,4 @@ struct EdicaoInicio {
   OperacoesJanela* janela = nullptr;
 };
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -14,7 +14,7 @@
 #include "nucleo/graficos/tela.h"
 #include "nucleo/json/escrita.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -232,4 +232,4 @@ void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c) {
   tela.curva_desenhada = std::move(chave);
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

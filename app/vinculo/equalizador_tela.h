@@ -12,7 +12,7 @@
 #include "nucleo/controlador/estado.h"
 #include "nucleo/json/valores.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 struct LinhaBandaEq {
   std::string chave, nome, freq;
@@ -41,4 +41,4 @@ json::Valor interpolar_eq(const json::Valor& antes, json::Valor depois, double t
 ImagemRgba desenhar_curva_eq(const std::vector<std::pair<double, double>>& pontos, bool ativo, uint8_t tema,
                              int32_t largura, const FuncaoCorTema& cor_tema = {});
 
-}  // namespace app::main
+}  // namespace app::vinculo

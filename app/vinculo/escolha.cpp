@@ -11,7 +11,7 @@
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/comum/numeros.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -87,4 +87,4 @@ ListaEscolha lista_fontes(const json::Valor& letra) {
   return r;
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -12,7 +12,7 @@
 #include "nucleo/apps/escolha.h"
 #include "nucleo/controlador/estado.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 // An entry as the opening handler builds it; no value: a group header.
 using EntradaEscolha = apps::EntradaAlvo;
@@ -52,4 +52,4 @@ ListaEscolha lista_dispositivos(controlador::Controlador& c, int fluxo);
 // a text, else "Inter".
 ListaEscolha lista_fontes(const json::Valor& letra);
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -5,11 +5,11 @@
 
 #include "nucleo/ajustes/linhas.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 struct EstadoAjustes : ajustes::EstadoCaptura {
   // Whether the View-mode window is open; none: closed. Wired at start-up.
   std::function<bool()> modo_view_aberto;
 };
 
-}  // namespace app::main
+}  // namespace app::vinculo

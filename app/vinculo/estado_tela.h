@@ -34,7 +34,7 @@ template <class Linha>
 class ModeloLinhas;
 }  // namespace app::janela
 
-namespace app::main {
+namespace app::vinculo {
 
 struct LinhaCanal;
 struct ItemEscolha;
@@ -132,11 +132,11 @@ struct EstadoTela {
   std::optional<TransicaoEq> transicao_eq;
 
   // The settings page's widget preview.
-  std::optional<EstadoPrevia> previa;
+  std::optional<main::EstadoPrevia> previa;
   uint64_t id_capa_previa = 0;
   std::optional<ImagemRgba> capa_previa;
 };
 
 using CelulaTela = comum::Celula<EstadoTela>;
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -13,7 +13,7 @@
 #include "nucleo/equalizador/apo.h"
 #include "nucleo/json/valores.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -170,4 +170,4 @@ void atualizar_inicio(EstadoTela& tela, controlador::Controlador& c) {
   }
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -7,7 +7,7 @@
 #include "app/vinculo/estado_tela.h"
 #include "nucleo/controlador/estado.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 struct OpcaoCartao;
 
@@ -19,4 +19,4 @@ void arrastar_cartao(EstadoTela& tela, double dx, double dy);
 // The add-card menu's entries for the clicked cell: every kind not shown.
 std::vector<OpcaoCartao> proximo_cartao_disponivel(const EdicaoInicio& e, int32_t linha, int32_t coluna);
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -8,7 +8,7 @@
 #include "app/vinculo/tratadores_apoio.h"
 #include "nucleo/controlador/config.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -213,4 +213,4 @@ void conectar_edicao_inicio(janela::Raiz& raiz, ContextoUi& contexto) {
   });
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -6,7 +6,7 @@
 #include "app/janela/conversao.h"
 #include "app/vinculo/atualizar_modelo.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -78,4 +78,4 @@ ModelosInicio& modelos_inicio(EdicaoInicio& e, janela::ArmazemImagens* armazem) 
   return *e.modelos;
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -11,7 +11,7 @@ namespace app::janela {
 class ArmazemImagens;
 }
 
-namespace app::main {
+namespace app::vinculo {
 
 struct CartaoInicio {
   std::string glifo, id, nome;
@@ -52,4 +52,4 @@ struct ModelosInicio {
 // The models of `e`, made on first use.
 ModelosInicio& modelos_inicio(EdicaoInicio& e, janela::ArmazemImagens* armazem);
 
-}  // namespace app::main
+}  // namespace app::vinculo

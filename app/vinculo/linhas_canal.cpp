@@ -25,7 +25,7 @@
 #include "nucleo/midi/conexao.h"
 #include "nucleo/midia/estado.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -252,4 +252,4 @@ void atualizar_linhas_canal(EstadoTela& tela, controlador::Controlador& c, uint3
   if (tela.raiz) tela.raiz->definir_pode_adicionar_canal(extras < controlador::max_extras);
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -11,7 +11,7 @@
 #include "app/vinculo/estado_tela.h"
 #include "nucleo/controlador/estado.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 struct LinhaCanal {
   std::string titulo_canal;
@@ -64,4 +64,4 @@ double fator_escala(const EstadoTela& tela);
 // The split of a status text without its marks into the two lines of a row.
 std::pair<std::string, std::string> linhas_status(const std::string& texto);
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -92,7 +92,7 @@ std::vector<std::string> quebrar_linhas(std::string_view texto, const widget::Fo
 
 }  // namespace notificacoes
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -264,4 +264,4 @@ void limpar_alertas(janela::Raiz& raiz, ContextoUi& ctx) {
   });
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

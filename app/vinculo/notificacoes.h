@@ -28,7 +28,7 @@ std::vector<std::string> quebrar_linhas(std::string_view texto, const widget::Fo
 
 }  // namespace notificacoes
 
-namespace app::main {
+namespace app::vinculo {
 
 struct ItemNotificacao {
   std::string id_acao;
@@ -59,4 +59,4 @@ PainelNotificacoes montar_notificacoes(const std::vector<controlador::Alerta>& a
 void atualizar_notificacoes(janela::Raiz& raiz, ContextoUi& ctx);
 void limpar_alertas(janela::Raiz& raiz, ContextoUi& ctx);
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace app::main {
+namespace app::vinculo {
 
 struct AreaTrabalho {
   int32_t x = 0, y = 0, largura = 0, altura = 0;  // physical pixels
@@ -36,4 +36,4 @@ class OperacoesJanela {
   virtual AreaTrabalho area_de_trabalho() = 0;
 };
 
-}  // namespace app::main
+}  // namespace app::vinculo

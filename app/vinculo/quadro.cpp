@@ -16,7 +16,7 @@
 #include "nucleo/json/valores.h"
 #include "nucleo/midia/instantes.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -253,4 +253,4 @@ void conectar_quadro(janela::Raiz& raiz, ContextoUi& contexto) {
   });
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

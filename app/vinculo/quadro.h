@@ -8,7 +8,7 @@
 #include "app/janela/tipos_raiz.h"
 #include "app/vinculo/contexto_ui.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 // The system scale last seen and the zoom last applied, in thousandths.
 struct MemoriaEscala {
@@ -29,4 +29,4 @@ AjusteZoom ajustar_zoom(MemoriaEscala& m, uint32_t largura, uint32_t altura, dou
 // program stays in the tray); without a tray the process ends.
 bool pedido_fechar(const ContextoUi& ctx);
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -2,7 +2,7 @@
 // A repeating UI timer that takes its job with every start.
 #include <functional>
 
-namespace app::main {
+namespace app::vinculo {
 
 class Temporizador {
  public:
@@ -12,4 +12,4 @@ class Temporizador {
   virtual bool ativo() const = 0;
 };
 
-}  // namespace app::main
+}  // namespace app::vinculo

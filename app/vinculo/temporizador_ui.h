@@ -7,7 +7,7 @@
 
 #include "app/vinculo/temporizador.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 // A UI timer created stopped; every start replaces the job, so of several
 // starts within the delay only the last one runs. As a Temporizador it
@@ -45,4 +45,4 @@ class TemporizadorUi final : public Temporizador {
   std::function<void()> job_;
 };
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -13,7 +13,7 @@
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/json/valores.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -254,4 +254,4 @@ void conectar_chamadas(janela::Raiz& raiz, ContextoUi& ctx) {
   conectar_quadro(raiz, ctx);
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

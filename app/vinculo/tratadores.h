@@ -7,7 +7,7 @@
 #include "app/janela/raiz.h"
 #include "app/vinculo/contexto_ui.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 // Installs every handler on the root's callbacks; the handlers keep their
 // own copy of `ctx`. Call once at start-up, before the window is shown.
@@ -26,4 +26,4 @@ int32_t valor_da_fracao(double fracao);
 // The band (0..6) under x on the Equalizador card `largura` pixels wide.
 int32_t banda_da_roda(double x, int32_t largura);
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -11,7 +11,7 @@
 #include "app/vinculo/contexto_ui.h"
 #include "app/vinculo/temporizador_ui.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 // What each group of handlers holds: its own copy of the context.
 using Contexto = std::shared_ptr<const ContextoUi>;
@@ -50,4 +50,4 @@ void conectar_paineis(janela::Raiz& raiz, ContextoUi& ctx);
 void conectar_edicao_inicio(janela::Raiz& raiz, ContextoUi& ctx);
 void conectar_quadro(janela::Raiz& raiz, ContextoUi& ctx);
 
-}  // namespace app::main
+}  // namespace app::vinculo

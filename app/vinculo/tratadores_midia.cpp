@@ -17,7 +17,7 @@
 #include "nucleo/midia/instantes.h"
 #include "nucleo/registro/registro.h"
 
-namespace app::main {
+namespace app::vinculo {
 
 namespace {
 
@@ -219,4 +219,4 @@ void conectar_midia_eq(janela::Raiz& raiz, ContextoUi& contexto) {
   raiz.ao_acao_equalizador([ctx] { no_controlador(*ctx, acao_equalizador); });
 }
 
-}  // namespace app::main
+}  // namespace app::vinculo

@@ -11,7 +11,7 @@
 
 namespace apoio {
 
-struct TemporizadorFalso final : app::main::Temporizador {
+struct TemporizadorFalso final : app::vinculo::Temporizador {
   int intervalo = 0;
   std::function<void()> tarefa;
   bool ligado = false;
@@ -29,7 +29,7 @@ class ContextoAjustes : public testing::Test {
   ContextoAjustes() {
     ctx.estado = std::make_shared<app::main::EstadoApp>(
         std::move(controlador::montar(m.sistema(), config::Configuracao::object(), [] {}).controlador));
-    ctx.tela = std::make_shared<app::main::CelulaTela>();
+    ctx.tela = std::make_shared<app::vinculo::CelulaTela>();
     ctx.tela->emprestar_mut()->raiz = &raiz;
     ctx.sistema = m.sistema();
     ctx.atualizar = std::make_shared<const std::function<void()>>([this] {
@@ -44,12 +44,12 @@ class ContextoAjustes : public testing::Test {
       (void)ctx.estado->emprestar_mut();
       feito.push_back("recarregar_modo_view");
     };
-    ctx.ajustes.previa_mostrador = [this](controlador::Controlador&, app::main::EstadoTela&, const std::string& alvo,
+    ctx.ajustes.previa_mostrador = [this](controlador::Controlador&, app::vinculo::EstadoTela&, const std::string& alvo,
                                           int32_t valor, double) {
       feito.push_back("mostrador " + alvo + " " + std::to_string(valor));
     };
-    ctx.ajustes.preencher_seletor = [this](app::main::EstadoTela&, controlador::Controlador&,
-                                           std::vector<app::main::EntradaSeletor> e, const std::string& atual,
+    ctx.ajustes.preencher_seletor = [this](app::vinculo::EstadoTela&, controlador::Controlador&,
+                                           std::vector<app::vinculo::EntradaSeletor> e, const std::string& atual,
                                            bool icones) {
       entradas = std::move(e);
       valor_atual = atual;
@@ -59,13 +59,13 @@ class ContextoAjustes : public testing::Test {
     ctx.ajustes.caminho_programa = [] { return std::optional<std::string>("C:\\PRAVEX\\pravex.exe"); };
     ctx.ajustes.teclas = teclas;
     ctx.ajustes.temporizador_captura = timer;
-    app::main::conectar_chamadas_ajustes(raiz, ctx);
+    app::vinculo::conectar_chamadas_ajustes(raiz, ctx);
     c().alterado = false;
   }
 
   // Short borrows for the test's own reads and writes.
   controlador::Controlador& c() { return *ctx.estado->emprestar_mut(); }
-  app::main::EstadoAjustes& estado_ajustes() { return ctx.tela->emprestar_mut()->estado_ajustes; }
+  app::vinculo::EstadoAjustes& estado_ajustes() { return ctx.tela->emprestar_mut()->estado_ajustes; }
   json::Valor ler_json(const std::string& nome) {
     return json::ler(m.ler(std::string(pasta_dados) + "\\" + nome)).value_or(nullptr);
   }
@@ -75,12 +75,12 @@ class ContextoAjustes : public testing::Test {
 
   MaquinaTemporaria m;
   app::janela::RaizGravadora raiz;
-  app::main::ContextoUi ctx;
+  app::vinculo::ContextoUi ctx;
   std::shared_ptr<plataforma::simulada::EstadoTeclasSimulado> teclas =
       std::make_shared<plataforma::simulada::EstadoTeclasSimulado>();
   std::shared_ptr<TemporizadorFalso> timer = std::make_shared<TemporizadorFalso>();
   std::vector<std::string> feito;
-  std::vector<app::main::EntradaSeletor> entradas;
+  std::vector<app::vinculo::EntradaSeletor> entradas;
   std::string valor_atual;
   bool com_icones = true;
 };

@@ -118,7 +118,7 @@ class PaginaAjustes : public testing::Test {
   apoio::MaquinaTemporaria& m = programa.m;
   std::unique_ptr<JanelaPrincipal>& janela = programa.janela;
   apoio::JanelaGravadora& operacoes = programa.operacoes;
-  app::main::ContextoUi& ctx = programa.ctx;
+  app::vinculo::ContextoUi& ctx = programa.ctx;
   teste::RelogioAnimacao& relogio = programa.relogio_animacao;
   std::shared_ptr<plataforma::simulada::EstadoTeclasSimulado> teclas =
       std::make_shared<plataforma::simulada::EstadoTeclasSimulado>();

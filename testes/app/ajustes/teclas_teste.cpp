@@ -7,7 +7,7 @@
 
 namespace {
 
-using app::main::EstadoTeclasQt;
+using app::vinculo::EstadoTeclasQt;
 
 TEST(TeclasQt, CodigosVirtuais) {
   struct Caso {

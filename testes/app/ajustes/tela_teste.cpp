@@ -10,8 +10,8 @@
 
 namespace {
 
-using app::main::ModeloLinhasAjuste;
-using app::main::ModeloSecoesAjuste;
+using app::vinculo::ModeloLinhasAjuste;
+using app::vinculo::ModeloSecoesAjuste;
 
 // Counts the notifications of a model.
 struct Escuta {
@@ -30,7 +30,7 @@ class TelaAjustes : public apoio::ContextoAjustes {
   void atualizar() {
     auto cc = ctx.estado->emprestar_mut();
     auto t = ctx.tela->emprestar_mut();
-    app::main::atualizar_ajustes(*t, *cc);
+    app::vinculo::atualizar_ajustes(*t, *cc);
   }
   std::shared_ptr<ModeloSecoesAjuste> secoes() {
     return std::dynamic_pointer_cast<ModeloSecoesAjuste>(raiz.secoes_ajustes());
@@ -115,14 +115,14 @@ TEST_F(TelaAjustes, ListaDeOpcoesQueCresce) {
   LinhaAjuste cor;
   cor.chave = "y";
   cor.cores = {{"#ffffff", {255, 255, 255, 255}, {255, 255, 255, 255}, false}};
-  auto m = app::main::reconciliar_secoes(nullptr, {SecaoAjustes{"S", {escolha, cor}}});
+  auto m = app::vinculo::reconciliar_secoes(nullptr, {SecaoAjustes{"S", {escolha, cor}}});
   const auto linhas = m->linhas()[0].linhas;
   const auto opcoes = linhas->linhas()[0].opcoes;
   const auto cores = linhas->linhas()[1].cores;
   Escuta nas_linhas(linhas.get());
 
   escolha.opcoes.push_back({"c", "C"});
-  EXPECT_EQ(app::main::reconciliar_secoes(m, {SecaoAjustes{"S", {escolha, cor}}}), m);
+  EXPECT_EQ(app::vinculo::reconciliar_secoes(m, {SecaoAjustes{"S", {escolha, cor}}}), m);
   EXPECT_EQ(nas_linhas.mudadas, std::vector<int>{0});
   EXPECT_NE(linhas->linhas()[0].opcoes, opcoes);
   EXPECT_EQ(linhas->linhas()[0].opcoes->rowCount(), 3);
@@ -130,14 +130,14 @@ TEST_F(TelaAjustes, ListaDeOpcoesQueCresce) {
 
   // A NaN width always counts as changed.
   cor.largura_controle = NAN;
-  app::main::reconciliar_secoes(m, {SecaoAjustes{"S", {escolha, cor}}});
-  app::main::reconciliar_secoes(m, {SecaoAjustes{"S", {escolha, cor}}});
+  app::vinculo::reconciliar_secoes(m, {SecaoAjustes{"S", {escolha, cor}}});
+  app::vinculo::reconciliar_secoes(m, {SecaoAjustes{"S", {escolha, cor}}});
   EXPECT_EQ(nas_linhas.mudadas, (std::vector<int>{0, 1, 1}));
   EXPECT_EQ(linhas->linhas()[1].cores, cores);
 
   // A new title rewrites the section row but keeps its rows model.
   Escuta nas_secoes(m.get());
-  app::main::reconciliar_secoes(m, {SecaoAjustes{"T", {escolha, cor}}});
+  app::vinculo::reconciliar_secoes(m, {SecaoAjustes{"T", {escolha, cor}}});
   EXPECT_EQ(nas_secoes.mudadas, std::vector<int>{0});
   EXPECT_EQ(m->linhas()[0].linhas, linhas);
 }

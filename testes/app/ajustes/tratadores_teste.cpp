@@ -8,7 +8,7 @@
 
 namespace {
 
-using app::main::EntradaSeletor;
+using app::vinculo::EntradaSeletor;
 
 class TratadoresAjustes : public apoio::ContextoAjustes {
  protected:

@@ -47,7 +47,7 @@ class AparenciaGravadora final : public app::janela::Aparencia {
 #undef PRAVEX_I
 };
 
-class JanelaFalsa final : public app::main::OperacoesJanela {
+class JanelaFalsa final : public app::vinculo::OperacoesJanela {
  public:
   bool mostrada() override { return true; }
   bool minimizada() override { return false; }
@@ -62,7 +62,7 @@ class JanelaFalsa final : public app::main::OperacoesJanela {
   void definir_posicao(int32_t, int32_t) override {}
   float fator_escala() override { return fator; }
   void definir_zoom(double) override {}
-  app::main::AreaTrabalho area_de_trabalho() override { return {}; }
+  app::vinculo::AreaTrabalho area_de_trabalho() override { return {}; }
 
   uint32_t largura = 1040, altura = 684;
   float fator = 1;
@@ -82,7 +82,7 @@ class TelaTeste : public ::testing::Test {
     for (const auto& [k, v] : chaves.items()) cfg[k] = v;
     auto m = controlador::montar(maquina.sistema(), cfg, [] {});
     estado = std::make_shared<app::main::EstadoApp>(std::move(m.controlador));
-    celula_tela = std::make_shared<app::main::CelulaTela>();
+    celula_tela = std::make_shared<app::vinculo::CelulaTela>();
     auto t = celula_tela->emprestar_mut();
     t->raiz = &raiz;
     t->aparencia = &aparencia;
@@ -93,7 +93,7 @@ class TelaTeste : public ::testing::Test {
   void atualizar() {
     auto c = estado->emprestar_mut();
     auto t = celula_tela->emprestar_mut();
-    app::main::atualizar_tela(*t, *c);
+    app::vinculo::atualizar_tela(*t, *c);
   }
   template <class F>
   void com_controlador(F f) {
@@ -137,8 +137,8 @@ class TelaTeste : public ::testing::Test {
   AparenciaGravadora aparencia;
   JanelaFalsa janela;
   std::shared_ptr<app::main::EstadoApp> estado;
-  std::shared_ptr<app::main::CelulaTela> celula_tela;
-  app::main::ContextoUi ctx;
+  std::shared_ptr<app::vinculo::CelulaTela> celula_tela;
+  app::vinculo::ContextoUi ctx;
   int passos = 0;
 };
 

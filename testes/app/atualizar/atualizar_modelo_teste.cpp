@@ -6,8 +6,8 @@
 
 namespace {
 
-using app::main::ModeloDe;
-using app::main::ModeloTextos;
+using app::vinculo::ModeloDe;
+using app::vinculo::ModeloTextos;
 
 struct Linha {
   std::string nome;
@@ -22,28 +22,28 @@ struct Outra {
 };
 
 std::shared_ptr<ModeloDe<Linha>> criar() {
-  return app::main::novo_modelo<Linha>({{"nome", [](const Linha& l) { return app::main::texto_qt(l.nome); }}});
+  return app::vinculo::novo_modelo<Linha>({{"nome", [](const Linha& l) { return app::vinculo::texto_qt(l.nome); }}});
 }
 
 struct Propriedade {
   app::janela::tipos::modelo atual;
   int escritas = 0;
   void atualizar(std::vector<Linha> linhas) {
-    app::main::atualizar_no_lugar<Linha>(
+    app::vinculo::atualizar_no_lugar<Linha>(
         atual, std::move(linhas), criar,
         [this](app::janela::tipos::modelo m) {
           atual = std::move(m);
           ++escritas;
         },
         [](Linha& nova, const Linha& velha) {
-          if (app::main::mesmos_textos(nova.textos, velha.textos)) nova.textos = velha.textos;
+          if (app::vinculo::mesmos_textos(nova.textos, velha.textos)) nova.textos = velha.textos;
         });
   }
   ModeloDe<Linha>& modelo() { return *dynamic_cast<ModeloDe<Linha>*>(atual.get()); }
 };
 
 Linha linha(std::string nome, float valor, std::vector<std::string> textos) {
-  return {std::move(nome), valor, app::main::modelo_de_textos(std::move(textos))};
+  return {std::move(nome), valor, app::vinculo::modelo_de_textos(std::move(textos))};
 }
 
 TEST(AtualizarNoLugar, ModeloNovoSoQuandoNaoEhDoProgramaDesseTipo) {
@@ -57,7 +57,7 @@ TEST(AtualizarNoLugar, ModeloNovoSoQuandoNaoEhDoProgramaDesseTipo) {
   EXPECT_EQ(p.modelo().rowCount(), 2);
 
   // A model of another row type in the property is replaced.
-  p.atual = app::main::novo_modelo<Outra>({});
+  p.atual = app::vinculo::novo_modelo<Outra>({});
   p.atualizar({linha("a", 1, {"x"})});
   EXPECT_EQ(p.escritas, 2);
   EXPECT_EQ(p.modelo().rowCount(), 1);

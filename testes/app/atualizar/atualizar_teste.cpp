@@ -36,11 +36,11 @@ class Atualizar : public TelaTeste {
   // it, sets the card's size from the window.
   void midia() {
     com_controlador([&](controlador::Controlador& c) {
-      com_tela([&](app::main::EstadoTela& t) { app::main::atualizar_midia(t, c); });
+      com_tela([&](app::vinculo::EstadoTela& t) { app::vinculo::atualizar_midia(t, c); });
     });
   }
   void cartao_midia(int32_t largura, int32_t altura) {
-    com_tela([&](app::main::EstadoTela& t) {
+    com_tela([&](app::vinculo::EstadoTela& t) {
       t.tem_cartao_midia = true;
       t.largura_cartao_midia = largura;
       t.altura_cartao_midia = altura;
@@ -75,7 +75,7 @@ TEST_F(Atualizar, EstiloDeslizanteSoComOTextoExato) {
     com_controlador([&](controlador::Controlador& c) { c.config["estilo_volume"] = caso.valor; });
     atualizar();
     EXPECT_EQ(aparencia.estilo_deslizante(), caso.deslizante) << json::compacto(caso.valor);
-    com_tela([&](app::main::EstadoTela& t) { EXPECT_EQ(t.estilo_aplicado, caso.deslizante); });
+    com_tela([&](app::vinculo::EstadoTela& t) { EXPECT_EQ(t.estilo_aplicado, caso.deslizante); });
   }
 }
 
@@ -192,7 +192,7 @@ TEST_F(Atualizar, CapaDecodificadaUmaVezPorId) {
   EXPECT_FALSE(tem(e, "imagem_fundo_midia"));
 
   // A new size of the card draws the background again, not the cover.
-  com_tela([](app::main::EstadoTela& t) { t.largura_cartao_midia = 600; });
+  com_tela([](app::vinculo::EstadoTela& t) { t.largura_cartao_midia = 600; });
   midia();
   e = escritas();
   EXPECT_FALSE(tem(e, "midia_capa"));
@@ -211,14 +211,14 @@ TEST_F(Atualizar, CapaQueNaoDecodificaDeixaOFundo) {
   sessao("spotify.exe");  // no cover
   midia();
   EXPECT_FALSE(raiz.midia_tem_capa());
-  com_tela([](app::main::EstadoTela& t) {
+  com_tela([](app::vinculo::EstadoTela& t) {
     EXPECT_EQ(t.id_capa, 0u);
     EXPECT_FALSE(t.capa_decodificada);
   });
 }
 
 TEST(CapaCartao, CantosDeRaioDezEAlfaDaFonteDescartado) {
-  const auto r = app::main::capa_cartao(apoio::lisa(100, 80, 10, 20, 30, 0));
+  const auto r = app::vinculo::capa_cartao(apoio::lisa(100, 80, 10, 20, 30, 0));
   ASSERT_EQ(r.largura, 52u);
   ASSERT_EQ(r.altura, 52u);
   const auto alfa = [&](uint32_t x, uint32_t y) { return r.pixels[(y * 52 + x) * 4 + 3]; };
@@ -235,11 +235,11 @@ TEST(FundoMidia, TamanhoEDesvanecimento) {
     uint32_t esperado_w;
   };
   for (const auto& caso : std::vector<Caso>{{500, 250, 320}, {800, 250, 400}, {1, 1, 1}, {0, 0, 1}}) {
-    const auto r = app::main::fundo_midia(apoio::padrao(40, 40), caso.w, caso.h, false);
+    const auto r = app::vinculo::fundo_midia(apoio::padrao(40, 40), caso.w, caso.h, false);
     EXPECT_EQ(r.largura, caso.esperado_w) << caso.w;
     EXPECT_EQ(r.altura, static_cast<uint32_t>(std::max(caso.h, 1))) << caso.w;
   }
-  const auto r = app::main::fundo_midia(apoio::lisa(40, 40, 200, 200, 200), 500, 250, true);
+  const auto r = app::vinculo::fundo_midia(apoio::lisa(40, 40, 200, 200, 200), 500, 250, true);
   const auto px = [&](uint32_t x, uint32_t y, int k) { return r.pixels[(y * r.largura + x) * 4 + k]; };
   EXPECT_EQ(px(0, 125, 3), 0);                // fades in from the left edge
   EXPECT_EQ(px(250, 125, 3), 255);            // opaque past 58 %
@@ -262,22 +262,22 @@ TEST(AtualizarJanela, ModelosEImagensChegamAMarcacao) {
   ASSERT_TRUE(j) << j.error();
   auto m =
       controlador::montar(maquina.sistema(), config::carregar(maquina.maquina().arquivos(), "C:\\x\\c.json"), [] {});
-  app::main::ContextoUi ctx;
+  app::vinculo::ContextoUi ctx;
   ctx.estado = std::make_shared<app::main::EstadoApp>(std::move(m.controlador));
-  ctx.tela = std::make_shared<app::main::CelulaTela>();
+  ctx.tela = std::make_shared<app::vinculo::CelulaTela>();
   {
     auto t = ctx.tela->emprestar_mut();
     t->raiz = &(*j)->raiz();
     t->aparencia = &(*j)->global_aparencia();
     t->armazem = (*j)->globais().armazem;
   }
-  app::main::conectar_chamadas_atualizar((*j)->raiz(), ctx);
+  app::vinculo::conectar_chamadas_atualizar((*j)->raiz(), ctx);
   ctx.estado->emprestar_mut()->config["canais"][0] = "app:spotify.exe";
   for (int pagina : {0, 1, 2, 3, 4}) {
     (*j)->raiz().definir_pagina(pagina);
     auto c = ctx.estado->emprestar_mut();
     auto t = ctx.tela->emprestar_mut();
-    app::main::atualizar_tela(*t, *c);
+    app::vinculo::atualizar_tela(*t, *c);
   }
   auto* canais = (*j)->janela().property("canais").value<QAbstractItemModel*>();
   ASSERT_NE(canais, nullptr);

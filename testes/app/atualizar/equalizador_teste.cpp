@@ -9,7 +9,7 @@
 
 namespace {
 
-using app::main::LinhaBandaEq;
+using app::vinculo::LinhaBandaEq;
 
 class Equalizador : public apoio::TelaTeste {
  protected:
@@ -61,7 +61,7 @@ TEST(StatusEq, PorEstadoEntaoAviso) {
       {"pendente", "", false, "Equalizador desligado", "", false},
   };
   for (const auto& caso : casos) {
-    const auto s = app::main::status_eq(caso.estado, caso.aviso, caso.ligado);
+    const auto s = app::vinculo::status_eq(caso.estado, caso.aviso, caso.ligado);
     EXPECT_EQ(s.texto, caso.texto) << caso.estado;
     EXPECT_EQ(s.rotulo, caso.rotulo) << caso.estado;
     EXPECT_EQ(s.acao, caso.acao) << caso.estado;
@@ -77,7 +77,7 @@ TEST_F(Equalizador, DesligadoSemBotao) {
   EXPECT_FALSE(raiz.equalizador_ligado());
   EXPECT_FALSE(raiz.mostrar_acao_equalizador());
   EXPECT_EQ(raiz.rotulo_acao_equalizador(), "");
-  com_tela([](app::main::EstadoTela& t) {
+  com_tela([](app::vinculo::EstadoTela& t) {
     ASSERT_TRUE(t.curva_desenhada);
     EXPECT_FALSE(t.curva_desenhada->ativo);
   });
@@ -119,7 +119,7 @@ TEST_F(Equalizador, BandaAlteradaReescreveSoSuaLinha) {
 TEST(CurvaEq, LinhasDaGradeEDaCurva) {
   // A flat curve at +12 dB: the line lies on row 13.
   const std::vector<std::pair<double, double>> alto{{20, 12}, {20000, 12}};
-  const auto im = app::main::desenhar_curva_eq(alto, true, 0, 300);
+  const auto im = app::vinculo::desenhar_curva_eq(alto, true, 0, 300);
   ASSERT_EQ(im.largura, 300u);
   ASSERT_EQ(im.altura, 102u);
   EXPECT_EQ(alfa(im, 150, 13), 255);
@@ -129,11 +129,11 @@ TEST(CurvaEq, LinhasDaGradeEDaCurva) {
   EXPECT_EQ(alfa(im, 4, 89), 0);                        // dashed: off
   EXPECT_EQ(alfa(im, 150, 30), 0);
   // Beyond ±15 dB the line is drawn at the ±15 rows: 51 - 48 = 3.
-  const auto topo = app::main::desenhar_curva_eq({{20, 40}, {20000, 40}}, false, 0, 300);
+  const auto topo = app::vinculo::desenhar_curva_eq({{20, 40}, {20000, 40}}, false, 0, 300);
   EXPECT_EQ(alfa(topo, 150, 3), 255);
   EXPECT_EQ(topo.pixels[(3 * 300 + 150) * 4 + 2], 126);  // (89, 86, 126) when not active
   // The 1 kHz grid line: column round(300 x log10(50) / 3) = 170, dashed from row 13.
-  const auto vazia = app::main::desenhar_curva_eq({}, false, 0, 300);
+  const auto vazia = app::vinculo::desenhar_curva_eq({}, false, 0, 300);
   EXPECT_EQ(alfa(vazia, 170, 13), 255);
   EXPECT_EQ(alfa(vazia, 170, 16), 0);
   EXPECT_EQ(alfa(vazia, 170, 19), 255);
@@ -142,7 +142,7 @@ TEST(CurvaEq, LinhasDaGradeEDaCurva) {
 TEST(TransicaoEq, MeioCaminhoEFimDosValores) {
   const json::Valor antes{{"bandas", {{{"ganho", 0}}, {{"ganho", "x"}}}}, {"curva", {{20, 0}, {40, 2}}}};
   const json::Valor depois{{"bandas", {{{"ganho", 8}}, {{"ganho", 3}}}}, {"curva", {{20, 8}, {40}}}};
-  const auto meio = app::main::interpolar_eq(antes, depois, 0.5);
+  const auto meio = app::vinculo::interpolar_eq(antes, depois, 0.5);
   EXPECT_DOUBLE_EQ(meio["bandas"][0]["ganho"].get<double>(), 7.0);  // e = 0.875
   EXPECT_EQ(meio["bandas"][1]["ganho"], 3);                         // the old side is no number
   EXPECT_DOUBLE_EQ(meio["curva"][0][1].get<double>(), 7.0);
@@ -155,8 +155,8 @@ TEST_F(Equalizador, TransicaoTerminaDepoisDe220ms) {
     anterior = controlador::estado_eq(c);
     c.config["eq"]["graves"] = 8.0;
   });
-  com_tela([&](app::main::EstadoTela& t) {
-    t.transicao_eq = app::main::TransicaoEq{controlador::agora_mono(*maquina.sistema().relogio), anterior};
+  com_tela([&](app::vinculo::EstadoTela& t) {
+    t.transicao_eq = app::vinculo::TransicaoEq{controlador::agora_mono(*maquina.sistema().relogio), anterior};
   });
   avancar_ms(110);  // t = 0.5
   atualizar();
@@ -164,7 +164,7 @@ TEST_F(Equalizador, TransicaoTerminaDepoisDe220ms) {
   avancar_ms(140);  // 250 ms
   atualizar();
   EXPECT_FLOAT_EQ(bandas()[1].ganho, 8.0f);
-  com_tela([](app::main::EstadoTela& t) { EXPECT_FALSE(t.transicao_eq); });
+  com_tela([](app::vinculo::EstadoTela& t) { EXPECT_FALSE(t.transicao_eq); });
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ void virar_o_laco() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-using app::main::ItemEscolha;
+using app::vinculo::ItemEscolha;
 
 class Escolha : public apoio::TelaTeste {
  protected:
@@ -29,23 +29,23 @@ class Escolha : public apoio::TelaTeste {
     };
     ctx.janela = &janela;
     // The window handlers over the hooks this area fills in, as at start-up.
-    app::main::conectar_chamadas_atualizar(raiz, ctx);
-    app::main::conectar_chamadas(raiz, ctx);
+    app::vinculo::conectar_chamadas_atualizar(raiz, ctx);
+    app::vinculo::conectar_chamadas(raiz, ctx);
   }
   std::vector<ItemEscolha> itens() {
     auto* m = dynamic_cast<app::janela::ModeloLinhas<ItemEscolha>*>(raiz.itens_escolha().get());
     return m ? m->linhas() : std::vector<ItemEscolha>{};
   }
-  void preencher(app::main::ListaEscolha l, bool icones = false) {
+  void preencher(app::vinculo::ListaEscolha l, bool icones = false) {
     com_controlador([&](controlador::Controlador& c) {
-      com_tela([&](app::main::EstadoTela& t) {
-        app::main::preencher_seletor(t, c, std::move(l.entradas), l.atual, icones);
+      com_tela([&](app::vinculo::EstadoTela& t) {
+        app::vinculo::preencher_seletor(t, c, std::move(l.entradas), l.atual, icones);
       });
     });
   }
-  app::main::ListaEscolha dispositivos(int fluxo) {
-    app::main::ListaEscolha l;
-    com_controlador([&](controlador::Controlador& c) { l = app::main::lista_dispositivos(c, fluxo); });
+  app::vinculo::ListaEscolha dispositivos(int fluxo) {
+    app::vinculo::ListaEscolha l;
+    com_controlador([&](controlador::Controlador& c) { l = app::vinculo::lista_dispositivos(c, fluxo); });
     return l;
   }
 
@@ -67,15 +67,15 @@ TEST_F(Escolha, SaidasComCabecalhoEPosicoes) {
 }
 
 TEST_F(Escolha, FontesEListaVazia) {
-  preencher(app::main::lista_fontes(json::Valor::object()));
+  preencher(app::vinculo::lista_fontes(json::Valor::object()));
   const auto l = itens();
   ASSERT_EQ(l.size(), 7u);
   EXPECT_EQ(l[6].y, 172);
   EXPECT_EQ(l[4].valor, "Manuscrita");
   EXPECT_DOUBLE_EQ(raiz.altura_itens_escolha(), 196);
   EXPECT_EQ(raiz.valor_escolhido(), "Inter");
-  EXPECT_EQ(app::main::lista_fontes(json::Valor{{"fonte", "Impact"}}).atual, "Impact");
-  EXPECT_EQ(app::main::lista_fontes(json::Valor{{"fonte", 3}}).atual, "Inter");
+  EXPECT_EQ(app::vinculo::lista_fontes(json::Valor{{"fonte", "Impact"}}).atual, "Impact");
+  EXPECT_EQ(app::vinculo::lista_fontes(json::Valor{{"fonte", 3}}).atual, "Inter");
 
   preencher({});
   EXPECT_TRUE(itens().empty());
@@ -91,7 +91,7 @@ TEST_F(Escolha, SemMicrofonePadraoNadaMarcado) {
 }
 
 TEST_F(Escolha, AplicativosDeUmCanalAbremOPainel) {
-  com_tela([](app::main::EstadoTela& t) {
+  com_tela([](app::vinculo::EstadoTela& t) {
     t.icone_alvo = [](mostrador::CacheIconesAlvo&, const std::string&, const std::optional<std::string>&,
                       uint32_t px) -> std::optional<ImagemRgba> {
       ImagemRgba im;
@@ -141,7 +141,7 @@ TEST_F(Escolha, EscolhaFeitaPorTipo) {
   virar_o_laco();
   EXPECT_EQ(raiz.tipo_escolha(), -1);
 
-  raiz.escolher_item(app::main::escolha_fonte, "Georgia");
+  raiz.escolher_item(app::vinculo::escolha_fonte, "Georgia");
   ASSERT_EQ(ajustes.size(), 1u);
   EXPECT_EQ(ajustes[0].first, "l:fonte");
   EXPECT_EQ(ajustes[0].second, json::Valor("Georgia"));
@@ -153,7 +153,7 @@ TEST_F(Escolha, DispositivoRecusadoViraMensagemDeErro) {
     c.alterado = false;
     c.fila_ui.clear();
   });
-  raiz.escolher_item(app::main::escolha_saida, "{nao-existe}");
+  raiz.escolher_item(app::vinculo::escolha_saida, "{nao-existe}");
   com_controlador([](controlador::Controlador& c) {
     EXPECT_TRUE(c.alterado);
     ASSERT_EQ(c.fila_ui.size(), 1u);
@@ -161,7 +161,7 @@ TEST_F(Escolha, DispositivoRecusadoViraMensagemDeErro) {
     EXPECT_EQ(c.fila_ui[0].texto, "Não consegui trocar o dispositivo de áudio.");
     c.fila_ui.clear();
   });
-  raiz.escolher_item(app::main::escolha_saida, "{0.0.0.00000000}.{8a2d4e6f-1b3c-4d5e-8f70-91a2b3c4d5e6}");
+  raiz.escolher_item(app::vinculo::escolha_saida, "{0.0.0.00000000}.{8a2d4e6f-1b3c-4d5e-8f70-91a2b3c4d5e6}");
   com_controlador([](controlador::Controlador& c) { EXPECT_TRUE(c.fila_ui.empty()); });
   EXPECT_EQ(maquina.maquina().audio().padrao(plataforma::Fluxo::saida, plataforma::Papel::console),
             "{0.0.0.00000000}.{8a2d4e6f-1b3c-4d5e-8f70-91a2b3c4d5e6}");

@@ -8,14 +8,14 @@
 
 namespace {
 
-using app::main::LinhaCanal;
+using app::vinculo::LinhaCanal;
 
 class LinhasCanal : public apoio::TelaTeste {
  protected:
   std::vector<LinhaCanal> linhas(bool aplicativos = true) {
     std::vector<LinhaCanal> r;
     com_controlador([&](controlador::Controlador& c) {
-      com_tela([&](app::main::EstadoTela& t) { r = app::main::montar_linhas_canal(t, c, 140, aplicativos); });
+      com_tela([&](app::vinculo::EstadoTela& t) { r = app::vinculo::montar_linhas_canal(t, c, 140, aplicativos); });
     });
     return r;
   }
@@ -88,7 +88,7 @@ TEST_F(LinhasCanal, AlvosEGlifos) {
 
 TEST_F(LinhasCanal, IconeDoOverlayQuandoOExecutavelNaoTemIcone) {
   std::vector<std::string> pedidos;
-  com_tela([&](app::main::EstadoTela& t) {
+  com_tela([&](app::vinculo::EstadoTela& t) {
     t.icone_alvo = [&](mostrador::CacheIconesAlvo&, const std::string& alvo, const std::optional<std::string>&,
                        uint32_t px) -> std::optional<ImagemRgba> {
       pedidos.push_back(alvo + "@" + std::to_string(px));
@@ -117,7 +117,7 @@ TEST(LinhasStatus, Divisao) {
       {"para assumir", "para assumir", ""},  // 12 bytes
   };
   for (const auto& c : casos) {
-    const auto [l1, l2] = app::main::linhas_status(c.texto);
+    const auto [l1, l2] = app::vinculo::linhas_status(c.texto);
     EXPECT_EQ(l1, c.l1) << c.texto;
     EXPECT_EQ(l2, c.l2) << c.texto;
   }
@@ -160,7 +160,7 @@ TEST_F(LinhasCanal, MudoEDicaDeAssumirEmDuasLinhas) {
 TEST_F(LinhasCanal, NomeCurtoAntesDoPrimeiroLayoutENoLimite) {
   com_controlador([](controlador::Controlador& c) { c.config["canais"][0] = "master"; });
   EXPECT_EQ(linhas()[0].nome_curto, "Volume geral");  // not "…" before the home layout
-  com_tela([](app::main::EstadoTela& t) { t.edicao_inicio.limite_nome = 6; });
+  com_tela([](app::vinculo::EstadoTela& t) { t.edicao_inicio.limite_nome = 6; });
   EXPECT_EQ(linhas()[0].nome_alvo, "Volume geral");
   EXPECT_EQ(linhas()[0].nome_curto, "Volum…");
 }
@@ -172,9 +172,9 @@ TEST_F(LinhasCanal, MedidorDesligadoDaImagemVazia) {
 }
 
 TEST_F(LinhasCanal, MedidorDeUmaLinhaEntreAtualizacoes) {
-  com_tela([](app::main::EstadoTela& t) {
-    EXPECT_EQ(app::main::numero_linhas_canal(t), 0u);  // no model before the first refresh
-    app::main::definir_vu_linha(t, 0, nullptr);        // harmless
+  com_tela([](app::vinculo::EstadoTela& t) {
+    EXPECT_EQ(app::vinculo::numero_linhas_canal(t), 0u);  // no model before the first refresh
+    app::vinculo::definir_vu_linha(t, 0, nullptr);        // harmless
   });
   raiz.definir_pagina(1);
   atualizar();
@@ -186,10 +186,10 @@ TEST_F(LinhasCanal, MedidorDeUmaLinhaEntreAtualizacoes) {
                      avisos.emplace_back(de.row(), papeis);
                    });
   auto quadro = std::make_shared<const ImagemRgba>(ImagemRgba{std::vector<uint8_t>(16, 255), 2, 2});
-  com_tela([&](app::main::EstadoTela& t) {
-    EXPECT_EQ(app::main::numero_linhas_canal(t), 4u);
-    app::main::definir_vu_linha(t, 2, quadro);
-    app::main::definir_vu_linha(t, 4, quadro);  // past the last row: nothing
+  com_tela([&](app::vinculo::EstadoTela& t) {
+    EXPECT_EQ(app::vinculo::numero_linhas_canal(t), 4u);
+    app::vinculo::definir_vu_linha(t, 2, quadro);
+    app::vinculo::definir_vu_linha(t, 4, quadro);  // past the last row: nothing
   });
   EXPECT_EQ(m->linhas()[2].imagem_vu, quadro);
   EXPECT_NE(m->linhas()[1].imagem_vu, quadro);
@@ -203,7 +203,7 @@ TEST_F(LinhasCanal, CacheDeIcones) {
   const auto pedir = [&](std::optional<std::string> caminho, double tamanho) {
     app::janela::Imagem r;
     com_controlador([&](controlador::Controlador& c) {
-      com_tela([&](app::main::EstadoTela& t) { r = app::main::icone_app_cache(t, c, caminho, tamanho); });
+      com_tela([&](app::vinculo::EstadoTela& t) { r = app::vinculo::icone_app_cache(t, c, caminho, tamanho); });
     });
     return r;
   };
@@ -215,7 +215,7 @@ TEST_F(LinhasCanal, CacheDeIcones) {
   ASSERT_NE(pedir(apoio::spotify, 22), nullptr);
   EXPECT_NE(pedir(apoio::spotify, 24), nullptr);
   EXPECT_EQ(recursos.extracoes().size(), n0 + 2);
-  com_tela([](app::main::EstadoTela& t) { EXPECT_EQ(t.cache_icones_app.size(), 2u); });
+  com_tela([](app::vinculo::EstadoTela& t) { EXPECT_EQ(t.cache_icones_app.size(), 2u); });
 
   // No icon: not tried again within 15 s, tried again after.
   const std::string sem = "C:\\sem\\icone.exe";
@@ -232,14 +232,15 @@ TEST_F(LinhasCanal, CacheDeIcones) {
 }
 
 TEST_F(LinhasCanal, CacheDeIconesEsvaziadoAcimaDeDuzentas) {
-  com_tela([](app::main::EstadoTela& t) {
+  com_tela([](app::vinculo::EstadoTela& t) {
     for (int i = 0; i < 201; ++i) t.cache_icones_app["24|C:\\x" + std::to_string(i)] = {};
   });
   com_controlador([&](controlador::Controlador& c) {
-    com_tela(
-        [&](app::main::EstadoTela& t) { (void)app::main::icone_app_cache(t, c, std::string(apoio::spotify), 24); });
+    com_tela([&](app::vinculo::EstadoTela& t) {
+      (void)app::vinculo::icone_app_cache(t, c, std::string(apoio::spotify), 24);
+    });
   });
-  com_tela([](app::main::EstadoTela& t) { EXPECT_EQ(t.cache_icones_app.size(), 1u); });
+  com_tela([](app::vinculo::EstadoTela& t) { EXPECT_EQ(t.cache_icones_app.size(), 1u); });
 }
 
 }  // namespace

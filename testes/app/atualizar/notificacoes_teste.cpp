@@ -11,7 +11,7 @@
 
 namespace {
 
-using app::main::ItemNotificacao;
+using app::vinculo::ItemNotificacao;
 
 // 100-ns ticks since 1601 of a second since 1970.
 int64_t ticks(int64_t segundos) { return (segundos + 11'644'473'600) * 10'000'000; }
@@ -70,7 +70,7 @@ TEST_F(Fontes, PosicoesDeUmaEntradaComAcao) {
   a.texto = "linha um\nlinha dois";
   a.acao = "eq";
   a.tipo = "alerta";
-  const auto p = app::main::montar_notificacoes({a}, 0, 0, *titulo_, *texto_);
+  const auto p = app::vinculo::montar_notificacoes({a}, 0, 0, *titulo_, *texto_);
   ASSERT_EQ(p.itens.size(), 1u);
   const auto& i = p.itens[0];
   EXPECT_FLOAT_EQ(i.y_topo, 60);
@@ -84,11 +84,11 @@ TEST_F(Fontes, PosicoesDeUmaEntradaComAcao) {
   EXPECT_EQ(i.linhas_texto->linhas(), (std::vector<std::string>{"linha um", "linha dois"}));
 
   a.acao.reset();
-  const auto sem = app::main::montar_notificacoes({a, a}, 0, 0, *titulo_, *texto_);
+  const auto sem = app::vinculo::montar_notificacoes({a, a}, 0, 0, *titulo_, *texto_);
   EXPECT_EQ(sem.itens[0].rotulo_acao, "");
   EXPECT_FLOAT_EQ(sem.itens[0].y_fim, 149);  // 135 + 14
   EXPECT_FLOAT_EQ(sem.itens[1].y_topo, 153);
-  EXPECT_DOUBLE_EQ(app::main::montar_notificacoes({}, 0, 0, *titulo_, *texto_).altura, 138);
+  EXPECT_DOUBLE_EQ(app::vinculo::montar_notificacoes({}, 0, 0, *titulo_, *texto_).altura, 138);
 }
 
 TEST(TextoQuando, Faixas) {
@@ -108,7 +108,7 @@ TEST(TextoQuando, Faixas) {
       {2 * 86400 + 10 * 3600, -180, "04/03 20:07"},
   };
   for (const auto& c : casos)
-    EXPECT_EQ(app::main::texto_quando(agora, agora - c.idade, c.deslocamento), c.texto) << c.idade;
+    EXPECT_EQ(app::vinculo::texto_quando(agora, agora - c.idade, c.deslocamento), c.texto) << c.idade;
 }
 
 TEST(DeslocamentoLocal, PelosDoisRelogios) {
@@ -128,7 +128,7 @@ TEST(DeslocamentoLocal, PelosDoisRelogios) {
   for (const auto& c : casos) {
     r.definir_ticks_1601(ticks(c.utc));
     r.definir_hora_local(c.local);
-    EXPECT_EQ(app::main::deslocamento_local(r), c.esperado) << c.utc;
+    EXPECT_EQ(app::vinculo::deslocamento_local(r), c.esperado) << c.utc;
   }
 }
 
@@ -137,7 +137,7 @@ class Painel : public apoio::TelaTeste {
   void SetUp() override {
     TelaTeste::SetUp();
     preparar_contexto();
-    app::main::conectar_chamadas_atualizar(raiz, ctx);
+    app::vinculo::conectar_chamadas_atualizar(raiz, ctx);
     raiz.ao_fechar_escolha([this] { ++fechou_escolha; });
   }
   void alertas(int n) {

@@ -27,7 +27,7 @@ class Componente : public testing::Test {
                                "Window { id: w; width: 400; height: 300; visible: true\n"
                                "  property string registro: ''\n") +
                            corpo + "\n}\n";
-    app::preparar_motor(motor);
+    app::janela::preparar_motor(motor);
     QQmlComponent c(&motor);
     c.setData(qml, QUrl(QStringLiteral("file:///teste/componente.qml")));
     janela.reset(qobject_cast<QQuickWindow*>(c.create(globais.contexto.get())));

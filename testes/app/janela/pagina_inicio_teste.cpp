@@ -63,7 +63,7 @@ class PaginaInicio : public testing::Test {
       c->midia.comandos_midia = std::move(emissor);
       leitor.emplace(m.sistema(), m.sistema().midia->obter_gerenciador(), c->midia.midia, [] {});
     }
-    tela = std::make_shared<app::main::CelulaTela>();
+    tela = std::make_shared<app::vinculo::CelulaTela>();
     {
       auto t = tela->emprestar_mut();
       app::main::preparar_tela(*t, &raiz(), &janela->global_aparencia(), m.sistema());
@@ -82,8 +82,8 @@ class PaginaInicio : public testing::Test {
     ctx.esconder_janela = [] {};
     ctx.tem_bandeja = [] { return true; };
     ctx.encerrar_processo = [](int) {};
-    app::main::conectar_chamadas_atualizar(raiz(), ctx);
-    app::main::conectar_chamadas(raiz(), ctx);
+    app::vinculo::conectar_chamadas_atualizar(raiz(), ctx);
+    app::vinculo::conectar_chamadas(raiz(), ctx);
     raiz().ao_navegar([this](int pagina) {
       raiz().definir_pagina(pagina);
       passo();
@@ -102,7 +102,7 @@ class PaginaInicio : public testing::Test {
     }
     auto c = estado->emprestar_mut();
     auto t = tela->emprestar_mut();
-    app::main::atualizar_tela(*t, *c);
+    app::vinculo::atualizar_tela(*t, *c);
   }
   // Lets zero-delay jobs and the bindings settle.
   void assentar(int ms = 40) {
@@ -176,8 +176,8 @@ class PaginaInicio : public testing::Test {
   std::unique_ptr<app::main::OperacoesQt> operacoes;
   apoio::MaquinaTemporaria m;
   std::shared_ptr<app::main::EstadoApp> estado;
-  std::shared_ptr<app::main::CelulaTela> tela;
-  app::main::ContextoUi ctx;
+  std::shared_ptr<app::vinculo::CelulaTela> tela;
+  app::vinculo::ContextoUi ctx;
   comum::Receptor<midia::ComandoMidia> comandos;
   std::optional<midia::LeitorSessoes> leitor;
   int w_ = 1040, h_ = 684;

@@ -41,16 +41,16 @@ struct Medidores {
     (void)m.maquina().carregar(descricao);
     ctx.estado = std::make_shared<app::main::EstadoApp>(
         std::move(controlador::montar(m.sistema(), std::move(cfg), [] {}).controlador));
-    ctx.tela = std::make_shared<app::main::CelulaTela>();
+    ctx.tela = std::make_shared<app::vinculo::CelulaTela>();
     app::main::preparar_tela(*ctx.tela->emprestar_mut(), &raiz, nullptr, m.sistema());
     ctx.janela_mostrada = [this] { return mostrada; };
     ctx.parar = [this] { ++paradas; };
-    ctx.linhas_canais = [](const app::main::EstadoTela&) { return std::size_t{2}; };
-    ctx.imagem_linha = [this](app::main::EstadoTela&, std::size_t l, app::janela::Imagem img) {
+    ctx.linhas_canais = [](const app::vinculo::EstadoTela&) { return std::size_t{2}; };
+    ctx.imagem_linha = [this](app::vinculo::EstadoTela&, std::size_t l, app::janela::Imagem img) {
       EXPECT_TRUE(img);
       linhas_escritas.push_back(l);
     };
-    ctx.desenhar_previa = [this](app::main::EstadoTela&, controlador::Controlador&) { ++previas; };
+    ctx.desenhar_previa = [this](app::vinculo::EstadoTela&, controlador::Controlador&) { ++previas; };
   }
   void passo(int pagina) {
     raiz.simular_pagina(pagina);
@@ -61,7 +61,7 @@ struct Medidores {
     return std::find(raiz.escritas.begin(), raiz.escritas.end(), nome) != raiz.escritas.end();
   }
   controlador::Controlador& c() { return const_cast<controlador::Controlador&>(*ctx.estado->emprestar()); }
-  app::main::EstadoTela& tela() { return const_cast<app::main::EstadoTela&>(*ctx.tela->emprestar()); }
+  app::vinculo::EstadoTela& tela() { return const_cast<app::vinculo::EstadoTela&>(*ctx.tela->emprestar()); }
 };
 
 TEST(Medidores, JanelaEscondidaParaOTimerSemDesenhar) {
@@ -193,7 +193,7 @@ TEST(Medidores, TimerSoOndeHaConteudoVivo) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(testing::Message() << "página " << k.pagina << " aba " << k.aba << "." << k.subaba << " vu " << k.vu);
     Medidores t(audio(0.5, 0, 0.5, false), {{"vu", k.vu}});
-    t.ctx.linhas_canais = [n = k.linhas](const app::main::EstadoTela&) { return std::size_t{n ? 2u : 0u}; };
+    t.ctx.linhas_canais = [n = k.linhas](const app::vinculo::EstadoTela&) { return std::size_t{n ? 2u : 0u}; };
     t.tela().tem_cartao_midia = k.cartao_midia;
     t.tela().largura_cartao_midia = 300;
     t.tela().altura_cartao_midia = 400;

@@ -124,7 +124,7 @@ TEST(Montagem, IdentidadeDoPrograma) {
 
 TEST(Montagem, EstadoDaTelaAntesDoTema) {
   apoio::MaquinaTemporaria m;
-  app::main::EstadoTela t;
+  app::vinculo::EstadoTela t;
   app::main::preparar_tela(t, nullptr, nullptr, m.sistema());
   EXPECT_EQ(t.tipo_tema, 255);  // none applied yet
   ASSERT_TRUE(t.medidor_microfone);

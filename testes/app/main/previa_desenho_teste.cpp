@@ -192,7 +192,7 @@ TEST(DesenharPreviaWidget, QuadroIgualNaoReescreveAPropriedade) {
              R"({"estilo":"off","capa":false,"ondas":false,"brilho":0})");
   auto c = std::move(controlador::montar(m.sistema(), Valor::object(), [] {}).controlador);
   app::janela::RaizGravadora raiz;
-  app::main::EstadoTela tela;
+  app::vinculo::EstadoTela tela;
   tela.raiz = &raiz;
   app::main::previa_travada().store(false);  // another test may have stalled the preview
   app::main::quadro_previa(tela, c, app::main::desenhar_previa_widget, largura_pagina);

@@ -78,7 +78,7 @@ TEST(QuadroPrevia, RelogioEAjustesEmCache) {
   apoio::MaquinaTemporaria m;
   auto c = std::move(controlador::montar(m.sistema(), Valor::object(), [] {}).controlador);
   app::janela::RaizGravadora raiz;
-  app::main::EstadoTela tela;
+  app::vinculo::EstadoTela tela;
   tela.raiz = &raiz;
   m.escrever(caminho::juntar(apoio::pasta_dados, "letra.json"), R"({"caixa":true})");
   std::vector<std::pair<double, double>> tempos;
@@ -115,7 +115,7 @@ TEST(QuadroPrevia, QuadroLentoParaAAnimacaoAteUmAjusteMudar) {
   apoio::MaquinaTemporaria m;
   auto c = std::move(controlador::montar(m.sistema(), Valor::object(), [] {}).controlador);
   app::janela::RaizGravadora raiz;
-  app::main::EstadoTela tela;
+  app::vinculo::EstadoTela tela;
   tela.raiz = &raiz;
   int quadros = 0;
   const app::main::DesenharPrevia lento = [&](const app::main::QuadroPrevia&) {

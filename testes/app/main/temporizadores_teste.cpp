@@ -160,7 +160,7 @@ TEST(ModoView, AbreFechaEChamadasAdiadas) {
   app::main::ContextoModoView ctx;
   ctx.notificador = {tx, std::make_shared<const std::function<void()>>([] {})};
   ctx.estado = estado_em(m);
-  ctx.tela = std::make_shared<app::main::CelulaTela>();
+  ctx.tela = std::make_shared<app::vinculo::CelulaTela>();
   std::vector<std::function<void()>> adiados;
   int reinicios = 0, passos = 0, aparos = 0, abertas = 0, vivas = 0;
   ctx.adiar = [&](std::function<void()> f) { adiados.push_back(std::move(f)); };

@@ -22,7 +22,7 @@ class Tema : public testing::Test {
   std::string cor(ui::Cor c) { return ui::texto_de_cor(c); }
   teste::AparenciaGravadora aparencia;
   app::janela::RaizGravadora raiz;
-  app::main::EstadoTela tela;
+  app::vinculo::EstadoTela tela;
 };
 
 TEST_F(Tema, NomesQueEscolhemCadaTema) {

@@ -19,12 +19,12 @@
 namespace apoio {
 
 // Records every platform-window operation by name.
-struct JanelaGravadora final : app::main::OperacoesJanela {
+struct JanelaGravadora final : app::vinculo::OperacoesJanela {
   std::vector<std::string> feito;
   bool visivel = true, minimizada_ = false, maximizada_ = false;
   uint32_t largura = 1040, altura = 684;
   float fator = 1;
-  app::main::AreaTrabalho area{0, 0, 1920, 1040};
+  app::vinculo::AreaTrabalho area{0, 0, 1920, 1040};
   bool mostrada() override { return visivel; }
   bool minimizada() override { return minimizada_; }
   bool maximizada() override { return maximizada_; }
@@ -54,7 +54,7 @@ struct JanelaGravadora final : app::main::OperacoesJanela {
     fator = static_cast<float>(z);
     feito.push_back("zoom " + std::to_string(z).substr(0, 5));
   }
-  app::main::AreaTrabalho area_de_trabalho() override { return area; }
+  app::vinculo::AreaTrabalho area_de_trabalho() override { return area; }
 };
 
 // Runs the event loop for `ms` of real time (the UI timers are real).
@@ -66,10 +66,10 @@ inline void rodar_eventos(int ms) {
 
 // The shell's wheel with its smoothing timer, as start-up connects it: `ctx` and the other two must
 // outlive every handler that holds the context.
-inline void ligar_roda(app::main::ContextoUi& ctx, app::main::ContextoRoda& roda, app::main::TimerQt& timer) {
+inline void ligar_roda(app::vinculo::ContextoUi& ctx, app::main::ContextoRoda& roda, app::main::TimerQt& timer) {
   roda.estado = ctx.estado;
   roda.atualizar = [&ctx] { (*ctx.atualizar)(); };
-  roda.definir_valor_canal = [&ctx](int32_t i, int64_t v) { app::main::definir_valor_canal_ui(ctx, i, v); };
+  roda.definir_valor_canal = [&ctx](int32_t i, int64_t v) { app::vinculo::definir_valor_canal_ui(ctx, i, v); };
   roda.suavizacao = &timer;
   timer.ao_expirar([&roda] { app::main::passo_suavizacao(roda); });
   ctx.volume_pela_roda = [&roda](int32_t i, float d) { app::main::volume_pela_roda(roda, i, d); };
@@ -79,7 +79,7 @@ struct Ambiente {
   MaquinaTemporaria m;
   app::janela::RaizGravadora raiz;
   JanelaGravadora janela;
-  app::main::ContextoUi ctx;
+  app::vinculo::ContextoUi ctx;
   int passos = 0;
   std::vector<std::string> ganchos;  // the shell hooks, by name
   app::main::TimerQt timer_roda;
@@ -89,7 +89,7 @@ struct Ambiente {
     ctx.estado = std::make_shared<app::main::EstadoApp>(
         std::move(controlador::montar(m.sistema(), std::move(config), [] {}).controlador));
     ctx.estado->emprestar_mut()->alterado = false;
-    ctx.tela = std::make_shared<app::main::CelulaTela>();
+    ctx.tela = std::make_shared<app::vinculo::CelulaTela>();
     ctx.tela->emprestar_mut()->raiz = &raiz;
     // The tick borrows both cells, as the real one does, so a handler that
     // still holds one fails the test.
@@ -111,7 +111,7 @@ struct Ambiente {
   }
 
   // After the test changed the hooks.
-  void conectar() { app::main::conectar_chamadas(raiz, ctx); }
+  void conectar() { app::vinculo::conectar_chamadas(raiz, ctx); }
 
   void escrever_arquivo(const std::string& caminho) { m.escrever(caminho, "x"); }
   plataforma::simulada::RelogioVirtual& relogio() { return m.maquina().relogio(); }

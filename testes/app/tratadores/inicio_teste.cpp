@@ -10,9 +10,9 @@ namespace {
 
 using apoio::Ambiente;
 using apoio::rodar_eventos;
-using app::main::CartaoInicio;
-using app::main::CelulaInicio;
-using app::main::OpcaoCartao;
+using app::vinculo::CartaoInicio;
+using app::vinculo::CelulaInicio;
+using app::vinculo::OpcaoCartao;
 using json::Valor;
 
 Valor cartao(const char* id, int l, int c, int a, int w) {
@@ -33,7 +33,7 @@ struct Inicio : Ambiente {
   void atualizar() {
     auto c = ctx.estado->emprestar_mut();
     auto t = ctx.tela->emprestar_mut();
-    app::main::atualizar_inicio(*t, *c);
+    app::vinculo::atualizar_inicio(*t, *c);
   }
   template <class Linha>
   const std::vector<Linha>& linhas(const app::janela::tipos::modelo& m) {
@@ -44,7 +44,7 @@ struct Inicio : Ambiente {
   const std::vector<CartaoInicio>& cartoes() { return linhas<CartaoInicio>(raiz.cartoes_inicio()); }
   const std::vector<CelulaInicio>& celulas() { return linhas<CelulaInicio>(raiz.celulas_vazias()); }
   std::string layout() { return json::compacto(ctx.estado->emprestar()->config["layout_inicio"]); }
-  const app::main::EdicaoInicio& edicao() { return ctx.tela->emprestar()->edicao_inicio; }
+  const app::vinculo::EdicaoInicio& edicao() { return ctx.tela->emprestar()->edicao_inicio; }
 };
 
 TEST(Inicio, LayoutPadraoEmDuasLinhas) {
@@ -151,13 +151,13 @@ TEST(Inicio, CartaoEqualizadorRedesenhaSoQuandoMuda) {
   ASSERT_TRUE(curva);
   EXPECT_EQ(curva->largura, 500u);
   EXPECT_EQ(curva->altura, 241u);
-  EXPECT_EQ(a.linhas<app::main::BandaCartaoEq>(a.raiz.bandas_cartao_equalizador()).size(), 7u);
+  EXPECT_EQ(a.linhas<app::vinculo::BandaCartaoEq>(a.raiz.bandas_cartao_equalizador()).size(), 7u);
   a.atualizar();
   EXPECT_EQ(a.raiz.curva_cartao_equalizador(), curva);
   a.raiz.ajustar_banda("graves", 6);
   a.atualizar();
   EXPECT_NE(a.raiz.curva_cartao_equalizador(), curva);
-  EXPECT_EQ(a.linhas<app::main::BandaCartaoEq>(a.raiz.bandas_cartao_equalizador())[1].texto_ganho, "+6,0 dB");
+  EXPECT_EQ(a.linhas<app::vinculo::BandaCartaoEq>(a.raiz.bandas_cartao_equalizador())[1].texto_ganho, "+6,0 dB");
   // A theme change redraws too.
   const auto antes = a.raiz.curva_cartao_equalizador();
   a.ctx.tela->emprestar_mut()->tipo_tema = 2;
@@ -300,7 +300,7 @@ namespace {
 // the window's picture store, one stored picture per card or cell.
 TEST(ModelosInicio, ImagensDasLinhasSaoUrlsDoArmazem) {
   app::janela::ArmazemImagens armazem(QStringLiteral("teste"));
-  auto m = app::main::ModelosInicio::criar(&armazem);
+  auto m = app::vinculo::ModelosInicio::criar(&armazem);
   const auto imagem = [](uint8_t v) {
     return std::make_shared<const ImagemRgba>(ImagemRgba{std::vector<uint8_t>(4, v), 1, 1});
   };

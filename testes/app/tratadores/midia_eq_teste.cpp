@@ -110,7 +110,7 @@ TEST(Equalizador, BandaDesconhecidaIgnorada) {
 TEST(Equalizador, PerfilComTransicaoDeUmQuartoDeSegundo) {
   Ambiente a;
   std::vector<std::string> transicoes;
-  a.ctx.iniciar_transicao_eq = [&](app::main::EstadoTela&, Valor anterior, plataforma::Instante) {
+  a.ctx.iniciar_transicao_eq = [&](app::vinculo::EstadoTela&, Valor anterior, plataforma::Instante) {
     transicoes.push_back(json::compacto(anterior["perfil"]));
   };
   a.conectar();

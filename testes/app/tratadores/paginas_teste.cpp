@@ -160,12 +160,12 @@ TEST(PaginaMicrofone, SemMicrofoneEEstiloDeslizante) {
 struct Escolha : Programa {
   // `n` entries under one header, the second one chosen; the anchor and kind given.
   void abrir(int tipo, QRectF ancora, int n) {
-    std::vector<app::main::EntradaEscolha> e{{std::nullopt, "GRUPO"}};
+    std::vector<app::vinculo::EntradaEscolha> e{{std::nullopt, "GRUPO"}};
     for (int i = 0; i < n; ++i) e.push_back({"v" + std::to_string(i), "Entrada " + std::to_string(i)});
     {
       auto c = ctx.estado->emprestar_mut();
       auto t = ctx.tela->emprestar_mut();
-      app::main::preencher_seletor(*t, *c, std::move(e), "v1", false);
+      app::vinculo::preencher_seletor(*t, *c, std::move(e), "v1", false);
     }
     janela->globais().posicao_popup->definir(ancora.x(), ancora.y(), ancora.width(), ancora.height());
     raiz().definir_tipo_escolha(tipo);

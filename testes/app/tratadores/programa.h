@@ -30,7 +30,7 @@ struct Programa {
   QQmlEngine motor;
   std::unique_ptr<app::janela::JanelaPrincipal> janela;
   JanelaGravadora operacoes;
-  app::main::ContextoUi ctx;
+  app::vinculo::ContextoUi ctx;
   app::main::TimerQt timer_roda;
   app::main::ContextoRoda roda;
   int passos = 0;
@@ -53,7 +53,7 @@ struct Programa {
     janela = std::move(*j);
     ctx.estado = std::make_shared<app::main::EstadoApp>(
         std::move(controlador::montar(m.sistema(), std::move(o.config), [] {}).controlador));
-    ctx.tela = std::make_shared<app::main::CelulaTela>();
+    ctx.tela = std::make_shared<app::vinculo::CelulaTela>();
     {
       auto t = ctx.tela->emprestar_mut();
       app::main::preparar_tela(*t, &janela->raiz(), &janela->global_aparencia(), m.sistema());
@@ -64,7 +64,7 @@ struct Programa {
       auto c = ctx.estado->emprestar_mut();
       if (tarefas) controlador::tique(*c);
       auto t = ctx.tela->emprestar_mut();
-      app::main::atualizar_tela(*t, *c);
+      app::vinculo::atualizar_tela(*t, *c);
       ++passos;
     });
     ctx.notificador = ctx.estado->emprestar()->notificador;
@@ -76,18 +76,18 @@ struct Programa {
     ctx.posicionar_popup = [this](double x, double y, double l, double a) {
       janela->globais().posicao_popup->definir(x, y, l, a);
     };
-    ctx.ajustes.preencher_seletor = [](app::main::EstadoTela& t, controlador::Controlador& c,
-                                       std::vector<app::main::EntradaSeletor> entradas, const std::string& atual,
+    ctx.ajustes.preencher_seletor = [](app::vinculo::EstadoTela& t, controlador::Controlador& c,
+                                       std::vector<app::vinculo::EntradaSeletor> entradas, const std::string& atual,
                                        bool icones) {
-      std::vector<app::main::EntradaEscolha> e;
+      std::vector<app::vinculo::EntradaEscolha> e;
       for (auto& x : entradas) e.push_back({std::move(x.valor), std::move(x.texto)});
-      app::main::preencher_seletor(t, c, std::move(e), atual, icones);
+      app::vinculo::preencher_seletor(t, c, std::move(e), atual, icones);
     };
     ligar_roda(ctx, roda, timer_roda);
     graficos::conectar_chamadas(*janela->globais().chamadas);
-    app::main::conectar_chamadas_atualizar(janela->raiz(), ctx);
-    app::main::conectar_chamadas(janela->raiz(), ctx);
-    app::main::conectar_chamadas_ajustes(janela->raiz(), ctx);
+    app::vinculo::conectar_chamadas_atualizar(janela->raiz(), ctx);
+    app::vinculo::conectar_chamadas(janela->raiz(), ctx);
+    app::vinculo::conectar_chamadas_ajustes(janela->raiz(), ctx);
     (void)janela->mostrar();
   }
 

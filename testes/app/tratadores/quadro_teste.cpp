@@ -36,8 +36,8 @@ TEST(Zoom, AjusteAoTamanhoFisico) {
       {300, 200, 1.0, 220, true, 72, true, 0.55},
   };
   for (const auto& k : casos) {
-    app::main::MemoriaEscala m;
-    const auto a = app::main::ajustar_zoom(m, k.largura, k.altura, k.fator, k.menu);
+    app::vinculo::MemoriaEscala m;
+    const auto a = app::vinculo::ajustar_zoom(m, k.largura, k.altura, k.fator, k.menu);
     EXPECT_EQ(a.mudar_menu, k.mudar_menu) << k.largura;
     EXPECT_EQ(a.largura_menu, k.novo_menu) << k.largura;
     EXPECT_EQ(a.mudar_zoom, k.mudar_zoom) << k.largura;
@@ -46,19 +46,19 @@ TEST(Zoom, AjusteAoTamanhoFisico) {
 }
 
 TEST(Zoom, OZoomAplicadoNaoViraEscalaDoSistema) {
-  app::main::MemoriaEscala m;
-  auto a = app::main::ajustar_zoom(m, 900, 600, 1.0, 220);
+  app::vinculo::MemoriaEscala m;
+  auto a = app::vinculo::ajustar_zoom(m, 900, 600, 1.0, 220);
   EXPECT_EQ(m.base, 1000u);
   EXPECT_EQ(m.aplicado, 877u);
   // The next fit sees the zoom the program set: the base stays 1.0, so a
   // window grown back to full size returns to zoom 1.
-  a = app::main::ajustar_zoom(m, 1040, 684, 0.877, 72);
+  a = app::vinculo::ajustar_zoom(m, 1040, 684, 0.877, 72);
   EXPECT_EQ(m.base, 1000u);
   EXPECT_TRUE(a.mudar_zoom);
   EXPECT_DOUBLE_EQ(a.zoom, 1.0);
   EXPECT_EQ(a.largura_menu, 220);
   // A scale the program did not set is the system's new scale.
-  a = app::main::ajustar_zoom(m, 2000, 1400, 1.25, 220);
+  a = app::vinculo::ajustar_zoom(m, 2000, 1400, 1.25, 220);
   EXPECT_EQ(m.base, 1250u);
 }
 
@@ -166,11 +166,11 @@ TEST(Quadro, BotaoFecharEscondeSoComBandeja) {
 TEST(Quadro, FecharEsconderESair) {
   Ambiente a;
   a.conectar();
-  EXPECT_TRUE(app::main::pedido_fechar(a.ctx));
+  EXPECT_TRUE(app::vinculo::pedido_fechar(a.ctx));
   EXPECT_EQ(a.ganchos, (std::vector<std::string>{"parar_medidores", "aparar", "esconder"}));
   a.ganchos.clear();
   a.ctx.tem_bandeja = [] { return false; };
-  EXPECT_FALSE(app::main::pedido_fechar(a.ctx));
+  EXPECT_FALSE(app::vinculo::pedido_fechar(a.ctx));
   EXPECT_EQ(a.ganchos, (std::vector<std::string>{"parar_medidores", "aparar", "encerrar 0"}));
 
   auto eventos = std::move(a.ctx.estado->emprestar_mut()->eventos);

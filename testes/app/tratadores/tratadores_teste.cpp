@@ -32,7 +32,7 @@ TEST(Knob, AnguloParaValor) {
       {-10, 10, 0},    // lower left: the start
       {0, 0, 106},     // atan2(0, 0) is 0 degrees, 225 on the scale
   };
-  for (const auto& c : casos) EXPECT_EQ(app::main::valor_do_knob(c.dx, c.dy), c.valor) << c.dx << "," << c.dy;
+  for (const auto& c : casos) EXPECT_EQ(app::vinculo::valor_do_knob(c.dx, c.dy), c.valor) << c.dx << "," << c.dy;
 }
 
 TEST(Deslizante, FracaoParaValor) {
@@ -43,7 +43,7 @@ TEST(Deslizante, FracaoParaValor) {
                                               {1, 127},
                                               {std::nan(""), 0},
                                               {std::numeric_limits<double>::infinity(), 127}};
-  for (const auto& [f, v] : casos) EXPECT_EQ(app::main::valor_da_fracao(f), v) << f;
+  for (const auto& [f, v] : casos) EXPECT_EQ(app::vinculo::valor_da_fracao(f), v) << f;
 }
 
 TEST(RodaEqualizador, BandaSobOPonteiro) {
@@ -51,7 +51,7 @@ TEST(RodaEqualizador, BandaSobOPonteiro) {
   const std::tuple<double, int32_t, int32_t> casos[] = {{12, 500, 0},  {79, 500, 0},           {81, 500, 1},
                                                         {250, 500, 3}, {487, 500, 6},          {900, 500, 6},
                                                         {-50, 500, 0}, {std::nan(""), 500, 0}, {100, 0, 0}};
-  for (const auto& [x, w, b] : casos) EXPECT_EQ(app::main::banda_da_roda(x, w), b) << x << " " << w;
+  for (const auto& [x, w, b] : casos) EXPECT_EQ(app::vinculo::banda_da_roda(x, w), b) << x << " " << w;
 }
 
 TEST(Canais, DeslizanteEKnobGuardamOValorEBloqueiamOPot) {
@@ -156,7 +156,7 @@ TEST(Canais, AbrirCanalTrocaDePaginaEAbreOSeletorAoLado) {
   std::vector<double> ancora;
   std::string atual;
   a.ctx.posicionar_popup = [&](double x, double y, double w, double h) { ancora = {x, y, w, h}; };
-  a.ctx.preencher_seletor = [&](controlador::Controlador&, app::main::EstadoTela&, const apps::ListaAlvos& l,
+  a.ctx.preencher_seletor = [&](controlador::Controlador&, app::vinculo::EstadoTela&, const apps::ListaAlvos& l,
                                 const std::string& alvo) {
     atual = alvo;
     EXPECT_FALSE(l.entradas.empty());
