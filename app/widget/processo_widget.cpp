@@ -231,10 +231,12 @@ int executar_processo(int argc, char** argv) {
     };
   }
   // The reader is never joined: it may sit in a read when the process ends.
-  std::thread([emissor = std::move(emissor)] {
+  std::thread([emissor = std::move(emissor), relogio] {
     try {
       janela::ler_stdin(emissor, &janela::acordar_janela, &app::main::ler_entrada);
     } catch (...) {
+      // Ends the process as the end of its input does, with one line saying why.
+      janela::escrever_erro(janela::linha_registro(relogio->ticks_desde_1601(), "falha: leitura da entrada do widget"));
       emissor.enviar(janela::FimEntrada{});
       janela::acordar_janela();
     }

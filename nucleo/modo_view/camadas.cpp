@@ -165,8 +165,8 @@ void desenhar_progresso(EstadoModoView& e) {
   if (e.chave_progresso == chave) return;
   e.chave_progresso = chave;
   const double x = e.barra_x0 - un(e, 56), y = static_cast<double>(e.altura) - un(e, 144);
-  const size_t w = static_cast<size_t>(std::max(un(e, 112) + largura_barra, 1.0));
-  const size_t h = static_cast<size_t>(std::max(un(e, 22), 1.0));
+  const size_t w = numeros::saturar<size_t>(std::max(un(e, 112) + largura_barra, 1.0));
+  const size_t h = numeros::saturar<size_t>(std::max(un(e, 22), 1.0));
   ImagemPil q = recortar(*e.fundo, numeros::saturar<int64_t>(x), numeros::saturar<int64_t>(y), w, h);
   const double bx0 = un(e, 56), bx1 = e.barra_x1 - x;
   const double yc = std::floor(un(e, 22) / 2), r1 = un(e, 2), r2 = un(e, 7);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "nucleo/comum/numeros.h"
 #include "nucleo/widget/motor.h"
 #include "nucleo/widget/perf.h"
 
@@ -200,7 +201,7 @@ uint8_t opacidade_byte(double nivel, const modelo::ConfigWidget& c) {
   if (c.pausa == "tudo") a *= nivel;
   if (std::isnan(a)) a = 0;
   a = std::clamp(a, 0.0, 1.0);
-  return static_cast<uint8_t>(std::clamp(std::nearbyint(a * 255), 0.0, 255.0));
+  return numeros::arredondar_par_para<uint8_t>(a * 255);
 }
 
 ImagemPil compor_final(const std::vector<motor::CamadaWidget>& camadas, const janela::LayoutWidget& l,

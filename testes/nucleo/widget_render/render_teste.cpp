@@ -284,7 +284,7 @@ namespace {
 
 // Every queued request answered by the main process's asset server, as the
 // frame loop and the host do between two frames.
-void responder_pendentes(motor::EstadoRender& r, widget::CacheFontes& fontes, const std::optional<ImagemRgba>& capa) {
+void responder_pendentes(motor::EstadoRender& r, letra::CacheFontes& fontes, const std::optional<ImagemRgba>& capa) {
   auto pendentes = std::move(r.pendentes);
   r.pendentes.clear();
   for (const auto& p : pendentes) {
@@ -307,7 +307,7 @@ TEST_F(Render, QuadroComTituloELetraDoServidorDeAssets) {
   est.pos = 12;
   r.linhas = {{10.0, "Quando a noite cai"}, {14.0, "a cidade dorme"}};
   tocar(0.4);
-  widget::CacheFontes fontes(nullptr, nullptr);
+  letra::CacheFontes fontes(nullptr, nullptr);
   ImagemRgba capa{std::vector<uint8_t>(32 * 32 * 4, 200), 32, 32};
   const auto l = layout();
   motor::renderizar(r, c, e, l, est, true);
