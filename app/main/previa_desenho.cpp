@@ -35,19 +35,6 @@ R registro(const json::Valor& v, Ler ler, Padrao padrao) {
   return r ? std::move(*r) : padrao();
 }
 
-motor::EstadoWidget estado_widget(const AmostraWidget& a) {
-  motor::EstadoWidget e;
-  e.titulo = a.titulo;
-  e.artista = a.artista;
-  e.barras = a.barras;
-  e.pos = a.pos;
-  e.dur = a.dur;
-  e.capa_id = a.capa_id;
-  e.grave = a.grave;
-  e.tocando = a.tocando;
-  return e;
-}
-
 // Draws every cover the render asked for into the cache; true when one was
 // stored. Other requests (title, lyric) stay unanswered: the window draws
 // the preview's texts itself.
@@ -102,16 +89,12 @@ std::optional<janela::Estrutura> desenhar_previa_widget(const QuadroPrevia& q) {
   if (q.capa_nova || r.capa_id != q.amostra.capa_id)
     motor::definir_capa(r, q.amostra.capa_id, motor::cor_destaque_padrao);
 
-  const motor::EstadoWidget est = estado_widget(q.amostra);
-  const bool forcar = motor::suavizar_barras(r, cfg, est, q.dt, q.t) || r.nivel > 0;
   const ::janela::LayoutWidget l = ::janela::calcular_layout(
       cfg, cfg.tam / 400 + 0.45, ::janela::Limites{std::max(q.largura_disponivel - margem_largura, 1.0), altura_caixa});
-  auto camadas = motor::renderizar(r, cfg, estilo, l, est, forcar);
-  if (atender_capas(r, q.capa)) camadas = motor::renderizar(r, cfg, estilo, l, est, true);
-  r.pendentes.clear();
-
-  const ImagemPil composta = perf::compor_final(camadas, l);
-  p.imagem = imagem_final(composta, perf::opacidade_byte(r.nivel, cfg), p.imagem);
+  const motor::QuadroWidget quadro =
+      motor::desenhar_quadro(r, {cfg, estilo, l, q.amostra, q.dt, q.t},
+                             [&q](motor::EstadoRender& cache) { return atender_capas(cache, q.capa); });
+  p.imagem = imagem_final(perf::compor_final(quadro.camadas, l), quadro.opacidade, p.imagem);
 
   const double x0 = std::floor((q.largura_disponivel - static_cast<double>(l.largura)) / 2);
   const double y0 = std::floor(centro_vertical - static_cast<double>(l.altura) / 2);

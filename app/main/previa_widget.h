@@ -41,14 +41,9 @@ struct EstadoPrevia {
   janela::Imagem imagem;
 };
 
-// The widget state the preview animates.
-struct AmostraWidget {
-  std::string titulo, artista;
-  bool tocando = true;
-  std::vector<double> barras;  // 60 values 0..1
-  double grave = 0, pos = 0, dur = 0;
-  uint64_t capa_id = 0;
-};
+// The widget state the preview animates: the media state the widget process
+// gets from the host, so that both draw from the same record.
+using AmostraWidget = motor::EstadoWidget;
 
 // Reads both documents from the data folder. An object's missing keys take
 // their defaults one by one; a key given twice, a value of the wrong type, an

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "nucleo/comum/numeros.h"
 #include "nucleo/widget/perf.h"
 #include "nucleo/widget/visualizador.h"
 
@@ -26,7 +27,7 @@ double modulo_1(double v) {
 }
 
 // Truncated into 0..255; NaN gives 0.
-uint8_t byte_saturado(double v) { return v >= 255 ? 255 : v > 0 ? static_cast<uint8_t>(v) : 0; }
+uint8_t byte_saturado(double v) { return numeros::saturar<uint8_t>(v); }
 uint8_t byte_canal(double v) { return byte_saturado(v * 255); }
 
 // Standard RGB to HLS: (hue, lightness, saturation).
@@ -256,6 +257,16 @@ std::vector<CamadaWidget> renderizar(EstadoRender& r, const modelo::ConfigWidget
   if (!r.linhas.empty() && l.tem_letra)
     if (auto camada = camada_letra(r, c, e, l, est)) camadas.push_back(std::move(*camada));
   return camadas;
+}
+
+QuadroWidget desenhar_quadro(EstadoRender& r, const EntradaQuadro& e, const AtenderPedidos& atender) {
+  const bool forcar = suavizar_barras(r, e.config, e.estado, e.dt, e.agora) || r.nivel > 0;
+  QuadroWidget q;
+  q.opacidade = perf::opacidade_byte(r.nivel, e.config);
+  perf::Etapa etapa("pecas");
+  q.camadas = renderizar(r, e.config, e.estilo, e.layout, e.estado, forcar);
+  if (atender && atender(r)) q.camadas = renderizar(r, e.config, e.estilo, e.layout, e.estado, true);
+  return q;
 }
 
 }  // namespace motor
