@@ -184,7 +184,7 @@ void quadro_previa(EstadoTela& tela, controlador::Controlador& c, const Desenhar
   if (!tela.previa) {
     tela.previa.emplace();
     tela.previa->inicio = comeco;
-    tela.previa->cache_render = std::make_shared<motor::EstadoRender>(perf::novo_estado_render());
+    tela.previa->cache_render = std::make_shared<::widget::motor::EstadoRender>(::widget::perf::novo_estado_render());
   }
   EstadoPrevia& p = *tela.previa;
   const double t = segundos(comeco) - segundos(p.inicio);

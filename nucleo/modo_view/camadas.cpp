@@ -112,7 +112,7 @@ void desenhar_letra(EstadoModoView& e) {
                                   static_cast<float>(l.letra_altura), static_cast<float>(tamanho), atual.texto, pos);
       e.estilo_letra = chave_estilo;
     }
-    auto atrasos = motor::quebrar_palavras(atual.texto, e.pecas_letra.size(), passo);
+    auto atrasos = widget::motor::quebrar_palavras(atual.texto, e.pecas_letra.size(), passo);
     if (texto_config(estilo, "anim") == "linha") std::fill(atrasos.begin(), atrasos.end(), 0.0);
     const size_t lw = static_cast<size_t>(std::max<int64_t>(l.letra_largura, 1));
     const size_t lh = static_cast<size_t>(std::max<int64_t>(l.letra_altura, 1));

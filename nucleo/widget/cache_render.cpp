@@ -7,7 +7,7 @@
 #include "nucleo/widget/motor.h"
 #include "nucleo/widget/perf.h"
 
-namespace motor {
+namespace widget::motor {
 
 namespace {
 
@@ -177,9 +177,9 @@ Imagem imagem_em_cache(std::map<std::string, Imagem, std::less<>>& mapa, const s
 
 Imagem compartilhar_imagem(ImagemPil imagem) { return std::make_shared<const ImagemPil>(std::move(imagem)); }
 
-}  // namespace motor
+}  // namespace widget::motor
 
-namespace perf {
+namespace widget::perf {
 
 TabelaTempos& tabela_tempos() {
   thread_local TabelaTempos tabela;
@@ -224,4 +224,4 @@ ImagemPil compor_final(const std::vector<motor::CamadaWidget>& camadas, const ja
   return saida;
 }
 
-}  // namespace perf
+}  // namespace widget::perf

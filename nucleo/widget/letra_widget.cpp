@@ -9,7 +9,7 @@
 #include "nucleo/letra/caracteres.h"
 #include "nucleo/widget/motor.h"
 
-namespace motor {
+namespace widget::motor {
 
 namespace {
 
@@ -200,4 +200,4 @@ std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWi
   return CamadaWidget{chave, "letra", r.imagem_letra, l.letra_x + r.letra_x, l.letra_y + r.letra_y};
 }
 
-}  // namespace motor
+}  // namespace widget::motor

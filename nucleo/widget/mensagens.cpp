@@ -6,7 +6,7 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/widget/processo.h"
 
-namespace janela {
+namespace widget::janela {
 
 namespace {
 
@@ -238,4 +238,4 @@ bool drenar_fila(JanelaWidget& j) {
   return sair;
 }
 
-}  // namespace janela
+}  // namespace widget::janela

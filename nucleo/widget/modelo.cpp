@@ -6,7 +6,7 @@
 
 #include "nucleo/comum/numeros.h"
 
-namespace modelo {
+namespace widget::modelo {
 
 namespace {
 
@@ -229,9 +229,9 @@ std::expected<int64_t, std::string> numero_inteiro(const json::Valor& valor) {
   return std::unexpected(std::string("cabecalho"));
 }
 
-}  // namespace modelo
+}  // namespace widget::modelo
 
-namespace janela {
+namespace widget::janela {
 
 std::vector<std::pair<double, std::string>> linhas_letra(const json::Valor& linhas) {
   std::vector<std::pair<double, std::string>> r;
@@ -249,4 +249,4 @@ std::vector<std::pair<double, std::string>> linhas_letra(const json::Valor& linh
   return r;
 }
 
-}  // namespace janela
+}  // namespace widget::janela

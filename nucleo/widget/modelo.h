@@ -15,7 +15,7 @@
 #include "nucleo/ajustes/faixas.h"
 #include "nucleo/json/escrita.h"
 
-namespace modelo {
+namespace widget::modelo {
 
 struct ConfigWidget {
   bool ligado = false;
@@ -90,12 +90,12 @@ std::optional<std::vector<std::string>> ler_fontes(const json::Valor& valor);
 // A signed 64-bit integer number; anything else fails with "cabecalho".
 std::expected<int64_t, std::string> numero_inteiro(const json::Valor& valor);
 
-}  // namespace modelo
+}  // namespace widget::modelo
 
-namespace janela {
+namespace widget::janela {
 
 // The (start seconds, text) pairs of the elements of a `letra` message's
 // `linhas`, one per element.
 std::vector<std::pair<double, std::string>> linhas_letra(const json::Valor& linhas);
 
-}  // namespace janela
+}  // namespace widget::janela

@@ -11,7 +11,7 @@
 #include "nucleo/widget/perf.h"
 #include "nucleo/widget/visualizador.h"
 
-namespace motor {
+namespace widget::motor {
 
 namespace {
 
@@ -269,9 +269,9 @@ QuadroWidget desenhar_quadro(EstadoRender& r, const EntradaQuadro& e, const Aten
   return q;
 }
 
-}  // namespace motor
+}  // namespace widget::motor
 
-namespace modelo {
+namespace widget::modelo {
 
 motor::Cor ler_cor(std::string_view texto, motor::Cor destaque) {
   if (texto == "capa") return destaque;
@@ -288,4 +288,4 @@ motor::Cor ler_cor(std::string_view texto, motor::Cor destaque) {
   return cor;
 }
 
-}  // namespace modelo
+}  // namespace widget::modelo

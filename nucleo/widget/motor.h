@@ -24,7 +24,7 @@
 #include "nucleo/widget/janela_layout.h"
 #include "nucleo/widget/modelo.h"
 
-namespace motor {
+namespace widget::motor {
 
 using Imagem = std::shared_ptr<const ImagemPil>;
 
@@ -180,12 +180,12 @@ std::vector<double> quebrar_palavras(std::string_view texto, size_t n, double pa
 std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWidget& c, const modelo::EstiloLetra& e,
                                          const janela::LayoutWidget& l, const EstadoWidget& est);
 
-}  // namespace motor
+}  // namespace widget::motor
 
-namespace modelo {
+namespace widget::modelo {
 
 // "capa" gives the accent colour; "#rrggbb…" its first six hex digits;
 // anything else white.
 motor::Cor ler_cor(std::string_view texto, motor::Cor destaque);
 
-}  // namespace modelo
+}  // namespace widget::modelo

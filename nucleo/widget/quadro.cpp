@@ -8,7 +8,7 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/widget/processo.h"
 
-namespace janela {
+namespace widget::janela {
 
 namespace {
 
@@ -338,4 +338,4 @@ uint32_t quadro(JanelaWidget& j) {
   return numeros::saturar<uint32_t>(std::max(periodo - custo, 4.0));
 }
 
-}  // namespace janela
+}  // namespace widget::janela
