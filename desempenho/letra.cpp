@@ -6,8 +6,8 @@
 
 namespace {
 
-widget::CacheFontes& cache() {
-  static widget::CacheFontes c(nullptr, nullptr);
+letra::CacheFontes& cache() {
+  static letra::CacheFontes c(nullptr, nullptr);
   return c;
 }
 
@@ -22,7 +22,7 @@ void BM_RenderizarLinha(benchmark::State& estado) {
 BENCHMARK(BM_RenderizarLinha)->Arg(24)->Arg(48);
 
 void BM_MedirTexto(benchmark::State& estado) {
-  const auto face = widget::fonte_por_nome(cache(), "Inter");
+  const auto face = letra::fonte_por_nome(cache(), "Inter");
   for (auto _ : estado) benchmark::DoNotOptimize(letra::medir_texto(*face, 32, "Quando a noite cai e a cidade dorme"));
 }
 BENCHMARK(BM_MedirTexto);

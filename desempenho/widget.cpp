@@ -12,39 +12,39 @@
 namespace {
 
 struct Cena {
-  motor::EstadoRender r = perf::novo_estado_render();
-  modelo::ConfigWidget c = modelo::padrao_config_widget();
-  modelo::EstiloLetra e = modelo::padrao_estilo_letra();
-  motor::EstadoWidget est;
-  janela::LayoutWidget l;
+  widget::motor::EstadoRender r = widget::perf::novo_estado_render();
+  widget::modelo::ConfigWidget c = widget::modelo::padrao_config_widget();
+  widget::modelo::EstiloLetra e = widget::modelo::padrao_estilo_letra();
+  widget::motor::EstadoWidget est;
+  widget::janela::LayoutWidget l;
 
   explicit Cena(bool com_ondas) {
-    l = janela::calcular_layout(c, 1.0);
+    l = widget::janela::calcular_layout(c, 1.0);
     est.tocando = true;
     for (int i = 0; i < 60; ++i) est.barras.push_back(0.5 + 0.45 * std::sin(i * 0.37));
-    for (int i = 0; i < 10; ++i) motor::suavizar_barras(r, c, est, 0.033, i * 0.033);
+    for (int i = 0; i < 10; ++i) widget::motor::suavizar_barras(r, c, est, 0.033, i * 0.033);
     if (com_ondas) r.ondas = {{0.2, 0.9}, {0.6, 0.7}};
-    motor::renderizar(r, c, e, l, est, true);
+    widget::motor::renderizar(r, c, e, l, est, true);
     // An opaque round cover of the size the asset server makes.
     const auto w = static_cast<int64_t>(2 * std::floor(l.raio * 0.84));
     std::string carga(static_cast<size_t>(w * w * 5), '\xff');
-    motor::receber_asset(r, r.pendentes.at(0).chave, "capa", json::Valor{{"w", w}}, carga);
+    widget::motor::receber_asset(r, r.pendentes.at(0).chave, "capa", json::Valor{{"w", w}}, carga);
     r.pendentes.clear();
   }
 };
 
 void BM_QuadroWidget(benchmark::State& estado) {
   Cena cena(estado.range(0) != 0);
-  perf::tabela_tempos().clear();
+  widget::perf::tabela_tempos().clear();
   for (auto _ : estado) {
-    auto camadas = motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
-    auto quadro = perf::compor_final(camadas, cena.l);
+    auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
+    auto quadro = widget::perf::compor_final(camadas, cena.l);
     benchmark::DoNotOptimize(quadro.bytes.data());
   }
   // Milliseconds per frame of each stage, as the widget's timing report shows them.
-  for (const auto& [nome, t] : perf::tabela_tempos())
+  for (const auto& [nome, t] : widget::perf::tabela_tempos())
     estado.counters[nome] = t.total_ms / static_cast<double>(std::max<uint64_t>(t.chamadas, 1));
-  perf::tabela_tempos().clear();
+  widget::perf::tabela_tempos().clear();
 }
 BENCHMARK(BM_QuadroWidget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -53,7 +53,7 @@ void BM_SuavizarBarras(benchmark::State& estado) {
   double t = 1;
   for (auto _ : estado) {
     t += 0.022;
-    benchmark::DoNotOptimize(motor::suavizar_barras(cena.r, cena.c, cena.est, 0.022, t));
+    benchmark::DoNotOptimize(widget::motor::suavizar_barras(cena.r, cena.c, cena.est, 0.022, t));
   }
 }
 BENCHMARK(BM_SuavizarBarras);

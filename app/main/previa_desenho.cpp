@@ -35,31 +35,18 @@ R registro(const json::Valor& v, Ler ler, Padrao padrao) {
   return r ? std::move(*r) : padrao();
 }
 
-motor::EstadoWidget estado_widget(const AmostraWidget& a) {
-  motor::EstadoWidget e;
-  e.titulo = a.titulo;
-  e.artista = a.artista;
-  e.barras = a.barras;
-  e.pos = a.pos;
-  e.dur = a.dur;
-  e.capa_id = a.capa_id;
-  e.grave = a.grave;
-  e.tocando = a.tocando;
-  return e;
-}
-
 // Draws every cover the render asked for into the cache; true when one was
 // stored. Other requests (title, lyric) stay unanswered: the window draws
 // the preview's texts itself.
-bool atender_capas(motor::EstadoRender& r, const ImagemRgba* capa) {
+bool atender_capas(::widget::motor::EstadoRender& r, const ImagemRgba* capa) {
   bool guardou = false;
   std::optional<ImagemRgba> copia;
   for (const auto& p : r.pendentes) {
     if (p.tipo != "capa") continue;
     if (capa && !copia) copia = *capa;
-    const auto pronta = widget::capa_pedida(copia, p.dados);
+    const auto pronta = ::widget::capa_pedida(copia, p.dados);
     const std::string_view carga(reinterpret_cast<const char*>(pronta.carga.data()), pronta.carga.size());
-    if (motor::receber_asset(r, p.chave, p.tipo, pronta.cabecalho, carga)) guardou = true;
+    if (::widget::motor::receber_asset(r, p.chave, p.tipo, pronta.cabecalho, carga)) guardou = true;
   }
   r.pendentes.clear();
   return guardou;
@@ -91,27 +78,25 @@ int codigo_alinhamento(const std::string& pos) {
 
 std::optional<janela::Estrutura> desenhar_previa_widget(const QuadroPrevia& q) {
   EstadoPrevia& p = q.estado;
-  if (!p.cache_render) p.cache_render = std::make_shared<motor::EstadoRender>(perf::novo_estado_render());
-  motor::EstadoRender& r = *p.cache_render;
-  const auto cfg =
-      registro<modelo::ConfigWidget>(q.ajustes.widget, modelo::ler_config_widget, modelo::padrao_config_widget);
-  const auto estilo =
-      registro<modelo::EstiloLetra>(q.ajustes.letra, modelo::ler_estilo_letra, modelo::padrao_estilo_letra);
+  if (!p.cache_render)
+    p.cache_render = std::make_shared<::widget::motor::EstadoRender>(::widget::perf::novo_estado_render());
+  ::widget::motor::EstadoRender& r = *p.cache_render;
+  const auto cfg = registro<::widget::modelo::ConfigWidget>(q.ajustes.widget, ::widget::modelo::ler_config_widget,
+                                                            ::widget::modelo::padrao_config_widget);
+  const auto estilo = registro<::widget::modelo::EstiloLetra>(q.ajustes.letra, ::widget::modelo::ler_estilo_letra,
+                                                              ::widget::modelo::padrao_estilo_letra);
 
   // A fresh cache has not heard of the cover the shell remembers either.
   if (q.capa_nova || r.capa_id != q.amostra.capa_id)
-    motor::definir_capa(r, q.amostra.capa_id, motor::cor_destaque_padrao);
+    ::widget::motor::definir_capa(r, q.amostra.capa_id, ::widget::motor::cor_destaque_padrao);
 
-  const motor::EstadoWidget est = estado_widget(q.amostra);
-  const bool forcar = motor::suavizar_barras(r, cfg, est, q.dt, q.t) || r.nivel > 0;
-  const ::janela::LayoutWidget l = ::janela::calcular_layout(
-      cfg, cfg.tam / 400 + 0.45, ::janela::Limites{std::max(q.largura_disponivel - margem_largura, 1.0), altura_caixa});
-  auto camadas = motor::renderizar(r, cfg, estilo, l, est, forcar);
-  if (atender_capas(r, q.capa)) camadas = motor::renderizar(r, cfg, estilo, l, est, true);
-  r.pendentes.clear();
-
-  const ImagemPil composta = perf::compor_final(camadas, l);
-  p.imagem = imagem_final(composta, perf::opacidade_byte(r.nivel, cfg), p.imagem);
+  const ::widget::janela::LayoutWidget l = ::widget::janela::calcular_layout(
+      cfg, cfg.tam / 400 + 0.45,
+      ::widget::janela::Limites{std::max(q.largura_disponivel - margem_largura, 1.0), altura_caixa});
+  const ::widget::motor::QuadroWidget quadro = ::widget::motor::desenhar_quadro(
+      r, {cfg, estilo, l, q.amostra, q.dt, q.t},
+      [&q](::widget::motor::EstadoRender& cache) { return atender_capas(cache, q.capa); });
+  p.imagem = imagem_final(::widget::perf::compor_final(quadro.camadas, l), quadro.opacidade, p.imagem);
 
   const double x0 = std::floor((q.largura_disponivel - static_cast<double>(l.largura)) / 2);
   const double y0 = std::floor(centro_vertical - static_cast<double>(l.altura) / 2);

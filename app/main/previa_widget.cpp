@@ -10,8 +10,8 @@
 #include "app/main/roda.h"
 #include "app/vinculo/estado_tela.h"
 #include "nucleo/comum/caminho.h"
+#include "nucleo/comum/pasta_dados.h"
 #include "nucleo/comum/utf.h"
-#include "nucleo/config/pasta.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/imagem/decodificar.h"
@@ -114,7 +114,7 @@ bool chave_repetida(const std::string& texto) {
 
 json::Valor ler_documento(const plataforma::Sistema& s, std::string_view nome, const std::vector<Campo>& campos) {
   json::Valor r = padroes(campos);
-  const auto texto = s.arquivos->ler(caminho::juntar(config::pasta_dados(*s.ambiente), nome));
+  const auto texto = s.arquivos->ler(caminho::juntar(comum::pasta_dados(*s.ambiente), nome));
   if (!texto) return r;
   const auto lido = json::ler(*texto);
   if (!lido) return r;
@@ -184,7 +184,7 @@ void quadro_previa(vinculo::EstadoTela& tela, controlador::Controlador& c, const
   if (!tela.previa) {
     tela.previa.emplace();
     tela.previa->inicio = comeco;
-    tela.previa->cache_render = std::make_shared<motor::EstadoRender>(perf::novo_estado_render());
+    tela.previa->cache_render = std::make_shared<::widget::motor::EstadoRender>(::widget::perf::novo_estado_render());
   }
   EstadoPrevia& p = *tela.previa;
   const double t = segundos(comeco) - segundos(p.inicio);

@@ -34,23 +34,18 @@ struct AjustesPrevia {
 };
 
 struct EstadoPrevia {
-  std::shared_ptr<motor::EstadoRender> cache_render;  // the widget render engine's cache
-  plataforma::Instante inicio;                        // the preview clock's start
-  double anterior = 0;                                // the clock reading of the previous frame, seconds
-  std::optional<AjustesPrevia> ajustes;               // cleared by a setting change
+  std::shared_ptr<::widget::motor::EstadoRender> cache_render;  // the widget render engine's cache
+  plataforma::Instante inicio;                                  // the preview clock's start
+  double anterior = 0;                                          // the clock reading of the previous frame, seconds
+  std::optional<AjustesPrevia> ajustes;                         // cleared by a setting change
   // The picture last handed to the window: an identical frame reuses it, so
   // the property value compares equal and is not written again.
   janela::Imagem imagem;
 };
 
-// The widget state the preview animates.
-struct AmostraWidget {
-  std::string titulo, artista;
-  bool tocando = true;
-  std::vector<double> barras;  // 60 values 0..1
-  double grave = 0, pos = 0, dur = 0;
-  uint64_t capa_id = 0;
-};
+// The widget state the preview animates: the media state the widget process
+// gets from the host, so that both draw from the same record.
+using AmostraWidget = ::widget::motor::EstadoWidget;
 
 // Reads both documents from the data folder. An object's missing keys take
 // their defaults one by one; a key given twice, a value of the wrong type, an

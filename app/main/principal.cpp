@@ -315,7 +315,7 @@ int principal(int argc, char** argv) {
   }
 
   // 3. The widget process.
-  if (processo_widget) return widget::executar_processo(argc, argv);
+  if (processo_widget) return app::widget::executar_processo(argc, argv);
 
   // 4. A quit request for the running copy.
   if (sistema::tem_argumento(args, "--sair")) {
@@ -387,7 +387,7 @@ int principal(int argc, char** argv) {
 
   // The overlay and the desktop widget's host.
   tela->emprestar_mut()->contexto_mostrador = mostrador::criar_mostrador_qt(sistema);
-  auto host = std::make_shared<widget::HostWidget>(widget::criar_host(vu::nova_captura(sistema)));
+  auto host = std::make_shared<::widget::HostWidget>(::widget::criar_host(vu::nova_captura(sistema)));
 
   // What other parts of the program provide, before the objects below copy them.
   Ganchos ganchos;
@@ -398,8 +398,8 @@ int principal(int argc, char** argv) {
     mostrador::disparar(contexto, c, alvo, valor.has_value(), valor.value_or(0), mudo, static_cast<float>(escala));
   };
   ganchos.desenhar_previa = desenhar_previa_widget;
-  ganchos.widget.passo_host = [host](Controlador& c) { return static_cast<int>(widget::passo_host(*host, c)); };
-  ganchos.widget.aplicar_config = [host](Controlador& c) { widget::aplicar_config(*host, c); };
+  ganchos.widget.passo_host = [host](Controlador& c) { return static_cast<int>(::widget::passo_host(*host, c)); };
+  ganchos.widget.aplicar_config = [host](Controlador& c) { ::widget::aplicar_config(*host, c); };
   ganchos.widget.intervalo_ms = [host] {
     return static_cast<uint32_t>(std::min<uint64_t>(host->intervalo_ms, 1u << 30));
   };

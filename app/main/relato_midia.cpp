@@ -8,9 +8,9 @@
 
 namespace app::main {
 
-std::optional<std::string> linha_widget(const widget::HostWidget& host) {
+std::optional<std::string> linha_widget(const ::widget::HostWidget& host) {
   if (!host.processo) return std::nullopt;
-  const widget::FaixaWidget faixa = host.ultima_faixa.value_or(widget::FaixaWidget{});
+  const ::widget::FaixaWidget faixa = host.ultima_faixa.value_or(::widget::FaixaWidget{});
   return fmt::format("widget: faixa = “{}” de “{}”; capa = {}", faixa.titulo, faixa.artista, host.ultima_capa_id);
 }
 

@@ -12,7 +12,7 @@ namespace app::main {
 
 // "widget: faixa = “título” de “artista”; capa = <id>"; none while no widget
 // process runs.
-std::optional<std::string> linha_widget(const widget::HostWidget& host);
+std::optional<std::string> linha_widget(const ::widget::HostWidget& host);
 // "modo view: faixa = “título” de “artista”; capa = <largura> x <altura>"
 // (capa = nenhuma without one); none while the View is closed or busy.
 std::optional<std::string> linha_modo_view(const std::shared_ptr<void>& instancia);

@@ -28,7 +28,7 @@ bool ler_entrada(char* destino, std::size_t n) {
 }
 
 void enviar_ao_app(const json::Valor& mensagem) {
-  const std::string quadro = widget::montar_quadro(mensagem);
+  const std::string quadro = ::widget::montar_quadro(mensagem);
   std::lock_guard l(trava_saida);
   std::size_t escritos = 0;
   while (escritos < quadro.size()) {
@@ -39,13 +39,13 @@ void enviar_ao_app(const json::Valor& mensagem) {
   }
 }
 
-int executar_widget(int argc, char** argv, std::function<void(const widget::MensagemWidget&)> ao_mensagem) {
+int executar_widget(int argc, char** argv, std::function<void(const ::widget::MensagemWidget&)> ao_mensagem) {
   QGuiApplication aplicacao(argc, argv);
   QObject alvo;
   // The reader owns nothing but the pipe; each message, and the end of
   // input, is handed to the UI thread.
   std::thread leitor([&alvo, ao_mensagem] {
-    while (auto m = widget::ler_quadro(&ler_entrada)) {
+    while (auto m = ::widget::ler_quadro(&ler_entrada)) {
       const bool sair = m->json.is_object() && m->json.value("t", json::Valor()) == "sair";
       QMetaObject::invokeMethod(
           &alvo,

@@ -17,6 +17,6 @@ void enviar_ao_app(const json::Valor& mensagem);
 
 // Runs the process; the widget's window hooks in through `ao_mensagem`
 // (nothing yet). Returns the exit code.
-int executar_widget(int argc, char** argv, std::function<void(const widget::MensagemWidget&)> ao_mensagem = {});
+int executar_widget(int argc, char** argv, std::function<void(const ::widget::MensagemWidget&)> ao_mensagem = {});
 
 }  // namespace app::main

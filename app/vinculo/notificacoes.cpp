@@ -33,11 +33,11 @@ std::pair<std::size_t, char32_t> proximo(std::string_view s) {
 
 }  // namespace
 
-widget::Fonte carregar_fonte_inter(widget::CacheFontes& cache, float peso) {
-  return widget::carregar_fonte(cache, "", peso);
+letra::Fonte carregar_fonte_inter(letra::CacheFontes& cache, float peso) {
+  return letra::carregar_fonte(cache, "", peso);
 }
 
-bool texto_cabe(std::string_view texto, const widget::FonteCarregada& face, double tamanho, double largura) {
+bool texto_cabe(std::string_view texto, const letra::FonteCarregada& face, double tamanho, double largura) {
   const double unidades = face.unidades_em() > 0 ? face.unidades_em() : 1000;
   double total = 0;
   while (!texto.empty()) {
@@ -48,7 +48,7 @@ bool texto_cabe(std::string_view texto, const widget::FonteCarregada& face, doub
   return total <= largura;
 }
 
-std::vector<std::string> quebrar_linhas(std::string_view texto, const widget::FonteCarregada& face, double tamanho,
+std::vector<std::string> quebrar_linhas(std::string_view texto, const letra::FonteCarregada& face, double tamanho,
                                         double largura) {
   std::vector<std::string> linhas;
   const auto cabe = [&](std::string_view s) { return texto_cabe(s, face, tamanho, largura); };
@@ -182,8 +182,8 @@ std::string texto_quando(double agora, double hora, int deslocamento_min) {
 }
 
 PainelNotificacoes montar_notificacoes(const std::vector<controlador::Alerta>& alertas, double agora,
-                                       int deslocamento_min, const widget::FonteCarregada& titulo,
-                                       const widget::FonteCarregada& texto) {
+                                       int deslocamento_min, const letra::FonteCarregada& titulo,
+                                       const letra::FonteCarregada& texto) {
   PainelNotificacoes p;
   double y = y_primeira;
   for (std::size_t i = 0; i < alertas.size() && i < max_entradas; ++i) {
@@ -220,7 +220,7 @@ void atualizar_notificacoes(janela::Raiz& raiz, ContextoUi& ctx) {
     return;
   }
   raiz.fechar_escolha();
-  widget::CacheFontes fontes(ctx.sistema);
+  letra::CacheFontes fontes(ctx.sistema);
   const auto titulo = notificacoes::carregar_fonte_inter(fontes, peso_titulo);
   const auto texto = notificacoes::carregar_fonte_inter(fontes, peso_texto);
   if (!titulo || !texto) {

@@ -10,20 +10,20 @@
 #include "app/vinculo/atualizar_modelo.h"
 #include "app/vinculo/contexto_ui.h"
 #include "nucleo/controlador/alertas.h"
+#include "nucleo/letra/fontes.h"
 #include "nucleo/plataforma/relogio.h"
-#include "nucleo/widget/fontes.h"
 
 namespace notificacoes {
 
 // A face of the built-in Inter at a weight (600 titles, 400 messages).
-widget::Fonte carregar_fonte_inter(widget::CacheFontes& cache, float peso);
+letra::Fonte carregar_fonte_inter(letra::CacheFontes& cache, float peso);
 // Whether the text's width (advances rounded to whole pixels one by one, no
 // kerning) is at most `largura`.
-bool texto_cabe(std::string_view texto, const widget::FonteCarregada& face, double tamanho, double largura);
+bool texto_cabe(std::string_view texto, const letra::FonteCarregada& face, double tamanho, double largura);
 // Paragraphs at line feeds (a carriage return before one dropped), words at
 // blanks, a word too wide broken between characters. At least one line per
 // paragraph.
-std::vector<std::string> quebrar_linhas(std::string_view texto, const widget::FonteCarregada& face, double tamanho,
+std::vector<std::string> quebrar_linhas(std::string_view texto, const letra::FonteCarregada& face, double tamanho,
                                         double largura);
 
 }  // namespace notificacoes
@@ -52,8 +52,8 @@ struct PainelNotificacoes {
 };
 // The first six alerts laid out from y = 60.
 PainelNotificacoes montar_notificacoes(const std::vector<controlador::Alerta>& alertas, double agora,
-                                       int deslocamento_min, const widget::FonteCarregada& titulo,
-                                       const widget::FonteCarregada& texto);
+                                       int deslocamento_min, const letra::FonteCarregada& titulo,
+                                       const letra::FonteCarregada& texto);
 
 // Handlers of `abrir_notificacoes` and `limpar_notificacoes`.
 void atualizar_notificacoes(janela::Raiz& raiz, ContextoUi& ctx);

@@ -22,7 +22,10 @@
 #include "nucleo/widget/menu_widget.h"
 #include "plataforma/linux/nativo.h"
 
-namespace janela {
+namespace app::widget {
+
+// The Qt window implements the widget process's own platform interface.
+using namespace ::widget::janela;
 
 namespace {
 
@@ -89,7 +92,7 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
     return tela ? Ponto{tela->geometry().width(), tela->geometry().height()} : Ponto{1920, 1080};
   }
   bool atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, int64_t altura, int32_t esquerda, int32_t topo,
-                 uint8_t opacidade, std::optional<perf::Regiao> sujo) override {
+                 uint8_t opacidade, std::optional<::widget::perf::Regiao> sujo) override {
     if (largura <= 0 || altura <= 0 || bitmap.size() < static_cast<size_t>(largura * altura * 4)) return false;
     // Premultiplied B, G, R, A bytes are Qt's premultiplied ARGB32 on little-endian machines.
     imagem_ = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura), static_cast<int>(largura * 4),
@@ -194,9 +197,9 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
 void enviar_ao_app(const json::Valor& mensagem) { app::main::enviar_ao_app(mensagem); }
 
 void ler_stdin(const comum::Emissor<ItemFila>& fila, const std::function<void()>& acordar,
-               const widget::LerBytes& ler) {
+               const ::widget::LerBytes& ler) {
   std::lock_guard l(trava_entrada);
-  while (auto m = widget::ler_quadro(ler)) {
+  while (auto m = ::widget::ler_quadro(ler)) {
     fila.enviar(std::move(*m));
     acordar();
   }
@@ -204,39 +207,37 @@ void ler_stdin(const comum::Emissor<ItemFila>& fila, const std::function<void()>
   acordar();
 }
 
-}  // namespace janela
-
-namespace widget {
-
 int executar_processo(int argc, char** argv) {
   QApplication aplicacao(argc, argv);
   aplicacao.setQuitOnLastWindowClosed(false);
   auto relogio = std::make_shared<plataforma::nativo::RelogioNativo>();
-  auto [emissor, receptor] = comum::canal<janela::ItemFila>();
+  auto [emissor, receptor] = comum::canal<ItemFila>();
 
-  janela::JanelaQt janela_qt;
-  auto estado = janela::nova_janela(relogio, std::move(receptor));
+  JanelaQt janela_qt;
+  auto estado = nova_janela(relogio, std::move(receptor));
   estado.plataforma = &janela_qt;
-  estado.enviar = &janela::enviar_ao_app;
-  estado.escrever_erro = &janela::escrever_erro;
+  estado.enviar = &enviar_ao_app;
+  estado.escrever_erro = &escrever_erro;
   estado.modo_teste = [] { return std::getenv("PX_TESTE") != nullptr; };
   estado.perf_ligado = std::getenv("PX_PERF") != nullptr;
   janela_qt.estado = &estado;
 
   {
-    std::lock_guard l(janela::trava_alvo);
-    janela::alvo_leitor = &janela_qt;
-    janela::drenar_alvo = [&janela_qt] {
-      if (janela_qt.estado && janela::drenar_fila(*janela_qt.estado)) QCoreApplication::exit(0);
+    std::lock_guard l(trava_alvo);
+    alvo_leitor = &janela_qt;
+    drenar_alvo = [&janela_qt] {
+      if (janela_qt.estado && drenar_fila(*janela_qt.estado)) QCoreApplication::exit(0);
     };
   }
   // The reader is never joined: it may sit in a read when the process ends.
-  std::thread([emissor = std::move(emissor)] {
+  std::thread([emissor = std::move(emissor), relogio] {
     try {
-      janela::ler_stdin(emissor, &janela::acordar_janela, &app::main::ler_entrada);
+      ler_stdin(emissor, &acordar_janela, &app::main::ler_entrada);
     } catch (...) {
-      emissor.enviar(janela::FimEntrada{});
-      janela::acordar_janela();
+      // Ends the process as the end of its input does, with one line saying why.
+      escrever_erro(linha_registro(relogio->ticks_desde_1601(), "falha: leitura da entrada do widget"));
+      emissor.enviar(FimEntrada{});
+      acordar_janela();
     }
   }).detach();
 
@@ -244,21 +245,21 @@ int executar_processo(int argc, char** argv) {
   QTimer quadros;
   quadros.setSingleShot(true);
   QObject::connect(&quadros, &QTimer::timeout, &janela_qt, [&] {
-    int atraso = janela::atraso_sem_config_ms;
+    int atraso = atraso_sem_config_ms;
     if (janela_qt.estado && janela_qt.estado->configurado)
-      atraso = static_cast<int>(std::clamp<uint32_t>(janela::quadro(*janela_qt.estado), 1, 60'000));
+      atraso = static_cast<int>(std::clamp<uint32_t>(quadro(*janela_qt.estado), 1, 60'000));
     quadros.start(atraso);
   });
   quadros.setTimerType(Qt::PreciseTimer);
-  quadros.start(janela::atraso_sem_config_ms);
-  janela::enviar_ao_app(json::Valor{{"t", "pronto"}});
+  quadros.start(atraso_sem_config_ms);
+  enviar_ao_app(json::Valor{{"t", "pronto"}});
   aplicacao.exec();
   {
-    std::lock_guard l(janela::trava_alvo);
-    janela::alvo_leitor = nullptr;
+    std::lock_guard l(trava_alvo);
+    alvo_leitor = nullptr;
   }
   janela_qt.estado = nullptr;
   return 0;
 }
 
-}  // namespace widget
+}  // namespace app::widget

@@ -8,15 +8,11 @@
 #include "nucleo/json/escrita.h"
 #include "nucleo/widget/processo.h"
 
-namespace widget {
+namespace app::widget {
 
 // Runs the widget process until the host says "sair", closes the pipe or
 // sends an unreadable frame. Returns the exit code (0).
 int executar_processo(int argc, char** argv);
-
-}  // namespace widget
-
-namespace janela {
 
 // One frame of a message to the host on standard output (JSON length, a zero
 // payload length, the JSON text), written under a lock and flushed; write
@@ -26,6 +22,7 @@ void enviar_ao_app(const json::Valor& mensagem);
 // Body of the standard-input reader: every frame goes on the queue and
 // `acordar` is called; at the end of input, on a read error or on JSON that
 // does not parse, the end marker goes on the queue, `acordar` once more.
-void ler_stdin(const comum::Emissor<ItemFila>& fila, const std::function<void()>& acordar, const widget::LerBytes& ler);
+void ler_stdin(const comum::Emissor<::widget::janela::ItemFila>& fila, const std::function<void()>& acordar,
+               const ::widget::LerBytes& ler);
 
-}  // namespace janela
+}  // namespace app::widget

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "nucleo/ajustes/faixas.h"
 #include "nucleo/comum/caminho.h"
+#include "nucleo/comum/pasta_dados.h"
 #include "nucleo/comum/utf.h"
-#include "nucleo/config/pasta.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/json/valores.h"
-#include "nucleo/widget/modelo.h"
 
 namespace ajustes {
 
@@ -20,7 +20,7 @@ json::Valor atalho(uint32_t vk, std::string_view texto) {
 }
 
 std::string caminho_documento(const plataforma::Sistema& s, std::string_view arquivo) {
-  return caminho::juntar(config::pasta_dados(*s.ambiente), arquivo);
+  return caminho::juntar(comum::pasta_dados(*s.ambiente), arquivo);
 }
 
 const json::Valor* valor_em(const Documento& d, std::string_view nome) { return json::membro(d, nome); }
@@ -34,23 +34,23 @@ constexpr uint64_t limite_documento = uint64_t{1} << 20;
 // them clamped, before any arithmetic of its own.
 struct FaixaDocumento {
   std::string_view arquivo, chave;
-  modelo::Faixa faixa;
+  Faixa faixa;
 };
 constexpr FaixaDocumento faixas[] = {
-    {arquivo_widget, "tam", modelo::faixa::tam_widget},
-    {arquivo_widget, "opac", modelo::faixa::opac},
-    {arquivo_widget, "qtd", modelo::faixa::qtd},
-    {arquivo_widget, "esp", modelo::faixa::esp},
-    {arquivo_widget, "alt", modelo::faixa::alt},
-    {arquivo_widget, "giro", modelo::faixa::giro},
-    {arquivo_widget, "brilho", modelo::faixa::brilho},
-    {arquivo_widget, "sombra", modelo::faixa::sombra},
-    {arquivo_widget, "fps", modelo::faixa::fps},
-    {arquivo_widget, "x", modelo::faixa::posicao},
-    {arquivo_widget, "y", modelo::faixa::posicao},
-    {arquivo_letra, "tam", modelo::faixa::tam_letra},
-    {arquivo_letra, "sombra", modelo::faixa::sombra_letra},
-    {arquivo_letra, "adiantar", modelo::faixa::adiantar},
+    {arquivo_widget, "tam", faixa::tam_widget},
+    {arquivo_widget, "opac", faixa::opac},
+    {arquivo_widget, "qtd", faixa::qtd},
+    {arquivo_widget, "esp", faixa::esp},
+    {arquivo_widget, "alt", faixa::alt},
+    {arquivo_widget, "giro", faixa::giro},
+    {arquivo_widget, "brilho", faixa::brilho},
+    {arquivo_widget, "sombra", faixa::sombra},
+    {arquivo_widget, "fps", faixa::fps},
+    {arquivo_widget, "x", faixa::posicao},
+    {arquivo_widget, "y", faixa::posicao},
+    {arquivo_letra, "tam", faixa::tam_letra},
+    {arquivo_letra, "sombra", faixa::sombra_letra},
+    {arquivo_letra, "adiantar", faixa::adiantar},
     {arquivo_modo_view, "matiz", {0, 359}},
     {arquivo_modo_view, "giro", {0, 100}},
     {arquivo_modo_view, "sens", {0, 100}},
@@ -154,7 +154,7 @@ Documento carregar_widget(const plataforma::Sistema& s) {
 Documento carregar_letra(const plataforma::Sistema& s) { return carregar_documento(s, arquivo_letra, padrao_letra()); }
 
 void salvar_documento(const plataforma::Sistema& s, std::string_view arquivo, const Documento& documento) {
-  (void)s.arquivos->criar_pastas(config::pasta_dados(*s.ambiente));
+  (void)s.arquivos->criar_pastas(comum::pasta_dados(*s.ambiente));
   (void)s.arquivos->substituir(caminho_documento(s, arquivo), json::compacto(documento));
 }
 

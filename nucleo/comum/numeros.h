@@ -2,6 +2,7 @@
 // Rounding words of the program's arithmetic, one helper each. A plain
 // static_cast of a NaN or out-of-range double is undefined behaviour, so every
 // conversion of a computed value goes through saturar.
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -39,6 +40,21 @@ I arredondar_para(double x) {
 template <std::integral I>
 I arredondar_par_para(double x) {
   return saturar<I>(std::nearbyint(x));
+}
+
+// Bytes of per-pixel loops, from floats: NaN gives 0, the rest is clamped
+// to 0..255.
+// "rounded half up" as add 0.5, clamp, truncate, the addition in float.
+inline uint8_t byte_meio_acima(float v) { return saturar<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
+// "halves away from zero", as arredondar_para<uint8_t> gives it, written with
+// the integer part because std::round is a library call on the baseline
+// instruction set.
+inline uint8_t byte_arredondado(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  const int i = static_cast<int>(v);
+  // v - i is exact: both lie in the same binade or i is 0.
+  return static_cast<uint8_t>(i + (v - static_cast<float>(i) >= 0.5f ? 1 : 0));
 }
 
 // Total-order key for sorting doubles that may be NaN (as IEEE totalOrder).

@@ -7,12 +7,6 @@
 
 namespace config {
 
-std::string pasta_dados(const plataforma::Ambiente& ambiente) {
-  const auto base = ambiente.obter("APPDATA");
-  if (!base) return "PRAVEX";
-  return caminho::juntar(*base, "PRAVEX");
-}
-
 namespace {
 
 // The documents written through a replace, and the suffix the replace adds:

@@ -1,14 +1,15 @@
 #pragma once
 #include <string>
 
+#include "nucleo/comum/pasta_dados.h"
 #include "nucleo/plataforma/ambiente.h"
 #include "nucleo/plataforma/arquivos.h"
 
 namespace config {
 
-// The folder "PRAVEX" inside APPDATA, or the relative folder "PRAVEX" when
-// APPDATA is not set. Creates nothing.
-std::string pasta_dados(const plataforma::Ambiente& ambiente);
+// The data folder; defined below the modules that log, which cannot depend
+// on the settings.
+using comum::pasta_dados;
 
 // Removes the temporary files a replace of one of the program's own
 // documents left in the data folder when the program was killed mid-write

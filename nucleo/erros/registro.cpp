@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "nucleo/comum/caminho.h"
-#include "nucleo/config/pasta.h"
+#include "nucleo/comum/pasta_dados.h"
 
 namespace erros {
 
@@ -20,7 +20,7 @@ std::string carimbo_hora(plataforma::Relogio& relogio) {
 
 void anotar(const plataforma::Sistema& sistema, std::string_view mensagem) {
   auto& arquivos = *sistema.arquivos;
-  const auto pasta = config::pasta_dados(*sistema.ambiente);
+  const auto pasta = comum::pasta_dados(*sistema.ambiente);
   (void)arquivos.criar_pasta_privada(pasta);
   const auto log = caminho::juntar(pasta, "erros.log");
   if (auto tam = arquivos.tamanho(log); tam && *tam > limite_corte) {
@@ -33,6 +33,14 @@ void anotar(const plataforma::Sistema& sistema, std::string_view mensagem) {
   auto carimbo = carimbo_hora(*sistema.relogio);
   carimbo[10] = ' ';
   (void)arquivos.anexar(log, fmt::format("{} {}\n", carimbo, mensagem));
+}
+
+void anotar_falha(const plataforma::Sistema& sistema, std::string_view texto) noexcept {
+  try {
+    if (sistema.arquivos && sistema.ambiente && sistema.relogio) anotar(sistema, fmt::format("falha: {}", texto));
+  } catch (...) {
+    // Logging never reports its own failures.
+  }
 }
 
 }  // namespace erros

@@ -10,6 +10,9 @@
 namespace erros {
 
 void anotar(const plataforma::Sistema& sistema, std::string_view mensagem);
+// The one line of a worker thread that ends on a failure: "falha: " and the
+// text. Never throws; nothing when the services are missing.
+void anotar_falha(const plataforma::Sistema& sistema, std::string_view texto) noexcept;
 // Local time as YYYY-MM-DDTHH:MM:SS.
 std::string carimbo_hora(plataforma::Relogio& relogio);
 

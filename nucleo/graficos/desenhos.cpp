@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "nucleo/graficos/formas.h"
-#include "nucleo/mostrador/tela.h"
 
 namespace graficos {
 
@@ -50,8 +49,8 @@ double cobertura_glifo(BotaoMidia tipo, double px, double py, double c, double g
 // Moves the pixel towards a translucent colour by the coverage (the
 // overlay's blend), used where a fill must replace a border under it.
 void substituir(Tela& t, size_t x, size_t y, ui::Cor c, double cobertura) {
-  mostrador::misturar_pixel(t.pixels, y * t.largura + x, {float(c.r), float(c.g), float(c.b), float(c.a)},
-                            static_cast<float>(cobertura));
+  aproximar_pixel(t.pixels, y * t.largura + x, {float(c.r), float(c.g), float(c.b), float(c.a)},
+                  static_cast<float>(cobertura));
 }
 
 ui::Cor clara(uint8_t tema, uint32_t v, uint8_t alfa = 255) {

@@ -1,10 +1,11 @@
 #pragma once
 // The float canvas of the main window's procedural pictures and the volume
-// overlay, and the main window's operations on it. Pixels are premultiplied
-// RGBA in 32-bit floats, nominally 0..1; colours handed in are 0..255, not
-// premultiplied. The overlay keeps its own variants in mostrador/tela.h.
+// overlay, and the operations on it. Pixels are premultiplied RGBA in 32-bit
+// floats, nominally 0..1; colours handed in are 0..255, not premultiplied.
+// The overlay names its variants in mostrador/tela.h.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -31,25 +32,57 @@ struct Tela {
 namespace graficos {
 
 using CorRgb = std::array<float, 3>;
+using CorRgba = std::array<float, 4>;
 
 // Premultiplied source-over of an opaque colour whose alpha is the coverage
 // (callers clamp it to 0..1); nothing for coverage <= 0.
 void misturar_pixel(Tela& tela, size_t x, size_t y, CorRgb cor, float cobertura);
 
+// Moves the pixel towards the premultiplied colour by the coverage, so that a
+// translucent colour replaces a fraction of the pixel instead of compositing
+// over it; nothing for coverage <= 0.
+void aproximar_pixel(std::span<PixelTela> pixels, size_t indice, CorRgba cor, float cobertura);
+
 // Source-over of a run of pixels at an opacity, over the shorter run.
 void compor_linha(std::span<PixelTela> destino, std::span<const PixelTela> origem, float opacidade);
 
-// Separable Gaussian blur of all four channels; taps outside the canvas add
-// nothing, so edges fade towards transparent.
+// The Gaussian kernel of the blurs: 2r + 1 weights summing to 1, r = ceil(3
+// sigma) and at least 1.
+std::vector<float> nucleo_gaussiano(float sigma);
+
+// One blur pass along (passo_coluna, passo_linha): (1, 0) rows, (0, 1)
+// columns. Taps outside the canvas add nothing.
+std::vector<PixelTela> passo_desfoque(std::span<const float> nucleo, size_t raio, size_t largura, size_t altura,
+                                      std::span<const PixelTela> origem, size_t passo_coluna, size_t passo_linha);
+
+// Separable Gaussian blur of all four channels, horizontal then vertical
+// pass; taps outside the canvas add nothing, so edges fade towards
+// transparent.
 Tela desfocar(const Tela& tela, float sigma);
+
+// Blur in straight colour, so that soft edges keep their hue.
+Tela desfocar_reto(const Tela& tela, float sigma);
+
+// The same two blurs into buffers the caller keeps between frames (meio and
+// reta are scratch); saida must not be tela.
+void desfocar_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio);
+void desfocar_reto_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio,
+                      std::vector<PixelTela>& reta);
 
 // Soft shadow of a shape (its alpha) blurred at sigma = fator_sigma * escala,
 // limited by a per-pixel mask, composited over `destino` (largura x altura).
 void desenhar_sombra(const Tela& forma, float escala, size_t largura, size_t altura, std::span<const float> mascara,
                      CorRgb cor, float fator_sigma, float opacidade, std::span<PixelTela> destino);
 
-// 8-bit straight-alpha RGBA bytes of the canvas, rounded half up; the UI turns
-// them into its picture type.
+// 8-bit straight-alpha RGBA bytes of a canvas. `meio_acima`: the colour
+// divided by the alpha, every value rounded half up (add 0.5, clamp,
+// truncate). `longe_de_zero`: the alpha clamped to 0..1 before the colour is
+// divided by it, every value rounded half away from zero.
+enum class Conversao : uint8_t { meio_acima, longe_de_zero };
+ImagemRgba para_bytes(const Tela& tela, Conversao conversao);
+
+// The main window's conversion (`meio_acima`); the UI turns the bytes into
+// its picture type.
 ImagemRgba imagem_para_ui(const Tela& tela);
 
 }  // namespace graficos

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nucleo/comum/numeros.h"
+
 namespace graficos {
 
 namespace {
@@ -12,8 +14,9 @@ constexpr Rgb8 rgb(uint32_t v) {
   return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
-// rint (halves to even) of a value already near 0..255, then clamped.
-uint8_t canal(double v) { return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0)); }
+// rint (halves to even) of a value already near 0..255, then clamped; NaN
+// gives 0.
+uint8_t canal(double v) { return numeros::arredondar_par_para<uint8_t>(v); }
 
 // 1 for greys (chroma below 70), 0 for saturated colours (above 135).
 double peso_cinza(int croma) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "nucleo/comum/numeros.h"
 #include "nucleo/graficos/formas.h"
 #include "nucleo/graficos/tela.h"
 #include "nucleo/graficos/tema.h"
@@ -194,7 +195,7 @@ ImagemRgba desenhar_deslizante(uint8_t tema, const PedidoVolume& pedido) {
       compor_linha(brilho.pixels, fill.pixels, 1.0f);
       fill = std::move(brilho);
     }
-    const size_t corte = std::min(static_cast<size_t>(std::floor(std::max(E, 0.0))), hl);
+    const size_t corte = std::min(numeros::saturar<size_t>(std::floor(std::max(E, 0.0))), hl);
     std::fill(fill.pixels.begin(), fill.pixels.begin() + static_cast<std::ptrdiff_t>(corte * wl), PixelTela{});
     compor_linha(tela.pixels, fill.pixels, 1.0f);
   }

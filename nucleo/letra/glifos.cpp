@@ -13,16 +13,12 @@ namespace {
 // skipped rather than handed to the rasteriser with absurd coordinates.
 constexpr int64_t lado_maximo_glifo = int64_t{1} << 16;
 
-float escala(const widget::FonteCarregada& face, float tamanho) {
-  return tamanho / static_cast<float>(face.unidades_em());
-}
+float escala(const FonteCarregada& face, float tamanho) { return tamanho / static_cast<float>(face.unidades_em()); }
 }  // namespace
 
-float arredondar_avanco(const widget::FonteCarregada& face, float valor) {
-  return face.variavel() ? valor : std::round(valor);
-}
+float arredondar_avanco(const FonteCarregada& face, float valor) { return face.variavel() ? valor : std::round(valor); }
 
-float medir_texto(const widget::FonteCarregada& face, float tamanho, std::string_view texto) {
+float medir_texto(const FonteCarregada& face, float tamanho, std::string_view texto) {
   const float s = escala(face, tamanho);
   float largura = 0;
   uint32_t anterior = 0;
@@ -37,21 +33,21 @@ float medir_texto(const widget::FonteCarregada& face, float tamanho, std::string
   return largura;
 }
 
-float medir_trechos(const std::vector<widget::TrechoFonte>& trechos, float tamanho) {
+float medir_trechos(const std::vector<TrechoFonte>& trechos, float tamanho) {
   float largura = 0;
   for (const auto& t : trechos)
     if (t.fonte) largura += medir_texto(*t.fonte, tamanho, t.texto);
   return largura;
 }
 
-std::pair<int, int> medir_altura(const widget::FonteCarregada& face, float tamanho) {
+std::pair<int, int> medir_altura(const FonteCarregada& face, float tamanho) {
   const float s = escala(face, tamanho);
   return {numeros::saturar<int>(std::ceil(static_cast<float>(face.ascendente()) * s)),
           numeros::saturar<int>(std::ceil(static_cast<float>(-face.descendente()) * s))};
 }
 
-void rasterizar_glifos(Mascara& mascara, const widget::FonteCarregada& face, float tamanho, std::string_view texto,
-                       float x, float y) {
+void rasterizar_glifos(Mascara& mascara, const FonteCarregada& face, float tamanho, std::string_view texto, float x,
+                       float y) {
   const float s = escala(face, tamanho);
   const auto mw = numeros::saturar<int64_t>(static_cast<double>(mascara.largura));
   const auto mh = numeros::saturar<int64_t>(static_cast<double>(mascara.altura));
@@ -90,7 +86,7 @@ void rasterizar_glifos(Mascara& mascara, const widget::FonteCarregada& face, flo
             if (fonte[k] == 0) continue;
             const double antigo = linha[k];
             const double novo = std::round(antigo + (255.0 - antigo) * (fonte[k] / 255.0));
-            linha[k] = static_cast<uint8_t>(std::clamp(novo, 0.0, 255.0));
+            linha[k] = numeros::saturar<uint8_t>(novo);
           }
         }
       }

@@ -1,7 +1,7 @@
 #pragma once
 // Measuring and drawing a run of text in one face into an 8-bit coverage
 // mask, glyph by glyph, with sub-pixel placement. Fallback faces are the
-// caller's: each run of `widget::fontes_por_caractere` is measured and drawn
+// caller's: each run of `fontes_por_caractere` is measured and drawn
 // with its own face.
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "nucleo/widget/fontes.h"
+#include "nucleo/letra/fontes.h"
 
 namespace letra {
 
@@ -25,20 +25,20 @@ struct Mascara {
 
 // Advances and kerning: whole pixels (halves away from zero) for a face
 // without variation axes, fractional for a variable face.
-float arredondar_avanco(const widget::FonteCarregada& face, float valor);
+float arredondar_avanco(const FonteCarregada& face, float valor);
 
 // Advance width in pixels of the text in one face at the em size; 0 when empty.
-float medir_texto(const widget::FonteCarregada& face, float tamanho, std::string_view texto);
+float medir_texto(const FonteCarregada& face, float tamanho, std::string_view texto);
 
 // Width of a run list: the sum of its runs, each in its own face.
-float medir_trechos(const std::vector<widget::TrechoFonte>& trechos, float tamanho);
+float medir_trechos(const std::vector<TrechoFonte>& trechos, float tamanho);
 
 // (ascent, descent) in whole pixels, both rounded up.
-std::pair<int, int> medir_altura(const widget::FonteCarregada& face, float tamanho);
+std::pair<int, int> medir_altura(const FonteCarregada& face, float tamanho);
 
 // Draws the text into the mask, the pen starting at x on the baseline y
 // (mask pixels, fractions honoured). Clipped to the mask.
-void rasterizar_glifos(Mascara& mascara, const widget::FonteCarregada& face, float tamanho, std::string_view texto,
-                       float x, float y);
+void rasterizar_glifos(Mascara& mascara, const FonteCarregada& face, float tamanho, std::string_view texto, float x,
+                       float y);
 
 }  // namespace letra

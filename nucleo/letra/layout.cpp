@@ -20,7 +20,7 @@ constexpr float tamanho_maximo = 1024;
 constexpr int64_t area_maxima = int64_t{1} << 26;
 
 struct Peca {
-  std::vector<widget::TrechoFonte> trechos;
+  std::vector<TrechoFonte> trechos;
   float largura = 0;
   bool colada = false;  // continues the previous piece without a space
 };
@@ -84,23 +84,22 @@ PecaTexto desenhar_peca(const Peca& p, float tam, float d, float base, int64_t t
 
 }  // namespace
 
-std::vector<PecaTexto> renderizar_texto(widget::CacheFontes& cache, std::string_view familia, bool maiusculas,
-                                        float larg, float alt, float tam, std::string_view texto,
-                                        std::string_view alinhar) {
+std::vector<PecaTexto> renderizar_texto(CacheFontes& cache, std::string_view familia, bool maiusculas, float larg,
+                                        float alt, float tam, std::string_view texto, std::string_view alinhar) {
   if (!(tam > 0 && tam <= tamanho_maximo) || !std::isfinite(larg) || !std::isfinite(alt)) return {};
   std::string caixa;
   if (maiusculas) {
     caixa = utf::maiusculas(texto);
     texto = caixa;
   }
-  const auto face = widget::fonte_por_nome(cache, familia);
+  const auto face = fonte_por_nome(cache, familia);
   if (!face) return {};
   const float espaco = medir_texto(*face, tam, " ");
   const float w = larg - tam;  // half an em of margin on each side
 
   std::vector<Peca> pecas;
   for (const auto palavra : palavras(texto)) {
-    Peca p{widget::fontes_por_caractere(cache, palavra, face), 0, false};
+    Peca p{fontes_por_caractere(cache, palavra, face), 0, false};
     p.largura = medir_trechos(p.trechos, tam);
     if (p.largura <= w) {
       pecas.push_back(std::move(p));
@@ -111,7 +110,7 @@ std::vector<PecaTexto> renderizar_texto(widget::CacheFontes& cache, std::string_
     for (std::size_t i = 0; i < palavra.size();) {
       const auto inicio = i;
       proximo_caractere(palavra, i);
-      Peca c{widget::fontes_por_caractere(cache, palavra.substr(inicio, i - inicio), face), 0, !primeiro};
+      Peca c{fontes_por_caractere(cache, palavra.substr(inicio, i - inicio), face), 0, !primeiro};
       c.largura = medir_trechos(c.trechos, tam);
       pecas.push_back(std::move(c));
       primeiro = false;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nucleo/letra/fontes.h"
 #include "nucleo/letra/glifos.h"
-#include "nucleo/widget/fontes.h"
 
 namespace letra {
 
@@ -22,8 +22,7 @@ struct PecaTexto {
 
 // Lines top to bottom, pieces left to right; empty for a text without words
 // or when no face loads. `alinhar`: "esq", "centro", anything else right.
-std::vector<PecaTexto> renderizar_texto(widget::CacheFontes& cache, std::string_view familia, bool maiusculas,
-                                        float larg, float alt, float tam, std::string_view texto,
-                                        std::string_view alinhar);
+std::vector<PecaTexto> renderizar_texto(CacheFontes& cache, std::string_view familia, bool maiusculas, float larg,
+                                        float alt, float tam, std::string_view texto, std::string_view alinhar);
 
 }  // namespace letra

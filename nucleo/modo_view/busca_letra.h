@@ -8,6 +8,7 @@
 #include "nucleo/comum/canal.h"
 #include "nucleo/letra/busca.h"
 #include "nucleo/letra/letra.h"
+#include "nucleo/plataforma/sistema.h"
 
 namespace modo_view {
 
@@ -20,8 +21,9 @@ struct RespostaLetra {
 };
 
 // Thread body: searches, puts the placeholder in place of an empty lyric and
-// sends once; a receiver that is gone drops the answer silently.
-void buscar_letra(comum::Emissor<RespostaLetra> emissor, std::string titulo, std::string artista, int64_t duracao,
-                  letra::OpcoesBusca opcoes = {});
+// sends once; a receiver that is gone drops the answer silently. A failure
+// ends the thread with one line in the system's log.
+void buscar_letra(const plataforma::Sistema& sistema, comum::Emissor<RespostaLetra> emissor, std::string titulo,
+                  std::string artista, int64_t duracao, letra::OpcoesBusca opcoes = {});
 
 }  // namespace modo_view

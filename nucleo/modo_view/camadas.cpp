@@ -112,7 +112,7 @@ void desenhar_letra(EstadoModoView& e) {
                                   static_cast<float>(l.letra_altura), static_cast<float>(tamanho), atual.texto, pos);
       e.estilo_letra = chave_estilo;
     }
-    auto atrasos = motor::quebrar_palavras(atual.texto, e.pecas_letra.size(), passo);
+    auto atrasos = widget::motor::quebrar_palavras(atual.texto, e.pecas_letra.size(), passo);
     if (texto_config(estilo, "anim") == "linha") std::fill(atrasos.begin(), atrasos.end(), 0.0);
     const size_t lw = static_cast<size_t>(std::max<int64_t>(l.letra_largura, 1));
     const size_t lh = static_cast<size_t>(std::max<int64_t>(l.letra_altura, 1));
@@ -165,8 +165,8 @@ void desenhar_progresso(EstadoModoView& e) {
   if (e.chave_progresso == chave) return;
   e.chave_progresso = chave;
   const double x = e.barra_x0 - un(e, 56), y = static_cast<double>(e.altura) - un(e, 144);
-  const size_t w = static_cast<size_t>(std::max(un(e, 112) + largura_barra, 1.0));
-  const size_t h = static_cast<size_t>(std::max(un(e, 22), 1.0));
+  const size_t w = numeros::saturar<size_t>(std::max(un(e, 112) + largura_barra, 1.0));
+  const size_t h = numeros::saturar<size_t>(std::max(un(e, 22), 1.0));
   ImagemPil q = recortar(*e.fundo, numeros::saturar<int64_t>(x), numeros::saturar<int64_t>(y), w, h);
   const double bx0 = un(e, 56), bx1 = e.barra_x1 - x;
   const double yc = std::floor(un(e, 22) / 2), r1 = un(e, 2), r2 = un(e, 7);

@@ -169,7 +169,7 @@ void acao_painel(EstadoModoView& e, const AlvoPainel& a) {
     }
     case 18: {
       const std::string atual = texto_config(e.cfg_letra, "fonte");
-      const auto& tabela = widget::tabela_fontes;
+      const auto& tabela = letra::tabela_fontes;
       const int64_t n = static_cast<int64_t>(tabela.size());
       int64_t i = 0;
       for (int64_t k = 0; k < n; ++k)

@@ -18,6 +18,7 @@
 #include "nucleo/comum/celula.h"
 #include "nucleo/imagem/imagem_rgba.h"
 #include "nucleo/json/escrita.h"
+#include "nucleo/letra/fontes.h"
 #include "nucleo/letra/layout.h"
 #include "nucleo/letra/letra.h"
 #include "nucleo/modo_view/busca_letra.h"
@@ -26,7 +27,6 @@
 #include "nucleo/pil/pil.h"
 #include "nucleo/plataforma/sistema.h"
 #include "nucleo/vu/captura.h"
-#include "nucleo/widget/fontes.h"
 #include "nucleo/widget/visualizador.h"
 
 namespace controlador {
@@ -157,7 +157,7 @@ struct EstadoModoView {
   DocumentosView documentos;
   ServicosView servicos;
   std::shared_ptr<vu::EstadoCaptura> captura;
-  std::unique_ptr<widget::CacheFontes> fontes;
+  std::unique_ptr<letra::CacheFontes> fontes;
 
   // Settings.
   std::optional<json::Valor> cfg_view;  // none before the first load

@@ -139,7 +139,7 @@ void reconstruir(EstadoModoView& e, uint32_t W, uint32_t H, double agora) {
                   {"Modo View", "segoeuib.ttf", branco}};
     for (const auto& p : partes) {
       desenhar_texto(fontes, f, x, y, p.texto, p.arquivo, t, p.cor, 0);
-      if (auto face = widget::carregar_fonte(fontes, p.arquivo, 0)) x += letra::medir_texto(*face, t, p.texto);
+      if (auto face = letra::carregar_fonte(fontes, p.arquivo, 0)) x += letra::medir_texto(*face, t, p.texto);
     }
   }
   // Window buttons, right to left.

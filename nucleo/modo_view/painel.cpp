@@ -107,7 +107,7 @@ struct Pintor {
 // centred on y.
 void previa_fonte(EstadoModoView& e, ImagemPil& q, double x, double y) {
   const json::Valor& estilo = e.cfg_letra;
-  const auto face = widget::fonte_por_nome(*e.fontes, texto_config(estilo, "fonte"));
+  const auto face = letra::fonte_por_nome(*e.fontes, texto_config(estilo, "fonte"));
   if (!face) return;
   const std::string_view amostra = ligado(estilo, "caixa") ? "LETRA DA MÚSICA" : "Letra da música";
   const float tamanho = static_cast<float>(un(e, 28) * numero_config(estilo, "tam") / 100);

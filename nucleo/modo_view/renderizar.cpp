@@ -62,8 +62,8 @@ void lancar_busca(EstadoModoView& e, const ChaveFaixa& chave) {
   if (sem_internet(e)) return;
   auto [emissor, receptor] = comum::canal<RespostaLetra>();
   e.letra_pendente = std::move(receptor);
-  auto corpo = [emissor = std::move(emissor), chave]() mutable {
-    buscar_letra(std::move(emissor), chave.titulo, chave.artista, chave.duracao);
+  auto corpo = [sistema = e.sistema, emissor = std::move(emissor), chave]() mutable {
+    buscar_letra(sistema, std::move(emissor), chave.titulo, chave.artista, chave.duracao);
   };
   try {
     if (e.servicos.lancar)

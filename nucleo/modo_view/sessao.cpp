@@ -34,7 +34,7 @@ std::shared_ptr<CelulaModoView> criar_estado(AberturaView a) {
   e->servicos = std::move(a.servicos);
   e->s = a.escala_dpi > 0 ? a.escala_dpi : 1.0;
   e->captura = vu::nova_captura(a.sistema);
-  e->fontes = std::make_unique<widget::CacheFontes>(a.sistema);
+  e->fontes = std::make_unique<letra::CacheFontes>(a.sistema);
   e->teste = std::move(a.ganchos.teste);
   e->tempos = a.ganchos.tempos;
   e->cor_destaque = letra::cor_da_capa(std::nullopt);

@@ -47,10 +47,10 @@ bool tamanho_valido(float t) { return t > 0 && t <= tamanho_maximo; }
 
 }  // namespace
 
-void desenhar_texto(widget::CacheFontes &cache, ImagemPil &quadro, double x, double y, std::string_view texto,
+void desenhar_texto(letra::CacheFontes &cache, ImagemPil &quadro, double x, double y, std::string_view texto,
                     std::string_view arquivo, float tamanho, uint32_t cor, int alinhamento) {
   if (!tamanho_valido(tamanho) || !std::isfinite(x) || !std::isfinite(y)) return;
-  const auto face = widget::carregar_fonte(cache, arquivo, 0);
+  const auto face = letra::carregar_fonte(cache, arquivo, 0);
   if (!face) return;
   const auto [sobe, desce] = letra::medir_altura(*face, tamanho);
   // Centres the ascent-to-descent band on y.
@@ -67,13 +67,13 @@ void desenhar_texto(widget::CacheFontes &cache, ImagemPil &quadro, double x, dou
   pintar(quadro, *mascara, cor);
 }
 
-void desenhar_texto_fallback(widget::CacheFontes &cache, ImagemPil &quadro, std::string_view texto, double x, double y,
+void desenhar_texto_fallback(letra::CacheFontes &cache, ImagemPil &quadro, std::string_view texto, double x, double y,
                              std::string_view arquivo, float tamanho, uint32_t cor, double largura_maxima) {
   if (!tamanho_valido(tamanho) || !std::isfinite(x) || !std::isfinite(y)) return;
-  const auto face = widget::carregar_fonte(cache, arquivo, 0);
+  const auto face = letra::carregar_fonte(cache, arquivo, 0);
   if (!face) return;
   const auto largura = [&](std::string_view t) {
-    return static_cast<double>(letra::medir_trechos(widget::fontes_por_caractere(cache, t, face), tamanho));
+    return static_cast<double>(letra::medir_trechos(letra::fontes_por_caractere(cache, t, face), tamanho));
   };
   std::string final(texto);
   if (largura(final) > largura_maxima) {
@@ -85,7 +85,7 @@ void desenhar_texto_fallback(widget::CacheFontes &cache, ImagemPil &quadro, std:
     }
     final += reticencias;
   }
-  const auto trechos = widget::fontes_por_caractere(cache, final, face);
+  const auto trechos = letra::fontes_por_caractere(cache, final, face);
   const double w = letra::medir_trechos(trechos, tamanho);
   const double e = x - w / 2;
   const double base = y + 0.34 * tamanho;

@@ -143,7 +143,7 @@ void desenhar_visual(EstadoModoView& e) {
     const double R = l.raio * (1 + 0.025 * e.flash_suave);
     const std::vector<double> barras(e.barras.begin(), e.barras.end());
     const ImagemPil forma =
-        gdip::desenhar_visualizador(barras, e.ondas, "barras", lado, R, nd, e.rotacao, e.nivel_tocar, 1.0, 1.0);
+        widget::gdip::desenhar_visualizador(barras, e.ondas, "barras", lado, R, nd, e.rotacao, e.nivel_tocar, 1.0, 1.0);
     const auto mapa = mapa_matiz(e, numeros::saturar<int64_t>(numero_config(cfg_view(e), "matiz")), lado);
     const ImagemPil brilho = brilho_desfocado(forma, 8, 2.0, lado, lado);
     misturar_visual(q.bytes.data(), mapa->bytes.data(), brilho.bytes.data(), forma.bytes.data(), lado * lado);

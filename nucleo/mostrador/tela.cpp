@@ -1,41 +1,12 @@
-// The overlay's canvas operations and the Gaussian blur both modules use.
+// The overlay's own canvas operations.
 #include "nucleo/mostrador/tela.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "nucleo/comum/numeros.h"
 
 namespace mostrador {
 
-namespace {
-
-// Taps past any canvas add nothing; the bound only keeps a wild sigma from
-// asking for billions of weights. Exact for every sigma up to 1365.
-constexpr size_t raio_maximo = 4096;
-
-// Halves away from zero, then clamped to 0..255; NaN gives 0. Written with
-// the integer part because std::round is a library call on the baseline
-// instruction set and this runs for every channel of every frame.
-inline uint8_t byte_arredondado(float v) {
-  if (!(v > 0)) return 0;
-  if (v >= 255) return 255;
-  const int i = static_cast<int>(v);
-  // v - i is exact: both lie in the same binade or i is 0.
-  return static_cast<uint8_t>(i + (v - static_cast<float>(i) >= 0.5f ? 1 : 0));
-}
-
-}  // namespace
-
 void misturar_pixel(std::span<PixelTela> pixels, size_t indice, CorRgba cor, float cobertura) {
-  if (!(cobertura > 0) || indice >= pixels.size()) return;
-  const float a = cor[3] / 255;
-  const PixelTela c{cor[0] / 255 * a, cor[1] / 255 * a, cor[2] / 255 * a, a};
-  PixelTela& p = pixels[indice];
-  p.r = p.r + (c.r - p.r) * cobertura;
-  p.g = p.g + (c.g - p.g) * cobertura;
-  p.b = p.b + (c.b - p.b) * cobertura;
-  p.a = p.a + (c.a - p.a) * cobertura;
+  graficos::aproximar_pixel(pixels, indice, cor, cobertura);
 }
 
 void compor_pixel(std::span<PixelTela> pixels, size_t indice, PixelTela s) {
@@ -46,167 +17,6 @@ void compor_pixel(std::span<PixelTela> pixels, size_t indice, PixelTela s) {
   p.g = p.g * resto + s.g;
   p.b = p.b * resto + s.b;
   p.a = p.a * resto + s.a;
-}
-
-void compor_linha(std::span<PixelTela> destino, std::span<const PixelTela> origem, float opacidade) {
-  const size_t n = std::min(destino.size(), origem.size());
-  for (size_t i = 0; i < n; ++i) {
-    const PixelTela& s = origem[i];
-    compor_pixel(destino, i, {s.r * opacidade, s.g * opacidade, s.b * opacidade, s.a * opacidade});
-  }
-}
-
-std::vector<float> nucleo_gaussiano(float sigma) {
-  // A sigma that is not a number blurs nothing (the kernel 0, 1, 0).
-  if (!std::isfinite(sigma)) sigma = 0;
-  const size_t raio = std::clamp<size_t>(numeros::saturar<size_t>(std::ceil(3 * sigma)), 1, raio_maximo);
-  std::vector<float> nucleo(2 * raio + 1);
-  const float dois_sigma2 = 2 * sigma * sigma;
-  float soma = 0;
-  for (size_t i = 0; i < nucleo.size(); ++i) {
-    const float k = static_cast<float>(i) - static_cast<float>(raio);
-    // The centre weighs exp(0) = 1 even for sigma 0, where -0/0 is NaN.
-    nucleo[i] = i == raio ? 1.0f : std::exp(-(k * k) / dois_sigma2);
-    soma += nucleo[i];
-  }
-  for (float& w : nucleo) w /= soma;
-  return nucleo;
-}
-
-namespace {
-
-inline bool nulo(const PixelTela& p) { return p.r == 0 && p.g == 0 && p.b == 0 && p.a == 0; }
-
-inline void somar(PixelTela& acc, float wk, const PixelTela& p) {
-  acc.r += wk * p.r;
-  acc.g += wk * p.g;
-  acc.b += wk * p.b;
-  acc.a += wk * p.a;
-}
-
-// Both passes spread each source pixel over the outputs it reaches instead
-// of gathering each output's taps. Sources are taken in increasing order, so
-// every output still adds its taps from k = -r up, as the direct sum does,
-// and the result is the same to the bit; a zero source adds exactly nothing
-// and is skipped. The overlay's layers are mostly empty, so most of the work
-// goes.
-void passo_linhas(std::span<const float> nucleo, int64_t r, int64_t w, int64_t h, const PixelTela* origem,
-                  PixelTela* saida) {
-  for (int64_t y = 0; y < h; ++y) {
-    const PixelTela* p = origem + y * w;
-    PixelTela* d = saida + y * w;
-    for (int64_t s = 0; s < w; ++s) {
-      if (nulo(p[s])) continue;
-      // Output x takes this source as tap k = s - x.
-      const int64_t a = std::max<int64_t>(0, s - r), b = std::min(w - 1, s + r);
-      const float* k = nucleo.data() + (s - a + r);
-      for (int64_t x = a; x <= b; ++x, --k) somar(d[x], *k, p[s]);
-    }
-  }
-}
-
-// Whole spans of a source row at once, from its first to its last non-zero
-// pixel, so that the inner loop walks neighbouring pixels.
-void passo_colunas(std::span<const float> nucleo, int64_t r, int64_t w, int64_t h, const PixelTela* origem,
-                   PixelTela* saida) {
-  for (int64_t s = 0; s < h; ++s) {
-    const PixelTela* p = origem + s * w;
-    int64_t x0 = 0, x1 = w - 1;
-    while (x0 <= x1 && nulo(p[x0])) ++x0;
-    while (x1 >= x0 && nulo(p[x1])) --x1;
-    if (x0 > x1) continue;
-    for (int64_t y = std::max<int64_t>(0, s - r); y <= std::min(h - 1, s + r); ++y) {
-      const float wk = nucleo[static_cast<size_t>(s - y + r)];
-      PixelTela* d = saida + y * w;
-      for (int64_t x = x0; x <= x1; ++x) somar(d[x], wk, p[x]);
-    }
-  }
-}
-
-}  // namespace
-
-std::vector<PixelTela> passo_desfoque(std::span<const float> nucleo, size_t raio, size_t largura, size_t altura,
-                                      std::span<const PixelTela> origem, size_t passo_coluna, size_t passo_linha) {
-  std::vector<PixelTela> saida(largura * altura);
-  if (origem.size() < largura * altura || nucleo.size() < 2 * raio + 1) return saida;
-  const int64_t r = static_cast<int64_t>(raio);
-  const int64_t w = static_cast<int64_t>(largura), h = static_cast<int64_t>(altura);
-  const int64_t pc = static_cast<int64_t>(passo_coluna), pl = static_cast<int64_t>(passo_linha);
-  if ((pc == 1 && pl == 0) || (pc == 0 && pl == 1)) {
-    if (pc == 1)
-      passo_linhas(nucleo, r, w, h, origem.data(), saida.data());
-    else
-      passo_colunas(nucleo, r, w, h, origem.data(), saida.data());
-    return saida;
-  }
-  const int64_t salto = pl * w + pc;  // index step of one tap
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x) {
-      // Taps k in [k0, k1] stay inside the canvas.
-      int64_t k0 = -r, k1 = r;
-      if (pc > 0) k0 = std::max(k0, -x / pc), k1 = std::min(k1, (w - 1 - x) / pc);
-      if (pl > 0) k0 = std::max(k0, -y / pl), k1 = std::min(k1, (h - 1 - y) / pl);
-      PixelTela acc;
-      const PixelTela* p = origem.data() + (y * w + x) + k0 * salto;
-      for (int64_t k = k0; k <= k1; ++k, p += salto) somar(acc, nucleo[static_cast<size_t>(k + r)], *p);
-      saida[static_cast<size_t>(y * w + x)] = acc;
-    }
-  return saida;
-}
-
-namespace {
-
-void desfocar_passos(std::span<const PixelTela> origem, size_t w, size_t h, float sigma, std::vector<PixelTela>& meio,
-                     std::vector<PixelTela>& saida) {
-  const std::vector<float> nucleo = nucleo_gaussiano(sigma);
-  const int64_t r = static_cast<int64_t>(nucleo.size() / 2);
-  // assign keeps the buffers' storage: a picture redrawn every frame then
-  // allocates nothing here.
-  meio.assign(w * h, PixelTela{});
-  saida.assign(w * h, PixelTela{});
-  if (origem.size() < w * h) return;
-  const int64_t sw = static_cast<int64_t>(w), sh = static_cast<int64_t>(h);
-  passo_linhas(nucleo, r, sw, sh, origem.data(), meio.data());
-  passo_colunas(nucleo, r, sw, sh, meio.data(), saida.data());
-}
-
-}  // namespace
-
-void desfocar_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio) {
-  saida.largura = tela.largura;
-  saida.altura = tela.altura;
-  desfocar_passos(tela.pixels, tela.largura, tela.altura, sigma, meio, saida.pixels);
-}
-
-void desfocar_reto_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio,
-                      std::vector<PixelTela>& reta) {
-  reta.resize(tela.pixels.size());
-  for (size_t i = 0; i < reta.size(); ++i) {
-    const PixelTela& p = tela.pixels[i];
-    reta[i] = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
-  }
-  saida.largura = tela.largura;
-  saida.altura = tela.altura;
-  desfocar_passos(reta, tela.largura, tela.altura, sigma, meio, saida.pixels);
-  for (PixelTela& p : saida.pixels) {
-    p.r *= p.a;
-    p.g *= p.a;
-    p.b *= p.a;
-  }
-}
-
-Tela desfocar(const Tela& tela, float sigma) {
-  Tela saida;
-  std::vector<PixelTela> meio;
-  desfocar_em(tela, sigma, saida, meio);
-  return saida;
-}
-
-Tela desfocar_reto(const Tela& tela, float sigma) {
-  Tela saida;
-  std::vector<PixelTela> meio, reta;
-  desfocar_reto_em(tela, sigma, saida, meio, reta);
-  return saida;
 }
 
 void colar_imagem(Tela& tela, const ImagemRgba& imagem, int64_t x, int64_t y) {
@@ -226,25 +36,6 @@ void colar_imagem(Tela& tela, const ImagemRgba& imagem, int64_t x, int64_t y) {
     }
 }
 
-ImagemRgba tela_para_bytes(const Tela& tela) {
-  ImagemRgba saida;
-  saida.largura = numeros::saturar<uint32_t>(static_cast<double>(tela.largura));
-  saida.altura = numeros::saturar<uint32_t>(static_cast<double>(tela.altura));
-  const size_t total = tela.largura * tela.altura;
-  saida.pixels.assign(total * 4, 0);
-  const size_t n = std::min(tela.pixels.size(), total);
-  for (size_t i = 0; i < n; ++i) {
-    const PixelTela& p = tela.pixels[i];
-    uint8_t* d = saida.pixels.data() + i * 4;
-    const float a = std::clamp(p.a, 0.0f, 1.0f);
-    if (a > 0) {
-      d[0] = byte_arredondado(std::clamp(p.r / a, 0.0f, 1.0f) * 255);
-      d[1] = byte_arredondado(std::clamp(p.g / a, 0.0f, 1.0f) * 255);
-      d[2] = byte_arredondado(std::clamp(p.b / a, 0.0f, 1.0f) * 255);
-    }
-    d[3] = byte_arredondado(a * 255);
-  }
-  return saida;
-}
+ImagemRgba tela_para_bytes(const Tela& tela) { return graficos::para_bytes(tela, graficos::Conversao::longe_de_zero); }
 
 }  // namespace mostrador

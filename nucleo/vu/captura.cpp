@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "nucleo/espectro/captura.h"
+#include "nucleo/vu/sessao_captura.h"
 
 namespace vu {
 
@@ -31,7 +31,7 @@ std::optional<std::pair<std::vector<float>, float>> pedir_espectro(const std::sh
   estado->barras.clear();
   try {
     // The new thread only waits for this lock; starting it does not wait for it.
-    estado->lancar([estado] { espectro::capturar(estado); });
+    estado->lancar([estado] { capturar(estado); });
   } catch (...) {
     // No thread owns the state: a later request tries again.
     estado->rodando = false;

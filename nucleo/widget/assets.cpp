@@ -52,7 +52,7 @@ uint64_t natural(const json::Valor& dados, std::string_view chave) {
   return numeros::saturar<uint64_t>(v->get<double>());
 }
 
-std::pair<json::Valor, std::string> letra_asset(CacheFontes& fontes, const json::Valor& dados) {
+std::pair<json::Valor, std::string> letra_asset(letra::CacheFontes& fontes, const json::Valor& dados) {
   const auto pecas =
       letra::renderizar_texto(fontes, texto(dados, "fonte"), so_verdadeiro(dados, "caixa"),
                               static_cast<float>(real(dados, "larg")), static_cast<float>(real(dados, "alt")),
@@ -80,7 +80,7 @@ void tirar_ultimo(std::string& s) {
   }
 }
 
-std::pair<json::Valor, std::string> titulo_asset(CacheFontes& fontes, const json::Valor& dados) {
+std::pair<json::Valor, std::string> titulo_asset(letra::CacheFontes& fontes, const json::Valor& dados) {
   const uint64_t larg = std::min(natural(dados, "larg"), lado_maximo_titulo);
   const uint64_t alt = std::min(natural(dados, "alt"), lado_maximo_titulo);
   const std::size_t w = std::max<uint64_t>(larg, 1);
@@ -89,10 +89,10 @@ std::pair<json::Valor, std::string> titulo_asset(CacheFontes& fontes, const json
   const auto tam = static_cast<float>(s);
 
   letra::Mascara mascara(w, h);
-  if (const Fonte face = carregar_fonte(fontes, fonte_titulo, 0)) {
+  if (const letra::Fonte face = letra::carregar_fonte(fontes, fonte_titulo, 0)) {
     const double disponivel = larg < s ? 0.0 : static_cast<double>(larg - s);
     const auto medir = [&](const std::string& t) {
-      return static_cast<double>(letra::medir_trechos(fontes_por_caractere(fontes, t, face), tam));
+      return static_cast<double>(letra::medir_trechos(letra::fontes_por_caractere(fontes, t, face), tam));
     };
     std::string desenho = texto(dados, "texto");
     if (medir(desenho) > disponivel) {
@@ -103,7 +103,7 @@ std::pair<json::Valor, std::string> titulo_asset(CacheFontes& fontes, const json
       }
       desenho += reticencias;
     }
-    const auto trechos = fontes_por_caractere(fontes, desenho, face);
+    const auto trechos = letra::fontes_por_caractere(fontes, desenho, face);
     const float total = letra::medir_trechos(trechos, tam);
     float x = (static_cast<float>(larg) - total) * 0.5f;
     const float y = tam * 0.34f + static_cast<float>(alt) * 0.5f;
@@ -158,7 +158,8 @@ CapaPreparada capa_pedida(const std::optional<ImagemRgba>& capa, const json::Val
                        real(dados, "r"), natural(dados, "m"));
 }
 
-MensagemWidget responder_peca(CacheFontes& fontes, const std::optional<ImagemRgba>& capa, const json::Valor& pedido) {
+MensagemWidget responder_peca(letra::CacheFontes& fontes, const std::optional<ImagemRgba>& capa,
+                              const json::Valor& pedido) {
   const json::Valor* chave = pedido.is_object() ? json::membro(pedido, "chave") : nullptr;
   const json::Valor* tipo = pedido.is_object() ? json::membro(pedido, "tipo") : nullptr;
   const json::Valor* d = pedido.is_object() ? json::membro(pedido, "dados") : nullptr;
@@ -187,7 +188,7 @@ MensagemWidget responder_peca(CacheFontes& fontes, const std::optional<ImagemRgb
 void servidor_assets(comum::Receptor<PedidoAsset> fila, comum::Emissor<std::string> escritor,
                      plataforma::Sistema sistema) {
   try {
-    CacheFontes fontes(sistema);
+    letra::CacheFontes fontes(sistema);
     std::optional<ImagemRgba> capa;
     while (auto pedido = fila.receber()) {
       if (auto* nova = std::get_if<NovaCapa>(&*pedido)) {
@@ -201,6 +202,7 @@ void servidor_assets(comum::Receptor<PedidoAsset> fila, comum::Emissor<std::stri
   } catch (const std::exception& e) {
     erros::anotar(sistema, std::string("falha: ") + e.what());
   } catch (...) {
+    erros::anotar(sistema, "falha: exceção desconhecida em assets do widget");
   }
 }
 

@@ -6,9 +6,9 @@
 
 #include "nucleo/comum/canal.h"
 #include "nucleo/imagem/imagem_rgba.h"
+#include "nucleo/letra/fontes.h"
 #include "nucleo/plataforma/sistema.h"
 #include "nucleo/widget/capa.h"
-#include "nucleo/widget/fontes.h"
 #include "nucleo/widget/host.h"
 #include "nucleo/widget/pipe.h"
 
@@ -17,7 +17,8 @@ namespace widget {
 // The `asset` answer to one request: {"t":"asset","chave","tipo","h"} and
 // its payload. Never fails: missing parameters take their defaults and an
 // unknown `tipo` is answered with `erro`.
-MensagemWidget responder_peca(CacheFontes& fontes, const std::optional<ImagemRgba>& capa, const json::Valor& pedido);
+MensagemWidget responder_peca(letra::CacheFontes& fontes, const std::optional<ImagemRgba>& capa,
+                              const json::Valor& pedido);
 
 // The cover asset a "capa" request's parameters ask for (`r`, `m`, `forma`,
 // `sombra`, `gira`), with the same defaults for missing ones.

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "nucleo/comum/numeros.h"
 #include "nucleo/widget/motor.h"
 #include "nucleo/widget/perf.h"
 
-namespace motor {
+namespace widget::motor {
 
 namespace {
 
@@ -176,9 +177,9 @@ Imagem imagem_em_cache(std::map<std::string, Imagem, std::less<>>& mapa, const s
 
 Imagem compartilhar_imagem(ImagemPil imagem) { return std::make_shared<const ImagemPil>(std::move(imagem)); }
 
-}  // namespace motor
+}  // namespace widget::motor
 
-namespace perf {
+namespace widget::perf {
 
 TabelaTempos& tabela_tempos() {
   thread_local TabelaTempos tabela;
@@ -200,7 +201,7 @@ uint8_t opacidade_byte(double nivel, const modelo::ConfigWidget& c) {
   if (c.pausa == "tudo") a *= nivel;
   if (std::isnan(a)) a = 0;
   a = std::clamp(a, 0.0, 1.0);
-  return static_cast<uint8_t>(std::clamp(std::nearbyint(a * 255), 0.0, 255.0));
+  return numeros::arredondar_par_para<uint8_t>(a * 255);
 }
 
 ImagemPil compor_final(const std::vector<motor::CamadaWidget>& camadas, const janela::LayoutWidget& l,
@@ -223,4 +224,4 @@ ImagemPil compor_final(const std::vector<motor::CamadaWidget>& camadas, const ja
   return saida;
 }
 
-}  // namespace perf
+}  // namespace widget::perf

@@ -1,19 +1,21 @@
 #include "nucleo/widget/host.h"
 
+#include <fmt/format.h>
+
 #include <cstring>
 #include <exception>
 #include <thread>
 
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/comum/caminho.h"
-#include "nucleo/config/pasta.h"
+#include "nucleo/comum/pasta_dados.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/controlador/macros.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/json/valores.h"
+#include "nucleo/letra/fontes.h"
 #include "nucleo/midia/instantes.h"
 #include "nucleo/widget/assets.h"
-#include "nucleo/widget/fontes.h"
 #include "nucleo/widget/pipe.h"
 
 namespace widget {
@@ -27,17 +29,6 @@ constexpr uint64_t max_pendentes = 60;
 constexpr auto janela_quedas = 60s;
 constexpr int tentativas_espera = 30;
 constexpr auto pausa_espera = 50ms;
-
-// Starts a detached thread; false when the system refuses one.
-template <class F>
-bool lancar(F&& corpo) {
-  try {
-    std::thread(std::forward<F>(corpo)).detach();
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 // A non-negative integer that fits 32 bits, else the default.
 uint32_t u32_ou(const json::Valor* v, uint32_t padrao) {
@@ -58,6 +49,23 @@ void baixar(std::atomic<uint64_t>& pendentes) {
 
 }  // namespace
 
+bool lancar(const plataforma::Sistema& sistema, std::string_view nome, std::function<void()> corpo) {
+  try {
+    std::thread([sistema, nome, corpo = std::move(corpo)] {
+      try {
+        corpo();
+      } catch (const std::exception& e) {
+        erros::anotar_falha(sistema, e.what());
+      } catch (...) {
+        erros::anotar_falha(sistema, fmt::format("exceção desconhecida em {}", nome));
+      }
+    }).detach();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 ProcessoWidget::ProcessoWidget(ProcessoWidget&& o) noexcept
     : filho(std::move(o.filho)),
       escritor(std::move(o.escritor)),
@@ -65,7 +73,7 @@ ProcessoWidget::ProcessoWidget(ProcessoWidget&& o) noexcept
       assets(std::move(o.assets)),
       atraso_desde(o.atraso_desde),
       pendentes(std::move(o.pendentes)),
-      relogio(std::move(o.relogio)),
+      sistema(std::move(o.sistema)),
       ativo_(o.ativo_) {
   o.ativo_ = false;
 }
@@ -79,7 +87,7 @@ ProcessoWidget& ProcessoWidget::operator=(ProcessoWidget&& o) noexcept {
     assets = std::move(o.assets);
     atraso_desde = o.atraso_desde;
     pendentes = std::move(o.pendentes);
-    relogio = std::move(o.relogio);
+    sistema = std::move(o.sistema);
     ativo_ = o.ativo_;
     o.ativo_ = false;
   }
@@ -117,11 +125,11 @@ void parar(ProcessoWidget& p) {
   enviar(p, json::Valor{{"t", "sair"}});
   if (p.filho) {
     auto filho = std::move(p.filho);
-    auto relogio = p.relogio;
+    auto relogio = p.sistema.relogio;
     // Without a waiter the child is only closed, never ended by force; it
     // still quits at the end of its input.
     auto f = std::make_shared<std::unique_ptr<plataforma::Filho>>(std::move(filho));
-    (void)lancar([f, relogio] { aguardar_processo(std::move(*f), relogio); });
+    (void)lancar(p.sistema, "espera do widget", [f, relogio] { aguardar_processo(std::move(*f), relogio); });
   }
   p.escritor = {};
   p.pendentes.reset();
@@ -135,29 +143,23 @@ void podar_quedas(std::vector<plataforma::Instante>& quedas, plataforma::Instant
 }
 
 void aguardar_processo(std::unique_ptr<plataforma::Filho> filho, std::shared_ptr<plataforma::Relogio> relogio) {
-  try {
-    if (!filho) return;
-    for (int i = 0; i < tentativas_espera; ++i) {
-      if (filho->terminou()) return;
-      if (relogio)
-        relogio->dormir(pausa_espera);
-      else
-        std::this_thread::sleep_for(pausa_espera);
-    }
-    filho->terminar(1);
-  } catch (...) {
+  if (!filho) return;
+  for (int i = 0; i < tentativas_espera; ++i) {
+    if (filho->terminou()) return;
+    if (relogio)
+      relogio->dormir(pausa_espera);
+    else
+      std::this_thread::sleep_for(pausa_espera);
   }
+  filho->terminar(1);
 }
 
 void escritor_pipe(comum::Receptor<std::string> fila, std::shared_ptr<std::atomic<uint64_t>> pendentes,
                    std::unique_ptr<plataforma::EntradaFilho> entrada) {
-  try {
-    while (auto quadro = fila.receber()) {
-      const bool ok = entrada->escrever(quadro->data(), quadro->size());
-      baixar(*pendentes);
-      if (!ok) break;
-    }
-  } catch (...) {
+  while (auto quadro = fila.receber()) {
+    const bool ok = entrada->escrever(quadro->data(), quadro->size());
+    baixar(*pendentes);
+    if (!ok) break;
   }
   entrada.reset();  // closes the child's input
 }
@@ -185,6 +187,9 @@ void leitor_pipe(std::unique_ptr<plataforma::SaidaFilho> saida, comum::Emissor<P
       }
     }
   } catch (...) {
+    // The host learns of the end however it came; the launcher logs why.
+    (void)host.enviar(json::Valor{{"t", "morreu"}});
+    throw;
   }
   (void)host.enviar(json::Valor{{"t", "morreu"}});
 }
@@ -200,7 +205,7 @@ void iniciar_processo(plataforma::Sistema sistema, comum::Emissor<std::optional<
       (void)resposta.enviar(std::nullopt);
       return;
     }
-    const std::string pasta = config::pasta_dados(*sistema.ambiente);
+    const std::string pasta = comum::pasta_dados(*sistema.ambiente);
     (void)sistema.arquivos->criar_pastas(pasta);
     auto filho = sistema.filhos->iniciar(*exe, {"--widget"}, caminho::juntar(pasta, nome_log_widget));
     if (!filho) {
@@ -211,7 +216,7 @@ void iniciar_processo(plataforma::Sistema sistema, comum::Emissor<std::optional<
     auto [para_host, entrada] = comum::canal<json::Valor>();
     auto [assets, fila_assets] = comum::canal<PedidoAsset>();
     ProcessoWidget p;
-    p.relogio = sistema.relogio;
+    p.sistema = sistema;
     auto pendentes = p.pendentes;
     auto ent = std::make_shared<std::unique_ptr<plataforma::EntradaFilho>>(std::move(filho->entrada));
     auto sai = std::make_shared<std::unique_ptr<plataforma::SaidaFilho>>(std::move(filho->saida));
@@ -219,9 +224,11 @@ void iniciar_processo(plataforma::Sistema sistema, comum::Emissor<std::optional<
     auto fa = std::make_shared<comum::Receptor<PedidoAsset>>(std::move(fila_assets));
     // Each thread gets its ends before the next starts; a refused thread
     // drops its ends, and the child then sees its input close.
-    lancar([fe, pendentes, ent] { escritor_pipe(std::move(*fe), pendentes, std::move(*ent)); });
-    lancar([sai, assets, para_host] { leitor_pipe(std::move(*sai), assets, para_host); });
-    lancar([fa, escritor, sistema] { servidor_assets(std::move(*fa), escritor, sistema); });
+    lancar(sistema, "escrita do widget",
+           [fe, pendentes, ent] { escritor_pipe(std::move(*fe), pendentes, std::move(*ent)); });
+    lancar(sistema, "leitura do widget", [sai, assets, para_host] { leitor_pipe(std::move(*sai), assets, para_host); });
+    lancar(sistema, "assets do widget",
+           [fa, escritor, sistema] { servidor_assets(std::move(*fa), escritor, sistema); });
     p.filho = std::move(filho->processo);
     p.escritor = std::move(escritor);
     p.entrada = std::move(entrada);
@@ -229,8 +236,9 @@ void iniciar_processo(plataforma::Sistema sistema, comum::Emissor<std::optional<
     // When nobody waits any more the record is dropped here, which stops it.
     (void)resposta.enviar(std::move(p));
   } catch (const std::exception& e) {
-    erros::anotar(sistema, std::string("falha: ") + e.what());
+    erros::anotar_falha(sistema, e.what());
   } catch (...) {
+    erros::anotar_falha(sistema, "exceção desconhecida ao iniciar o widget");
   }
 }
 
@@ -260,7 +268,8 @@ void aplicar_config(HostWidget& host, controlador::Controlador& c) {
       host.ultima_letra.reset();
       host.ultima_capa_id = 0;
       auto [resposta, espera] = comum::canal<std::optional<ProcessoWidget>>();
-      if (lancar([sistema = c.sistema, resposta] { iniciar_processo(sistema, resposta); }))
+      if (lancar(c.sistema, "início do widget",
+                 [sistema = c.sistema, resposta] { iniciar_processo(sistema, resposta); }))
         host.lancamento = std::move(espera);
     }
     enviar_config(host, c.sistema, std::move(doc));
@@ -281,7 +290,7 @@ void enviar_config(HostWidget& host, const plataforma::Sistema& sistema, json::V
   if (!host.processo) return;
   if (documento.is_object()) documento.erase("atalho");
   json::Valor fontes = json::Valor::array();
-  for (const auto& f : tabela_fontes) fontes.push_back(std::string(f.familia));
+  for (const auto& f : letra::tabela_fontes) fontes.push_back(std::string(f.familia));
   enviar(*host.processo, json::Valor{{"t", "cfg"},
                                      {"op", std::move(documento)},
                                      {"texto", ajustes::carregar_letra(sistema)},

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -58,7 +59,7 @@ struct ProcessoWidget {
   comum::Emissor<PedidoAsset> assets;                // for the asset server
   std::optional<plataforma::Instante> atraso_desde;  // when the current backlog began
   std::shared_ptr<std::atomic<uint64_t>> pendentes = std::make_shared<std::atomic<uint64_t>>(0);
-  std::shared_ptr<plataforma::Relogio> relogio;  // the waiter's sleeps
+  plataforma::Sistema sistema;  // the waiter's sleeps and the workers' failure log
 
   ProcessoWidget() = default;
   ProcessoWidget(ProcessoWidget&& o) noexcept;
@@ -121,6 +122,11 @@ void parar(ProcessoWidget& p);
 void podar_quedas(std::vector<plataforma::Instante>& quedas, plataforma::Instante agora);
 
 // Thread bodies (plain detached threads).
+// Starts a worker on a detached thread; false when the system refuses one.
+// A failure inside the worker ends only that worker, with one "falha: " line
+// in the log. `nome` must outlive the thread (a literal).
+bool lancar(const plataforma::Sistema& sistema, std::string_view nome, std::function<void()> corpo);
+
 void iniciar_processo(plataforma::Sistema sistema, comum::Emissor<std::optional<ProcessoWidget>> resposta);
 void escritor_pipe(comum::Receptor<std::string> fila, std::shared_ptr<std::atomic<uint64_t>> pendentes,
                    std::unique_ptr<plataforma::EntradaFilho> entrada);

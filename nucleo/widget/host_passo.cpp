@@ -1,7 +1,6 @@
 // The host step: the widget's messages, the watchdog and restarts, and the
 // media state, cover, track and lyrics sent to the widget.
 #include <cmath>
-#include <thread>
 
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/comum/numeros.h"
@@ -83,23 +82,18 @@ void iniciar_busca_letra(HostWidget& h, const FaixaWidget& faixa) {
       return letra::buscar(artista, titulo, duracao);
     };
   }
-  try {
-    std::thread([escritor = p.escritor, faixa, buscar] { buscar_letra(escritor, faixa, buscar); }).detach();
-  } catch (...) {
-  }
+  (void)lancar(p.sistema, "busca de letra do widget",
+               [escritor = p.escritor, faixa, buscar] { buscar_letra(escritor, faixa, buscar); });
 }
 
 }  // namespace
 
 void buscar_letra(comum::Emissor<std::string> escritor, FaixaWidget faixa, BuscarLetra buscar) {
-  try {
-    const auto linhas = buscar(faixa.titulo, faixa.artista, static_cast<double>(faixa.duracao));
-    json::Valor lista = json::Valor::array();
-    for (const auto& l : linhas) lista.push_back(json::Valor::array({l.tempo, l.texto}));
-    (void)escritor.enviar(
-        codificar_mensagem(json::Valor{{"t", "letra"}, {"faixa", texto_faixa(faixa)}, {"linhas", std::move(lista)}}));
-  } catch (...) {
-  }
+  const auto linhas = buscar(faixa.titulo, faixa.artista, static_cast<double>(faixa.duracao));
+  json::Valor lista = json::Valor::array();
+  for (const auto& l : linhas) lista.push_back(json::Valor::array({l.tempo, l.texto}));
+  (void)escritor.enviar(
+      codificar_mensagem(json::Valor{{"t", "letra"}, {"faixa", texto_faixa(faixa)}, {"linhas", std::move(lista)}}));
 }
 
 uint8_t passo_host(HostWidget& h, controlador::Controlador& c) {

@@ -5,7 +5,7 @@
 
 #include "nucleo/comum/numeros.h"
 
-namespace janela {
+namespace widget::janela {
 
 namespace {
 
@@ -111,4 +111,4 @@ LayoutWidget calcular_layout(const modelo::ConfigWidget& c, double s, std::optio
   return l;
 }
 
-}  // namespace janela
+}  // namespace widget::janela

@@ -6,7 +6,7 @@
 
 #include "nucleo/widget/modelo.h"
 
-namespace janela {
+namespace widget::janela {
 
 struct LayoutWidget {
   bool tem_letra = false;
@@ -32,4 +32,4 @@ struct Limites {
 // With bounds the scale shrinks (at most three passes) until the content fits.
 LayoutWidget calcular_layout(const modelo::ConfigWidget& c, double escala, std::optional<Limites> limites = {});
 
-}  // namespace janela
+}  // namespace widget::janela

@@ -9,7 +9,7 @@
 #include "nucleo/letra/caracteres.h"
 #include "nucleo/widget/motor.h"
 
-namespace motor {
+namespace widget::motor {
 
 namespace {
 
@@ -56,7 +56,7 @@ ImagemPil desenhar_palavras(const AssetLetra& asset, std::string_view texto, siz
     const double progresso = std::min(std::max((t - inicio - d) / subida_palavra, 0.0), 1.0);
     const double a = 1 - std::pow(1 - progresso, 3);
     if (a <= 0 || p.mascara.altura == 0) continue;
-    const auto alfa = static_cast<uint8_t>(std::clamp(std::trunc(a * 255 * sumico), 0.0, 255.0));
+    const auto alfa = numeros::saturar<uint8_t>(a * 255 * sumico);
     const int64_t topo = p.y + rth(p.yb + (1 - a) * static_cast<double>(tamanho) * 0.45, p.th) - rth(p.yb, p.th);
     for (size_t yy = 0; yy < p.mascara.altura; ++yy) {
       const int64_t cy = topo + static_cast<int64_t>(yy);
@@ -90,7 +90,7 @@ ImagemPil pintar(const ImagemPil& recorte, motor::Cor cor, double sombra, int64_
     for (size_t y = 0; y < h; ++y)
       for (size_t x = 0; x < w; ++x) {
         const double v = std::min(std::trunc(borrada.bytes[y * W + x] * 1.15 * s), teto);
-        imagem.bytes[(y * w + x) * 4 + 3] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+        imagem.bytes[(y * w + x) * 4 + 3] = numeros::saturar<uint8_t>(v);
       }
   }
   std::vector<uint8_t> texto(w * h * 4);
@@ -176,7 +176,7 @@ std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWi
     if (asset && w > 0 && h > 0) {
       const ImagemPil tela = desenhar_palavras(*asset, texto, w, h, t, inicio, fim, passo, tamanho);
       if (const auto caixa = pil::caixa_limite(tela)) {
-        const auto pad = static_cast<int64_t>(0.7 * static_cast<double>(tamanho) + 4);
+        const auto pad = numeros::saturar<int64_t>(0.7 * static_cast<double>(tamanho) + 4);
         x0 = std::max<int64_t>(static_cast<int64_t>(caixa->esquerda) - pad, 0) / 4 * 4;
         y0 = std::max<int64_t>(static_cast<int64_t>(caixa->topo) - pad, 0) / 4 * 4;
         const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(caixa->direita) + pad, l.letra_largura);
@@ -200,4 +200,4 @@ std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWi
   return CamadaWidget{chave, "letra", r.imagem_letra, l.letra_x + r.letra_x, l.letra_y + r.letra_y};
 }
 
-}  // namespace motor
+}  // namespace widget::motor

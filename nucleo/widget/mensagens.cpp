@@ -3,9 +3,10 @@
 
 #include <cmath>
 
+#include "nucleo/comum/numeros.h"
 #include "nucleo/widget/processo.h"
 
-namespace janela {
+namespace widget::janela {
 
 namespace {
 
@@ -109,8 +110,8 @@ void tratar_cfg(JanelaWidget& j, const json::Valor& m) {
     if (auto lista = modelo::ler_fontes(*fontes)) j.fontes = std::move(*lista);
   if (!j.config.x && j.plataforma) {
     const auto tela = j.plataforma->tamanho_tela();
-    j.config.x = static_cast<int64_t>(0.8 * tela.x);
-    j.config.y = static_cast<int64_t>(0.35 * tela.y);
+    j.config.x = numeros::saturar<int64_t>(0.8 * tela.x);
+    j.config.y = numeros::saturar<int64_t>(0.35 * tela.y);
   }
   if (j.plataforma) j.plataforma->deixar_passar_cliques(j.config.travado);
   motor::invalidar_cache(j.motor);
@@ -237,4 +238,4 @@ bool drenar_fila(JanelaWidget& j) {
   return sair;
 }
 
-}  // namespace janela
+}  // namespace widget::janela

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace janela {
+namespace widget::janela {
 
 namespace {
 
@@ -100,4 +100,4 @@ uint32_t ler_escolha(std::optional<std::string_view> texto) {
   return erro == std::errc{} && fim == t.data() + t.size() ? v : 0;
 }
 
-}  // namespace janela
+}  // namespace widget::janela

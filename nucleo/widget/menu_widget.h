@@ -10,7 +10,7 @@
 #include "nucleo/json/escrita.h"
 #include "nucleo/widget/modelo.h"
 
-namespace janela {
+namespace widget::janela {
 
 struct ItemMenu {
   enum class Tipo { item, separador, submenu };
@@ -31,4 +31,4 @@ std::optional<json::Valor> mensagem_escolha(uint32_t id, const modelo::ConfigWid
 // The test pointer's choice: an unsigned decimal with an optional "+"; 0 otherwise.
 uint32_t ler_escolha(std::optional<std::string_view> texto);
 
-}  // namespace janela
+}  // namespace widget::janela

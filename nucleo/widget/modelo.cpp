@@ -6,7 +6,7 @@
 
 #include "nucleo/comum/numeros.h"
 
-namespace modelo {
+namespace widget::modelo {
 
 namespace {
 
@@ -167,24 +167,24 @@ R ler_tolerante(const std::array<Campo<R>, N>& campos, R padrao, const json::Val
 }
 
 ConfigWidget limitado(ConfigWidget c) {
-  c.tam = faixa::tam_widget.limitar(c.tam);
-  c.opac = faixa::opac.limitar(c.opac);
-  c.qtd = faixa::qtd.limitar(c.qtd);
-  c.esp = faixa::esp.limitar(c.esp);
-  c.alt = faixa::alt.limitar(c.alt);
-  c.giro = faixa::giro.limitar(c.giro);
-  c.brilho = faixa::brilho.limitar(c.brilho);
-  c.sombra = faixa::sombra.limitar(c.sombra);
-  c.fps = faixa::fps.limitar(c.fps);
-  if (c.x) c.x = faixa::posicao.limitar(*c.x);
-  if (c.y) c.y = faixa::posicao.limitar(*c.y);
+  c.tam = ajustes::faixa::tam_widget.limitar(c.tam);
+  c.opac = ajustes::faixa::opac.limitar(c.opac);
+  c.qtd = ajustes::faixa::qtd.limitar(c.qtd);
+  c.esp = ajustes::faixa::esp.limitar(c.esp);
+  c.alt = ajustes::faixa::alt.limitar(c.alt);
+  c.giro = ajustes::faixa::giro.limitar(c.giro);
+  c.brilho = ajustes::faixa::brilho.limitar(c.brilho);
+  c.sombra = ajustes::faixa::sombra.limitar(c.sombra);
+  c.fps = ajustes::faixa::fps.limitar(c.fps);
+  if (c.x) c.x = ajustes::faixa::posicao.limitar(*c.x);
+  if (c.y) c.y = ajustes::faixa::posicao.limitar(*c.y);
   return c;
 }
 
 EstiloLetra limitado(EstiloLetra e) {
-  e.tam = faixa::tam_letra.limitar(e.tam);
-  e.sombra = faixa::sombra_letra.limitar(e.sombra);
-  e.adiantar = faixa::adiantar.limitar(e.adiantar);
+  e.tam = ajustes::faixa::tam_letra.limitar(e.tam);
+  e.sombra = ajustes::faixa::sombra_letra.limitar(e.sombra);
+  e.adiantar = ajustes::faixa::adiantar.limitar(e.adiantar);
   return e;
 }
 
@@ -229,9 +229,9 @@ std::expected<int64_t, std::string> numero_inteiro(const json::Valor& valor) {
   return std::unexpected(std::string("cabecalho"));
 }
 
-}  // namespace modelo
+}  // namespace widget::modelo
 
-namespace janela {
+namespace widget::janela {
 
 std::vector<std::pair<double, std::string>> linhas_letra(const json::Valor& linhas) {
   std::vector<std::pair<double, std::string>> r;
@@ -249,4 +249,4 @@ std::vector<std::pair<double, std::string>> linhas_letra(const json::Valor& linh
   return r;
 }
 
-}  // namespace janela
+}  // namespace widget::janela

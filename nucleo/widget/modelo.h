@@ -2,7 +2,7 @@
 // The widget's two settings records: `ConfigWidget` (widget.json) and
 // `EstiloLetra` (letra.json), with their defaults and the strict and tolerant
 // readers that turn a JSON value into them. Every read clamps the numbers to
-// the ranges below (the settings page's own), so that a hand-edited 1e19
+// the settings page's ranges (ajustes/faixas.h), so that a hand-edited 1e19
 // never reaches the layout's arithmetic.
 #include <cstdint>
 #include <expected>
@@ -12,9 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "nucleo/ajustes/faixas.h"
 #include "nucleo/json/escrita.h"
 
-namespace modelo {
+namespace widget::modelo {
 
 struct ConfigWidget {
   bool ligado = false;
@@ -59,22 +60,6 @@ struct EstiloLetra {
   friend bool operator==(const EstiloLetra&, const EstiloLetra&) = default;
 };
 
-// The range of a numeric setting.
-struct Faixa {
-  double minimo, maximo;
-  double limitar(double v) const { return v < minimo ? minimo : v > maximo ? maximo : v; }
-  int64_t limitar(int64_t v) const {
-    return v < minimo ? static_cast<int64_t>(minimo) : v > maximo ? static_cast<int64_t>(maximo) : v;
-  }
-};
-namespace faixa {
-inline constexpr Faixa tam_widget{50, 400}, opac{20, 100}, qtd{32, 160}, esp{40, 220}, alt{40, 180}, giro{0, 100},
-    brilho{0, 100}, sombra{0, 100}, fps{30, 60};
-// Screen coordinates beyond any desktop, so that sums with sizes stay small.
-inline constexpr Faixa posicao{-1'000'000, 1'000'000};
-inline constexpr Faixa tam_letra{60, 160}, sombra_letra{0, 100}, adiantar{-1000, 1000};
-}  // namespace faixa
-
 inline constexpr std::size_t campos_config_widget = 27;
 inline constexpr std::size_t campos_estilo_letra = 8;
 
@@ -105,12 +90,12 @@ std::optional<std::vector<std::string>> ler_fontes(const json::Valor& valor);
 // A signed 64-bit integer number; anything else fails with "cabecalho".
 std::expected<int64_t, std::string> numero_inteiro(const json::Valor& valor);
 
-}  // namespace modelo
+}  // namespace widget::modelo
 
-namespace janela {
+namespace widget::janela {
 
 // The (start seconds, text) pairs of the elements of a `letra` message's
 // `linhas`, one per element.
 std::vector<std::pair<double, std::string>> linhas_letra(const json::Valor& linhas);
 
-}  // namespace janela
+}  // namespace widget::janela

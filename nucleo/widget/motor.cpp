@@ -7,10 +7,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "nucleo/comum/numeros.h"
 #include "nucleo/widget/perf.h"
 #include "nucleo/widget/visualizador.h"
 
-namespace motor {
+namespace widget::motor {
 
 namespace {
 
@@ -26,7 +27,7 @@ double modulo_1(double v) {
 }
 
 // Truncated into 0..255; NaN gives 0.
-uint8_t byte_saturado(double v) { return v >= 255 ? 255 : v > 0 ? static_cast<uint8_t>(v) : 0; }
+uint8_t byte_saturado(double v) { return numeros::saturar<uint8_t>(v); }
 uint8_t byte_canal(double v) { return byte_saturado(v * 255); }
 
 // Standard RGB to HLS: (hue, lightness, saturation).
@@ -258,9 +259,19 @@ std::vector<CamadaWidget> renderizar(EstadoRender& r, const modelo::ConfigWidget
   return camadas;
 }
 
-}  // namespace motor
+QuadroWidget desenhar_quadro(EstadoRender& r, const EntradaQuadro& e, const AtenderPedidos& atender) {
+  const bool forcar = suavizar_barras(r, e.config, e.estado, e.dt, e.agora) || r.nivel > 0;
+  QuadroWidget q;
+  q.opacidade = perf::opacidade_byte(r.nivel, e.config);
+  perf::Etapa etapa("pecas");
+  q.camadas = renderizar(r, e.config, e.estilo, e.layout, e.estado, forcar);
+  if (atender && atender(r)) q.camadas = renderizar(r, e.config, e.estilo, e.layout, e.estado, true);
+  return q;
+}
 
-namespace modelo {
+}  // namespace widget::motor
+
+namespace widget::modelo {
 
 motor::Cor ler_cor(std::string_view texto, motor::Cor destaque) {
   if (texto == "capa") return destaque;
@@ -277,4 +288,4 @@ motor::Cor ler_cor(std::string_view texto, motor::Cor destaque) {
   return cor;
 }
 
-}  // namespace modelo
+}  // namespace widget::modelo

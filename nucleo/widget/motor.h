@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,7 +24,7 @@
 #include "nucleo/widget/janela_layout.h"
 #include "nucleo/widget/modelo.h"
 
-namespace motor {
+namespace widget::motor {
 
 using Imagem = std::shared_ptr<const ImagemPil>;
 
@@ -114,8 +115,37 @@ struct EstadoRender {
   Cor cor_destaque = cor_destaque_padrao;
 };
 
-// One frame. The visual is drawn anew with `forcar`, without a cached visual
-// or when the cached one has another size; otherwise it is reused.
+// What one frame is drawn from besides the render state: the settings, the
+// media state, the layout (the frame's size and scale), the step since the
+// previous frame and the frame clock, both in seconds.
+struct EntradaQuadro {
+  const modelo::ConfigWidget& config;
+  const modelo::EstiloLetra& estilo;
+  const janela::LayoutWidget& layout;
+  const EstadoWidget& estado;
+  double dt = 0;
+  double agora = 0;
+};
+
+// Answers a frame's asset requests (`pendentes`) from the caller's own
+// sources at once; true when it stored one, so that the frame is drawn again
+// with it.
+using AtenderPedidos = std::function<bool(EstadoRender&)>;
+
+struct QuadroWidget {
+  std::vector<CamadaWidget> camadas;  // perf::compor_final makes the pixels
+  uint8_t opacidade = 255;            // the window's, from the presence level
+};
+
+// One widget frame, for the widget process and the settings page's preview
+// alike: the bars smoothed for the step, then the layers, the visual drawn
+// anew while the bars move or the widget fades. Asset requests stay in
+// `pendentes` for the caller to send, unless `atender` answers them.
+QuadroWidget desenhar_quadro(EstadoRender& r, const EntradaQuadro& e, const AtenderPedidos& atender = {});
+
+// The layers of one frame. The visual is drawn anew with `forcar`, without a
+// cached visual or when the cached one has another size; otherwise it is
+// reused.
 std::vector<CamadaWidget> renderizar(EstadoRender& r, const modelo::ConfigWidget& c, const modelo::EstiloLetra& e,
                                      const janela::LayoutWidget& l, const EstadoWidget& est, bool forcar);
 
@@ -150,12 +180,12 @@ std::vector<double> quebrar_palavras(std::string_view texto, size_t n, double pa
 std::optional<CamadaWidget> camada_letra(EstadoRender& r, const modelo::ConfigWidget& c, const modelo::EstiloLetra& e,
                                          const janela::LayoutWidget& l, const EstadoWidget& est);
 
-}  // namespace motor
+}  // namespace widget::motor
 
-namespace modelo {
+namespace widget::modelo {
 
 // "capa" gives the accent colour; "#rrggbb…" its first six hex digits;
 // anything else white.
 motor::Cor ler_cor(std::string_view texto, motor::Cor destaque);
 
-}  // namespace modelo
+}  // namespace widget::modelo

@@ -11,7 +11,7 @@
 
 #include "nucleo/widget/motor.h"
 
-namespace perf {
+namespace widget::perf {
 
 struct TempoEtapa {
   double total_ms = 0;
@@ -52,4 +52,4 @@ ImagemPil compor_final(const std::vector<motor::CamadaWidget>& camadas, const ja
 
 uint8_t opacidade_byte(double nivel, const modelo::ConfigWidget& c);
 
-}  // namespace perf
+}  // namespace widget::perf

@@ -21,7 +21,7 @@
 #include "nucleo/widget/perf.h"
 #include "nucleo/widget/pipe.h"
 
-namespace janela {
+namespace widget::janela {
 
 struct JanelaWidget;
 
@@ -146,4 +146,4 @@ void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const Imagem
 bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int32_t topo, uint8_t opacidade,
                 std::optional<perf::Regiao> sujo);
 
-}  // namespace janela
+}  // namespace widget::janela

@@ -8,7 +8,7 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/widget/processo.h"
 
-namespace janela {
+namespace widget::janela {
 
 namespace {
 
@@ -85,7 +85,7 @@ void posicionar(JanelaWidget& j) {
     const int64_t margem = numeros::saturar<int64_t>(dpi / 96 * 16);
     switch (c.canto[1]) {
       case 'c':
-        X = static_cast<int64_t>(
+        X = numeros::saturar<int64_t>(
             std::floor(static_cast<double>(a.esquerda + a.direita - l.ext_esquerda - l.ext_direita) / 2));
         break;
       case 'd':
@@ -102,7 +102,7 @@ void posicionar(JanelaWidget& j) {
         Y = a.base - l.ext_base - margem;
         break;
       case 'm':
-        Y = static_cast<int64_t>(std::floor(static_cast<double>(a.topo + a.base - l.ext_topo - l.ext_base) / 2));
+        Y = numeros::saturar<int64_t>(std::floor(static_cast<double>(a.topo + a.base - l.ext_topo - l.ext_base) / 2));
         break;
       case 's':
         Y = a.topo + margem - l.ext_topo;
@@ -246,17 +246,13 @@ uint32_t quadro(JanelaWidget& j) {
   if (est.tocando) est.pos += std::min(segundos(j.relogio->monotonico()) - segundos(j.ultimo_est), 10.0);
 
   // 9, 10.
-  const bool forcar = motor::suavizar_barras(j.motor, cfg, est, dt, agora) || j.motor.nivel > 0;
   if (!j.layout || (!j.arrastando && agora - j.ultimo_ajuste > intervalo_ajuste)) posicionar(j);
   if (j.layout) {
     const auto& l = *j.layout;
     // 11, 12, 13.
-    const uint8_t opacidade = perf::opacidade_byte(j.motor.nivel, cfg);
-    std::vector<motor::CamadaWidget> camadas;
-    {
-      perf::Etapa etapa("pecas");
-      camadas = motor::renderizar(j.motor, cfg, j.estilo, l, est, forcar);
-    }
+    const motor::QuadroWidget desenhado = motor::desenhar_quadro(j.motor, {cfg, j.estilo, l, est, dt, agora});
+    const uint8_t opacidade = desenhado.opacidade;
+    const auto& camadas = desenhado.camadas;
     for (auto& p : j.motor.pendentes)
       j.enviar(json::Valor{{"t", "pede"}, {"chave", p.chave}, {"tipo", p.tipo}, {"dados", p.dados}});
     j.motor.pendentes.clear();
@@ -342,4 +338,4 @@ uint32_t quadro(JanelaWidget& j) {
   return numeros::saturar<uint32_t>(std::max(periodo - custo, 4.0));
 }
 
-}  // namespace janela
+}  // namespace widget::janela

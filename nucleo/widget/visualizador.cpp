@@ -10,7 +10,7 @@
 
 #include "nucleo/widget/perf.h"
 
-namespace gdip {
+namespace widget::gdip {
 
 namespace {
 
@@ -118,4 +118,4 @@ ImagemPil desenhar_visualizador(std::span<const double> barras, std::span<const 
   return pil::imagem_de_bytes(std::move(alfa), lado, lado, 1);
 }
 
-}  // namespace gdip
+}  // namespace widget::gdip

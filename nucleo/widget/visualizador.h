@@ -7,11 +7,11 @@
 
 #include "nucleo/pil/pil.h"
 
-namespace gdip {
+namespace widget::gdip {
 
 // One channel, lado x lado, centred at (centro, centro).
 ImagemPil desenhar_visualizador(std::span<const double> barras, std::span<const std::pair<double, double>> ondas,
                                 std::string_view estilo, size_t lado, double raio, double centro, double rotacao,
                                 double nivel, double espessura, double altura);
 
-}  // namespace gdip
+}  // namespace widget::gdip

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nucleo/comum/ids.h"
-#include "nucleo/widget/fontes.h"
+#include "nucleo/letra/fontes.h"
 #include "plataforma/simulada/ambiente_simulado.h"
 #include "plataforma/simulada/arquivos_simulados.h"
 
@@ -55,7 +55,7 @@ struct PastaFontes {
     auto w = ambiente->obter("WINDIR");
     return (w ? *w : std::string("C:\\Windows")) + "\\Fonts";
   }
-  widget::CacheFontes cache() const { return widget::CacheFontes(ambiente, arquivos); }
+  letra::CacheFontes cache() const { return letra::CacheFontes(ambiente, arquivos); }
 };
 
 }  // namespace apoio

@@ -14,11 +14,11 @@
 
 namespace {
 
-void dispor(const modelo::ConfigWidget& c) {
+void dispor(const widget::modelo::ConfigWidget& c) {
   for (const double dpi : {96.0, 144.0})
-    (void)janela::calcular_layout(c, c.tam / 100 * dpi / 96, janela::Limites{1920, 1040});
-  (void)janela::calcular_layout(c, c.tam / 400 + 0.45, janela::Limites{600, 194});
-  (void)janela::calcular_layout(c, c.tam / 100);
+    (void)widget::janela::calcular_layout(c, c.tam / 100 * dpi / 96, widget::janela::Limites{1920, 1040});
+  (void)widget::janela::calcular_layout(c, c.tam / 400 + 0.45, widget::janela::Limites{600, 194});
+  (void)widget::janela::calcular_layout(c, c.tam / 100);
 }
 
 }  // namespace
@@ -32,17 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
     if (!d.is_object()) __builtin_trap();
   }
   const auto w = ajustes::carregar_widget(sistema);
-  if (const auto c = modelo::ler_config_widget(w)) dispor(*c);
-  dispor(modelo::ler_config_widget_tolerante(w));
+  if (const auto c = widget::modelo::ler_config_widget(w)) dispor(*c);
+  dispor(widget::modelo::ler_config_widget_tolerante(w));
   const auto l = ajustes::carregar_letra(sistema);
-  (void)modelo::ler_estilo_letra(l);
-  (void)modelo::ler_estilo_letra_tolerante(l);
+  (void)widget::modelo::ler_estilo_letra(l);
+  (void)widget::modelo::ler_estilo_letra_tolerante(l);
   // The raw bytes as the cfg message the widget process reads.
   if (const auto v = json::ler(fuzz::texto(dados, n))) {
-    dispor(modelo::ler_config_widget_tolerante(*v));
-    (void)modelo::ler_estilo_letra_tolerante(*v);
-    (void)modelo::ler_fontes(*v);
-    if (v->is_array()) (void)janela::linhas_letra(*v);
+    dispor(widget::modelo::ler_config_widget_tolerante(*v));
+    (void)widget::modelo::ler_estilo_letra_tolerante(*v);
+    (void)widget::modelo::ler_fontes(*v);
+    if (v->is_array()) (void)widget::janela::linhas_letra(*v);
   }
   return 0;
 }

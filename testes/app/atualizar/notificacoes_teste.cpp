@@ -20,7 +20,7 @@ class Fontes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     maquina_ = new apoio::MaquinaTemporaria;
-    cache_ = new widget::CacheFontes(maquina_->sistema());
+    cache_ = new letra::CacheFontes(maquina_->sistema());
     titulo_ = notificacoes::carregar_fonte_inter(*cache_, 600);
     texto_ = notificacoes::carregar_fonte_inter(*cache_, 400);
   }
@@ -31,8 +31,8 @@ class Fontes : public ::testing::Test {
     delete maquina_;
   }
   static inline apoio::MaquinaTemporaria* maquina_ = nullptr;
-  static inline widget::CacheFontes* cache_ = nullptr;
-  static inline widget::Fonte titulo_, texto_;
+  static inline letra::CacheFontes* cache_ = nullptr;
+  static inline letra::Fonte titulo_, texto_;
 };
 
 TEST_F(Fontes, QuebraDeLinhas) {

@@ -11,6 +11,8 @@
 #include "nucleo/controlador/estado.h"
 #include "nucleo/widget/janela_layout.h"
 #include "nucleo/widget/modelo.h"
+#include "nucleo/widget/processo.h"
+#include "plataforma/simulada/relogio_virtual.h"
 #include "testes/apoio/maquina_temporaria.h"
 
 namespace {
@@ -65,8 +67,8 @@ TEST(DesenharPreviaWidget, CapaPedidaEAtendidaNoMesmoQuadro) {
   const auto capa = capa_solida(220, 20, 30);
   Estrutura e;
   for (int i = 0; i <= 15; ++i) e = quadro(estado, a, i / 30.0, &capa, 9, i == 0);  // past the 0.4 s fade-in
-  const auto l =
-      janela::calcular_layout(modelo::padrao_config_widget(), 0.7, janela::Limites{largura_pagina - 20, 194});
+  const auto l = widget::janela::calcular_layout(widget::modelo::padrao_config_widget(), 0.7,
+                                                 widget::janela::Limites{largura_pagina - 20, 194});
   const ImagemRgba& img = imagem(e);
   ASSERT_EQ(img.largura, static_cast<uint32_t>(l.largura));
   ASSERT_EQ(img.altura, static_cast<uint32_t>(l.altura));
@@ -210,6 +212,90 @@ TEST(DesenharPreviaWidget, QuadroIgualNaoReescreveAPropriedade) {
   m.maquina().relogio().avancar(std::chrono::milliseconds(33));
   app::main::quadro_previa(tela, c, app::main::desenhar_previa_widget, largura_pagina);
   EXPECT_FALSE(raiz.escritas.empty());
+}
+
+// The widget window on a desktop whose work area is the preview's box, so
+// that both fit the widget to the same bounds.
+struct JanelaSemDesktop : widget::janela::PlataformaJanela {
+  double pontos_por_polegada = 96;
+  Ponteiro ponteiro() override { return {}; }
+  bool propria_em(widget::janela::Ponto) override { return true; }
+  bool outra_janela_em(widget::janela::Ponto) override { return false; }
+  widget::janela::AreaTrabalho area_trabalho(widget::janela::Ponto) override {
+    return {0, 0, static_cast<int64_t>(largura_pagina) - 20, 194};
+  }
+  double dpi() override { return pontos_por_polegada; }
+  widget::janela::Ponto tamanho_tela() override { return {1920, 1080}; }
+  bool atualizar(const std::vector<uint8_t>&, int64_t, int64_t, int32_t, int32_t, uint8_t,
+                 std::optional<widget::perf::Regiao>) override {
+    return true;
+  }
+  void fixar_dono(bool) override {}
+  void deixar_passar_cliques(bool) override {}
+  void menu_contexto(widget::janela::JanelaWidget&, widget::janela::Ponto) override {}
+};
+
+// The preview and the widget process draw one engine's frame: for the same
+// settings, media state, size, scale and clock, the window's bitmap holds the
+// preview's picture, premultiplied as the window takes it.
+TEST(DesenharPreviaWidget, MesmoQuadroQueOProcessoDoWidget) {
+  // The window's dpi is picked so that its scale, size / 100 x dpi / 96, is
+  // the preview's, size / 400 + 0.45, to the last bit.
+  struct Caso {
+    const char* nome;
+    Valor widget;
+    double dpi;
+  };
+  // No cover, title or lyric: those are assets the widget asks the host for.
+  const Caso casos[] = {
+      {"barras", {{"capa", false}, {"tam", 60}}, 96},
+      {"pontos com ondas", {{"capa", false}, {"estilo", "pontos"}, {"tam", 180}, {"cor", "#30c0ff"}}, 48},
+      {"onda", {{"capa", false}, {"estilo", "onda"}, {"tam", 72}, {"brilho", 0}, {"ondas", false}}, 84},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto a = ajustes(c.widget);
+    const auto cfg = widget::modelo::ler_config_widget(a.widget);
+    ASSERT_TRUE(cfg);
+    const double escala = cfg->tam / 400 + 0.45;
+    ASSERT_EQ(cfg->tam / 100 * c.dpi / 96, escala);
+
+    auto relogio = std::make_shared<plataforma::simulada::RelogioVirtual>();
+    auto [emissor, fila] = comum::canal<widget::janela::ItemFila>();
+    JanelaSemDesktop desktop;
+    desktop.pontos_por_polegada = c.dpi;
+    widget::janela::JanelaWidget j = widget::janela::nova_janela(relogio, std::move(fila));
+    j.plataforma = &desktop;
+    j.enviar = [](const json::Valor&) {};
+    j.config = *cfg;
+
+    EstadoPrevia estado;
+    // Steps of 1/32 s are exact on both clocks.
+    constexpr double passo = 1.0 / 32;
+    ImagemRgba previa;
+    for (int i = 1; i <= 20; ++i) {
+      const double t = i * passo;
+      const auto amostra = app::main::amostra_widget(t, "", "", 0);
+      const app::main::QuadroPrevia q{estado, a, amostra, passo, t, largura_pagina, nullptr, false};
+      const auto e = app::main::desenhar_previa_widget(q);
+      ASSERT_TRUE(e);
+      previa = imagem(*e);
+
+      relogio->avancar(std::chrono::nanoseconds(31'250'000));
+      j.est = amostra;
+      j.ultimo_est = relogio->monotonico();
+      widget::janela::quadro(j);
+    }
+    ASSERT_TRUE(j.layout);
+    ASSERT_EQ(*j.layout,
+              widget::janela::calcular_layout(*cfg, escala, widget::janela::Limites{largura_pagina - 20, 194}));
+    ASSERT_EQ(j.bitmap_largura, previa.largura);
+    ASSERT_EQ(j.bitmap_altura, previa.altura);
+    std::vector<uint8_t> esperado(j.bitmap.size());
+    widget::janela::copiar_para_dib(esperado, j.bitmap_largura,
+                                    ImagemPil{previa.pixels, previa.largura, previa.altura, 4}, 0, 0);
+    EXPECT_EQ(j.bitmap, esperado);
+  }
 }
 
 }  // namespace

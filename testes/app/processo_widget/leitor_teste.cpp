@@ -19,10 +19,10 @@ std::string quadro_cru(std::string_view json, std::string_view payload = {}) {
 }
 
 // Reads the items the reader queued from a byte stream.
-std::vector<janela::ItemFila> ler_tudo(const std::string& entrada, int& acordadas) {
-  auto [emissor, receptor] = comum::canal<janela::ItemFila>();
+std::vector<widget::janela::ItemFila> ler_tudo(const std::string& entrada, int& acordadas) {
+  auto [emissor, receptor] = comum::canal<widget::janela::ItemFila>();
   size_t pos = 0;
-  janela::ler_stdin(
+  app::widget::ler_stdin(
       emissor, [&] { ++acordadas; },
       [&](char* destino, size_t n) {
         if (entrada.size() - pos < n) return false;
@@ -30,7 +30,7 @@ std::vector<janela::ItemFila> ler_tudo(const std::string& entrada, int& acordada
         pos += n;
         return true;
       });
-  std::vector<janela::ItemFila> itens;
+  std::vector<widget::janela::ItemFila> itens;
   while (auto i = receptor.tentar_receber()) itens.push_back(std::move(*i));
   return itens;
 }
@@ -45,7 +45,7 @@ TEST(LeitorEntrada, QuadrosDepoisFim) {
   EXPECT_EQ(m.json, (json::Valor{{"t", "est"}}));
   EXPECT_EQ(m.payload, "abc");
   EXPECT_TRUE(std::get<widget::MensagemWidget>(itens[1]).json.is_array());
-  EXPECT_TRUE(std::holds_alternative<janela::FimEntrada>(itens[3]));
+  EXPECT_TRUE(std::holds_alternative<widget::janela::FimEntrada>(itens[3]));
 }
 
 TEST(LeitorEntrada, JsonComLixoOuQuadroIncompletoTermina) {
@@ -53,7 +53,7 @@ TEST(LeitorEntrada, JsonComLixoOuQuadroIncompletoTermina) {
     int acordadas = 0;
     const auto itens = ler_tudo(quadro_cru(R"({"t":"a"})") + ruim + quadro_cru(R"({"t":"b"})"), acordadas);
     ASSERT_EQ(itens.size(), 2u);
-    EXPECT_TRUE(std::holds_alternative<janela::FimEntrada>(itens[1]));
+    EXPECT_TRUE(std::holds_alternative<widget::janela::FimEntrada>(itens[1]));
   }
 }
 

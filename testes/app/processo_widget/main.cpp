@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--widget") == 0) return widget::executar_processo(argc, argv);
+    if (std::strcmp(argv[i], "--widget") == 0) return app::widget::executar_processo(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication aplicacao(argc, argv);
   return RUN_ALL_TESTS();

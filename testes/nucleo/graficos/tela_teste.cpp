@@ -272,4 +272,17 @@ TEST(ParaBytes, ArredondamentoEAlfa) {
             (std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+// A canvas value that is not a number gives a defined byte (0) in both
+// conversions, never a cast of NaN.
+TEST(Tela, ValoresNaoNumericosDaoZero) {
+  const float nan = std::nanf("");
+  Tela t(3, 1);
+  t.pixels[0] = {nan, nan, nan, nan};
+  t.pixels[1] = {nan, 0.5f, 0, 1};
+  t.pixels[2] = {0.25f, 0.25f, 0.25f, nan};
+  const std::vector<uint8_t> esperado{0, 0, 0, 0, 0, 128, 0, 255, 0, 0, 0, 0};
+  EXPECT_EQ(graficos::imagem_para_ui(t).pixels, esperado);
+  EXPECT_EQ(mostrador::tela_para_bytes(t).pixels, esperado);
+}
+
 }  // namespace

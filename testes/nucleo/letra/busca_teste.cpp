@@ -78,7 +78,7 @@ TEST_F(BuscaLetra, FalhasDaoLetraVazia) {
 TEST_F(BuscaLetra, TrabalhadorDoModoView) {
   responder(resultados);
   auto [tx, rx] = comum::canal<modo_view::RespostaLetra>();
-  std::thread t(modo_view::buscar_letra, tx, "Música", "Banda", int64_t{201}, opcoes());
+  std::thread t(modo_view::buscar_letra, plataforma::Sistema{}, tx, "Música", "Banda", int64_t{201}, opcoes());
   t.join();
   auto r = rx.tentar_receber();
   ASSERT_TRUE(r);
@@ -89,7 +89,7 @@ TEST_F(BuscaLetra, TrabalhadorDoModoView) {
 
   // No lyric: the placeholder, which the current-line rule ends at 5 s.
   srv().definir_rotas({{"/api/search", {{"corpo", "[]"}}}});
-  std::thread v(modo_view::buscar_letra, tx, "Outra", "Banda", int64_t{0}, opcoes());
+  std::thread v(modo_view::buscar_letra, plataforma::Sistema{}, tx, "Outra", "Banda", int64_t{0}, opcoes());
   v.join();
   r = rx.tentar_receber();
   ASSERT_TRUE(r);
@@ -101,7 +101,7 @@ TEST_F(BuscaLetra, TrabalhadorDoModoView) {
 
   // The receiver gone: the answer is dropped and the thread ends.
   rx.fechar();
-  std::thread w(modo_view::buscar_letra, tx, "X", "Y", int64_t{1}, opcoes());
+  std::thread w(modo_view::buscar_letra, plataforma::Sistema{}, tx, "X", "Y", int64_t{1}, opcoes());
   w.join();
   EXPECT_FALSE(rx.tentar_receber());
 }

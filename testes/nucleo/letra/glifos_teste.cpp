@@ -10,9 +10,9 @@ namespace {
 
 struct Glifos : ::testing::Test {
   apoio::PastaFontes pasta;
-  widget::CacheFontes cache = pasta.cache();
-  widget::Fonte inter = widget::carregar_fonte(cache, "", 700);
-  widget::Fonte dejavu = widget::carregar_fonte(cache, "segoeuib.ttf", 0);
+  letra::CacheFontes cache = pasta.cache();
+  letra::Fonte inter = letra::carregar_fonte(cache, "", 700);
+  letra::Fonte dejavu = letra::carregar_fonte(cache, "segoeuib.ttf", 0);
   void SetUp() override { ASSERT_TRUE(inter && dejavu); }
 };
 
@@ -38,7 +38,7 @@ TEST_F(Glifos, KerningEntraNaLargura) {
   const float av = letra::medir_texto(*dejavu, 40, "AV");
   EXPECT_LT(av, letra::medir_texto(*dejavu, 40, "A") + letra::medir_texto(*dejavu, 40, "V"));
   // Runs measure each in its own face and add up.
-  const auto trechos = widget::fontes_por_caractere(cache, "Olá 世界", inter);
+  const auto trechos = letra::fontes_por_caractere(cache, "Olá 世界", inter);
   float soma = 0;
   for (const auto& t : trechos) soma += letra::medir_texto(*t.fonte, 30, t.texto);
   EXPECT_FLOAT_EQ(letra::medir_trechos(trechos, 30), soma);

@@ -11,7 +11,7 @@ using letra::PecaTexto;
 
 struct Layout : ::testing::Test {
   apoio::PastaFontes pasta;
-  widget::CacheFontes cache = pasta.cache();
+  letra::CacheFontes cache = pasta.cache();
   std::vector<PecaTexto> dispor(std::string_view texto, float larg, std::string_view alinhar = "centro",
                                 bool maiusculas = false, float tam = 30, float alt = 100) {
     return letra::renderizar_texto(cache, "Inter", maiusculas, larg, alt, tam, texto, alinhar);

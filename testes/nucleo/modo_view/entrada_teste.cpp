@@ -69,7 +69,7 @@ TEST_F(Entrada, PassosDoPainelLimitadosETruncados) {
 }
 
 TEST_F(Entrada, FonteGiraNosDoisSentidosEContadorDaLetra) {
-  const auto& tabela = widget::tabela_fontes;
+  const auto& tabela = letra::tabela_fontes;
   guardado("letra.json")["fonte"] = std::string(tabela[0].familia);
   guardado("letra.json")["v"] = 4;
   modo_view::recarregar_config(e());

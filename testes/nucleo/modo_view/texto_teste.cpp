@@ -19,7 +19,7 @@ struct Tinta {
 
 struct TextoView : ::testing::Test {
   apoio::PastaFontes pasta;
-  widget::CacheFontes cache = pasta.cache();
+  letra::CacheFontes cache = pasta.cache();
   static ImagemPil quadro(std::size_t w = 400, std::size_t h = 120) {
     ImagemPil q{std::vector<uint8_t>(w * h * 4, 0), w, h, 4};
     for (std::size_t i = 3; i < q.bytes.size(); i += 4) q.bytes[i] = 200;
@@ -102,9 +102,9 @@ TEST_F(TextoView, FallbackCentradoEEncurtado) {
   EXPECT_NEAR(t.cx(), 200, 2);
 
   // Too wide: the longest prefix of at least 4 characters that fits with «…».
-  const auto face = widget::carregar_fonte(cache, "segoeuib.ttf", 0);
+  const auto face = letra::carregar_fonte(cache, "segoeuib.ttf", 0);
   const auto largura = [&](const std::string &s) {
-    return letra::medir_trechos(widget::fontes_por_caractere(cache, s, face), 24);
+    return letra::medir_trechos(letra::fontes_por_caractere(cache, s, face), 24);
   };
   const std::string titulo = "Uma canção com um título bem comprido";
   const double maximo = 180;

@@ -16,7 +16,7 @@ using json::Valor;
 
 struct Assets : ::testing::Test {
   apoio::PastaFontes pasta;
-  widget::CacheFontes cache = pasta.cache();
+  letra::CacheFontes cache = pasta.cache();
 
   widget::MensagemWidget pedir(const std::string& tipo, const Valor& dados,
                                const std::optional<ImagemRgba>& capa = {}) {
@@ -29,8 +29,8 @@ struct Assets : ::testing::Test {
   // The text drawn whole in one line, centred, on the title's baseline.
   std::string tinta_esperada(const std::string& texto, int larg, int alt) {
     const float tam = std::max(static_cast<float>(static_cast<int>(alt * 0.55)), 8.0f);
-    const auto face = widget::carregar_fonte(cache, "segoeuib.ttf", 0);
-    const auto trechos = widget::fontes_por_caractere(cache, texto, face);
+    const auto face = letra::carregar_fonte(cache, "segoeuib.ttf", 0);
+    const auto trechos = letra::fontes_por_caractere(cache, texto, face);
     letra::Mascara m(static_cast<std::size_t>(larg), static_cast<std::size_t>(alt));
     float x = (static_cast<float>(larg) - letra::medir_trechos(trechos, tam)) * 0.5f;
     for (const auto& t : trechos) {
@@ -45,8 +45,8 @@ struct Assets : ::testing::Test {
     return a;
   }
   float largura_texto(const std::string& texto, float tam) {
-    const auto face = widget::carregar_fonte(cache, "segoeuib.ttf", 0);
-    return letra::medir_trechos(widget::fontes_por_caractere(cache, texto, face), tam);
+    const auto face = letra::carregar_fonte(cache, "segoeuib.ttf", 0);
+    return letra::medir_trechos(letra::fontes_por_caractere(cache, texto, face), tam);
   }
 };
 

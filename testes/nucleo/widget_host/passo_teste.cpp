@@ -25,7 +25,7 @@ class PassoHost : public BaseHost {
     p.escritor = escritor;
     p.entrada = std::move(entrada);
     p.assets = assets;
-    p.relogio = maq_.sistema().relogio;
+    p.sistema.relogio = maq_.sistema().relogio;
     host_.processo = std::move(p);
     para_host_ = para_host;
     do_host_ = std::move(do_host);

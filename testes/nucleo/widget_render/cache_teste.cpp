@@ -5,25 +5,25 @@
 namespace {
 
 TEST(CacheRender, EstadoNovo) {
-  const auto r = perf::novo_estado_render();
+  const auto r = widget::perf::novo_estado_render();
   EXPECT_TRUE(r.pendentes.empty());
-  EXPECT_EQ(r.cor_destaque, (motor::Cor{255, 154, 107}));
+  EXPECT_EQ(r.cor_destaque, (widget::motor::Cor{255, 154, 107}));
   EXPECT_EQ(r.capa_id, 0u);
   EXPECT_FALSE(r.visual);
 }
 
 TEST(CacheRender, PedidoUmaVezPorChave) {
-  auto r = perf::novo_estado_render();
+  auto r = widget::perf::novo_estado_render();
   const json::Valor dados{{"texto", "a"}, {"larg", 10}};
-  const auto k = motor::pedir_asset(r, "titulo", dados);
+  const auto k = widget::motor::pedir_asset(r, "titulo", dados);
   EXPECT_EQ(k, "titulo:{\"larg\":10,\"texto\":\"a\"}");
-  EXPECT_EQ(motor::pedir_asset(r, "titulo", dados), k);
+  EXPECT_EQ(widget::motor::pedir_asset(r, "titulo", dados), k);
   ASSERT_EQ(r.pendentes.size(), 1u);
   EXPECT_EQ(r.pendentes[0].tipo, "titulo");
   EXPECT_EQ(r.pendentes[0].dados, dados);
   // Sent and emptied: still not asked again.
   r.pendentes.clear();
-  motor::pedir_asset(r, "titulo", dados);
+  widget::motor::pedir_asset(r, "titulo", dados);
   EXPECT_TRUE(r.pendentes.empty());
 }
 
@@ -52,8 +52,8 @@ TEST(CacheRender, ReceberAssetErros) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(std::string(caso.tipo) + " " + json::compacto(caso.h));
-    auto r = perf::novo_estado_render();
-    const auto res = motor::receber_asset(r, "k", caso.tipo, caso.h, caso.carga);
+    auto r = widget::perf::novo_estado_render();
+    const auto res = widget::motor::receber_asset(r, "k", caso.tipo, caso.h, caso.carga);
     if (caso.erro.empty()) {
       EXPECT_TRUE(res.has_value());
     } else {
@@ -67,12 +67,12 @@ TEST(CacheRender, ReceberAssetErros) {
 }
 
 TEST(CacheRender, PalavrasDaLetraComPadroes) {
-  auto r = perf::novo_estado_render();
+  auto r = widget::perf::novo_estado_render();
   const json::Valor h{{"pal",
                        {{{"w", 2}, {"h", 1}, {"x", 3}, {"y", -4}, {"yb", 0.25}},
                         {{"w", 1}, {"h", 2}, {"x", 0}, {"y", 0}, {"th", "x"}}}},
                       {"junta", true}};
-  ASSERT_TRUE(motor::receber_asset(r, "k", "letra", h, "abcd").has_value());
+  ASSERT_TRUE(widget::motor::receber_asset(r, "k", "letra", h, "abcd").has_value());
   const auto& a = *r.letras.at("k");
   ASSERT_EQ(a.palavras.size(), 2u);
   EXPECT_TRUE(a.junta);
@@ -84,51 +84,51 @@ TEST(CacheRender, PalavrasDaLetraComPadroes) {
 }
 
 TEST(CacheRender, TransbordoEsvaziaEEsquece) {
-  auto r = perf::novo_estado_render();
+  auto r = widget::perf::novo_estado_render();
   const json::Valor vazio{{"pal", json::Valor::array()}};
   for (int i = 0; i < 48; ++i) {
-    const auto k = motor::pedir_asset(r, "letra", json::Valor{{"i", i}});
-    ASSERT_TRUE(motor::receber_asset(r, k, "letra", vazio, "").has_value());
+    const auto k = widget::motor::pedir_asset(r, "letra", json::Valor{{"i", i}});
+    ASSERT_TRUE(widget::motor::receber_asset(r, k, "letra", vazio, "").has_value());
   }
   EXPECT_EQ(r.letras.size(), 48u);
-  const auto titulo = motor::pedir_asset(r, "titulo", json::Valor{{"x", 1}});
-  const auto k49 = motor::pedir_asset(r, "letra", json::Valor{{"i", 49}});
-  ASSERT_TRUE(motor::receber_asset(r, k49, "letra", vazio, "").has_value());
+  const auto titulo = widget::motor::pedir_asset(r, "titulo", json::Valor{{"x", 1}});
+  const auto k49 = widget::motor::pedir_asset(r, "letra", json::Valor{{"i", 49}});
+  ASSERT_TRUE(widget::motor::receber_asset(r, k49, "letra", vazio, "").has_value());
   EXPECT_TRUE(r.letras.empty());
   EXPECT_EQ(r.pedidos, (std::set<std::string, std::less<>>{titulo}));
   r.pendentes.clear();
-  motor::pedir_asset(r, "letra", json::Valor{{"i", 3}});
+  widget::motor::pedir_asset(r, "letra", json::Valor{{"i", 3}});
   EXPECT_EQ(r.pendentes.size(), 1u);
 }
 
 TEST(CacheRender, DefinirCapaEInvalidar) {
-  auto r = perf::novo_estado_render();
-  const auto kc = motor::pedir_asset(r, "capa", json::Valor{{"cid", 0}});
+  auto r = widget::perf::novo_estado_render();
+  const auto kc = widget::motor::pedir_asset(r, "capa", json::Valor{{"cid", 0}});
   apoio::receber_capa(r, kc, 2);
-  const auto kt = motor::pedir_asset(r, "titulo", json::Valor{{"x", 1}});
-  ASSERT_TRUE(motor::receber_asset(r, kt, "titulo", json::Valor{{"w", 1}, {"h", 1}}, "abcd").has_value());
-  r.mapas_cor["m"] = motor::compartilhar_imagem({});
-  r.visual = motor::compartilhar_imagem({});
+  const auto kt = widget::motor::pedir_asset(r, "titulo", json::Valor{{"x", 1}});
+  ASSERT_TRUE(widget::motor::receber_asset(r, kt, "titulo", json::Valor{{"w", 1}, {"h", 1}}, "abcd").has_value());
+  r.mapas_cor["m"] = widget::motor::compartilhar_imagem({});
+  r.visual = widget::motor::compartilhar_imagem({});
 
-  motor::invalidar_cache(r);
+  widget::motor::invalidar_cache(r);
   EXPECT_TRUE(r.mapas_cor.empty());
   EXPECT_FALSE(r.visual);
   EXPECT_EQ(r.titulos.size(), 1u);
   EXPECT_EQ(r.capas.size(), 1u);
   EXPECT_EQ(r.pedidos.size(), 2u);
 
-  motor::definir_capa(r, 7, {1, 2, 3});
+  widget::motor::definir_capa(r, 7, {1, 2, 3});
   EXPECT_EQ(r.capa_id, 7u);
-  EXPECT_EQ(r.cor_destaque, (motor::Cor{1, 2, 3}));
+  EXPECT_EQ(r.cor_destaque, (widget::motor::Cor{1, 2, 3}));
   EXPECT_TRUE(r.capas.empty());
   EXPECT_EQ(r.pedidos, (std::set<std::string, std::less<>>{kt}));
 }
 
 TEST(CacheRender, ImagemEmCacheDevolveAAnterior) {
-  std::map<std::string, motor::Imagem, std::less<>> mapa;
-  const auto a = motor::compartilhar_imagem({});
-  EXPECT_FALSE(motor::imagem_em_cache(mapa, "k", a));
-  EXPECT_EQ(motor::imagem_em_cache(mapa, "k", motor::compartilhar_imagem({})), a);
+  std::map<std::string, widget::motor::Imagem, std::less<>> mapa;
+  const auto a = widget::motor::compartilhar_imagem({});
+  EXPECT_FALSE(widget::motor::imagem_em_cache(mapa, "k", a));
+  EXPECT_EQ(widget::motor::imagem_em_cache(mapa, "k", widget::motor::compartilhar_imagem({})), a);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 
 namespace {
 
-using janela::calcular_layout;
-using janela::Limites;
+using widget::janela::calcular_layout;
+using widget::janela::Limites;
 
 TEST(LayoutWidget, PadraoSemLimitesEComLimitesBaixos) {
-  const auto c = modelo::padrao_config_widget();
+  const auto c = widget::modelo::padrao_config_widget();
   const auto l = calcular_layout(c, 1.0);
   EXPECT_EQ(l.metade, 199);
   EXPECT_DOUBLE_EQ(l.raio, 85);
@@ -32,7 +32,7 @@ TEST(LayoutWidget, PadraoSemLimitesEComLimitesBaixos) {
 }
 
 TEST(LayoutWidget, EstiloOffMedeComoBarrasAoCaber) {
-  auto c = modelo::padrao_config_widget();
+  auto c = widget::modelo::padrao_config_widget();
   c.estilo = "off";
   const auto l = calcular_layout(c, 1.0);
   EXPECT_EQ(l.ext_direita, 91);  // O = 91.8
@@ -45,7 +45,7 @@ TEST(LayoutWidget, EstiloOffMedeComoBarrasAoCaber) {
 }
 
 TEST(LayoutWidget, LimitesEstreitosReduzemAEscalaAteCaber) {
-  const auto c = modelo::padrao_config_widget();
+  const auto c = widget::modelo::padrao_config_widget();
   const auto l = calcular_layout(c, 2.0, Limites{300, 2000});
   EXPECT_LT(l.escala, 2.0);
   EXPECT_LE(l.ext_direita - l.ext_esquerda, 300 + 1);
@@ -60,7 +60,7 @@ TEST(LayoutWidget, BlocosDeLetraETitulo) {
   for (const auto& caso :
        {Caso{"esq", 0, 430, 583, 782}, Caso{"dir", 352, 430, 199, 782}, Caso{"centro", 0, 520, 260, 520}}) {
     SCOPED_TRACE(caso.pos);
-    auto c = modelo::padrao_config_widget();
+    auto c = widget::modelo::padrao_config_widget();
     c.letra = true;
     c.pos = caso.pos;
     const auto l = calcular_layout(c, 1.0);
@@ -70,7 +70,7 @@ TEST(LayoutWidget, BlocosDeLetraETitulo) {
     EXPECT_EQ(l.ancora_x, caso.ancora_x);
     EXPECT_EQ(l.largura, caso.largura);
   }
-  auto c = modelo::padrao_config_widget();
+  auto c = widget::modelo::padrao_config_widget();
   c.titulo = true;
   const auto l = calcular_layout(c, 1.0);
   ASSERT_TRUE(l.tem_titulo);
@@ -92,10 +92,10 @@ TEST(OpacidadeWidget, ByteArredondaAoParEConsideraPausaTudo) {
   };
   for (const auto& caso : {Caso{50, "vu", 1, 128}, Caso{100, "tudo", 0.5, 128}, Caso{100, "tudo", 0, 0},
                            Caso{150, "vu", 0, 255}, Caso{-20, "vu", 1, 0}, Caso{100, "vu", 0, 255}}) {
-    auto c = modelo::padrao_config_widget();
+    auto c = widget::modelo::padrao_config_widget();
     c.opac = caso.opac;
     c.pausa = caso.pausa;
-    EXPECT_EQ(perf::opacidade_byte(caso.nivel, c), caso.esperado) << caso.opac << " " << caso.pausa;
+    EXPECT_EQ(widget::perf::opacidade_byte(caso.nivel, c), caso.esperado) << caso.opac << " " << caso.pausa;
   }
 }
 

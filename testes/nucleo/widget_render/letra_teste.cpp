@@ -5,35 +5,35 @@
 namespace {
 
 TEST(QuebrarPalavras, ProporcionalAoComprimentoOuUniforme) {
-  const auto d = motor::quebrar_palavras("a bb  ccc\tdddd", 4, 0.32);
+  const auto d = widget::motor::quebrar_palavras("a bb  ccc\tdddd", 4, 0.32);
   ASSERT_EQ(d.size(), 4u);
   EXPECT_DOUBLE_EQ(d[0], 0);
   EXPECT_DOUBLE_EQ(d[1], 0.32 * 4 * 1 / 10);
   EXPECT_DOUBLE_EQ(d[2], 0.32 * 4 * 3 / 10);
   EXPECT_DOUBLE_EQ(d[3], 0.32 * 4 * 6 / 10);
   // Characters, not bytes; a no-break space separates words too.
-  EXPECT_DOUBLE_EQ(motor::quebrar_palavras("ção\u00a0a", 2, 1)[1], 2 * 3.0 / 4);
-  EXPECT_EQ(motor::quebrar_palavras("a b", 3, 0.2), (std::vector<double>{0, 0.2, 0.4}));
-  EXPECT_TRUE(motor::quebrar_palavras("", 0, 0.2).empty());
+  EXPECT_DOUBLE_EQ(widget::motor::quebrar_palavras("ção\u00a0a", 2, 1)[1], 2 * 3.0 / 4);
+  EXPECT_EQ(widget::motor::quebrar_palavras("a b", 3, 0.2), (std::vector<double>{0, 0.2, 0.4}));
+  EXPECT_TRUE(widget::motor::quebrar_palavras("", 0, 0.2).empty());
 }
 
 struct Letra : ::testing::Test {
-  motor::EstadoRender r = perf::novo_estado_render();
-  modelo::ConfigWidget c = modelo::padrao_config_widget();
-  modelo::EstiloLetra e = modelo::padrao_estilo_letra();
-  motor::EstadoWidget est;
-  janela::LayoutWidget l;
+  widget::motor::EstadoRender r = widget::perf::novo_estado_render();
+  widget::modelo::ConfigWidget c = widget::modelo::padrao_config_widget();
+  widget::modelo::EstiloLetra e = widget::modelo::padrao_estilo_letra();
+  widget::motor::EstadoWidget est;
+  widget::janela::LayoutWidget l;
 
   void SetUp() override {
     c.letra = true;
     c.capa = false;
-    l = janela::calcular_layout(c, 1.0);
+    l = widget::janela::calcular_layout(c, 1.0);
     e.adiantar = 0;
     r.linhas = {{1.0, "um dois"}, {3.0, "tres"}};
   }
-  std::optional<motor::CamadaWidget> quadro(double pos) {
+  std::optional<widget::motor::CamadaWidget> quadro(double pos) {
     est.pos = pos;
-    return motor::camada_letra(r, c, e, l, est);
+    return widget::motor::camada_letra(r, c, e, l, est);
   }
   // Answers every queued lyric request with one 10 x 10 block per word.
   void responder(bool junta = false) {
@@ -43,8 +43,8 @@ struct Letra : ::testing::Test {
       const auto n = static_cast<size_t>(std::count(texto.begin(), texto.end(), ' ') + 1);
       json::Valor pal = json::Valor::array();
       for (size_t k = 0; k < n; ++k) pal.push_back({{"w", 10}, {"h", 10}, {"x", 41 + 30 * k}, {"y", 50}});
-      ASSERT_TRUE(motor::receber_asset(r, p.chave, "letra", json::Valor{{"pal", pal}, {"junta", junta}},
-                                       std::string(100 * n, '\xff'))
+      ASSERT_TRUE(widget::motor::receber_asset(r, p.chave, "letra", json::Valor{{"pal", pal}, {"junta", junta}},
+                                               std::string(100 * n, '\xff'))
                       .has_value());
     }
     r.pendentes.clear();
@@ -61,10 +61,10 @@ TEST_F(Letra, AntesDaPrimeiraLinhaNadaMasPedeAProxima) {
 
 TEST_F(Letra, AlinhamentoPelaPosicao) {
   for (auto [pos, alinhar] : {std::pair{"esq", "dir"}, {"dir", "esq"}, {"centro", "centro"}, {"x", "esq"}}) {
-    r = perf::novo_estado_render();
+    r = widget::perf::novo_estado_render();
     r.linhas = {{0.0, "a"}};
     c.pos = pos;
-    l = janela::calcular_layout(c, 1.0);
+    l = widget::janela::calcular_layout(c, 1.0);
     quadro(0.5);
     ASSERT_FALSE(r.pendentes.empty());
     EXPECT_EQ(r.pendentes[0].dados["alinhar"], alinhar) << pos;
@@ -111,7 +111,7 @@ TEST_F(Letra, SombraLimitada) {
   responder();
   for (auto [s, teto] : {std::pair{0.0, 0}, {50.0, 150}, {100.0, 255}}) {
     e.sombra = s;
-    motor::invalidar_texto(r);
+    widget::motor::invalidar_texto(r);
     const auto camada = quadro(2.2);
     ASSERT_TRUE(camada);
     const auto [texto, sombra] = alfas(*camada->imagem);
@@ -133,7 +133,7 @@ TEST_F(Letra, PalavrasEntramEmSequenciaOuJuntas) {
   auto camada = quadro(1.1);
   ASSERT_TRUE(camada);
   EXPECT_LT(camada->imagem->largura, 30u + 2 * 26);
-  r = perf::novo_estado_render();
+  r = widget::perf::novo_estado_render();
   r.linhas = {{1.0, "um dois"}, {3.0, "tres"}};
   quadro(1.1);
   responder(true);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using motor::Cor;
+using widget::motor::Cor;
 
 TEST(CorWidget, LerCor) {
   const Cor destaque{1, 2, 3};
@@ -19,33 +19,33 @@ TEST(CorWidget, LerCor) {
        {Caso{"capa", destaque}, Caso{"#c77bff", {0xc7, 0x7b, 0xff}}, Caso{"#C77BFFzz", {0xc7, 0x7b, 0xff}},
         Caso{"#12345", {255, 255, 255}}, Caso{"#12g456", {255, 255, 255}}, Caso{"123456a", {255, 255, 255}},
         Caso{"#-12345", {255, 255, 255}}, Caso{"", {255, 255, 255}}}) {
-    EXPECT_EQ(modelo::ler_cor(caso.texto, destaque), caso.esperada) << caso.texto;
+    EXPECT_EQ(widget::modelo::ler_cor(caso.texto, destaque), caso.esperada) << caso.texto;
   }
 }
 
 TEST(CorWidget, HslParaRgb) {
-  const auto [r, g, b] = motor::hsl_para_rgb(0, 0.5, 1);  // pure red
+  const auto [r, g, b] = widget::motor::hsl_para_rgb(0, 0.5, 1);  // pure red
   EXPECT_DOUBLE_EQ(r, 1);
   EXPECT_DOUBLE_EQ(g, 0);
   EXPECT_DOUBLE_EQ(b, 0);
-  const auto [cr, cg, cb] = motor::hsl_para_rgb(0.3, 0.4, 0);
+  const auto [cr, cg, cb] = widget::motor::hsl_para_rgb(0.3, 0.4, 0);
   EXPECT_EQ(cr, 0.4);
   EXPECT_EQ(cg, 0.4);
   EXPECT_EQ(cb, 0.4);
   // A negative hue wraps: -1/3 is the same as 2/3 (blue).
-  EXPECT_DOUBLE_EQ(motor::canal_hue(0, 1, -1.0 / 3 + 1e-9), motor::canal_hue(0, 1, 2.0 / 3 + 1e-9));
+  EXPECT_DOUBLE_EQ(widget::motor::canal_hue(0, 1, -1.0 / 3 + 1e-9), widget::motor::canal_hue(0, 1, 2.0 / 3 + 1e-9));
 }
 
 struct Barras : ::testing::Test {
-  motor::EstadoRender r = perf::novo_estado_render();
-  modelo::ConfigWidget c = modelo::padrao_config_widget();
-  motor::EstadoWidget est;
+  widget::motor::EstadoRender r = widget::perf::novo_estado_render();
+  widget::modelo::ConfigWidget c = widget::modelo::padrao_config_widget();
+  widget::motor::EstadoWidget est;
 };
 
 TEST_F(Barras, QuantidadeEEspelho) {
   for (auto [qtd, n] : {std::pair{120.0, 120u}, {3.0, 8u}, {120.9, 120u}, {NAN, 8u}}) {
     c.qtd = qtd;
-    motor::suavizar_barras(r, c, est, 0.033, 1);
+    widget::motor::suavizar_barras(r, c, est, 0.033, 1);
     EXPECT_EQ(r.barras.size(), n) << qtd;
   }
   // 60 input bars into 120: bars 0 and 119 take band 0, bar 59 band 59.
@@ -54,7 +54,7 @@ TEST_F(Barras, QuantidadeEEspelho) {
   est.barras[0] = 1;
   est.barras[59] = 0.5;
   r.barras.assign(120, 0);
-  motor::suavizar_barras(r, c, est, 1e3, 1);  // a long step lands on the targets
+  widget::motor::suavizar_barras(r, c, est, 1e3, 1);  // a long step lands on the targets
   EXPECT_NEAR(r.barras[0], 1, 1e-9);
   EXPECT_NEAR(r.barras[119], 1, 1e-9);
   EXPECT_NEAR(r.barras[59], 0.5, 1e-9);
@@ -65,75 +65,75 @@ TEST_F(Barras, QuantidadeEEspelho) {
 TEST_F(Barras, SobeRapidoEDesceDevagar) {
   c.qtd = 8;
   est.barras = {1};
-  motor::suavizar_barras(r, c, est, 0.033, 1);
+  widget::motor::suavizar_barras(r, c, est, 0.033, 1);
   EXPECT_NEAR(r.barras[0], 1 - std::exp(-16 * 0.033), 1e-12);
   r.barras.assign(8, 1);
   est.barras = {0};
-  motor::suavizar_barras(r, c, est, 0.033, 1);
+  widget::motor::suavizar_barras(r, c, est, 0.033, 1);
   EXPECT_NEAR(r.barras[0], std::exp(-7 * 0.033), 1e-12);
   // No input bars: every bar falls towards 0.
   est.barras.clear();
-  motor::suavizar_barras(r, c, est, 0.033, 1);
+  widget::motor::suavizar_barras(r, c, est, 0.033, 1);
   EXPECT_LT(r.barras[3], std::exp(-7 * 0.033));
 }
 
 TEST_F(Barras, OndasDoGrave) {
   est.grave = 0.5;
-  motor::suavizar_barras(r, c, est, 0.033, 10);
+  widget::motor::suavizar_barras(r, c, est, 0.033, 10);
   ASSERT_EQ(r.ondas.size(), 1u);
   EXPECT_DOUBLE_EQ(r.ondas[0].second, 0.7);
   EXPECT_NEAR(r.ondas[0].first, 0.7 * 0.033, 1e-12);
   // Too soon and not above 1.27 x the risen average: no new wave.
-  motor::suavizar_barras(r, c, est, 0.033, 10.2);
+  widget::motor::suavizar_barras(r, c, est, 0.033, 10.2);
   EXPECT_EQ(r.ondas.size(), 1u);
   est.grave = 0.9;
-  motor::suavizar_barras(r, c, est, 0.033, 10.3);
+  widget::motor::suavizar_barras(r, c, est, 0.033, 10.3);
   EXPECT_EQ(r.ondas.size(), 2u);
   // Waves age out after about 1 / 0.7 s.
   est.grave = 0;
-  for (int i = 0; i < 10; ++i) motor::suavizar_barras(r, c, est, 0.2, 11 + i);
+  for (int i = 0; i < 10; ++i) widget::motor::suavizar_barras(r, c, est, 0.2, 11 + i);
   EXPECT_TRUE(r.ondas.empty());
   // Waves off: none.
   c.ondas = false;
   est.grave = 1;
-  motor::suavizar_barras(r, c, est, 0.033, 100);
+  widget::motor::suavizar_barras(r, c, est, 0.033, 100);
   EXPECT_TRUE(r.ondas.empty());
 }
 
 TEST_F(Barras, NivelEResultado) {
   est.tocando = true;
   est.titulo = "Faixa";
-  EXPECT_TRUE(motor::suavizar_barras(r, c, est, 0.2, 1));
+  EXPECT_TRUE(widget::motor::suavizar_barras(r, c, est, 0.2, 1));
   EXPECT_DOUBLE_EQ(r.nivel, 0.5);
   EXPECT_NEAR(r.rotacao, 30 * 0.2 / 100 * 1.2, 1e-12);
   EXPECT_NEAR(r.angulo_capa, 34 * 0.2, 1e-12);
-  motor::suavizar_barras(r, c, est, 0.2, 1.2);
+  widget::motor::suavizar_barras(r, c, est, 0.2, 1.2);
   EXPECT_DOUBLE_EQ(r.nivel, 1);
   // Paused with "vu": fades out in 0.4 s, then nothing moves.
   est.tocando = false;
-  motor::suavizar_barras(r, c, est, 0.2, 1.4);
-  motor::suavizar_barras(r, c, est, 0.2, 1.6);
+  widget::motor::suavizar_barras(r, c, est, 0.2, 1.4);
+  widget::motor::suavizar_barras(r, c, est, 0.2, 1.6);
   EXPECT_DOUBLE_EQ(r.nivel, 0);
-  EXPECT_FALSE(motor::suavizar_barras(r, c, est, 0.2, 1.8));
+  EXPECT_FALSE(widget::motor::suavizar_barras(r, c, est, 0.2, 1.8));
   const double angulo = r.angulo_capa;
-  motor::suavizar_barras(r, c, est, 0.2, 2);
+  widget::motor::suavizar_barras(r, c, est, 0.2, 2);
   EXPECT_EQ(r.angulo_capa, angulo);
   // "nada" with a title keeps the ring.
   c.pausa = "nada";
-  motor::suavizar_barras(r, c, est, 0.2, 2.2);
+  widget::motor::suavizar_barras(r, c, est, 0.2, 2.2);
   EXPECT_DOUBLE_EQ(r.nivel, 0.5);
   // Playing a turning disc redraws even with the ring off.
   c.estilo = "off";
   c.forma = "disco";
   est.tocando = true;
   r.nivel = 1;
-  EXPECT_TRUE(motor::suavizar_barras(r, c, est, 0.01, 3));
+  EXPECT_TRUE(widget::motor::suavizar_barras(r, c, est, 0.01, 3));
 }
 
 TEST(Visualizador, PontosComBarrasZeradasFicamNoRaioMaisSeis) {
   const std::vector<double> barras(120, 0.0);  // thin enough a pen: width 2
   const double r = 40, c = 60;
-  const auto img = gdip::desenhar_visualizador(barras, {}, "pontos", 120, r, c, 0, 1, 1, 1);
+  const auto img = widget::gdip::desenhar_visualizador(barras, {}, "pontos", 120, r, c, 0, 1, 1, 1);
   ASSERT_EQ(img.largura, 120u);
   // Bar 0 points straight up: the dot sits at radius r + 6 = 46.
   auto a = [&](size_t x, size_t y) { return img.bytes[y * 120 + x]; };
@@ -141,14 +141,14 @@ TEST(Visualizador, PontosComBarrasZeradasFicamNoRaioMaisSeis) {
   EXPECT_EQ(a(60, 60 - 40), 0);
   EXPECT_EQ(a(60, 60), 0);
   // "barras" draws from 0.86 r outwards.
-  const auto linhas = gdip::desenhar_visualizador(barras, {}, "barras", 120, r, c, 0, 1, 1, 1);
+  const auto linhas = widget::gdip::desenhar_visualizador(barras, {}, "barras", 120, r, c, 0, 1, 1, 1);
   EXPECT_GT(linhas.bytes[(60 - 40) * 120 + 60], 200);
   EXPECT_EQ(linhas.bytes[(60 - 30) * 120 + 60], 0);
   // "off" draws nothing, and a low level hides the ring; waves still show.
-  const auto off = gdip::desenhar_visualizador(barras, {}, "off", 120, r, c, 0, 1, 1, 1);
+  const auto off = widget::gdip::desenhar_visualizador(barras, {}, "off", 120, r, c, 0, 1, 1, 1);
   EXPECT_EQ(std::count(off.bytes.begin(), off.bytes.end(), 0), 120 * 120);
   const std::vector<std::pair<double, double>> ondas{{0.5, 1.0}};
-  const auto onda = gdip::desenhar_visualizador(barras, ondas, "off", 120, r, c, 0, 1, 1, 1);
+  const auto onda = widget::gdip::desenhar_visualizador(barras, ondas, "off", 120, r, c, 0, 1, 1, 1);
   EXPECT_LT(std::count(onda.bytes.begin(), onda.bytes.end(), 0), 120 * 120);
 }
 

@@ -8,55 +8,55 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct PlataformaFalsa : janela::PlataformaJanela {
+struct PlataformaFalsa : widget::janela::PlataformaJanela {
   Ponteiro atual;
   bool propria = true;
   bool coberta = false;
-  janela::AreaTrabalho area{0, 0, 1920, 1040};
+  widget::janela::AreaTrabalho area{0, 0, 1920, 1040};
   int atualizacoes = 0;
-  std::optional<perf::Regiao> ultimo_sujo;
+  std::optional<widget::perf::Regiao> ultimo_sujo;
   bool falhar = false;
   int menus = 0;
   std::vector<bool> donos;
   std::vector<bool> cliques;
 
   Ponteiro ponteiro() override { return atual; }
-  bool propria_em(janela::Ponto) override { return propria; }
-  bool outra_janela_em(janela::Ponto) override { return coberta; }
-  janela::AreaTrabalho area_trabalho(janela::Ponto) override { return area; }
+  bool propria_em(widget::janela::Ponto) override { return propria; }
+  bool outra_janela_em(widget::janela::Ponto) override { return coberta; }
+  widget::janela::AreaTrabalho area_trabalho(widget::janela::Ponto) override { return area; }
   double dpi() override { return 96; }
-  janela::Ponto tamanho_tela() override { return {1000, 800}; }
+  widget::janela::Ponto tamanho_tela() override { return {1000, 800}; }
   bool atualizar(const std::vector<uint8_t>&, int64_t, int64_t, int32_t, int32_t, uint8_t,
-                 std::optional<perf::Regiao> sujo) override {
+                 std::optional<widget::perf::Regiao> sujo) override {
     ++atualizacoes;
     ultimo_sujo = sujo;
     return !falhar;
   }
   void fixar_dono(bool em_cima) override { donos.push_back(em_cima); }
   void deixar_passar_cliques(bool t) override { cliques.push_back(t); }
-  void menu_contexto(janela::JanelaWidget&, janela::Ponto) override { ++menus; }
+  void menu_contexto(widget::janela::JanelaWidget&, widget::janela::Ponto) override { ++menus; }
 };
 
 struct Processo : ::testing::Test {
   std::shared_ptr<plataforma::simulada::RelogioVirtual> relogio =
       std::make_shared<plataforma::simulada::RelogioVirtual>();
-  comum::Emissor<janela::ItemFila> emissor;
+  comum::Emissor<widget::janela::ItemFila> emissor;
   PlataformaFalsa plataforma;
   std::vector<json::Valor> enviados;
   std::string log;
-  janela::JanelaWidget j;
+  widget::janela::JanelaWidget j;
   bool teste = true;
 
   void SetUp() override {
-    auto [e, r] = comum::canal<janela::ItemFila>();
+    auto [e, r] = comum::canal<widget::janela::ItemFila>();
     emissor = std::move(e);
-    j = janela::nova_janela(relogio, std::move(r));
+    j = widget::janela::nova_janela(relogio, std::move(r));
     j.plataforma = &plataforma;
     j.enviar = [this](const json::Valor& v) { enviados.push_back(v); };
     j.escrever_erro = [this](std::string_view t) { log += t; };
     j.modo_teste = [this] { return teste; };
   }
-  void msg(json::Valor v, std::string payload = {}) { janela::tratar_mensagem(j, v, payload); }
+  void msg(json::Valor v, std::string payload = {}) { widget::janela::tratar_mensagem(j, v, payload); }
   std::vector<json::Valor> enviados_de(std::string_view t) const {
     std::vector<json::Valor> r;
     for (const auto& v : enviados)
@@ -70,17 +70,17 @@ TEST_F(Processo, DrenoTrataOLoteTodoAntesDeSair) {
   emissor.enviar(widget::MensagemWidget{json::Valor{{"x", 1}}, ""});
   emissor.enviar(widget::MensagemWidget{json::Valor{{"t", "sair"}}, ""});
   emissor.enviar(widget::MensagemWidget{json::Valor{{"t", "est"}, {"est", {{"titulo", "A"}}}}, ""});
-  EXPECT_TRUE(janela::drenar_fila(j));
+  EXPECT_TRUE(widget::janela::drenar_fila(j));
   EXPECT_EQ(j.est.titulo, "A");
-  EXPECT_FALSE(janela::drenar_fila(j));
-  emissor.enviar(janela::FimEntrada{});
+  EXPECT_FALSE(widget::janela::drenar_fila(j));
+  emissor.enviar(widget::janela::FimEntrada{});
   emissor.enviar(widget::MensagemWidget{json::Valor{{"t", "est"}, {"est", {{"titulo", "B"}}}}, ""});
-  EXPECT_TRUE(janela::drenar_fila(j));
+  EXPECT_TRUE(widget::janela::drenar_fila(j));
   EXPECT_EQ(j.est.titulo, "A");
 }
 
 TEST_F(Processo, CfgVazioAindaPosicionaEComeca) {
-  j.motor.visual = motor::compartilhar_imagem({});
+  j.motor.visual = widget::motor::compartilhar_imagem({});
   msg({{"t", "cfg"}});
   EXPECT_TRUE(j.configurado);
   EXPECT_EQ(j.config.x, 800);
@@ -144,10 +144,10 @@ TEST_F(Processo, EstAtrasadoRegistra) {
 TEST_F(Processo, CapaFaixaELetra) {
   msg({{"t", "capa"}, {"id", 5.0}, {"cor", {300, -1}}});
   EXPECT_EQ(j.motor.capa_id, 0u);
-  EXPECT_EQ(j.motor.cor_destaque, (motor::Cor{44, 154, 107}));
+  EXPECT_EQ(j.motor.cor_destaque, (widget::motor::Cor{44, 154, 107}));
   msg({{"t", "capa"}, {"id", 9}, {"cor", "x"}});
   EXPECT_EQ(j.motor.capa_id, 9u);
-  EXPECT_EQ(j.motor.cor_destaque, motor::cor_destaque_padrao);
+  EXPECT_EQ(j.motor.cor_destaque, widget::motor::cor_destaque_padrao);
 
   msg({{"t", "letra"}, {"faixa", {"T", "A", 200}}, {"linhas", {{1.0, "um"}}}});
   EXPECT_TRUE(j.motor.linhas.empty());  // no track yet
@@ -182,7 +182,7 @@ TEST_F(Processo, MouseTesteSoComAVariavel) {
   teste = true;
   msg({{"t", "mouse_teste"}, {"x", 4294967301}, {"y", -6}, {"esq", true}, {"dir", 1}});
   EXPECT_EQ(j.teste_esq, 1);
-  EXPECT_EQ(j.teste_ponto, (janela::Ponto{5, -6}));
+  EXPECT_EQ(j.teste_ponto, (widget::janela::Ponto{5, -6}));
   EXPECT_FALSE(j.teste_dir);
   msg({{"t", "mouse_teste"}, {"fim", true}});
   EXPECT_EQ(j.teste_esq, 2);
@@ -190,7 +190,7 @@ TEST_F(Processo, MouseTesteSoComAVariavel) {
 
 TEST(LinhaRegistro, HoraUtcDoDia) {
   // 1601-01-01 plus one day, 1 h 2 min 3 s.
-  EXPECT_EQ(janela::linha_registro((86400 + 3723) * 10'000'000LL, "oi"), "01:02:03Z oi\n");
+  EXPECT_EQ(widget::janela::linha_registro((86400 + 3723) * 10'000'000LL, "oi"), "01:02:03Z oi\n");
 }
 
 struct Quadro : Processo {
@@ -200,7 +200,7 @@ struct Quadro : Processo {
   }
   uint32_t passo(std::chrono::milliseconds d = 30ms) {
     relogio->avancar(d);
-    return janela::quadro(j);
+    return widget::janela::quadro(j);
   }
 };
 
@@ -313,7 +313,7 @@ TEST_F(Quadro, PosicionarNosCantos) {
     j.config.x = caso.x;
     j.config.y = caso.y;
     enviados.clear();
-    janela::posicionar(j);
+    widget::janela::posicionar(j);
     EXPECT_EQ(j.config.x, caso.ex) << caso.canto;
     EXPECT_EQ(j.config.y, caso.ey) << caso.canto;
     EXPECT_EQ(enviados_de("pos").size(), caso.x == caso.ex && caso.y == caso.ey ? 0u : 1u) << caso.canto;
@@ -323,20 +323,20 @@ TEST_F(Quadro, PosicionarNosCantos) {
 TEST(CopiarParaDib, PremultiplicaEmBgra) {
   std::vector<uint8_t> bitmap(3 * 2 * 4, 9);
   const auto img = pil::imagem_de_bytes({200, 100, 50, 128, 1, 2, 3, 255, 7, 7, 7, 0}, 3, 1, 4);
-  janela::copiar_para_dib(bitmap, 3, img, 0, 1);
+  widget::janela::copiar_para_dib(bitmap, 3, img, 0, 1);
   EXPECT_EQ(std::vector<uint8_t>(bitmap.begin(), bitmap.begin() + 12), std::vector<uint8_t>(12, 9));
   EXPECT_EQ(std::vector<uint8_t>(bitmap.begin() + 12, bitmap.end()),
             (std::vector<uint8_t>{25, 50, 100, 128, 3, 2, 1, 255, 0, 0, 0, 0}));
 }
 
 TEST(MenuWidget, MarcasDosItens) {
-  auto c = modelo::padrao_config_widget();
-  auto e = modelo::padrao_estilo_letra();
+  auto c = widget::modelo::padrao_config_widget();
+  auto e = widget::modelo::padrao_estilo_letra();
   c.letra = false;
   c.pos = "centro";
   e.fonte = "Impact";
   e.caixa = true;
-  const auto itens = janela::itens_menu(c, e, {"Inter", "Impact"});
+  const auto itens = widget::janela::itens_menu(c, e, {"Inter", "Impact"});
   ASSERT_EQ(itens.size(), 16u);
   EXPECT_EQ(itens[0].texto, "     Letra da música");
   EXPECT_EQ(itens[1].texto, "     Letra à esquerda");
@@ -348,15 +348,15 @@ TEST(MenuWidget, MarcasDosItens) {
   EXPECT_EQ(itens[5].filhos[1].id, 101u);
   EXPECT_EQ(itens[6].texto, "✓ MAIÚSCULAS");
   c.pos = "outro";
-  for (size_t i = 1; i <= 3; ++i) EXPECT_TRUE(janela::itens_menu(c, e, {})[i].texto.starts_with("     "));
-  EXPECT_TRUE(janela::itens_menu(c, e, {})[5].filhos.empty());
+  for (size_t i = 1; i <= 3; ++i) EXPECT_TRUE(widget::janela::itens_menu(c, e, {})[i].texto.starts_with("     "));
+  EXPECT_TRUE(widget::janela::itens_menu(c, e, {})[5].filhos.empty());
 }
 
 TEST(MenuWidget, MensagensDasEscolhas) {
-  auto c = modelo::padrao_config_widget();
-  auto e = modelo::padrao_estilo_letra();
+  auto c = widget::modelo::padrao_config_widget();
+  auto e = widget::modelo::padrao_estilo_letra();
   const std::vector<std::string> fontes{"A", "B", "C", "D"};
-  auto kw = [&](uint32_t id) { return janela::mensagem_escolha(id, c, e, fontes).value()["kw"]; };
+  auto kw = [&](uint32_t id) { return widget::janela::mensagem_escolha(id, c, e, fontes).value()["kw"]; };
   c.tam = 395;
   EXPECT_EQ(kw(8), (json::Valor{{"tam", 400.0}}));
   c.tam = 400;
@@ -370,10 +370,10 @@ TEST(MenuWidget, MensagensDasEscolhas) {
   EXPECT_EQ(kw(1), (json::Valor{{"letra", true}}));
   EXPECT_EQ(kw(5), (json::Valor{{"caixa", true}}));
   EXPECT_EQ(kw(10), (json::Valor{{"travado", true}}));
-  EXPECT_EQ(janela::mensagem_escolha(103, c, e, fontes).value(),
+  EXPECT_EQ(widget::janela::mensagem_escolha(103, c, e, fontes).value(),
             (json::Valor{{"t", "letra_ajustar"}, {"kw", {{"fonte", "D"}}}}));
-  EXPECT_EQ(janela::mensagem_escolha(12, c, e, fontes).value(), (json::Valor{{"t", "desligar"}}));
-  for (uint32_t nada : {0u, 13u, 99u, 104u}) EXPECT_FALSE(janela::mensagem_escolha(nada, c, e, fontes)) << nada;
+  EXPECT_EQ(widget::janela::mensagem_escolha(12, c, e, fontes).value(), (json::Valor{{"t", "desligar"}}));
+  for (uint32_t nada : {0u, 13u, 99u, 104u}) EXPECT_FALSE(widget::janela::mensagem_escolha(nada, c, e, fontes)) << nada;
 
   struct Caso {
     std::optional<std::string_view> texto;
@@ -381,7 +381,7 @@ TEST(MenuWidget, MensagensDasEscolhas) {
   };
   for (const auto& caso : {Caso{"12", 12}, Caso{"+3", 3}, Caso{"-3", 0}, Caso{"tres", 0}, Caso{std::nullopt, 0},
                            Caso{"", 0}, Caso{"+", 0}, Caso{"99999999999", 0}, Caso{"1 ", 0}})
-    EXPECT_EQ(janela::ler_escolha(caso.texto), caso.id) << caso.texto.value_or("(nada)");
+    EXPECT_EQ(widget::janela::ler_escolha(caso.texto), caso.id) << caso.texto.value_or("(nada)");
 }
 
 }  // namespace

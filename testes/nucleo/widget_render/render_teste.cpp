@@ -12,19 +12,21 @@
 namespace {
 
 struct Render : ::testing::Test {
-  motor::EstadoRender r = perf::novo_estado_render();
-  modelo::ConfigWidget c = modelo::padrao_config_widget();
-  modelo::EstiloLetra e = modelo::padrao_estilo_letra();
-  motor::EstadoWidget est;
+  widget::motor::EstadoRender r = widget::perf::novo_estado_render();
+  widget::modelo::ConfigWidget c = widget::modelo::padrao_config_widget();
+  widget::modelo::EstiloLetra e = widget::modelo::padrao_estilo_letra();
+  widget::motor::EstadoWidget est;
 
   // A playing state with every bar at `altura`, settled.
   void tocar(double altura) {
     est.tocando = true;
     est.barras.assign(60, altura);
-    for (int i = 0; i < 20; ++i) motor::suavizar_barras(r, c, est, 0.2, i);
+    for (int i = 0; i < 20; ++i) widget::motor::suavizar_barras(r, c, est, 0.2, i);
   }
-  janela::LayoutWidget layout() const { return janela::calcular_layout(c, 1.0); }
-  const ImagemPil& visual(const std::vector<motor::CamadaWidget>& camadas) const { return *camadas.at(0).imagem; }
+  widget::janela::LayoutWidget layout() const { return widget::janela::calcular_layout(c, 1.0); }
+  const ImagemPil& visual(const std::vector<widget::motor::CamadaWidget>& camadas) const {
+    return *camadas.at(0).imagem;
+  }
 };
 
 // Colours of the opaque-enough pixels of a picture.
@@ -44,7 +46,7 @@ size_t opacos(const ImagemPil& img) {
 TEST_F(Render, SemCapaNaoPedeCapa) {
   c.capa = false;
   tocar(0.5);
-  const auto camadas = motor::renderizar(r, c, e, layout(), est, true);
+  const auto camadas = widget::motor::renderizar(r, c, e, layout(), est, true);
   ASSERT_EQ(camadas.size(), 1u);
   EXPECT_EQ(camadas[0].nome, "visual");
   EXPECT_EQ(apoio::pendente(r, "capa"), nullptr);
@@ -57,16 +59,16 @@ TEST_F(Render, CorCinzaDaAnelUniforme) {
   c.capa = false;
   c.cor = "#808080";
   tocar(0.5);
-  EXPECT_EQ(cores(visual(motor::renderizar(r, c, e, layout(), est, true))),
+  EXPECT_EQ(cores(visual(widget::motor::renderizar(r, c, e, layout(), est, true))),
             (std::set<std::array<uint8_t, 3>>{{128, 128, 128}}));
 }
 
 TEST_F(Render, CorPadraoEMaiusculaDiferem) {
   c.capa = false;
   tocar(0.5);
-  const auto padrao = cores(visual(motor::renderizar(r, c, e, layout(), est, true)));
+  const auto padrao = cores(visual(widget::motor::renderizar(r, c, e, layout(), est, true)));
   c.cor = "#C77BFF";
-  const auto propria = cores(visual(motor::renderizar(r, c, e, layout(), est, true)));
+  const auto propria = cores(visual(widget::motor::renderizar(r, c, e, layout(), est, true)));
   EXPECT_NE(padrao, propria);
   EXPECT_EQ(r.mapas_cor.size(), 2u);
   // The default ramp is a violet-to-magenta at lightness 0.73: red and blue high.
@@ -77,11 +79,11 @@ TEST_F(Render, CorDaCapaSegueODestaque) {
   c.capa = false;
   c.cor = "capa";
   tocar(0.5);
-  motor::definir_capa(r, 1, {0, 200, 0});
-  const auto verde = cores(visual(motor::renderizar(r, c, e, layout(), est, false)));
+  widget::motor::definir_capa(r, 1, {0, 200, 0});
+  const auto verde = cores(visual(widget::motor::renderizar(r, c, e, layout(), est, false)));
   for (const auto& cor : verde) EXPECT_GT(cor[1], cor[0]);
-  motor::definir_capa(r, 2, {200, 0, 0});
-  const auto vermelho = cores(visual(motor::renderizar(r, c, e, layout(), est, false)));
+  widget::motor::definir_capa(r, 2, {200, 0, 0});
+  const auto vermelho = cores(visual(widget::motor::renderizar(r, c, e, layout(), est, false)));
   for (const auto& cor : vermelho) EXPECT_GT(cor[0], cor[1]);
 }
 
@@ -91,7 +93,7 @@ TEST_F(Render, BrilhoAumentaACobertura) {
   std::vector<size_t> n;
   for (double b : {0.0, 60.0, 120.0}) {
     c.brilho = b;
-    n.push_back(opacos(visual(motor::renderizar(r, c, e, layout(), est, true))));
+    n.push_back(opacos(visual(widget::motor::renderizar(r, c, e, layout(), est, true))));
   }
   EXPECT_LT(n[0], n[1]);
   EXPECT_LE(n[1], n[2]);
@@ -101,28 +103,28 @@ TEST_F(Render, EstiloOffSemOndasETransparente) {
   c.capa = false;
   c.estilo = "off";
   tocar(0.5);
-  EXPECT_EQ(opacos(visual(motor::renderizar(r, c, e, layout(), est, true))), 0u);
+  EXPECT_EQ(opacos(visual(widget::motor::renderizar(r, c, e, layout(), est, true))), 0u);
 }
 
 TEST_F(Render, VisualReusadoSemForcarETrocadoComForcar) {
   c.capa = false;
   tocar(0.5);
   const auto l = layout();
-  const auto a = motor::renderizar(r, c, e, l, est, false);
-  const auto b = motor::renderizar(r, c, e, l, est, false);
+  const auto a = widget::motor::renderizar(r, c, e, l, est, false);
+  const auto b = widget::motor::renderizar(r, c, e, l, est, false);
   EXPECT_EQ(a[0].id, b[0].id);
   EXPECT_EQ(a[0].imagem, b[0].imagem);
-  EXPECT_NE(motor::renderizar(r, c, e, l, est, true)[0].id, a[0].id);
+  EXPECT_NE(widget::motor::renderizar(r, c, e, l, est, true)[0].id, a[0].id);
   // A wave switches to the larger half: the cached visual has the wrong size.
   r.ondas.emplace_back(0.1, 1.0);
-  const auto d = motor::renderizar(r, c, e, l, est, false);
+  const auto d = widget::motor::renderizar(r, c, e, l, est, false);
   EXPECT_EQ(d[0].imagem->largura, static_cast<size_t>(2 * l.metade));
 }
 
 TEST_F(Render, CapaPedidaEComposta) {
   tocar(0.3);
   const auto l = layout();
-  motor::renderizar(r, c, e, l, est, true);
+  widget::motor::renderizar(r, c, e, l, est, true);
   const auto* pedido = apoio::pendente(r, "capa");
   ASSERT_NE(pedido, nullptr);
   EXPECT_EQ(pedido->dados, (json::Valor{{"r", 85.0},
@@ -133,7 +135,7 @@ TEST_F(Render, CapaPedidaEComposta) {
                                         {"cid", 0}}));
   apoio::receber_capa(r, pedido->chave, 40);
   EXPECT_FALSE(r.visual);  // dropped by the new cover asset
-  const auto camadas = motor::renderizar(r, c, e, l, est, false);
+  const auto camadas = widget::motor::renderizar(r, c, e, l, est, false);
   const auto& v = visual(camadas);
   const size_t m = static_cast<size_t>(l.metade_sem_ondas);
   const uint8_t* centro = &v.bytes[(m * v.largura + m) * 4];
@@ -144,24 +146,24 @@ TEST_F(Render, CapaGiradaEmCachePorMeioGrau) {
   c.gira = true;
   tocar(0.3);
   const auto l = layout();
-  motor::renderizar(r, c, e, l, est, true);
+  widget::motor::renderizar(r, c, e, l, est, true);
   apoio::receber_capa(r, apoio::pendente(r, "capa")->chave, 40);
   r.angulo_capa = 10.1;
-  motor::renderizar(r, c, e, l, est, true);
+  widget::motor::renderizar(r, c, e, l, est, true);
   ASSERT_TRUE(r.capa_girada);
   const auto girada = r.capa_girada->second;
   r.angulo_capa = 10.2;  // still 10.0 in half degrees
-  motor::renderizar(r, c, e, l, est, true);
+  widget::motor::renderizar(r, c, e, l, est, true);
   EXPECT_EQ(r.capa_girada->second, girada);
   r.angulo_capa = 10.3;
-  motor::renderizar(r, c, e, l, est, true);
+  widget::motor::renderizar(r, c, e, l, est, true);
   EXPECT_NE(r.capa_girada->second, girada);
   // A square cover turns on a larger canvas.
   c.forma = "quadrada";
-  motor::invalidar_cache(r);
-  motor::renderizar(r, c, e, l, est, true);
+  widget::motor::invalidar_cache(r);
+  widget::motor::renderizar(r, c, e, l, est, true);
   apoio::receber_capa(r, r.pendentes.back().chave, 40);
-  motor::renderizar(r, c, e, l, est, true);
+  widget::motor::renderizar(r, c, e, l, est, true);
   EXPECT_EQ(r.capa_girada->second->largura, 58u);
 }
 
@@ -170,23 +172,23 @@ TEST_F(Render, CamadaDeTitulo) {
   c.capa = false;
   const auto l = layout();
   est.artista = "Artista";
-  motor::renderizar(r, c, e, l, est, true);
+  widget::motor::renderizar(r, c, e, l, est, true);
   EXPECT_EQ(apoio::pendente(r, "titulo"), nullptr);  // no title: nothing asked
   est.titulo = "Faixa";
   est.artista = "";
-  EXPECT_EQ(motor::renderizar(r, c, e, l, est, true).size(), 1u);
+  EXPECT_EQ(widget::motor::renderizar(r, c, e, l, est, true).size(), 1u);
   const auto* p = apoio::pendente(r, "titulo");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->dados["texto"], "Faixa");
   est.artista = "Artista";
-  motor::renderizar(r, c, e, l, est, true);
+  widget::motor::renderizar(r, c, e, l, est, true);
   EXPECT_EQ(r.pendentes.back().dados["texto"], "Faixa · Artista");
-  ASSERT_TRUE(motor::receber_asset(r, r.pendentes.back().chave, "titulo", json::Valor{{"w", 2}, {"h", 2}},
-                                   std::string(16, '\x7f'))
+  ASSERT_TRUE(widget::motor::receber_asset(r, r.pendentes.back().chave, "titulo", json::Valor{{"w", 2}, {"h", 2}},
+                                           std::string(16, '\x7f'))
                   .has_value());
   r.pendentes.clear();
-  motor::invalidar_cache(r);  // kept across settings changes
-  const auto camadas = motor::renderizar(r, c, e, l, est, true);
+  widget::motor::invalidar_cache(r);  // kept across settings changes
+  const auto camadas = widget::motor::renderizar(r, c, e, l, est, true);
   ASSERT_EQ(camadas.size(), 2u);
   EXPECT_EQ(camadas[1].nome, "titulo");
   EXPECT_EQ(camadas[1].id, "Faixa|Artista|50");
@@ -196,17 +198,17 @@ TEST_F(Render, CamadaDeTitulo) {
 }
 
 TEST(ComporFinal, RegiaoRecortaEmOrdem) {
-  janela::LayoutWidget l;
+  widget::janela::LayoutWidget l;
   l.largura = 6;
   l.altura = 4;
   auto cheia = [](size_t w, size_t h, uint8_t r) {
     std::vector<uint8_t> b;
     for (size_t i = 0; i < w * h; ++i) b.insert(b.end(), {r, 0, 0, 255});
-    return motor::compartilhar_imagem(pil::imagem_de_bytes(std::move(b), w, h, 4));
+    return widget::motor::compartilhar_imagem(pil::imagem_de_bytes(std::move(b), w, h, 4));
   };
-  const std::vector<motor::CamadaWidget> camadas{{"1", "visual", cheia(4, 4, 10), -2, 0},
-                                                 {"2", "titulo", cheia(3, 2, 20), 3, 3}};
-  const auto tudo = perf::compor_final(camadas, l);
+  const std::vector<widget::motor::CamadaWidget> camadas{{"1", "visual", cheia(4, 4, 10), -2, 0},
+                                                         {"2", "titulo", cheia(3, 2, 20), 3, 3}};
+  const auto tudo = widget::perf::compor_final(camadas, l);
   ASSERT_EQ(tudo.largura, 6u);
   auto px = [](const ImagemPil& i, size_t x, size_t y) { return i.bytes[(y * i.largura + x) * 4]; };
   EXPECT_EQ(px(tudo, 0, 0), 10);
@@ -215,7 +217,7 @@ TEST(ComporFinal, RegiaoRecortaEmOrdem) {
   EXPECT_EQ(px(tudo, 3, 3), 20);
   EXPECT_EQ(px(tudo, 5, 3), 20);
   EXPECT_EQ(px(tudo, 5, 2), 0);
-  const auto parte = perf::compor_final(camadas, l, perf::Regiao{1, 2, 5, 4});
+  const auto parte = widget::perf::compor_final(camadas, l, widget::perf::Regiao{1, 2, 5, 4});
   ASSERT_EQ(parte.largura, 4u);
   ASSERT_EQ(parte.altura, 2u);
   EXPECT_EQ(px(parte, 0, 0), 10);
@@ -239,7 +241,7 @@ TEST_F(Render, QuadrosDeExemplo) {
   for (const auto& ex :
        {Exemplo{"barras", "barras", "redonda", "#c77bff"}, Exemplo{"pontos", "pontos", "quadrada", "#33ccff"},
         Exemplo{"onda", "onda", "disco", "capa"}}) {
-    r = perf::novo_estado_render();
+    r = widget::perf::novo_estado_render();
     c.estilo = ex.estilo;
     c.forma = ex.forma;
     c.cor = ex.cor;
@@ -247,9 +249,9 @@ TEST_F(Render, QuadrosDeExemplo) {
     est.barras.clear();
     for (int i = 0; i < 60; ++i) est.barras.push_back(0.5 + 0.45 * std::sin(i * 0.37));
     est.grave = 0.8;
-    for (int i = 0; i < 12; ++i) motor::suavizar_barras(r, c, est, 0.033, 1 + i * 0.033);
+    for (int i = 0; i < 12; ++i) widget::motor::suavizar_barras(r, c, est, 0.033, 1 + i * 0.033);
     const auto l = layout();
-    motor::renderizar(r, c, e, l, est, true);
+    widget::motor::renderizar(r, c, e, l, est, true);
     // The cover as the main process would answer it.
     ImagemRgba capa{std::vector<uint8_t>(64 * 64 * 4), 64, 64};
     for (size_t i = 0; i < 64 * 64; ++i) {
@@ -263,12 +265,12 @@ TEST_F(Render, QuadrosDeExemplo) {
     const auto& d = pedido->dados;
     const auto preparada = widget::preparar_capa(capa, d["forma"].get<std::string>(), d["sombra"].get<double>(),
                                                  d["gira"].get<bool>(), d["r"].get<double>(), d["m"].get<uint64_t>());
-    ASSERT_TRUE(motor::receber_asset(r, pedido->chave, "capa", preparada.cabecalho,
-                                     std::string(preparada.carga.begin(), preparada.carga.end()))
+    ASSERT_TRUE(widget::motor::receber_asset(r, pedido->chave, "capa", preparada.cabecalho,
+                                             std::string(preparada.carga.begin(), preparada.carga.end()))
                     .has_value());
     r.angulo_capa = 30;
-    const auto camadas = motor::renderizar(r, c, e, l, est, true);
-    const auto quadro = perf::compor_final(camadas, l);
+    const auto camadas = widget::motor::renderizar(r, c, e, l, est, true);
+    const auto quadro = widget::perf::compor_final(camadas, l);
     EXPECT_GT(opacos(quadro), quadro.largura * quadro.altura / 10) << ex.nome;
     const auto png = apps::codificar_png(
         ImagemRgba{quadro.bytes, static_cast<uint32_t>(quadro.largura), static_cast<uint32_t>(quadro.altura)});
@@ -284,14 +286,15 @@ namespace {
 
 // Every queued request answered by the main process's asset server, as the
 // frame loop and the host do between two frames.
-void responder_pendentes(motor::EstadoRender& r, widget::CacheFontes& fontes, const std::optional<ImagemRgba>& capa) {
+void responder_pendentes(widget::motor::EstadoRender& r, letra::CacheFontes& fontes,
+                         const std::optional<ImagemRgba>& capa) {
   auto pendentes = std::move(r.pendentes);
   r.pendentes.clear();
   for (const auto& p : pendentes) {
     const auto m = widget::responder_peca(
         fontes, capa, json::Valor{{"t", "pede"}, {"chave", p.chave}, {"tipo", p.tipo}, {"dados", p.dados}});
-    ASSERT_TRUE(motor::receber_asset(r, m.json["chave"].get<std::string>(), m.json["tipo"].get<std::string>(),
-                                     m.json["h"], m.payload)
+    ASSERT_TRUE(widget::motor::receber_asset(r, m.json["chave"].get<std::string>(), m.json["tipo"].get<std::string>(),
+                                             m.json["h"], m.payload)
                     .has_value())
         << p.chave;
   }
@@ -307,12 +310,12 @@ TEST_F(Render, QuadroComTituloELetraDoServidorDeAssets) {
   est.pos = 12;
   r.linhas = {{10.0, "Quando a noite cai"}, {14.0, "a cidade dorme"}};
   tocar(0.4);
-  widget::CacheFontes fontes(nullptr, nullptr);
+  letra::CacheFontes fontes(nullptr, nullptr);
   ImagemRgba capa{std::vector<uint8_t>(32 * 32 * 4, 200), 32, 32};
   const auto l = layout();
-  motor::renderizar(r, c, e, l, est, true);
+  widget::motor::renderizar(r, c, e, l, est, true);
   responder_pendentes(r, fontes, capa);
-  const auto camadas = motor::renderizar(r, c, e, l, est, true);
+  const auto camadas = widget::motor::renderizar(r, c, e, l, est, true);
   ASSERT_EQ(camadas.size(), 3u);
   EXPECT_EQ(camadas[1].nome, "titulo");
   EXPECT_EQ(camadas[2].nome, "letra");
@@ -321,7 +324,7 @@ TEST_F(Render, QuadroComTituloELetraDoServidorDeAssets) {
   EXPECT_EQ(camadas[1].imagem->largura, static_cast<size_t>(l.titulo_largura));
   EXPECT_EQ(camadas[1].y, l.titulo_y);
   EXPECT_GT(opacos(*camadas[2].imagem), 100u);
-  const auto quadro = perf::compor_final(camadas, l);
+  const auto quadro = widget::perf::compor_final(camadas, l);
   const auto pasta = std::filesystem::path(std::getenv("PRAVEX_QUADROS") ? std::getenv("PRAVEX_QUADROS")
                                                                          : std::filesystem::temp_directory_path()) /
                      "quadros_widget";

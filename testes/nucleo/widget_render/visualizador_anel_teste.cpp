@@ -23,7 +23,7 @@ double raio_medio(const ImagemPil& m, double c) {
 
 TEST(Visualizador, PontosComBarrasZeradasFicamEmRaioMais6) {
   const std::vector<double> barras(60, 0.0);
-  const auto m = gdip::desenhar_visualizador(barras, {}, "pontos", 200, 50, 100, 0, 1, 1, 1);
+  const auto m = widget::gdip::desenhar_visualizador(barras, {}, "pontos", 200, 50, 100, 0, 1, 1, 1);
   ASSERT_EQ(m.largura, 200u);
   ASSERT_EQ(m.canais, 1u);
   EXPECT_NEAR(raio_medio(m, 100), 56.3, 0.6);  // M = 0.1 r + 6 + 0.9 r, plus the dot's 0.6 px
@@ -31,7 +31,7 @@ TEST(Visualizador, PontosComBarrasZeradasFicamEmRaioMais6) {
 
 TEST(Visualizador, BarrasVaoDe086RAteOTopo) {
   const std::vector<double> barras(8, 1.0);
-  const auto m = gdip::desenhar_visualizador(barras, {}, "barras", 200, 40, 100, 0, 1, 1, 1);
+  const auto m = widget::gdip::desenhar_visualizador(barras, {}, "barras", 200, 40, 100, 0, 1, 1, 1);
   // Bar 0 points straight up: from 0.86 r = 34.4 to M = 4 + 6 + 4 x 0.25 x 40 x 0.75 + 36 = 76 above the centre.
   auto em = [&](size_t x, size_t y) { return m.bytes[y * 200 + x]; };
   EXPECT_GT(em(100, 100 - 40), 200);
@@ -45,14 +45,14 @@ TEST(Visualizador, NivelZeroOuOffSoOndas) {
   const std::vector<double> barras(60, 0.5);
   for (const char* estilo : {"barras", "off"}) {
     const double nivel = std::string(estilo) == "off" ? 1.0 : 0.0;
-    const auto vazio = gdip::desenhar_visualizador(barras, {}, estilo, 100, 30, 50, 0, nivel, 1, 1);
+    const auto vazio = widget::gdip::desenhar_visualizador(barras, {}, estilo, 100, 30, 50, 0, nivel, 1, 1);
     EXPECT_EQ(*std::max_element(vazio.bytes.begin(), vazio.bytes.end()), 0) << estilo;
   }
-  const auto onda = gdip::desenhar_visualizador(barras, std::vector<std::pair<double, double>>{{0.5, 1.0}}, "off", 100,
-                                                30, 50, 0, 1, 1, 1);
+  const auto onda = widget::gdip::desenhar_visualizador(barras, std::vector<std::pair<double, double>>{{0.5, 1.0}},
+                                                        "off", 100, 30, 50, 0, 1, 1, 1);
   // age 0.5: radius 10 + 30 + 0.75 x 6 = 44.5.
   EXPECT_NEAR(raio_medio(onda, 50), 44.5, 0.5);
-  EXPECT_TRUE(gdip::desenhar_visualizador(barras, {}, "barras", 0, 30, 50, 0, 1, 1, 1).bytes.empty());
+  EXPECT_TRUE(widget::gdip::desenhar_visualizador(barras, {}, "barras", 0, 30, 50, 0, 1, 1, 1).bytes.empty());
 }
 
 }  // namespace

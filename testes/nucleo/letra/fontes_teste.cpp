@@ -3,13 +3,13 @@
 #include <cmath>
 #include <fstream>
 
+#include "nucleo/letra/fontes.h"
 #include "nucleo/letra/glifos.h"
-#include "nucleo/widget/fontes.h"
 #include "testes/apoio/fontes_windows.h"
 
 namespace {
 
-using widget::Fonte;
+using letra::Fonte;
 
 TEST(ChaveFonte, PesoNaFormaMaisCurta) {
   const struct {
@@ -22,32 +22,32 @@ TEST(ChaveFonte, PesoNaFormaMaisCurta) {
       {"x.ttf", 650.5f, "x.ttf|650.5"},
       {"x.ttf", 0.1f, "x.ttf|0.1"},
   };
-  for (const auto& c : casos) EXPECT_EQ(widget::chave_fonte(c.arquivo, c.peso), c.chave);
+  for (const auto& c : casos) EXPECT_EQ(letra::chave_fonte(c.arquivo, c.peso), c.chave);
 }
 
 TEST(CacheFontes, CarregaUmaVezELembraFalhas) {
   apoio::PastaFontes pasta;
   auto cache = pasta.cache();
-  const Fonte a = widget::carregar_fonte(cache, "segoeuib.ttf", 0);
+  const Fonte a = letra::carregar_fonte(cache, "segoeuib.ttf", 0);
   ASSERT_TRUE(a);
-  EXPECT_EQ(widget::carregar_fonte(cache, "segoeuib.ttf", 0), a);
-  EXPECT_NE(widget::carregar_fonte(cache, "segoeuib.ttf", 400), a) << "another weight is another key";
+  EXPECT_EQ(letra::carregar_fonte(cache, "segoeuib.ttf", 0), a);
+  EXPECT_NE(letra::carregar_fonte(cache, "segoeuib.ttf", 400), a) << "another weight is another key";
 
   // A missing file gives none, and is not looked for again once it appears.
-  EXPECT_FALSE(widget::carregar_fonte(cache, "seguiemj.ttf", 0));
+  EXPECT_FALSE(letra::carregar_fonte(cache, "seguiemj.ttf", 0));
   std::filesystem::create_symlink(apoio::dejavu / "DejaVuSans.ttf", pasta.no_disco("seguiemj.ttf"));
-  EXPECT_FALSE(widget::carregar_fonte(cache, "seguiemj.ttf", 0));
+  EXPECT_FALSE(letra::carregar_fonte(cache, "seguiemj.ttf", 0));
   auto outro = pasta.cache();
-  EXPECT_TRUE(widget::carregar_fonte(outro, "seguiemj.ttf", 0)) << "a new cache looks again";
+  EXPECT_TRUE(letra::carregar_fonte(outro, "seguiemj.ttf", 0)) << "a new cache looks again";
 
   // Bytes that are not a font, and a file that cannot be read.
   {
     std::ofstream(pasta.no_disco("lixo.ttf")) << "isto nao e uma fonte";
-    EXPECT_FALSE(widget::carregar_fonte(outro, "lixo.ttf", 0));
+    EXPECT_FALSE(letra::carregar_fonte(outro, "lixo.ttf", 0));
     pasta.arquivos->falhar(pasta.pasta() + "\\bahnschrift.ttf", plataforma::simulada::Operacao::ler,
                            plataforma::ErroArquivo::sem_permissao);
     auto terceiro = pasta.cache();
-    EXPECT_FALSE(widget::carregar_fonte(terceiro, "bahnschrift.ttf", 700));
+    EXPECT_FALSE(letra::carregar_fonte(terceiro, "bahnschrift.ttf", 700));
   }
 }
 
@@ -55,45 +55,45 @@ TEST(CacheFontes, PastaDoWindirOuCWindows) {
   {
     apoio::PastaFontes pasta;  // WINDIR unset: C:\Windows\Fonts
     auto cache = pasta.cache();
-    EXPECT_TRUE(widget::carregar_fonte(cache, "segoeuib.ttf", 0));
+    EXPECT_TRUE(letra::carregar_fonte(cache, "segoeuib.ttf", 0));
   }
   {
     apoio::PastaFontes pasta("D:\\SO");
     auto cache = pasta.cache();
-    EXPECT_TRUE(widget::carregar_fonte(cache, "segoeuib.ttf", 0));
+    EXPECT_TRUE(letra::carregar_fonte(cache, "segoeuib.ttf", 0));
     pasta.ambiente->remover("WINDIR");
     auto sem = pasta.cache();
-    EXPECT_FALSE(widget::carregar_fonte(sem, "bahnschrift.ttf", 700)) << "C:\\Windows has no fonts here";
+    EXPECT_FALSE(letra::carregar_fonte(sem, "bahnschrift.ttf", 700)) << "C:\\Windows has no fonts here";
   }
 }
 
 TEST(FontePorNome, TabelaInterEUltimoRecurso) {
   apoio::PastaFontes pasta;
   auto cache = pasta.cache();
-  const Fonte inter = widget::fonte_por_nome(cache, "Inter");
+  const Fonte inter = letra::fonte_por_nome(cache, "Inter");
   ASSERT_TRUE(inter);
   EXPECT_TRUE(inter->variavel());
-  EXPECT_EQ(inter, widget::carregar_fonte(cache, "", 700));
-  EXPECT_EQ(widget::fonte_por_nome(cache, "Arial"), inter);
-  EXPECT_EQ(widget::fonte_por_nome(cache, "inter"), inter) << "outside the table (case-sensitive)";
-  EXPECT_EQ(widget::fonte_por_nome(cache, "Bahnschrift"), widget::carregar_fonte(cache, "bahnschrift.ttf", 700));
-  EXPECT_EQ(widget::fonte_por_nome(cache, "Georgia"), widget::carregar_fonte(cache, "georgiaz.ttf", 0));
+  EXPECT_EQ(inter, letra::carregar_fonte(cache, "", 700));
+  EXPECT_EQ(letra::fonte_por_nome(cache, "Arial"), inter);
+  EXPECT_EQ(letra::fonte_por_nome(cache, "inter"), inter) << "outside the table (case-sensitive)";
+  EXPECT_EQ(letra::fonte_por_nome(cache, "Bahnschrift"), letra::carregar_fonte(cache, "bahnschrift.ttf", 700));
+  EXPECT_EQ(letra::fonte_por_nome(cache, "Georgia"), letra::carregar_fonte(cache, "georgiaz.ttf", 0));
   // Candara is missing: the last resort.
-  EXPECT_EQ(widget::fonte_por_nome(cache, "Candara"), widget::carregar_fonte(cache, "segoeuib.ttf", 0));
+  EXPECT_EQ(letra::fonte_por_nome(cache, "Candara"), letra::carregar_fonte(cache, "segoeuib.ttf", 0));
 
   apoio::PastaFontes vazia("C:\\Windows", {});
   auto sem = vazia.cache();
-  EXPECT_FALSE(widget::carregar_fonte(sem, "Candaraz.ttf", 0));
-  EXPECT_TRUE(widget::fonte_por_nome(sem, "Inter")) << "the embedded font needs no folder";
+  EXPECT_FALSE(letra::carregar_fonte(sem, "Candaraz.ttf", 0));
+  EXPECT_TRUE(letra::fonte_por_nome(sem, "Inter")) << "the embedded font needs no folder";
   // Without the Windows fonts, the Segoe UI faces (the last resort among
   // them) are the embedded Inter at their weights.
-  const Fonte reserva = widget::fonte_por_nome(sem, "Candara");
+  const Fonte reserva = letra::fonte_por_nome(sem, "Candara");
   ASSERT_TRUE(reserva);
   EXPECT_TRUE(reserva->variavel());
-  EXPECT_EQ(reserva, widget::carregar_fonte(sem, "segoeuib.ttf", 0));
-  EXPECT_NE(widget::carregar_fonte(sem, "segoeui.ttf", 0), reserva) << "regular and bold differ";
+  EXPECT_EQ(reserva, letra::carregar_fonte(sem, "segoeuib.ttf", 0));
+  EXPECT_NE(letra::carregar_fonte(sem, "segoeui.ttf", 0), reserva) << "regular and bold differ";
   // And the system icons are the embedded icon font.
-  const Fonte icones = widget::carregar_fonte(sem, "segmdl2.ttf", 0);
+  const Fonte icones = letra::carregar_fonte(sem, "segmdl2.ttf", 0);
   ASSERT_TRUE(icones);
   EXPECT_NE(icones->glifo(U'\ue037'), 0u) << "the play icon";
 }
@@ -101,9 +101,9 @@ TEST(FontePorNome, TabelaInterEUltimoRecurso) {
 TEST(FontePorNome, PesoDoInterMudaAsLarguras) {
   apoio::PastaFontes pasta;
   auto cache = pasta.cache();
-  const auto leve = widget::carregar_fonte(cache, "", 100);
-  const auto forte = widget::carregar_fonte(cache, "", 900);
-  const auto padrao = widget::carregar_fonte(cache, "", 0);
+  const auto leve = letra::carregar_fonte(cache, "", 100);
+  const auto forte = letra::carregar_fonte(cache, "", 900);
+  const auto padrao = letra::carregar_fonte(cache, "", 0);
   ASSERT_TRUE(leve && forte && padrao);
   const auto l = letra::medir_texto(*leve, 40, "Mundo novo");
   const auto p = letra::medir_texto(*padrao, 40, "Mundo novo");
@@ -111,18 +111,18 @@ TEST(FontePorNome, PesoDoInterMudaAsLarguras) {
   EXPECT_LT(l, p);
   EXPECT_LT(p, f);
   // Out-of-range weights are clamped to the axis.
-  EXPECT_FLOAT_EQ(letra::medir_texto(*widget::carregar_fonte(cache, "", 5000), 40, "Mundo novo"), f);
+  EXPECT_FLOAT_EQ(letra::medir_texto(*letra::carregar_fonte(cache, "", 5000), 40, "Mundo novo"), f);
 }
 
 TEST(FontesPorCaractere, TrechosComReserva) {
   apoio::PastaFontes pasta;
   auto cache = pasta.cache();
-  const auto inter = widget::fonte_por_nome(cache, "Inter");
-  const auto dejavu = widget::carregar_fonte(cache, "malgunbd.ttf", 0);
-  const auto cjk = widget::carregar_fonte(cache, "msyhbd.ttc", 0);
+  const auto inter = letra::fonte_por_nome(cache, "Inter");
+  const auto dejavu = letra::carregar_fonte(cache, "malgunbd.ttf", 0);
+  const auto cjk = letra::carregar_fonte(cache, "msyhbd.ttc", 0);
   ASSERT_TRUE(inter && dejavu && cjk);
 
-  const auto r = widget::fontes_por_caractere(cache, "Olá 世界 א", inter);
+  const auto r = letra::fontes_por_caractere(cache, "Olá 世界 א", inter);
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[0].texto, "Olá ");
   EXPECT_EQ(r[0].fonte, inter);
@@ -135,17 +135,17 @@ TEST(FontesPorCaractere, TrechosComReserva) {
 
   // A character nobody has stays with the chosen face; so does ASCII that
   // the chosen face lacks (the icon font has no capital letters).
-  const auto icones = widget::fonte_por_nome(cache, "Impact");
+  const auto icones = letra::fonte_por_nome(cache, "Impact");
   ASSERT_TRUE(icones);
   ASSERT_EQ(icones->glifo(U'A'), 0u);
-  const auto s = widget::fontes_por_caractere(cache, "A\u0F00à", icones);
+  const auto s = letra::fontes_por_caractere(cache, "A\u0F00à", icones);
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[0].texto, "A\u0F00");
   EXPECT_EQ(s[0].fonte, icones);
   EXPECT_EQ(s[1].texto, "à");
   EXPECT_EQ(s[1].fonte, dejavu);
 
-  EXPECT_TRUE(widget::fontes_por_caractere(cache, "", inter).empty());
+  EXPECT_TRUE(letra::fontes_por_caractere(cache, "", inter).empty());
 }
 
 }  // namespace

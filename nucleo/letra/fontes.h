@@ -17,7 +17,7 @@
 #include "nucleo/plataforma/arquivos.h"
 #include "nucleo/plataforma/sistema.h"
 
-namespace widget {
+namespace letra {
 
 // One row of the lyric font table. An empty file is the embedded "Inter";
 // a weight of 0 keeps the file's own weight, any other sets the `wght` axis.
@@ -131,4 +131,4 @@ struct TrechoFonte {
 // it (the chosen face's missing glyph when none has).
 std::vector<TrechoFonte> fontes_por_caractere(CacheFontes& cache, std::string_view texto, const Fonte& escolhida);
 
-}  // namespace widget
+}  // namespace letra

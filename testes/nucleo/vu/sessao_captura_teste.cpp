@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "nucleo/comum/ids.h"
-#include "nucleo/espectro/captura.h"
+#include "nucleo/vu/sessao_captura.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {
@@ -42,7 +42,7 @@ class Captura : public ::testing::Test {
     vu::pedir_espectro(estado_, n, std::move(app));
   }
   // Sleeps 10 ms, then one pass.
-  bool passar(plataforma::simulada::Maquina& m, espectro::SessaoCaptura& s) {
+  bool passar(plataforma::simulada::Maquina& m, vu::SessaoCaptura& s) {
     m.relogio().avancar(10ms);
     return s.passo();
   }
@@ -109,7 +109,7 @@ TEST_F(Captura, EscolheOProcessoRaizOuASaidaPadrao) {
     if (c.falha) captura().falhar(*c.falha);
     pedir(60, c.app);
     {
-      espectro::SessaoCaptura s(estado_);
+      vu::SessaoCaptura s(estado_);
       ASSERT_TRUE(s.iniciar()) << c.nome;
       std::string ativ;
       for (const auto& a : captura().ativacoes()) ativ += (ativ.empty() ? "" : " ") + a;
@@ -153,7 +153,7 @@ TEST_F(Captura, FalhasNoInicioEncerram) {
     if (c.falha) captura().falhar(*c.falha);
     pedir(60, c.do_processo ? std::optional<std::string>("player.exe") : std::nullopt);
     {
-      espectro::SessaoCaptura s(estado_);
+      vu::SessaoCaptura s(estado_);
       EXPECT_FALSE(s.iniciar()) << c.nome;
     }
     if (c.do_processo) {
@@ -180,7 +180,7 @@ TEST_F(Captura, FormatosLidosComEscalaCerta) {
     SetUp();
     captura().definir_saida("alto-falantes", SaidaSimulada{c.formato, {SinalSimulado::Tipo::seno, 1000, 0.001}});
     pedir(60);
-    espectro::SessaoCaptura s(estado_);
+    vu::SessaoCaptura s(estado_);
     ASSERT_TRUE(s.iniciar()) << c.nome;
     EXPECT_EQ(s.fluxo().taxa, c.formato.amostras_por_segundo);
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(passar(*maquina_, s));
@@ -196,7 +196,7 @@ TEST_F(Captura, FormatosLidosComEscalaCerta) {
 TEST_F(Captura, PublicacoesSomSilencioEBarrasPedidas) {
   captura().definir_sinal_saida("alto-falantes", nada);
   pedir(3);
-  espectro::SessaoCaptura s(estado_);
+  vu::SessaoCaptura s(estado_);
   ASSERT_TRUE(s.iniciar());
   // Nothing has played yet: the first publication, once 33 ms have passed,
   // is 8 zeros (3 reads as 8).
@@ -261,7 +261,7 @@ TEST_F(Captura, FimDoLaco) {
     SetUp();
     captura().definir_saida("fones", SaidaSimulada{});
     pedir(60);
-    espectro::SessaoCaptura s(estado_);
+    vu::SessaoCaptura s(estado_);
     ASSERT_TRUE(s.iniciar()) << c.nome;
     int64_t t = 0;
     bool continua = true;

@@ -16,16 +16,16 @@
 #include "nucleo/plataforma/captura.h"
 #include "nucleo/vu/captura.h"
 
-namespace espectro {
+namespace vu {
 
 // The thread body; clears the state's running flag as its last act.
-void capturar(std::shared_ptr<vu::EstadoCaptura> estado);
+void capturar(std::shared_ptr<EstadoCaptura> estado);
 
 // The thread's work in steps: start-up, then one pass of the loop at a time
 // (the thread sleeps 10 ms between passes). Dropping it stops the client.
 class SessaoCaptura {
  public:
-  explicit SessaoCaptura(std::shared_ptr<vu::EstadoCaptura> estado);
+  explicit SessaoCaptura(std::shared_ptr<EstadoCaptura> estado);
   ~SessaoCaptura();
   SessaoCaptura(const SessaoCaptura&) = delete;
   SessaoCaptura& operator=(const SessaoCaptura&) = delete;
@@ -53,21 +53,21 @@ class SessaoCaptura {
   bool drenar(bool& com_som);
   void guardar(double amostra);
 
-  std::shared_ptr<vu::EstadoCaptura> estado_;
+  std::shared_ptr<EstadoCaptura> estado_;
   std::string id_saida_;
   std::optional<std::string> app_;
   std::unique_ptr<plataforma::ClienteAudio> cliente_;
   bool iniciado_ = false;
   bool do_processo_ = false;
   Fluxo fluxo_;
-  std::array<double, tamanho_fft> anel_{};  // circular; anel_[inicio_] is the oldest
+  std::array<double, espectro::tamanho_fft> anel_{};  // circular; anel_[inicio_] is the oldest
   std::size_t inicio_ = 0;
-  std::optional<AnalisadorEspectro> analisador_;
-  std::vector<BandaEspectro> bandas_;
+  std::optional<espectro::AnalisadorEspectro> analisador_;
+  std::vector<espectro::BandaEspectro> bandas_;
   std::vector<double> bloco_;
   std::vector<float> barras_;
   int64_t ultima_analise_ = 0, ultima_verificacao_ = 0;
   std::optional<int64_t> ultimo_som_;
 };
 
-}  // namespace espectro
+}  // namespace vu

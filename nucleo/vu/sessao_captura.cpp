@@ -1,4 +1,6 @@
-#include "nucleo/espectro/captura.h"
+#include "nucleo/vu/sessao_captura.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +11,7 @@
 #include "nucleo/comum/utf.h"
 #include "nucleo/erros/registro.h"
 
-namespace espectro {
+namespace vu {
 
 namespace {
 
@@ -32,7 +34,7 @@ constexpr FormatoAudio formato_processo{FormatoAudio::etiqueta_float, 2, 48000, 
 
 int64_t em_nanos(plataforma::Instante i) { return static_cast<int64_t>(i.segundos) * 1'000'000'000 + i.nanos; }
 
-int64_t agora(vu::EstadoCaptura& e) { return em_nanos(e.sistema.relogio->monotonico()); }
+int64_t agora(EstadoCaptura& e) { return em_nanos(e.sistema.relogio->monotonico()); }
 
 // The root of the application's process tree: the smallest pid among the
 // matches whose parent is not another match.
@@ -86,7 +88,7 @@ double ler_amostra(const uint8_t* p, const SessaoCaptura::Fluxo& f) {
 
 }  // namespace
 
-SessaoCaptura::SessaoCaptura(std::shared_ptr<vu::EstadoCaptura> estado) : estado_(std::move(estado)) {}
+SessaoCaptura::SessaoCaptura(std::shared_ptr<EstadoCaptura> estado) : estado_(std::move(estado)) {}
 
 SessaoCaptura::~SessaoCaptura() {
   if (cliente_ && iniciado_) cliente_->parar();
@@ -98,16 +100,16 @@ bool SessaoCaptura::iniciar() {
   auto id = captura.saida_padrao();
   if (!id) return false;
   id_saida_ = std::move(*id);
-  app_ = vu::app_da_captura(*estado_);
+  app_ = app_da_captura(*estado_);
   // Failures of the per-application path fall back to the default output.
   if (!(app_ && abrir_processo(*app_)) && !abrir_saida()) return false;
   if (!cliente_) return false;
   if (!cliente_->iniciar()) return false;
   iniciado_ = true;
-  analisador_.emplace(janela_hann());
+  analisador_.emplace(espectro::janela_hann());
   anel_.fill(0.0);
   inicio_ = 0;
-  bloco_.resize(tamanho_fft);
+  bloco_.resize(espectro::tamanho_fft);
   ultima_analise_ = ultima_verificacao_ = agora(*estado_);
   return true;
 }
@@ -145,7 +147,7 @@ bool SessaoCaptura::abrir_saida() {
 
 void SessaoCaptura::guardar(double amostra) {
   anel_[inicio_] = amostra;  // over the oldest: the ring stays at 2048
-  inicio_ = (inicio_ + 1) % tamanho_fft;
+  inicio_ = (inicio_ + 1) % espectro::tamanho_fft;
 }
 
 // Reads every waiting packet into the ring; false on any failure.
@@ -159,7 +161,7 @@ bool SessaoCaptura::drenar(bool& com_som) {
     const uint64_t quadros = pacote->quadros;
     if (quadros != 0) {
       // Only the newest 2048 frames can stay in the ring.
-      const uint64_t primeiro = quadros > tamanho_fft ? quadros - tamanho_fft : 0;
+      const uint64_t primeiro = quadros > espectro::tamanho_fft ? quadros - espectro::tamanho_fft : 0;
       if (pacote->silencioso) {
         for (uint64_t k = primeiro; k < quadros; ++k) guardar(0.0);
       } else {
@@ -183,7 +185,7 @@ bool SessaoCaptura::drenar(bool& com_som) {
 }
 
 bool SessaoCaptura::passo() {
-  const auto pedido = em_nanos(vu::ultimo_pedido(*estado_));
+  const auto pedido = em_nanos(ultimo_pedido(*estado_));
   if (agora(*estado_) - pedido >= sem_pedidos) return false;
 
   bool com_som = false;
@@ -193,8 +195,8 @@ bool SessaoCaptura::passo() {
 
   if (t - ultima_analise_ >= periodo_analise) {
     const double dt = std::min(static_cast<double>(t - ultima_analise_) / 1e9, dt_maximo);
-    const uint32_t n = vu::qtd_barras_pedida(*estado_);
-    if (n != bandas_.size()) bandas_ = mapa_bandas(n, fluxo_.taxa);
+    const uint32_t n = qtd_barras_pedida(*estado_);
+    if (n != bandas_.size()) bandas_ = espectro::mapa_bandas(n, fluxo_.taxa);
     float grave_atual = 0;
     if (!ultimo_som_ || t - *ultimo_som_ > validade_som) {
       // Nothing has sounded lately: zeros, and the references stay put.
@@ -202,34 +204,31 @@ bool SessaoCaptura::passo() {
     } else {
       std::copy(anel_.begin() + static_cast<std::ptrdiff_t>(inicio_), anel_.end(), bloco_.begin());
       std::copy(anel_.begin(), anel_.begin() + static_cast<std::ptrdiff_t>(inicio_),
-                bloco_.begin() + static_cast<std::ptrdiff_t>(tamanho_fft - inicio_));
-      const auto v = barras(*analisador_, bloco_, bandas_, dt);
-      grave_atual = static_cast<float>(grave(*analisador_, fluxo_.taxa, dt));
+                bloco_.begin() + static_cast<std::ptrdiff_t>(espectro::tamanho_fft - inicio_));
+      const auto v = espectro::barras(*analisador_, bloco_, bandas_, dt);
+      grave_atual = static_cast<float>(espectro::grave(*analisador_, fluxo_.taxa, dt));
       barras_.assign(v.begin(), v.end());
     }
-    vu::publicar_barras(*estado_, barras_, grave_atual);
+    publicar_barras(*estado_, barras_, grave_atual);
     ultima_analise_ = t;
   }
 
   if (t - ultima_verificacao_ > periodo_verificacao) {
     auto id = estado_->sistema.captura->saida_padrao();
-    if (!id || *id != id_saida_) return false;               // the default output changed
-    if (vu::app_da_captura(*estado_) != app_) return false;  // another player: start again on it
+    if (!id || *id != id_saida_) return false;           // the default output changed
+    if (app_da_captura(*estado_) != app_) return false;  // another player: start again on it
     ultima_verificacao_ = t;
   }
   return true;
 }
 
 namespace {
-void anotar_falha(const vu::EstadoCaptura& e, const char* texto) noexcept {
-  try {
-    if (e.sistema.arquivos && e.sistema.ambiente) erros::anotar(e.sistema, std::string("falha: captura: ") + texto);
-  } catch (...) {
-  }
+void anotar_falha(const EstadoCaptura& e, const char* texto) noexcept {
+  erros::anotar_falha(e.sistema, fmt::format("captura: {}", texto));
 }
 }  // namespace
 
-void capturar(std::shared_ptr<vu::EstadoCaptura> estado) {
+void capturar(std::shared_ptr<EstadoCaptura> estado) {
   try {
     SessaoCaptura sessao(estado);
     if (sessao.iniciar()) {
@@ -244,4 +243,4 @@ void capturar(std::shared_ptr<vu::EstadoCaptura> estado) {
   estado->rodando = false;
 }
 
-}  // namespace espectro
+}  // namespace vu

@@ -1,4 +1,4 @@
-#include "nucleo/widget/fontes.h"
+#include "nucleo/letra/fontes.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -22,7 +22,7 @@ extern const std::size_t pravex_fonte_inter_tamanho;
 extern const unsigned char pravex_fonte_icones[];
 extern const std::size_t pravex_fonte_icones_tamanho;
 
-namespace widget {
+namespace letra {
 
 // One FreeType library per cache: FreeType objects are not thread-safe, and a
 // cache belongs to one thread. Faces keep the library alive.
@@ -255,7 +255,7 @@ std::vector<TrechoFonte> fontes_por_caractere(CacheFontes& cache, std::string_vi
   std::size_t i = 0;
   while (i < texto.size()) {
     const auto inicio = i;
-    const char32_t c = letra::proximo_caractere(texto, i);
+    const char32_t c = proximo_caractere(texto, i);
     Fonte face = escolhida;
     if (c >= 128 && escolhida && escolhida->glifo(c) == 0) {
       for (const auto nome : fontes_reserva) {
@@ -275,4 +275,4 @@ std::vector<TrechoFonte> fontes_por_caractere(CacheFontes& cache, std::string_vi
   return trechos;
 }
 
-}  // namespace widget
+}  // namespace letra
