@@ -77,8 +77,6 @@ std::optional<std::chrono::nanoseconds> prazo_mais_cedo(const std::vector<contro
                                                         plataforma::Instante agora);
 // The tick's timer never fires sooner than 1 ms ahead.
 std::chrono::nanoseconds atraso_rearme(std::chrono::nanoseconds restante);
-// "eq" 3, "mic" 2, "apps" 1, "ajustes" 4, anything else 0.
-int pagina_da_chave(std::string_view chave);
 // Flips `ligado` in widget.json laid over its defaults (a non-boolean value
 // becomes true) and writes the document back compact; a failed write is not
 // reported.
