@@ -44,8 +44,6 @@ class InterfacePasso {
   virtual void encerrar_processo(int codigo) = 0;
 };
 
-// The controller's entry points that the tick calls. Each is optional, so
-// the shell runs before every part of the controller exists.
 // What the taskbar buttons show: a media session, playing, the microphone
 // (0 not muted, 1 muted, 2 unknown).
 struct EstadoBarra {
@@ -53,6 +51,8 @@ struct EstadoBarra {
   uint8_t microfone = 2;
 };
 
+// The controller's entry points that the tick calls; tests give stand-ins,
+// and an empty one skips its step.
 struct EntradasControlador {
   std::function<EstadoBarra(const controlador::Controlador&)> estado_barra;
   std::function<void(controlador::Controlador&)> tique;

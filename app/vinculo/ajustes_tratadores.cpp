@@ -172,7 +172,7 @@ void iniciar_temporizador(ContextoUi& ctx) {
   t->iniciar(intervalo_captura_ms, [&ctx] { capturar_atalho(ctx); });
 }
 
-// ---- The capture.
+// The hot-key capture.
 
 constexpr uint16_t vk_shift = 16, vk_ctrl = 17, vk_alt = 18, vk_esc = 27;
 
