@@ -33,8 +33,6 @@ QImage para_qimage(const ImagemRgba& imagem) {
   return q.copy();
 }
 
-// ---- ArmazemImagens
-
 ArmazemImagens::ArmazemImagens(QString id) : QQuickImageProvider(QQuickImageProvider::Image), id_(std::move(id)) {}
 
 QString ArmazemImagens::guardar(const QString& chave, const Imagem& imagem) {
@@ -59,8 +57,6 @@ QImage ArmazemImagens::requestImage(const QString& id, QSize* tamanho, const QSi
   if (tamanho) *tamanho = imagem.size();
   return imagem;
 }
-
-// ---- GeradorContornos
 
 GeradorContornos::GeradorContornos(QString id) : QQuickImageProvider(QQuickImageProvider::Image), id_(std::move(id)) {}
 
@@ -104,8 +100,6 @@ QImage GeradorContornos::requestImage(const QString& id, QSize* tamanho, const Q
   return imagem;
 }
 
-// ---- AparenciaQt
-
 AparenciaQt::AparenciaQt(ArmazemImagens& armazem, QObject* pai) : QQmlPropertyMap(this, pai), armazem_(armazem) {
 #define PRAVEX_F(nome, padrao) insert(QStringLiteral(#nome), bool{padrao});
 #define PRAVEX_C(nome, padrao) insert(QStringLiteral(#nome), para_qt(*ui::cor_de_texto(padrao)));
@@ -143,8 +137,6 @@ PRAVEX_APARENCIA(PRAVEX_F, PRAVEX_C, PRAVEX_I)
 #undef PRAVEX_C
 #undef PRAVEX_I
 
-// ---- PaletaSistema
-
 PaletaSistema::PaletaSistema(QObject* pai) : QObject(pai) {
   if (qApp) qApp->installEventFilter(this);
 }
@@ -169,8 +161,6 @@ bool PaletaSistema::eventFilter(QObject* alvo, QEvent* evento) {
   return false;
 }
 
-// ---- PosicaoPopup
-
 void PosicaoPopup::definir(double x, double y, double largura, double altura) {
   x_ = x;
   y_ = y;
@@ -178,8 +168,6 @@ void PosicaoPopup::definir(double x, double y, double largura, double altura) {
   altura_ = altura;
   emit mudou();
 }
-
-// ---- ChamadasGlobais
 
 ChamadasGlobais::ChamadasGlobais(ArmazemImagens& armazem, GeradorContornos& contornos, QObject* pai)
     : QObject(pai), armazem_(armazem), contornos_(contornos) {}
@@ -218,8 +206,6 @@ QString ChamadasGlobais::cartao_arredondado(int largura, int altura, int raio, i
   return armazem_.guardar(chave, cartao_(largura, altura, raio, margem, claro));
 }
 
-// ---- EscalaJanela
-
 double EscalaJanela::fator() const { return (janela_ ? janela_->devicePixelRatio() : 1.0) * zoom_; }
 
 void EscalaJanela::definir_zoom(double zoom) {
@@ -233,8 +219,6 @@ void EscalaJanela::acompanhar(QQuickWindow* janela) {
   connect(janela, &QWindow::screenChanged, this, &EscalaJanela::mudou);
   emit mudou();
 }
-
-// ---- Regras
 
 QString Regras::titulo_pagina(double pagina) const {
   const auto t = ui::janela::titulo_pagina(pagina);
@@ -423,8 +407,6 @@ QVariantMap Regras::alca_escolha(double deslocamento, double visivel, double con
 double Regras::rolar_notificacoes(double rolagem, double delta, double altura_lista) const {
   return ui::paineis::rolar_notificacoes(rolagem, delta, altura_lista);
 }
-
-// ---- GlobaisJanela
 
 namespace {
 std::atomic<int> proxima_janela{0};

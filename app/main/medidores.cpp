@@ -15,6 +15,7 @@
 #include "nucleo/json/valores.h"
 #include "nucleo/midia/apps.h"
 #include "nucleo/midia/estado.h"
+#include "nucleo/ui/paginas.h"
 
 namespace app::main {
 
@@ -22,7 +23,8 @@ namespace {
 
 using controlador::Controlador;
 
-constexpr int pagina_inicio = 0, pagina_apps = 1, pagina_microfone = 2, pagina_ajustes = 4;
+constexpr int pagina_inicio = ui::numero(ui::Pagina::inicio), pagina_apps = ui::numero(ui::Pagina::apps);
+constexpr int pagina_microfone = ui::numero(ui::Pagina::mic), pagina_ajustes = ui::numero(ui::Pagina::ajustes);
 constexpr int aba_widget = 3, subaba_widget = 1;
 constexpr double validade_foco = 0.5;  // seconds
 constexpr double topo_midia = 97;

@@ -9,6 +9,7 @@
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/controlador/versao.h"
 #include "nucleo/json/valores.h"
+#include "nucleo/ui/paginas.h"
 
 namespace app::main {
 
@@ -75,11 +76,9 @@ std::optional<int> pagina_do_argumento(const std::vector<std::string>& argumento
   for (const auto& a : argumentos)
     if (a.size() >= prefixo.size() && a.compare(0, prefixo.size(), prefixo) == 0) valor = a.substr(prefixo.size());
   if (!valor) return std::nullopt;
-  static constexpr std::pair<std::string_view, int> paginas[] = {
-      {"inicio", 0}, {"apps", 1}, {"mic", 2}, {"eq", 3}, {"ajustes", 4}};
-  for (const auto& [chave, indice] : paginas)
-    if (*valor == chave) return indice;
-  return std::nullopt;
+  const auto pagina = ui::pagina_da_chave(*valor);
+  if (!pagina) return std::nullopt;
+  return ui::numero(*pagina);
 }
 
 void avisos_iniciais(controlador::Controlador& c) {

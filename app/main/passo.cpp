@@ -4,6 +4,7 @@
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/json/escrita.h"
 #include "nucleo/json/valores.h"
+#include "nucleo/ui/paginas.h"
 
 namespace app::main {
 
@@ -58,7 +59,7 @@ void tratar_evento(ContextoPasso& ctx, const controlador::EventoUi& e) {
       break;
     case TipoEventoUi::abrir_pagina:
     case TipoEventoUi::abrir_pagina_2:
-      ui.definir_pagina(pagina_da_chave(e.pagina));
+      ui.definir_pagina(ui::numero(ui::pagina_da_chave(e.pagina).value_or(ui::Pagina::inicio)));
       ui.mostrar_janela();
       break;
     case TipoEventoUi::alternar_widget: {
@@ -85,14 +86,6 @@ std::optional<nanoseconds> prazo_mais_cedo(const std::vector<controlador::Tarefa
 
 nanoseconds atraso_rearme(nanoseconds restante) {
   return std::max(restante, nanoseconds{std::chrono::milliseconds{1}});
-}
-
-int pagina_da_chave(std::string_view chave) {
-  if (chave == "eq") return 3;
-  if (chave == "mic") return 2;
-  if (chave == "apps") return 1;
-  if (chave == "ajustes") return 4;
-  return 0;
 }
 
 void alternar_widget_no_arquivo(const plataforma::Sistema& s) {
@@ -123,7 +116,7 @@ void passo_principal(ContextoPasso& ctx) {
       if (ctx.entradas.tique) ctx.entradas.tique(*c);
     }
     // Listening to the microphone only while the Microfone page is on screen.
-    if (!(ui.pagina() == 2 && ui.janela_visivel()) && ctx.entradas.desligar_ouvir_microfone)
+    if (!(ui.pagina() == ui::numero(ui::Pagina::mic) && ui.janela_visivel()) && ctx.entradas.desligar_ouvir_microfone)
       ctx.entradas.desligar_ouvir_microfone(*c);
 
     const double escala = ui.fator_escala();

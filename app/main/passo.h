@@ -44,8 +44,6 @@ class InterfacePasso {
   virtual void encerrar_processo(int codigo) = 0;
 };
 
-// The controller's entry points that the tick calls. Each is optional, so
-// the shell runs before every part of the controller exists.
 // What the taskbar buttons show: a media session, playing, the microphone
 // (0 not muted, 1 muted, 2 unknown).
 struct EstadoBarra {
@@ -53,6 +51,8 @@ struct EstadoBarra {
   uint8_t microfone = 2;
 };
 
+// The controller's entry points that the tick calls; tests give stand-ins,
+// and an empty one skips its step.
 struct EntradasControlador {
   std::function<EstadoBarra(const controlador::Controlador&)> estado_barra;
   std::function<void(controlador::Controlador&)> tique;
@@ -77,8 +77,6 @@ std::optional<std::chrono::nanoseconds> prazo_mais_cedo(const std::vector<contro
                                                         plataforma::Instante agora);
 // The tick's timer never fires sooner than 1 ms ahead.
 std::chrono::nanoseconds atraso_rearme(std::chrono::nanoseconds restante);
-// "eq" 3, "mic" 2, "apps" 1, "ajustes" 4, anything else 0.
-int pagina_da_chave(std::string_view chave);
 // Flips `ligado` in widget.json laid over its defaults (a non-boolean value
 // becomes true) and writes the document back compact; a failed write is not
 // reported.

@@ -67,7 +67,6 @@
 #include "nucleo/json/valores.h"
 #include "nucleo/modo_view/sessao.h"
 #include "nucleo/mostrador/icones.h"
-#include "nucleo/sistema/autostart.h"
 #include "nucleo/sistema/barra.h"
 #include "nucleo/sistema/instancia.h"
 #include "nucleo/vu/captura.h"
@@ -110,30 +109,16 @@ std::optional<std::string> caminho_programa() {
 
 std::optional<std::string> texto_env(const plataforma::Ambiente& a, const char* nome) { return a.obter(nome); }
 
-// Entry points of the binding layer, the overlay and the widget host that
-// the shell calls; each stays empty (and does nothing) until the lead wires
-// the real function in.
-struct Ganchos {
-  // main::atualizar_tela: copies the controller's whole state into the window.
-  std::function<void(vinculo::EstadoTela&, Controlador&)> atualizar_tela;
-  // mostrador::disparar.
-  std::function<void(const mostrador::ContextoMostrador&, Controlador&, const std::string& alvo,
-                     std::optional<int32_t> valor, bool mudo, double escala)>
-      disparar_mostrador;
-  GanchosWidget widget;
-  AbrirModoView abrir_modo_view;
-  // The widget render engine's drawing of the settings-page preview.
-  DesenharPrevia desenhar_previa;
-  // vinculo::definir_valor_canal_ui, the binding layer's channel value handler.
-  std::function<void(int32_t, int64_t)> definir_valor_canal;
-};
-
 // The window side of the main tick.
 class InterfaceQt final : public InterfacePasso {
  public:
   InterfaceQt(janela::JanelaPrincipal& j, std::shared_ptr<EstadoApp> estado, std::shared_ptr<vinculo::CelulaTela> tela,
-              std::unique_ptr<Bandeja>& bandeja, const Ganchos& ganchos)
-      : janela_(j), estado_(std::move(estado)), tela_(std::move(tela)), bandeja_(bandeja), ganchos_(ganchos) {
+              std::unique_ptr<Bandeja>& bandeja, std::function<void()> reiniciar_widget)
+      : reiniciar_(std::move(reiniciar_widget)),
+        janela_(j),
+        estado_(std::move(estado)),
+        tela_(std::move(tela)),
+        bandeja_(bandeja) {
     timer_passo_.setSingleShot(true);
     timer_aparar_.setSingleShot(true);
   }
@@ -150,10 +135,9 @@ class InterfaceQt final : public InterfacePasso {
   }
   double fator_escala() override { return janela_.fator_escala(); }
   void atualizar_tela(Controlador& c) override {
-    if (!ganchos_.atualizar_tela) return;
     {
       auto t = tela_->emprestar_mut();
-      ganchos_.atualizar_tela(*t, c);
+      vinculo::atualizar_tela(*t, c);
     }
     ajustar_medidores(c);
   }
@@ -174,9 +158,8 @@ class InterfaceQt final : public InterfacePasso {
   }
   void disparar_mostrador(Controlador& c, const std::string& alvo, std::optional<int32_t> valor, bool mudo,
                           double escala) override {
-    if (!ganchos_.disparar_mostrador) return;
-    const mostrador::ContextoMostrador contexto = tela_->emprestar()->contexto_mostrador;
-    ganchos_.disparar_mostrador(contexto, c, alvo, valor, mudo, escala);
+    mostrador::ContextoMostrador contexto = tela_->emprestar()->contexto_mostrador;
+    mostrador::disparar(contexto, c, alvo, valor.has_value(), valor.value_or(0), mudo, static_cast<float>(escala));
   }
   bool balao(const std::string& titulo, const std::string& texto) override {
     if (!bandeja_) return false;
@@ -204,7 +187,7 @@ class InterfaceQt final : public InterfacePasso {
   }
 
   QTimer timer_passo_, timer_aparar_, timer_medidores_;
-  std::function<void()> reiniciar_;
+  const std::function<void()> reiniciar_;
   std::function<bool(const vinculo::EstadoTela&, const Controlador&)> medidores_em_uso_;
   bool mostrada_antes_ = false;
 
@@ -213,7 +196,6 @@ class InterfaceQt final : public InterfacePasso {
   std::shared_ptr<EstadoApp> estado_;
   std::shared_ptr<vinculo::CelulaTela> tela_;
   std::unique_ptr<Bandeja>& bandeja_;
-  const Ganchos& ganchos_;
   struct TimerDaJanela {
     QTimer* timer;
     int ms;
@@ -276,284 +258,316 @@ double largura_previa(janela::JanelaPrincipal& j) {
   return std::floor(std::max(0.0, largura));
 }
 
-}  // namespace
+// The services, and whether this run is the desktop widget's process.
+struct Servicos {
+  std::vector<std::string> args;
+  bool processo_widget = false;
+  plataforma::Sistema sistema;
+};
 
-int principal(int argc, char** argv) {
-  // 1. The arguments.
-  std::vector<std::string> args(argv, argv + argc);
-
-  // The services: the real clock, environment, files, named objects and
-  // logon entries; the desktop's shell; stand-ins for what this machine
-  // does not have.
-  // The widget process draws from what its parent sends: it gets the clock,
-  // environment and files only, and opens no sound server, bus or display
-  // connection of its own.
-  const bool processo_widget = sistema::tem_argumento(args, "--widget");
+// The real clock, environment, files, named objects and logon entries; the
+// desktop's shell; stand-ins for what this machine does not have. The widget
+// process draws from what its parent sends: it gets the clock, environment
+// and files only, and opens no sound server, bus or display connection of
+// its own.
+Servicos criar_servicos(int argc, char** argv) {
+  Servicos s;
+  s.args.assign(argv, argv + argc);
+  s.processo_widget = sistema::tem_argumento(s.args, "--widget");
   const plataforma::Sistema nativo =
-      processo_widget ? plataforma::nativo::criar_sistema_basico() : plataforma::nativo::criar_sistema();
-  // The simulated machine's own files live in the data folder, so a run with
-  // its own APPDATA has a machine of its own.
-  plataforma::Sistema sistema = nativo;
-  if (!processo_widget) {
+      s.processo_widget ? plataforma::nativo::criar_sistema_basico() : plataforma::nativo::criar_sistema();
+  s.sistema = nativo;
+  if (!s.processo_widget) {
+    // The simulated machine's own files live in the data folder, so a run
+    // with its own APPDATA has a machine of its own.
     static plataforma::simulada::Maquina maquina(std::filesystem::path(config::pasta_dados(*nativo.ambiente)) /
                                                  "maquina-simulada");
     (void)maquina.carregar(plataforma::simulada::Maquina::descricao_padrao());
-    sistema = maquina.sistema_sobre(nativo);
-    sistema.shell = std::make_shared<ShellLinux>();
+    s.sistema = maquina.sistema_sobre(nativo);
+    s.sistema.shell = std::make_shared<ShellLinux>();
   }
+  return s;
+}
 
-  // 2. The panic hook.
+void instalar_gancho_panico(const plataforma::Sistema& sistema) {
   sistema_do_panico = sistema;
   gancho_anterior = std::set_terminate(&gancho_panico);
+}
 
+// The runs that never open the main window: no display, the widget process
+// and a quit request for the running copy. Their exit code, or none to go on.
+std::optional<int> sem_janela_principal(const Servicos& s, int argc, char** argv) {
+  const bool sair = sistema::tem_argumento(s.args, "--sair");
   // Without a graphical display Qt would abort: one clear line instead, for
   // the main window and the widget process alike.
-  if (!sistema::tem_argumento(args, "--sair") && !tela_disponivel(*sistema.ambiente, args)) {
+  if (!sair && !tela_disponivel(*s.sistema.ambiente, s.args)) {
     std::fprintf(stderr, "%s\n", mensagem_sem_tela);
-    erros::anotar(sistema, mensagem_sem_tela);
+    erros::anotar(s.sistema, mensagem_sem_tela);
     return 1;
   }
-
-  // 3. The widget process.
-  if (processo_widget) return app::widget::executar_processo(argc, argv);
-
-  // 4. A quit request for the running copy.
-  if (sistema::tem_argumento(args, "--sair")) {
-    sistema::pedir_saida(sistema);
+  if (s.processo_widget) return app::widget::executar_processo(argc, argv);
+  if (sair) {
+    sistema::pedir_saida(s.sistema);
     return 0;
   }
+  return std::nullopt;
+}
 
-  QApplication aplicacao(argc, argv);
-  aplicacao.setApplicationName(QStringLiteral("PRAVEX"));
-  aplicacao.setQuitOnLastWindowClosed(false);
-  const plataforma::Ambiente& ambiente = *sistema.ambiente;
-  const bool teste = sistema::modo_teste(ambiente);
-
-  // 5-7. One copy per session, and its two events.
+// One copy per session, and the two events a second start signals.
+struct CopiaUnica {
   sistema::Instancia instancia;
   sistema::EventosInstancia eventos;
-  if (!sistema::teste_sem_instancia(ambiente)) {
-    instancia = sistema::verificar_instancia(
-        sistema, args, [&](int tipo, const std::string& texto) { return caixa_mensagem(ambiente, tipo, texto); });
-    if (!instancia.seguir) return 0;
-    eventos = sistema::criar_eventos(sistema);
-  }
+};
 
-  // 8-9. The main window, not shown yet.
+// None when another copy runs and this one ends.
+std::optional<CopiaUnica> copia_unica(const Servicos& s) {
+  CopiaUnica u;
+  const plataforma::Ambiente& ambiente = *s.sistema.ambiente;
+  if (sistema::teste_sem_instancia(ambiente)) return u;
+  u.instancia = sistema::verificar_instancia(
+      s.sistema, s.args, [&](int tipo, const std::string& texto) { return caixa_mensagem(ambiente, tipo, texto); });
+  if (!u.instancia.seguir) return std::nullopt;
+  u.eventos = sistema::criar_eventos(s.sistema);
+  return u;
+}
+
+// What the start-up steps build and share. It lives for the whole run, so
+// the callbacks hold references into it; its members go in the reverse of
+// this order.
+struct Programa {
+  Programa(Servicos s, CopiaUnica u)
+      : args(std::move(s.args)),
+        sistema(std::move(s.sistema)),
+        ambiente(*sistema.ambiente),
+        teste(sistema::modo_teste(ambiente)),
+        copia(std::move(u)) {}
+
+  const std::vector<std::string> args;
+  const plataforma::Sistema sistema;
+  const plataforma::Ambiente& ambiente;
+  const bool teste;
+  CopiaUnica copia;
+
   QQmlEngine motor;
-  auto criada = janela::JanelaPrincipal::criar(motor);
+  std::unique_ptr<janela::JanelaPrincipal> janela;
+  janela::Raiz* raiz = nullptr;
+  std::optional<OperacoesQt> operacoes;
+  std::shared_ptr<vinculo::CelulaTela> tela;
+  std::optional<controlador::Montagem> montagem;
+  controlador::Notificador notificador;
+  std::shared_ptr<EstadoApp> estado;
+  std::unique_ptr<Bandeja> bandeja;
+  std::shared_ptr<::widget::HostWidget> host;
+  std::optional<InterfaceQt> ui;
+  TimerQt timer_alimentador;
+  std::optional<AlimentadorWidget> alimentador;
+  std::shared_ptr<ContextoPasso> contexto;
+  std::shared_ptr<const std::function<void()>> passo;
+  QTimer vigia;
+  ContextoMedidores medidores;
+  ContextoModoView modo_view;
+  TimerQt timer_roda;
+  ContextoRoda roda;
+  vinculo::ContextoUi contexto_ui;
+  // The test hooks' timers.
+  std::vector<std::unique_ptr<QTimer>> timers_teste;
+  std::optional<sistema::BarraMiniaturas> barra;
+  QTimer timer_barra;
+  ContextoMicrofone microfone;
+  QTimer timer_microfone;
+  QTimer travamento;
+  plataforma::Instante anterior{};
+
+  void rodar_passo() const { (*passo)(); }
+  // A single-shot timer for a test hook.
+  void armar(int ms, std::function<void()> f) {
+    auto t = std::make_unique<QTimer>();
+    t->setSingleShot(true);
+    QObject::connect(t.get(), &QTimer::timeout, std::move(f));
+    t->start(ms);
+    timers_teste.push_back(std::move(t));
+  }
+};
+
+// The main window, not shown yet, and its state without a theme.
+void criar_janela(Programa& p) {
+  auto criada = janela::JanelaPrincipal::criar(p.motor);
   if (!criada) throw std::runtime_error("janela " + criada.error());
-  janela::JanelaPrincipal& jan = **criada;
-  janela::Raiz& raiz = jan.raiz();
-  raiz.definir_versao(std::string(controlador::versao_programa) + " beta");
-  OperacoesQt operacoes(jan);
+  p.janela = std::move(*criada);
+  p.raiz = &p.janela->raiz();
+  p.raiz->definir_versao(std::string(controlador::versao_programa) + " beta");
+  p.operacoes.emplace(*p.janela);
+  p.tela = std::make_shared<vinculo::CelulaTela>();
+  preparar_tela(*p.tela->emprestar_mut(), p.raiz, &p.janela->global_aparencia(), p.sistema);
+}
 
-  // 10. The window state, no theme applied yet.
-  auto tela = std::make_shared<vinculo::CelulaTela>();
-  preparar_tela(*tela->emprestar_mut(), &raiz, &jan.global_aparencia(), sistema);
+// The configuration, noting a first run; the controller, with the MIDI
+// forwarder and the media-session thread beside it, its macros, the
+// program's identity and the equalizer link.
+void montar_controlador(Programa& p) {
+  const std::string caminho_cfg = config::caminho_config(p.ambiente);
+  const bool primeira = !p.sistema.arquivos->existe(caminho_cfg);
+  config::Configuracao cfg = config::carregar(*p.sistema.arquivos, caminho_cfg);
 
-  // 11-13. The configuration, noting a first run.
-  const std::string caminho_cfg = config::caminho_config(ambiente);
-  const bool primeira = !sistema.arquivos->existe(caminho_cfg);
-  config::Configuracao cfg = config::carregar(*sistema.arquivos, caminho_cfg);
-
-  // 15-31. The controller, with the MIDI forwarder and the media-session
-  // thread beside it, its macros, the program's identity and the equalizer
-  // link.
-  auto montagem =
-      controlador::montar(sistema, std::move(cfg), &acordar_interface, motores_com_midia(sistema, &acordar_interface));
-  std::thread(encaminhar_eventos_midi, std::move(montagem.encaminhador_midi.de_dispositivo),
-              std::move(montagem.encaminhador_midi.para_fila), acordar_compartilhado())
+  p.montagem.emplace(controlador::montar(p.sistema, std::move(cfg), &acordar_interface,
+                                         motores_com_midia(p.sistema, &acordar_interface)));
+  std::thread(encaminhar_eventos_midi, std::move(p.montagem->encaminhador_midi.de_dispositivo),
+              std::move(p.montagem->encaminhador_midi.para_fila), acordar_compartilhado())
       .detach();
-  Controlador& montado = montagem.controlador;
+  Controlador& montado = p.montagem->controlador;
   montado.primeira_execucao = primeira;
   carregar_macros(montado);
   identificar_programa(montado, caminho_programa());
   restaurar_equalizador(montado);
   // A test-mode run never leaves the machine: no update check, no lyric search.
-  montado.sem_internet = teste;
-  const controlador::Notificador notificador = montado.notificador;
-  auto estado = std::make_shared<EstadoApp>(std::move(montagem.controlador));
+  montado.sem_internet = p.teste;
+  p.notificador = montado.notificador;
+  p.estado = std::make_shared<EstadoApp>(std::move(p.montagem->controlador));
+}
 
-  // 33. The theme.
-  {
-    auto t = tela->emprestar_mut();
-    auto c = estado->emprestar();
-    graficos::aplicar_tema(*t, c->config);
-  }
+void aplicar_tema(Programa& p) {
+  auto t = p.tela->emprestar_mut();
+  auto c = p.estado->emprestar();
+  graficos::aplicar_tema(*t, c->config);
+}
 
-  // 35-38. The tray, when the desktop has one.
-  std::unique_ptr<Bandeja> bandeja = Bandeja::criar(notificador);
+// The overlay and the desktop widget's host.
+void criar_mostrador_e_host(Programa& p) {
+  p.tela->emprestar_mut()->contexto_mostrador = mostrador::criar_mostrador_qt(p.sistema);
+  p.host = std::make_shared<::widget::HostWidget>(::widget::criar_host(vu::nova_captura(p.sistema)));
+}
 
-  // The overlay and the desktop widget's host.
-  tela->emprestar_mut()->contexto_mostrador = mostrador::criar_mostrador_qt(sistema);
-  auto host = std::make_shared<::widget::HostWidget>(::widget::criar_host(vu::nova_captura(sistema)));
+GanchosWidget entradas_host(const std::shared_ptr<::widget::HostWidget>& host) {
+  GanchosWidget g;
+  g.passo_host = [host](Controlador& c) { return static_cast<int>(::widget::passo_host(*host, c)); };
+  g.aplicar_config = [host](Controlador& c) { ::widget::aplicar_config(*host, c); };
+  g.intervalo_ms = [host] { return static_cast<uint32_t>(std::min<uint64_t>(host->intervalo_ms, 1u << 30)); };
+  g.ativo = [host] { return host->ativo(); };
+  return g;
+}
 
-  // What other parts of the program provide, before the objects below copy them.
-  Ganchos ganchos;
-  ganchos.atualizar_tela = [](vinculo::EstadoTela& t, Controlador& c) { atualizar_tela(t, c); };
-  ganchos.disparar_mostrador = [](const mostrador::ContextoMostrador& m, Controlador& c, const std::string& alvo,
-                                  std::optional<int32_t> valor, bool mudo, double escala) {
-    mostrador::ContextoMostrador contexto = m;
-    mostrador::disparar(contexto, c, alvo, valor.has_value(), valor.value_or(0), mudo, static_cast<float>(escala));
-  };
-  ganchos.desenhar_previa = desenhar_previa_widget;
-  ganchos.widget.passo_host = [host](Controlador& c) { return static_cast<int>(::widget::passo_host(*host, c)); };
-  ganchos.widget.aplicar_config = [host](Controlador& c) { ::widget::aplicar_config(*host, c); };
-  ganchos.widget.intervalo_ms = [host] {
-    return static_cast<uint32_t>(std::min<uint64_t>(host->intervalo_ms, 1u << 30));
-  };
-  ganchos.widget.ativo = [host] { return host->ativo(); };
-  ganchos.abrir_modo_view = modo_view::abridor(motor);
+// The objects of the UI thread and the main tick, in its cell and in the UI
+// thread's slot.
+void ligar_passo(Programa& p) {
+  p.alimentador.emplace(entradas_host(p.host), p.estado, p.raiz, p.timer_alimentador, &rodar_passo_agora);
+  p.ui.emplace(*p.janela, p.estado, p.tela, p.bandeja, [&p] { p.alimentador->reiniciar(); });
+  p.timer_alimentador.ao_expirar([&p] { p.alimentador->enviar(); });
+  p.contexto = std::make_shared<ContextoPasso>();
+  p.contexto->sair = p.copia.eventos.sair;
+  p.contexto->mostrar = p.copia.eventos.mostrar;
+  p.contexto->estado = p.estado;
+  p.contexto->ui = &*p.ui;
+  p.contexto->entradas.tique = &controlador::tique;
+  p.contexto->entradas.encerrar = &controlador::encerrar;
+  p.contexto->entradas.desligar_ouvir_microfone = &controlador::desligar_ouvir_microfone;
+  p.contexto->entradas.alvo_canal = &controlador::alvo_canal;
+  p.contexto->entradas.canal_mudo = &controlador::canal_mudo;
+  p.contexto->entradas.estado_barra = &ler_estado_barra;
+  p.passo = std::make_shared<const std::function<void()>>([contexto = p.contexto] { passo_principal(*contexto); });
+  instalar_passo(p.passo);
+  QObject::connect(&p.ui->timer_passo_, &QTimer::timeout, [passo = p.passo] { (*passo)(); });
+}
 
-  // 39. The objects of the UI thread and the main tick, in its cell and in
-  // the UI thread's slot.
-  InterfaceQt ui(jan, estado, tela, bandeja, ganchos);
-  TimerQt timer_alimentador;
-  AlimentadorWidget alimentador(ganchos.widget, estado, &raiz, timer_alimentador, &rodar_passo_agora);
-  timer_alimentador.ao_expirar([&alimentador] { alimentador.enviar(); });
-  ui.reiniciar_ = [&alimentador] { alimentador.reiniciar(); };
-  auto contexto = std::make_shared<ContextoPasso>();
-  contexto->sair = eventos.sair;
-  contexto->mostrar = eventos.mostrar;
-  contexto->estado = estado;
-  contexto->ui = &ui;
-  contexto->entradas.tique = &controlador::tique;
-  contexto->entradas.encerrar = &controlador::encerrar;
-  contexto->entradas.desligar_ouvir_microfone = &controlador::desligar_ouvir_microfone;
-  contexto->entradas.alvo_canal = &controlador::alvo_canal;
-  contexto->entradas.canal_mudo = &controlador::canal_mudo;
-  contexto->entradas.estado_barra = &ler_estado_barra;
-  auto passo = std::make_shared<const std::function<void()>>([contexto] { passo_principal(*contexto); });
-  instalar_passo(passo);
-  QObject::connect(&ui.timer_passo_, &QTimer::timeout, [passo] { (*passo)(); });
-
-  // 40. The 1 s window watch, which also runs the tick at least once a second.
-  QTimer vigia;
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
+// The 1 s window watch, which also runs the tick at least once a second.
+void ligar_vigia(Programa& p) {
+  QObject::connect(&p.vigia, &QTimer::timeout, [&p] {
     {
-      auto c = estado->emprestar_mut();
+      auto c = p.estado->emprestar_mut();
+      janela::JanelaPrincipal& jan = *p.janela;
       LeituraJanela l;
-      l.mostrada_antes = ui.mostrada_antes_;
+      l.mostrada_antes = p.ui->mostrada_antes_;
       l.visivel = jan.mostrada();
       l.minimizada = jan.minimizada();
       l.maximizada = jan.maximizada();
       const auto [largura, altura] = jan.tamanho();
       l.largura = static_cast<int>(largura);
       l.altura = static_cast<int>(altura);
-      if (l.mostrada_antes && l.visivel && !l.minimizada) raiz.definir_maximizada(l.maximizada);
+      if (l.mostrada_antes && l.visivel && !l.minimizada) p.raiz->definir_maximizada(l.maximizada);
       vigiar_janela(*c, l);
     }
-    (*passo)();
+    p.rodar_passo();
   });
-  vigia.start(1000);
+  p.vigia.start(1000);
+}
 
-  // 41. The meters, only while the window is shown.
-  ContextoMedidores medidores;
-  medidores.estado = estado;
-  medidores.tela = tela;
-  medidores.janela_mostrada = [&jan] { return jan.mostrada(); };
-  medidores.parar = [&ui] { ui.timer_medidores_.stop(); };
-  medidores.linhas_canais = &vinculo::numero_linhas_canal;
-  medidores.imagem_linha = &vinculo::definir_vu_linha;
-  medidores.desenhar_previa = [&jan, &ganchos](vinculo::EstadoTela& t, Controlador& c) {
-    quadro_previa(t, c, ganchos.desenhar_previa, largura_previa(jan));
+// The meters, only while the window is shown; and, five seconds after the
+// window was hidden (or the View closed), the scene graph's textures and the
+// allocator's free pages go back to the system.
+void ligar_medidores(Programa& p) {
+  ContextoMedidores& m = p.medidores;
+  janela::JanelaPrincipal* jan = p.janela.get();
+  InterfaceQt* ui = &*p.ui;
+  m.estado = p.estado;
+  m.tela = p.tela;
+  m.janela_mostrada = [jan] { return jan->mostrada(); };
+  m.parar = [ui] { ui->timer_medidores_.stop(); };
+  m.linhas_canais = &vinculo::numero_linhas_canal;
+  m.imagem_linha = &vinculo::definir_vu_linha;
+  m.desenhar_previa = [jan, desenhar = DesenharPrevia(&desenhar_previa_widget)](vinculo::EstadoTela& t,
+                                                                                Controlador& c) {
+    quadro_previa(t, c, desenhar, largura_previa(*jan));
   };
-  QObject::connect(&ui.timer_medidores_, &QTimer::timeout, [&medidores] { atualizar_medidores(medidores); });
-  ui.medidores_em_uso_ = [&medidores](const vinculo::EstadoTela& t, const Controlador& c) {
-    return medidores_em_uso(medidores, t, c);
+  QObject::connect(&ui->timer_medidores_, &QTimer::timeout, [&m] { atualizar_medidores(m); });
+  ui->medidores_em_uso_ = [&m](const vinculo::EstadoTela& t, const Controlador& c) {
+    return medidores_em_uso(m, t, c);
   };
-  // Five seconds after the window was hidden (or the View closed), the scene
-  // graph's textures and the allocator's free pages go back to the system.
-  QObject::connect(&ui.timer_aparar_, &QTimer::timeout, [&jan] {
-    if (jan.mostrada()) return;
-    jan.janela().releaseResources();
+  QObject::connect(&ui->timer_aparar_, &QTimer::timeout, [jan] {
+    if (jan->mostrada()) return;
+    jan->janela().releaseResources();
     malloc_trim(0);
   });
+}
 
-  // 43. The View mode's opener.
-  ContextoModoView modo_view;
-  modo_view.notificador = notificador;
-  modo_view.estado = estado;
-  modo_view.tela = tela;
-  modo_view.reiniciar_widget = ui.reiniciar_;
-  modo_view.rodar_passo_agora = &rodar_passo_agora;
-  modo_view.adiar = [](std::function<void()> f) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(f)); };
-  modo_view.abrir = ganchos.abrir_modo_view;
-  modo_view.aparar_memoria = [] { malloc_trim(0); };  // the working-set trim of the platform
+// The View mode's opener.
+void preparar_modo_view(Programa& p) {
+  ContextoModoView& v = p.modo_view;
+  v.notificador = p.notificador;
+  v.estado = p.estado;
+  v.tela = p.tela;
+  v.reiniciar_widget = p.ui->reiniciar_;
+  v.rodar_passo_agora = &rodar_passo_agora;
+  v.adiar = [](std::function<void()> f) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(f)); };
+  v.abrir = modo_view::abridor(p.motor);
+  v.aparar_memoria = [] { malloc_trim(0); };  // the working-set trim of the platform
+}
 
-  // 42. The value action and the wheel with its 16 ms smoothing.
-  TimerQt timer_roda;
-  ContextoRoda roda;
-  roda.estado = estado;
-  roda.atualizar = [passo] { (*passo)(); };
-  roda.definir_valor_canal = ganchos.definir_valor_canal;
-  roda.suavizacao = &timer_roda;
-  timer_roda.ao_expirar([&roda] { passo_suavizacao(roda); });
+// The value action and the wheel with its 16 ms smoothing.
+void preparar_roda(Programa& p) {
+  p.roda.estado = p.estado;
+  p.roda.atualizar = [passo = p.passo] { (*passo)(); };
+  p.roda.definir_valor_canal = [&p](int32_t i, int64_t v) { vinculo::definir_valor_canal_ui(p.contexto_ui, i, v); };
+  p.roda.suavizacao = &p.timer_roda;
+  p.timer_roda.ao_expirar([&p] { passo_suavizacao(p.roda); });
+}
 
-  // What every callback handler of the window holds.
-  vinculo::ContextoUi contexto_ui;
-  contexto_ui.estado = estado;
-  contexto_ui.tela = tela;
-  contexto_ui.atualizar = passo;
-  contexto_ui.notificador = notificador;
-  contexto_ui.sistema = sistema;
-  contexto_ui.janela = &operacoes;
-  contexto_ui.reiniciar_widget = ui.reiniciar_;
-  contexto_ui.abrir_modo_view = [&modo_view] { abrir_modo_view(modo_view); };
-  contexto_ui.volume_pela_roda = [&roda](int32_t i, float d) { volume_pela_roda(roda, i, d); };
-
-  // 42, 46. The callbacks of the window frame.
-  raiz.ao_pressionar_titulo([&] { operacoes.iniciar_movimento(); });
-  raiz.ao_arrastar_borda([&](int codigo) { operacoes.iniciar_redimensionamento(codigo); });
-  raiz.ao_minimizar([&] { operacoes.minimizar(); });
-  raiz.ao_maximizar([&] { operacoes.alternar_maximizar(); });
-  raiz.ao_fechar_janela([&] { ui.esconder_janela(); });
-  raiz.ao_sair([notificador] { controlador::notificar(notificador, controlador::evento::Sair{}); });
-  raiz.ao_navegar([&](int pagina) {
-    raiz.definir_pagina(pagina);
-    estado->emprestar_mut()->alterado = true;
-    (*passo)();
-  });
-
-  roda.definir_valor_canal = [&contexto_ui](int32_t i, int64_t v) {
-    vinculo::definir_valor_canal_ui(contexto_ui, i, v);
-  };
-
-  // The hooks of the window's handlers into the other parts of the program.
-  {
-    auto t = tela->emprestar_mut();
-    t->armazem = jan.globais().armazem;
-    t->icone_alvo = [fontes = mostrador::fontes_icone_qt(sistema)](
-                        mostrador::CacheIconesAlvo& cache, const std::string& alvo,
-                        const std::optional<std::string>& caminho, uint32_t px) -> std::optional<ImagemRgba> {
-      return mostrador::icone_app(cache, fontes, alvo, caminho, px);
-    };
-    t->cor_tema = [](uint8_t tema, std::array<uint8_t, 3> cor) { return graficos::cor_tema(tema, cor); };
-    auto& d = t->edicao_inicio.desenhos;
-    d = graficos::desenhos_tema();
-    // The inactive curve and the band colours blend between the palette's
-    // two muted violets.
-    d.paleta_grafico = [](uint8_t tema) {
-      const auto p = graficos::paleta_grafico(tema);
-      return std::array<inicio::Rgb, 2>{p.cores[11], p.cores[12]};
-    };
-    d.indice_tema = [](std::string_view nome) { return graficos::indice_tema(nome); };
-  }
-  contexto_ui.definir_ajuste = [](Controlador& c, const std::string& chave, const json::Valor& valor) {
+// What every callback handler of the window holds.
+void montar_contexto_ui(Programa& p) {
+  vinculo::ContextoUi& x = p.contexto_ui;
+  InterfaceQt* ui = &*p.ui;
+  janela::JanelaPrincipal* jan = p.janela.get();
+  x.estado = p.estado;
+  x.tela = p.tela;
+  x.atualizar = p.passo;
+  x.notificador = p.notificador;
+  x.sistema = p.sistema;
+  x.janela = &*p.operacoes;
+  x.reiniciar_widget = ui->reiniciar_;
+  x.abrir_modo_view = [&v = p.modo_view] { abrir_modo_view(v); };
+  x.volume_pela_roda = [&r = p.roda](int32_t i, float d) { volume_pela_roda(r, i, d); };
+  x.definir_ajuste = [](Controlador& c, const std::string& chave, const json::Valor& valor) {
     ajustes::definir_ajuste(c, chave, valor);
   };
-  contexto_ui.posicionar_popup = [&jan](double x, double y, double largura, double altura) {
-    jan.globais().posicao_popup->definir(x, y, largura, altura);
+  x.posicionar_popup = [jan](double px, double py, double largura, double altura) {
+    jan->globais().posicao_popup->definir(px, py, largura, altura);
   };
-  contexto_ui.parar_medidores = [&ui] { ui.timer_medidores_.stop(); };
-  contexto_ui.reiniciar_aparar_memoria = [&ui] { ui.timer_aparar_.start(5000); };
-  contexto_ui.esconder_janela = [&ui] { ui.esconder_janela(); };
-  contexto_ui.tem_bandeja = [&bandeja] { return bandeja != nullptr; };
+  x.parar_medidores = [ui] { ui->timer_medidores_.stop(); };
+  x.reiniciar_aparar_memoria = [ui] { ui->timer_aparar_.start(5000); };
+  x.esconder_janela = [ui] { ui->esconder_janela(); };
+  x.tem_bandeja = [&b = p.bandeja] { return b != nullptr; };
   // Without a tray, closing the window ends the program: the controller's
   // shutdown runs first, so held keys, the program's mutes and a pending
   // equalizer write are not lost.
-  contexto_ui.encerrar_processo = [estado, contexto](int codigo) {
+  x.encerrar_processo = [estado = p.estado, contexto = p.contexto](int codigo) {
     {
       auto c = estado->emprestar_mut();
       if (contexto->entradas.encerrar) contexto->entradas.encerrar(*c);
@@ -561,201 +575,283 @@ int principal(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(codigo);
   };
-  contexto_ui.ajustes.modo_view_aberto = [] { return ::modo_view::view_rodando(); };
-  contexto_ui.ajustes.recarregar_modo_view = [&modo_view] { modo_view::ajuste_alterado(*modo_view.instancia); };
-  contexto_ui.ajustes.previa_mostrador = [](Controlador& c, vinculo::EstadoTela& t, const std::string& alvo,
-                                            int32_t valor, double escala) {
+  x.ajustes.modo_view_aberto = [] { return ::modo_view::view_rodando(); };
+  x.ajustes.recarregar_modo_view = [&v = p.modo_view] { modo_view::ajuste_alterado(*v.instancia); };
+  x.ajustes.previa_mostrador = [](Controlador& c, vinculo::EstadoTela& t, const std::string& alvo, int32_t valor,
+                                  double escala) {
     const auto e =
         mostrador::estado(c.sistema, c.config, c.motor, alvo, true, valor, false, static_cast<float>(escala));
     mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo(c.config));
   };
-  contexto_ui.ajustes.preencher_seletor = [](vinculo::EstadoTela& t, Controlador& c,
-                                             std::vector<vinculo::EntradaSeletor> entradas, const std::string& atual,
-                                             bool icones) {
+  x.ajustes.preencher_seletor = [](vinculo::EstadoTela& t, Controlador& c,
+                                   std::vector<vinculo::EntradaSeletor> entradas, const std::string& atual,
+                                   bool icones) {
     std::vector<vinculo::EntradaEscolha> e;
     e.reserve(entradas.size());
-    for (auto& x : entradas) e.push_back({std::move(x.valor), std::move(x.texto)});
-    preencher_seletor(t, c, std::move(e), atual, icones);
+    for (auto& item : entradas) e.push_back({std::move(item.valor), std::move(item.texto)});
+    vinculo::preencher_seletor(t, c, std::move(e), atual, icones);
   };
-  contexto_ui.ajustes.caminho_programa = [] { return caminho_programa(); };
+  x.ajustes.caminho_programa = [] { return caminho_programa(); };
+}
 
-  // The window's callbacks. The binding's handlers replace the frame
-  // callbacks above where they connect the same ones; the refresh side
-  // goes first, since the other handlers copy the context it fills.
-  graficos::conectar_chamadas(*jan.globais().chamadas);
-  vinculo::conectar_chamadas_atualizar(raiz, contexto_ui);
-  vinculo::conectar_chamadas(raiz, contexto_ui);
-  vinculo::conectar_chamadas_ajustes(raiz, contexto_ui);
+// The callbacks of the window frame.
+void ligar_moldura(Programa& p) {
+  janela::Raiz& raiz = *p.raiz;
+  OperacoesQt* operacoes = &*p.operacoes;
+  InterfaceQt* ui = &*p.ui;
+  raiz.ao_pressionar_titulo([operacoes] { operacoes->iniciar_movimento(); });
+  raiz.ao_arrastar_borda([operacoes](int codigo) { operacoes->iniciar_redimensionamento(codigo); });
+  raiz.ao_minimizar([operacoes] { operacoes->minimizar(); });
+  raiz.ao_maximizar([operacoes] { operacoes->alternar_maximizar(); });
+  raiz.ao_fechar_janela([ui] { ui->esconder_janela(); });
+  raiz.ao_sair([n = p.notificador] { controlador::notificar(n, controlador::evento::Sair{}); });
+  raiz.ao_navegar([&p](int pagina) {
+    p.raiz->definir_pagina(pagina);
+    p.estado->emprestar_mut()->alterado = true;
+    p.rodar_passo();
+  });
+}
 
-  // 44. The View-mode test hook.
-  std::vector<std::unique_ptr<QTimer>> ganchos_teste;
-  const auto armar = [&](int ms, std::function<void()> f) {
-    auto t = std::make_unique<QTimer>();
-    t->setSingleShot(true);
-    QObject::connect(t.get(), &QTimer::timeout, std::move(f));
-    t->start(ms);
-    ganchos_teste.push_back(std::move(t));
+// What the window state's pictures and lists draw with.
+void ligar_desenhos(Programa& p) {
+  auto t = p.tela->emprestar_mut();
+  t->armazem = p.janela->globais().armazem;
+  t->icone_alvo = [fontes = mostrador::fontes_icone_qt(p.sistema)](
+                      mostrador::CacheIconesAlvo& cache, const std::string& alvo,
+                      const std::optional<std::string>& caminho, uint32_t px) -> std::optional<ImagemRgba> {
+    return mostrador::icone_app(cache, fontes, alvo, caminho, px);
   };
-  if (teste && ambiente.obter("PRAVEX_VIEW_ESTADO")) armar(500, contexto_ui.abrir_modo_view);
+  t->cor_tema = [](uint8_t tema, std::array<uint8_t, 3> cor) { return graficos::cor_tema(tema, cor); };
+  auto& d = t->edicao_inicio.desenhos;
+  d = graficos::desenhos_tema();
+  // The inactive curve and the band colours blend between the palette's
+  // two muted violets.
+  d.paleta_grafico = [](uint8_t tema) {
+    const auto paleta = graficos::paleta_grafico(tema);
+    return std::array<inicio::Rgb, 2>{paleta.cores[11], paleta.cores[12]};
+  };
+  d.indice_tema = [](std::string_view nome) { return graficos::indice_tema(nome); };
+}
 
-  // 47. The system's close request: hidden with a tray; without one the
-  // program ends, after the controller's shutdown has run.
-  jan.ao_pedido_fechar([&contexto_ui] { return vinculo::pedido_fechar(contexto_ui); });
+// The window's callbacks. The binding's handlers replace the frame callbacks
+// where they connect the same ones; the refresh side goes first, since the
+// other handlers copy the context it fills.
+void conectar_tratadores(Programa& p) {
+  graficos::conectar_chamadas(*p.janela->globais().chamadas);
+  vinculo::conectar_chamadas_atualizar(*p.raiz, p.contexto_ui);
+  vinculo::conectar_chamadas(*p.raiz, p.contexto_ui);
+  vinculo::conectar_chamadas_ajustes(*p.raiz, p.contexto_ui);
+}
 
-  // 48. Autostart.
-  if (!teste) controlador::verificar_autostart(*estado->emprestar_mut(), caminho_programa());
+// The system's close request: hidden with a tray; without one the program
+// ends, after the controller's shutdown has run.
+void ligar_pedido_fechar(Programa& p) {
+  p.janela->ao_pedido_fechar([&x = p.contexto_ui] { return vinculo::pedido_fechar(x); });
+}
 
-  // 49-54. The equalizer's first write, notices, hot keys, first tasks,
-  // sample notifications.
-  {
-    auto c = estado->emprestar_mut();
-    gravar_equalizador_inicial(*c);
-    avisos_iniciais(*c);
-    registrar_atalhos_iniciais(*c);
-    tarefas_iniciais(*c);
-    if (teste) {
-      if (auto n = texto_env(ambiente, "PRAVEX_NOTIF")) alertas_de_teste(*c, *n);
-    }
+// The equalizer's first write, notices, hot keys, first tasks, sample
+// notifications.
+void primeiras_tarefas(Programa& p) {
+  auto c = p.estado->emprestar_mut();
+  gravar_equalizador_inicial(*c);
+  avisos_iniciais(*c);
+  registrar_atalhos_iniciais(*c);
+  tarefas_iniciais(*c);
+  if (p.teste) {
+    if (auto n = texto_env(p.ambiente, "PRAVEX_NOTIF")) alertas_de_teste(*c, *n);
   }
+}
 
-  // 55. The desktop widget, when widget.json has it on.
-  alimentador.reiniciar();
-
-  // 56. The taskbar buttons, every 500 ms.
-  sistema::BarraMiniaturas barra(notificador, sistema.registro.get());
-  const bool imprimir_barra = teste && ambiente.obter("PRAVEX_BARRA").has_value();
-  QTimer timer_barra;
-  QObject::connect(&timer_barra, &QTimer::timeout, [&] {
-    GuardaTempo g(sistema, "botões da barra de tarefas e microfone");
-    const EstadoBarra e = contexto->entradas.estado_barra(*estado->emprestar());
+// The taskbar buttons, every 500 ms while the window is shown: they belong
+// to the shown window's taskbar entry.
+void ligar_barra_tarefas(Programa& p) {
+  p.barra.emplace(p.notificador, p.sistema.registro.get());
+  const bool imprimir = p.teste && p.ambiente.obter("PRAVEX_BARRA").has_value();
+  QObject::connect(&p.timer_barra, &QTimer::timeout, [&p, imprimir] {
+    GuardaTempo g(p.sistema, "botões da barra de tarefas e microfone");
+    const EstadoBarra e = p.contexto->entradas.estado_barra(*p.estado->emprestar());
     const bool adicionados =
-        sistema.barra_tarefas && barra.atualizar(*sistema.barra_tarefas, e.tem_midia, e.tocando, e.microfone);
-    if (imprimir_barra) {
+        p.sistema.barra_tarefas && p.barra->atualizar(*p.sistema.barra_tarefas, e.tem_midia, e.tocando, e.microfone);
+    if (imprimir) {
       std::fprintf(stdout, "barra de tarefas: botões pendurados = %s\n", adicionados ? "true" : "false");
       std::fflush(stdout);
     }
   });
-  ui.enquanto_mostrada(timer_barra, 500);  // the buttons belong to the shown window's taskbar entry
+  p.ui->enquanto_mostrada(p.timer_barra, 500);
+}
 
-  // 57. The microphone's level and mute, every 700 ms.
-  ContextoMicrofone microfone;
-  microfone.estado = estado;
-  microfone.janela_mostrada = [&jan] { return jan.mostrada(); };
-  microfone.pagina = [&raiz] { return raiz.pagina(); };
-  microfone.atualizar = [passo] { (*passo)(); };
-  QTimer timer_microfone;
-  QObject::connect(&timer_microfone, &QTimer::timeout, [&microfone] { ler_microfone(microfone); });
-  ui.enquanto_mostrada(timer_microfone, 700);  // it reads only for a shown window
+// The microphone's level and mute, every 700 ms; it reads only for a shown
+// window.
+void ligar_microfone(Programa& p) {
+  janela::JanelaPrincipal* jan = p.janela.get();
+  janela::Raiz* raiz = p.raiz;
+  p.microfone.estado = p.estado;
+  p.microfone.janela_mostrada = [jan] { return jan->mostrada(); };
+  p.microfone.pagina = [raiz] { return raiz->pagina(); };
+  p.microfone.atualizar = [passo = p.passo] { (*passo)(); };
+  QObject::connect(&p.timer_microfone, &QTimer::timeout, [&m = p.microfone] { ler_microfone(m); });
+  p.ui->enquanto_mostrada(p.timer_microfone, 700);
+}
 
-  // 58. The first page.
-  if (auto p = pagina_do_argumento(args)) {
-    raiz.definir_pagina(*p);
-    estado->emprestar_mut()->alterado = true;
+void abrir_primeira_pagina(Programa& p) {
+  if (auto pagina = pagina_do_argumento(p.args)) {
+    p.raiz->definir_pagina(*pagina);
+    p.estado->emprestar_mut()->alterado = true;
   }
+}
 
-  // 59. Shown unless it starts in the tray.
-  if (!(sistema::tem_argumento(args, "--minimizado") && bandeja))
-    ui.mostrar_janela();
+// Shown unless it starts in the tray.
+void mostrar_ou_esconder(Programa& p) {
+  if (!(sistema::tem_argumento(p.args, "--minimizado") && p.bandeja))
+    p.ui->mostrar_janela();
   else
-    ui.timer_aparar_.start(5000);  // hidden from the start: what start-up left behind goes back too
+    p.ui->timer_aparar_.start(5000);  // hidden from the start: what start-up left behind goes back too
+}
 
-  // 60. The stall watch: a gap between two runs is time the UI thread was busy.
-  QTimer travamento;
-  plataforma::Instante anterior = sistema.relogio->monotonico();
-  QObject::connect(&travamento, &QTimer::timeout, [&] {
-    const plataforma::Instante agora = sistema.relogio->monotonico();
-    const double lacuna = (static_cast<double>(agora.segundos) - static_cast<double>(anterior.segundos)) +
-                          (static_cast<double>(agora.nanos) - static_cast<double>(anterior.nanos)) / 1e9;
-    anterior = agora;
+// The stall watch: a gap between two runs is time the UI thread was busy.
+void ligar_travamento(Programa& p) {
+  p.anterior = p.sistema.relogio->monotonico();
+  QObject::connect(&p.travamento, &QTimer::timeout, [&p] {
+    const plataforma::Instante agora = p.sistema.relogio->monotonico();
+    const double lacuna = (static_cast<double>(agora.segundos) - static_cast<double>(p.anterior.segundos)) +
+                          (static_cast<double>(agora.nanos) - static_cast<double>(p.anterior.nanos)) / 1e9;
+    p.anterior = agora;
+    janela::Raiz& raiz = *p.raiz;
     if (travou_previa(lacuna, raiz.pagina(), raiz.aba_ajustes(), raiz.subaba_letra())) previa_travada().exchange(true);
     if (auto linha = linha_travamento(lacuna, raiz.pagina(), raiz.aba_ajustes(), raiz.subaba_letra(),
-                                      *contexto_ui.ultima_operacao))
-      erros::anotar(sistema, *linha);
+                                      *p.contexto_ui.ultima_operacao))
+      erros::anotar(p.sistema, *linha);
   });
   // A hidden window has no one to stall for; shown again, the gap is
   // measured from then, not across the time it was hidden.
-  ui.enquanto_mostrada(travamento, 500, [&] { anterior = sistema.relogio->monotonico(); });
+  p.ui->enquanto_mostrada(p.travamento, 500, [&p] { p.anterior = p.sistema.relogio->monotonico(); });
+}
 
-  // 61. The first tick.
-  (*passo)();
-
-  // 62. Test hooks.
-  if (teste) {
-    if (auto abrir = texto_env(ambiente, "PRAVEX_ABRIR")) {
-      const auto n = numeros_abrir(*abrir);
-      raiz.definir_pagina(n[0]);
-      raiz.definir_aba_ajustes(n[1]);
-      raiz.definir_subaba_letra(n[2]);
-      ui.mostrar_janela();
-    }
-    if (auto tema = texto_env(ambiente, "PRAVEX_TROCAR_TEMA")) {
-      armar(1200, [&raiz, t = *tema] { t == "botao" ? raiz.trocar_tema() : raiz.alterar_ajuste("c:tema", t); });
-    }
-    if (auto acao = texto_env(ambiente, "PRAVEX_ACAO")) {
-      armar(1500, [&raiz, t = *acao] {
-        for (const auto& [chave, valor] : acoes_teste(t)) raiz.alterar_ajuste(chave, valor);
-      });
-    }
-    if (auto clique = texto_env(ambiente, "PRAVEX_CLIQUE")) {
-      armar(1200, [&jan, t = *clique] {
-        using T = EventoPonteiro::Tipo;
-        for (const auto& e : eventos_clique(t)) {
-          if (e.tipo == T::mover)
-            jan.ponteiro_moveu(e.x, e.y);
-          else if (e.tipo == T::pressionar)
-            jan.ponteiro_pressionado(e.x, e.y);
-          else
-            jan.ponteiro_solto(e.x, e.y);
-        }
-      });
-    }
-    // What the widget and the View were last handed of the media session,
-    // one line each time it changes.
-    if (ambiente.obter("PRAVEX_RELATO_MIDIA")) {
-      auto relato = std::make_unique<QTimer>();
-      QObject::connect(relato.get(), &QTimer::timeout,
-                       [&host, &modo_view, anteriores = std::array<std::string, 2>{}]() mutable {
-                         const std::array<std::optional<std::string>, 2> linhas{linha_widget(*host),
-                                                                                linha_modo_view(*modo_view.instancia)};
-                         for (std::size_t i = 0; i < linhas.size(); ++i) {
-                           if (!linhas[i] || *linhas[i] == anteriores[i]) continue;
-                           anteriores[i] = *linhas[i];
-                           std::fprintf(stdout, "%s\n", linhas[i]->c_str());
-                           std::fflush(stdout);
-                         }
-                       });
-      relato->start(200);
-      ganchos_teste.push_back(std::move(relato));
-    }
-    if (auto destino = texto_env(ambiente, "PRAVEX_CAPTURA")) {
-      armar(3000, [&jan, &sistema, d = *destino] {
-        if (auto foto = jan.instantaneo()) {
-          if (auto png = apps::codificar_png(*foto))
-            (void)sistema.arquivos->substituir(d, std::string(png->begin(), png->end()));
-        }
-        QCoreApplication::quit();
-      });
-    }
+// The test hooks that act after start-up (test mode only): open a page,
+// switch the theme, change settings, click, report the media lines, capture.
+void armar_ganchos_teste(Programa& p) {
+  janela::Raiz* raiz = p.raiz;
+  janela::JanelaPrincipal* jan = p.janela.get();
+  if (auto abrir = texto_env(p.ambiente, "PRAVEX_ABRIR")) {
+    const auto n = numeros_abrir(*abrir);
+    raiz->definir_pagina(n[0]);
+    raiz->definir_aba_ajustes(n[1]);
+    raiz->definir_subaba_letra(n[2]);
+    p.ui->mostrar_janela();
   }
+  if (auto tema = texto_env(p.ambiente, "PRAVEX_TROCAR_TEMA")) {
+    p.armar(1200, [raiz, t = *tema] { t == "botao" ? raiz->trocar_tema() : raiz->alterar_ajuste("c:tema", t); });
+  }
+  if (auto acao = texto_env(p.ambiente, "PRAVEX_ACAO")) {
+    p.armar(1500, [raiz, t = *acao] {
+      for (const auto& [chave, valor] : acoes_teste(t)) raiz->alterar_ajuste(chave, valor);
+    });
+  }
+  if (auto clique = texto_env(p.ambiente, "PRAVEX_CLIQUE")) {
+    p.armar(1200, [jan, t = *clique] {
+      using T = EventoPonteiro::Tipo;
+      for (const auto& e : eventos_clique(t)) {
+        if (e.tipo == T::mover)
+          jan->ponteiro_moveu(e.x, e.y);
+        else if (e.tipo == T::pressionar)
+          jan->ponteiro_pressionado(e.x, e.y);
+        else
+          jan->ponteiro_solto(e.x, e.y);
+      }
+    });
+  }
+  // What the widget and the View were last handed of the media session, one
+  // line each time it changes.
+  if (p.ambiente.obter("PRAVEX_RELATO_MIDIA")) {
+    auto relato = std::make_unique<QTimer>();
+    QObject::connect(relato.get(), &QTimer::timeout, [&p, anteriores = std::array<std::string, 2>{}]() mutable {
+      const std::array<std::optional<std::string>, 2> linhas{linha_widget(*p.host),
+                                                             linha_modo_view(*p.modo_view.instancia)};
+      for (std::size_t i = 0; i < linhas.size(); ++i) {
+        if (!linhas[i] || *linhas[i] == anteriores[i]) continue;
+        anteriores[i] = *linhas[i];
+        std::fprintf(stdout, "%s\n", linhas[i]->c_str());
+        std::fflush(stdout);
+      }
+    });
+    relato->start(200);
+    p.timers_teste.push_back(std::move(relato));
+  }
+  if (auto destino = texto_env(p.ambiente, "PRAVEX_CAPTURA")) {
+    p.armar(3000, [jan, &sistema = p.sistema, d = *destino] {
+      if (auto foto = jan->instantaneo()) {
+        if (auto png = apps::codificar_png(*foto))
+          (void)sistema.arquivos->substituir(d, std::string(png->begin(), png->end()));
+      }
+      QCoreApplication::quit();
+    });
+  }
+}
 
-  // 63. The event loop; it returns only for the capture hook.
-  aplicacao.exec();
-
-  // 64. Shutdown.
+// After the event loop: the controller's shutdown, then every timer stops
+// before the objects they reach go.
+void encerrar(Programa& p) {
   {
-    auto c = estado->emprestar_mut();
-    if (contexto->entradas.encerrar) contexto->entradas.encerrar(*c);
+    auto c = p.estado->emprestar_mut();
+    if (p.contexto->entradas.encerrar) p.contexto->entradas.encerrar(*c);
   }
-  ganchos_teste.clear();
-  travamento.stop();
-  timer_microfone.stop();
-  timer_barra.stop();
-  vigia.stop();
-  ui.timer_medidores_.stop();
-  timer_alimentador.parar();
-  timer_roda.parar();
+  p.timers_teste.clear();
+  p.travamento.stop();
+  p.timer_microfone.stop();
+  p.timer_barra.stop();
+  p.vigia.stop();
+  p.ui->timer_medidores_.stop();
+  p.timer_alimentador.parar();
+  p.timer_roda.parar();
   instalar_passo(nullptr);
-  bandeja.reset();
+  p.bandeja.reset();
+}
+
+}  // namespace
+
+int principal(int argc, char** argv) {
+  Servicos servicos = criar_servicos(argc, argv);
+  instalar_gancho_panico(servicos.sistema);
+  if (auto codigo = sem_janela_principal(servicos, argc, argv)) return *codigo;
+
+  QApplication aplicacao(argc, argv);
+  aplicacao.setApplicationName(QStringLiteral("PRAVEX"));
+  aplicacao.setQuitOnLastWindowClosed(false);
+
+  auto copia = copia_unica(servicos);
+  if (!copia) return 0;
+  Programa p(std::move(servicos), std::move(*copia));
+
+  criar_janela(p);
+  montar_controlador(p);
+  aplicar_tema(p);
+  p.bandeja = Bandeja::criar(p.notificador);  // when the desktop has a tray
+  criar_mostrador_e_host(p);
+  ligar_passo(p);
+  ligar_vigia(p);
+  ligar_medidores(p);
+  preparar_modo_view(p);
+  preparar_roda(p);
+  montar_contexto_ui(p);
+  ligar_moldura(p);
+  ligar_desenhos(p);
+  conectar_tratadores(p);
+  // The View-mode test hook.
+  if (p.teste && p.ambiente.obter("PRAVEX_VIEW_ESTADO")) p.armar(500, p.contexto_ui.abrir_modo_view);
+  ligar_pedido_fechar(p);
+  if (!p.teste) controlador::verificar_autostart(*p.estado->emprestar_mut(), caminho_programa());
+  primeiras_tarefas(p);
+  p.alimentador->reiniciar();  // the desktop widget, when widget.json has it on
+  ligar_barra_tarefas(p);
+  ligar_microfone(p);
+  abrir_primeira_pagina(p);
+  mostrar_ou_esconder(p);
+  ligar_travamento(p);
+  p.rodar_passo();  // the first tick
+  if (p.teste) armar_ganchos_teste(p);
+
+  aplicacao.exec();  // returns only for the capture hook
+  encerrar(p);
   return 0;
 }
 

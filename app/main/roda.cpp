@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nucleo/ui/paginas.h"
+
 namespace app::main {
 
 namespace {
@@ -56,7 +58,7 @@ std::optional<std::string> linha_travamento(double lacuna, int pagina, int aba, 
 }
 
 bool travou_previa(double lacuna, int pagina, int aba, int subaba) {
-  return lacuna > 2.0 && pagina == 4 && aba == 3 && subaba == 1;
+  return lacuna > 2.0 && pagina == ui::numero(ui::Pagina::ajustes) && aba == 3 && subaba == 1;
 }
 
 std::atomic<bool>& previa_travada() {

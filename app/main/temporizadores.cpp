@@ -6,13 +6,14 @@
 #include "nucleo/audio/motor.h"
 #include "nucleo/controlador/pedidos.h"
 #include "nucleo/midia/estado.h"
+#include "nucleo/ui/paginas.h"
 
 namespace app::main {
 
 namespace {
 
-constexpr int pagina_inicio = 0, pagina_microfone = 2;
-constexpr int pagina_ajustes = 4, aba_widget = 3, subaba_widget = 1;
+constexpr int pagina_inicio = ui::numero(ui::Pagina::inicio), pagina_microfone = ui::numero(ui::Pagina::mic);
+constexpr int pagina_ajustes = ui::numero(ui::Pagina::ajustes), aba_widget = 3, subaba_widget = 1;
 constexpr int intervalo_inicial_ms = 33, intervalo_minimo_ms = 4;
 
 void marcar_alterado(EstadoApp& e) { e.emprestar_mut()->alterado = true; }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 
-#include "app/vinculo/ajustes_ganchos.h"
+#include "app/vinculo/ajustes_servicos.h"
 
 namespace app::vinculo {
 

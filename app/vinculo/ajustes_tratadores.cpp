@@ -17,15 +17,13 @@
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/sistema/autostart.h"
+#include "nucleo/ui/paineis.h"
 
 namespace app::vinculo {
 
 namespace {
 
-// Kinds of the choice list opened from here (values of `tipo_escolha`).
-constexpr int32_t lista_saidas = 100;
-constexpr int32_t lista_microfones = 101;
-constexpr int32_t lista_fontes_letra = 102;
+using ui::paineis::TipoEscolha;
 constexpr int intervalo_captura_ms = 30;
 
 struct Seletor {
@@ -56,7 +54,7 @@ std::optional<double> ler_numero(std::string_view s) {
 
 Seletor seletor_dispositivos(const controlador::Controlador& c, int fluxo) {
   Seletor s;
-  s.tipo = fluxo == 0 ? lista_saidas : lista_microfones;
+  s.tipo = numero(fluxo == 0 ? TipoEscolha::saida : TipoEscolha::microfone);
   s.entradas.push_back({std::nullopt, fluxo == 0 ? "SAÍDAS DE SOM" : "MICROFONES"});
   if (c.sistema.audio) {
     for (auto& d : audio::listar_dispositivos(*c.sistema.audio, fluxo)) s.entradas.push_back({d.id, d.nome});
@@ -68,7 +66,8 @@ Seletor seletor_dispositivos(const controlador::Controlador& c, int fluxo) {
 Seletor seletor_fontes(const controlador::Controlador& c) {
   const auto letra = ajustes::carregar_documento(c.sistema, ajustes::arquivo_letra, ajustes::padrao_letra());
   const json::Valor* fonte = json::membro(letra, "fonte");
-  return {lista_fontes_letra, lista_fontes(), fonte && fonte->is_string() ? fonte->get<std::string>() : "Inter"};
+  return {numero(TipoEscolha::fonte), lista_fontes(),
+          fonte && fonte->is_string() ? fonte->get<std::string>() : "Inter"};
 }
 
 void alternar_booleano(controlador::Controlador& c, std::string_view chave) {
@@ -173,7 +172,7 @@ void iniciar_temporizador(ContextoUi& ctx) {
   t->iniciar(intervalo_captura_ms, [&ctx] { capturar_atalho(ctx); });
 }
 
-// ---- The capture.
+// The hot-key capture.
 
 constexpr uint16_t vk_shift = 16, vk_ctrl = 17, vk_alt = 18, vk_esc = 27;
 

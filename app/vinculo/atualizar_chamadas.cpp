@@ -6,6 +6,15 @@
 
 namespace app::vinculo {
 
+void preencher_lista_canal(controlador::Controlador& c, EstadoTela& tela, const apps::ListaAlvos& lista,
+                           const std::string& atual) {
+  preencher_seletor(tela, c, lista.entradas, atual, true);
+}
+
+void iniciar_transicao_preset(EstadoTela& tela, json::Valor anterior, plataforma::Instante agora) {
+  tela.transicao_eq = TransicaoEq{static_cast<double>(agora.segundos) + agora.nanos / 1e9, std::move(anterior)};
+}
+
 void conectar_chamadas_atualizar(janela::Raiz& raiz, ContextoUi& ctx) {
   {
     auto tela = ctx.tela->emprestar_mut();
@@ -15,13 +24,6 @@ void conectar_chamadas_atualizar(janela::Raiz& raiz, ContextoUi& ctx) {
     raiz.definir_canais(tela->modelo_canais);
     raiz.definir_itens_escolha(tela->modelo_escolha);
   }
-  // What the window handlers call to fill the channel's choice list and to
-  // start the preset transition.
-  ctx.preencher_seletor = [](controlador::Controlador& c, EstadoTela& tela, const apps::ListaAlvos& lista,
-                             const std::string& atual) { preencher_seletor(tela, c, lista.entradas, atual, true); };
-  ctx.iniciar_transicao_eq = [](EstadoTela& tela, json::Valor anterior, plataforma::Instante agora) {
-    tela.transicao_eq = TransicaoEq{static_cast<double>(agora.segundos) + agora.nanos / 1e9, std::move(anterior)};
-  };
   // The handlers hold the root and a copy of the context: both live as long
   // as the window.
   janela::Raiz* r = &raiz;

@@ -27,11 +27,6 @@ struct ItemEscolha {
   friend bool operator==(const ItemEscolha&, const ItemEscolha&) = default;
 };
 
-// `tipo_escolha` of the lists that are not a channel's.
-inline constexpr int escolha_saida = 100;
-inline constexpr int escolha_microfone = 101;
-inline constexpr int escolha_fonte = 102;
-
 std::shared_ptr<janela::ModeloLinhas<ItemEscolha>> novo_modelo_escolha(janela::ArmazemImagens* armazem);
 
 // Replaces every row of `modelo_escolha`, then writes `altura_itens_escolha`

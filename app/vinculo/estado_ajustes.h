@@ -8,7 +8,7 @@
 namespace app::vinculo {
 
 struct EstadoAjustes : ajustes::EstadoCaptura {
-  // Whether the View-mode window is open; none: closed. Wired at start-up.
+  // Whether the View-mode window is open; none: closed.
   std::function<bool()> modo_view_aberto;
 };
 

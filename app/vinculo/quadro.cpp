@@ -15,6 +15,7 @@
 #include "nucleo/controlador/pedidos.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/midia/instantes.h"
+#include "nucleo/ui/paginas.h"
 
 namespace app::vinculo {
 
@@ -140,7 +141,8 @@ void navegar(const ContextoUi& ctx, janela::Raiz& raiz, int pagina) {
   }
   // With an update waiting, the settings open on the tab that shows it. The
   // window is written with no cell borrowed: its change handlers may borrow.
-  if (pagina == 4 && raiz.pagina() != 4 && disponivel) raiz.definir_aba_ajustes(0);
+  const int ajustes = ui::numero(ui::Pagina::ajustes);
+  if (pagina == ajustes && raiz.pagina() != ajustes && disponivel) raiz.definir_aba_ajustes(0);
   // A channel drag never outlives its page: no card stays floating and the
   // next drag starts clean.
   raiz.definir_arrastando_canal(false);
@@ -153,7 +155,7 @@ void navegar(const ContextoUi& ctx, janela::Raiz& raiz, int pagina) {
   {
     auto c = ctx.estado->emprestar_mut();
     const auto& s = c->sistema;
-    if (pagina == 2 && s.audio && s.politica_audio)
+    if (pagina == ui::numero(ui::Pagina::mic) && s.audio && s.politica_audio)
       c->ouvir_mic = audio::ler_ouvir_microfone(*s.audio, *s.politica_audio);
     c->alterado = true;
   }

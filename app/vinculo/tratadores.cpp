@@ -12,10 +12,14 @@
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/json/valores.h"
+#include "nucleo/ui/paginas.h"
+#include "nucleo/ui/paineis.h"
 
 namespace app::vinculo {
 
 namespace {
+
+using ui::paineis::TipoEscolha;
 
 // The channel editor's choice list opens beside the strip, once the page
 // has switched.
@@ -58,7 +62,7 @@ std::string alvo_da_posicao(controlador::Controlador& c, int32_t indice) {
 // the key) that asked is still being handled inside the panel.
 void fechar_escolha_depois(const Vida& vida, janela::Raiz& raiz) {
   janela::Raiz* r = &raiz;
-  adiar(vida, [r] { r->definir_tipo_escolha(-1); });
+  adiar(vida, [r] { r->definir_tipo_escolha(ui::paineis::escolha_fechada); });
 }
 
 void escolha_feita(const ContextoUi& ctx, janela::Raiz& raiz, const Vida& vida, int32_t tipo,
@@ -69,21 +73,21 @@ void escolha_feita(const ContextoUi& ctx, janela::Raiz& raiz, const Vida& vida, 
     const std::size_t fixos = controlador::canais_fixos;
     if (tipo >= 0 && tipo < static_cast<int32_t>(fixos)) {
       controlador::definir_alvo_canal(*c, static_cast<std::size_t>(tipo), valor);
-    } else if (tipo >= static_cast<int32_t>(fixos) && tipo < 100) {
+    } else if (tipo >= static_cast<int32_t>(fixos) && tipo < ui::paineis::primeira_lista) {
       const std::size_t e = static_cast<std::size_t>(tipo) - fixos;
       if (e < controlador::numero_extras(*c)) controlador::definir_alvo_extra(*c, e, valor);
-    } else if (tipo == 100 || tipo == 101) {
+    } else if (tipo == numero(TipoEscolha::saida) || tipo == numero(TipoEscolha::microfone)) {
       const auto& s = c->sistema;
       if (!s.politica_audio || !audio::definir_dispositivo_padrao(*s.politica_audio, valor))
         c->fila_ui.push_back({controlador::TipoEventoUi::mensagem_erro, "", erro_dispositivo, ""});
       if (s.audio && s.politica_audio) c->ouvir_mic = audio::ler_ouvir_microfone(*s.audio, *s.politica_audio);
       c->alterado = true;
-    } else if (tipo == 102) {
+    } else if (tipo == numero(TipoEscolha::fonte)) {
       // The font name is stored as text, never parsed as JSON.
       if (ctx.definir_ajuste) ctx.definir_ajuste(*c, "l:fonte", json::Valor(valor));
       c->alterado = true;
       reiniciar_widget = true;
-    } else if (tipo > 102) {
+    } else if (tipo > numero(TipoEscolha::fonte)) {
       c->alterado = true;
     }
   }
@@ -159,7 +163,7 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
 
   auto editor = std::make_shared<TemporizadorUi>();
   raiz.ao_abrir_canal([ctx, r, editor](int indice) {
-    r->definir_pagina(1);
+    r->definir_pagina(ui::numero(ui::Pagina::apps));
     marcar_alterado(*ctx);
     rodar_passo(*ctx);
     if (indice < 0 || indice >= static_cast<int>(controlador::canais_fixos)) return;
@@ -221,22 +225,13 @@ void conectar_paineis(janela::Raiz& raiz, ContextoUi&) {
   raiz.ao_acao_notificacao([vida, r](const std::string& id) {
     adiar(vida, [r, id] {
       r->definir_notificacoes_abertas(false);
-      int pagina = -1;
-      if (id == "inicio")
-        pagina = 0;
-      else if (id == "apps")
-        pagina = 1;
-      else if (id == "mic")
-        pagina = 2;
-      else if (id == "eq")
-        pagina = 3;
-      else if (id == "ajustes")
-        pagina = 4;
-      else if (id == "atualizar") {
+      // "atualizar" opens the settings on the tab that shows the update.
+      std::optional<ui::Pagina> pagina = ui::pagina_da_chave(id);
+      if (id == "atualizar") {
         r->definir_aba_ajustes(0);
-        pagina = 4;
+        pagina = ui::Pagina::ajustes;
       }
-      if (pagina >= 0) r->navegar(pagina);
+      if (pagina) r->navegar(ui::numero(*pagina));
     });
   });
   raiz.ao_fechar_notificacoes([vida, r] { adiar(vida, [r] { r->definir_notificacoes_abertas(false); }); });

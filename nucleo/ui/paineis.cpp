@@ -13,9 +13,7 @@ constexpr double passo_escolha = 28;
 constexpr double alca_minima = 30;
 constexpr double lista_notificacoes = 560;
 constexpr double passo_notificacoes = 30;
-constexpr int primeiro_dispositivo = 100;
-
-bool lista_de_canal(int tipo) { return tipo < primeiro_dispositivo; }
+bool lista_de_canal(int tipo) { return tipo < primeira_lista; }
 }  // namespace
 
 janela::Retangulo colocar_escolha(int tipo, const janela::Retangulo& ancora, double altura_itens, double largura_janela,

@@ -6,6 +6,14 @@
 
 namespace ui::paineis {
 
+// What the choice list is open for (the markup's `tipo_escolha`): below
+// `primeira_lista` a channel's index (0..3 the fixed channels, 4 + i extra
+// channel i), else one of these lists; `escolha_fechada` while it is closed.
+enum class TipoEscolha : int { saida = 100, microfone = 101, fonte = 102 };
+constexpr int numero(TipoEscolha t) { return static_cast<int>(t); }
+inline constexpr int primeira_lista = numero(TipoEscolha::saida);
+inline constexpr int escolha_fechada = -1;
+
 // The choice list of kind `tipo` for an anchor (window coordinates) and rows
 // totalling `altura_itens`, fully open. Kinds 100 and up take the anchor's
 // width; channel lists are at least 250 wide. Kinds below 2 and from 100 align

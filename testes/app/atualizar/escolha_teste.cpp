@@ -7,6 +7,7 @@
 #include "app/vinculo/escolha.h"
 #include "app/vinculo/tratadores.h"
 #include "nucleo/controlador/canais.h"
+#include "nucleo/ui/paineis.h"
 #include "testes/app/atualizar/apoio_tela.h"
 
 namespace {
@@ -141,7 +142,7 @@ TEST_F(Escolha, EscolhaFeitaPorTipo) {
   virar_o_laco();
   EXPECT_EQ(raiz.tipo_escolha(), -1);
 
-  raiz.escolher_item(app::vinculo::escolha_fonte, "Georgia");
+  raiz.escolher_item(numero(ui::paineis::TipoEscolha::fonte), "Georgia");
   ASSERT_EQ(ajustes.size(), 1u);
   EXPECT_EQ(ajustes[0].first, "l:fonte");
   EXPECT_EQ(ajustes[0].second, json::Valor("Georgia"));
@@ -153,7 +154,7 @@ TEST_F(Escolha, DispositivoRecusadoViraMensagemDeErro) {
     c.alterado = false;
     c.fila_ui.clear();
   });
-  raiz.escolher_item(app::vinculo::escolha_saida, "{nao-existe}");
+  raiz.escolher_item(numero(ui::paineis::TipoEscolha::saida), "{nao-existe}");
   com_controlador([](controlador::Controlador& c) {
     EXPECT_TRUE(c.alterado);
     ASSERT_EQ(c.fila_ui.size(), 1u);
@@ -161,7 +162,8 @@ TEST_F(Escolha, DispositivoRecusadoViraMensagemDeErro) {
     EXPECT_EQ(c.fila_ui[0].texto, "Não consegui trocar o dispositivo de áudio.");
     c.fila_ui.clear();
   });
-  raiz.escolher_item(app::vinculo::escolha_saida, "{0.0.0.00000000}.{8a2d4e6f-1b3c-4d5e-8f70-91a2b3c4d5e6}");
+  raiz.escolher_item(numero(ui::paineis::TipoEscolha::saida),
+                     "{0.0.0.00000000}.{8a2d4e6f-1b3c-4d5e-8f70-91a2b3c4d5e6}");
   com_controlador([](controlador::Controlador& c) { EXPECT_TRUE(c.fila_ui.empty()); });
   EXPECT_EQ(maquina.maquina().audio().padrao(plataforma::Fluxo::saida, plataforma::Papel::console),
             "{0.0.0.00000000}.{8a2d4e6f-1b3c-4d5e-8f70-91a2b3c4d5e6}");

@@ -1,8 +1,7 @@
 #pragma once
 // What the setting handlers need of the View mode, the volume overlay, the
-// choice-list panel, the shell and the keyboard, held as callables so that
-// the handlers build and are tested alone. Each may be left empty: the step
-// that uses it is then skipped.
+// choice-list panel, the shell and the keyboard. Start-up gives the real
+// ones; tests give stand-ins, and an empty one skips the step that uses it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,7 +27,7 @@ struct EntradaSeletor {
   friend bool operator==(const EntradaSeletor&, const EntradaSeletor&) = default;
 };
 
-struct GanchosAjustes {
+struct ServicosAjustes {
   std::function<bool()> modo_view_aberto;
   // modo_view::recarregar_config when the View-mode window is open and its
   // state cell is free.
