@@ -45,11 +45,11 @@ void BM_TiqueOitoCanais(benchmark::State& estado) {
     // Each pot sweeps slowly, so that it stays engaged and writes every tick.
     const uint32_t v = 30 + (passo++ % 60);
     for (uint32_t p = 0; p < 4; ++p)
-      c.envio_midi.enviar(controlador::EventoMidi::de_mensagem(0xB0 | ((20 + p) << 8) | (v << 16)));
+      c.enlace_midi.envio_midi.enviar(controlador::EventoMidi::de_mensagem(0xB0 | ((20 + p) << 8) | (v << 16)));
     while (auto item = enc.de_dispositivo.tentar_receber()) enc.para_fila.enviar(*item);
     for (std::size_t e = 0; e < 4; ++e) controlador::volume_extra_de_pot(c, e, static_cast<int64_t>(v));
     controlador::tique(c);
-    benchmark::DoNotOptimize(c.valores.data());
+    benchmark::DoNotOptimize(c.pots.data());
   }
 }
 BENCHMARK(BM_TiqueOitoCanais);

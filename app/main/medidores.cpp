@@ -63,7 +63,7 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
   std::vector<Canal> canais;
   bool foco = false;
   for (std::size_t k = 0; k < controlador::canais_fixos; ++k) {
-    canais.push_back({controlador::alvo_canal(c, k), controlador::canal_mudo(c, k), c.valores[k]});
+    canais.push_back({controlador::alvo_canal(c, k), controlador::canal_mudo(c, k), c.pots[k].valor});
     foco = foco || canais.back().alvo == "foco";
   }
   const auto extras = config::canais_extras(c.config);

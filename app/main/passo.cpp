@@ -122,8 +122,8 @@ void passo_principal(ContextoPasso& ctx) {
     const double escala = ui.fator_escala();
     if (auto fixo = std::exchange(c->pedido_mostrador.fixo, std::nullopt); fixo && *fixo < controlador::canais_fixos) {
       const std::string alvo = ctx.entradas.alvo_canal ? ctx.entradas.alvo_canal(*c, *fixo) : std::string("nenhum");
-      const bool mudo = ctx.entradas.canal_mudo ? ctx.entradas.canal_mudo(*c, *fixo) : c->mudos[*fixo];
-      ui.disparar_mostrador(*c, alvo, c->valores[*fixo], mudo, escala);
+      const bool mudo = ctx.entradas.canal_mudo ? ctx.entradas.canal_mudo(*c, *fixo) : c->pots[*fixo].mudo;
+      ui.disparar_mostrador(*c, alvo, c->pots[*fixo].valor, mudo, escala);
     }
     if (auto extra = std::exchange(c->pedido_mostrador.extra, std::nullopt))
       ui.disparar_mostrador(*c, extra->alvo, extra->valor, extra->mudo, escala);

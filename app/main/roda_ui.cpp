@@ -32,7 +32,7 @@ void volume_pela_roda(ContextoRoda& ctx, int32_t indice, float delta) {
       const auto vm = audio::ler_volume_endpoint(c->motor.vol_entrada);
       if (vm.mudo != audio::mudo_desconhecido) atual = vm.volume;
     } else if (static_cast<std::size_t>(indice) < controlador::canais_fixos) {
-      atual = c->valores[static_cast<std::size_t>(indice)];
+      atual = c->pots[static_cast<std::size_t>(indice)].valor;
     } else {
       atual = controlador::volume_extra(*c, static_cast<std::size_t>(indice) - controlador::canais_fixos);
     }

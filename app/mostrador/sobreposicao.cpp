@@ -106,7 +106,7 @@ void mostrar(ContextoMostrador& ctx, const EstadoMostrador& estado, const Estilo
 
 void disparar(ContextoMostrador& ctx, controlador::Controlador& c, const std::string& alvo, bool tem_valor,
               int32_t valor, bool mudo, float escala) {
-  if (!ctx.janela || !deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, alvo)) return;
+  if (!ctx.janela || !deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, alvo)) return;
   mostrar(ctx, estado(c.sistema, c.config, c.motor, alvo, tem_valor, valor, mudo, escala), estilo(c.config));
 }
 

@@ -155,7 +155,7 @@ void previa_mostrador(ContextoUi& ctx) {
   auto t = ctx.tela->emprestar_mut();
   std::string alvo = controlador::alvo_canal(*c, 0);
   if (alvo == "nenhum") alvo = "master";
-  const int32_t valor = c->posicoes_pot[0].value_or(83);
+  const int32_t valor = c->pots[0].posicao.value_or(83);
   ctx.ajustes.previa_mostrador(*c, *t, alvo, valor, escala);
 }
 

@@ -126,7 +126,7 @@ void atualizar_tela(EstadoTela& tela, controlador::Controlador& c) {
 
   const int pagina = raiz.pagina();
 
-  const auto modelo = midi::modelo_controle(*c.conexao_midi, c.ponte);
+  const auto modelo = midi::modelo_controle(*c.enlace_midi.conexao_midi, c.ponte);
   raiz.definir_controle_conectado(modelo.has_value());
   raiz.definir_status_controle(modelo ? *modelo + " conectado" : std::string("Procurando o controle\u2026"));
 

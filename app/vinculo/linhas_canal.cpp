@@ -133,7 +133,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
     const auto* v = json::membro(c.config, "vu");
     return !v || json::verdadeiro(v);
   }();
-  const bool midi_conectado = midi::conectado(*c.conexao_midi);
+  const bool midi_conectado = midi::conectado(*c.enlace_midi.conexao_midi);
   const uint32_t limite = tela.edicao_inicio.limite_nome ? tela.edicao_inicio.limite_nome : limite_nome_padrao;
   auto& relogio = *c.sistema.relogio;
 
@@ -148,9 +148,9 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       alvo = controlador::alvo_canal(c, i);
       std::tie(disponivel, status) = controlador::status_canal(c, i);
       l.titulo_canal = fmt::format("PRAVEX {}", i + 1);
-      valor = c.valores[i];
+      valor = c.pots[i].valor;
       mudo = controlador::canal_mudo(c, i);
-      if (midi_conectado && !c.pot_engatado[i]) marcador = c.posicoes_pot[i];
+      if (midi_conectado && !c.pots[i].engatado) marcador = c.pots[i].posicao;
     } else {
       const std::size_t k = i - controlador::canais_fixos;
       alvo = extras[k].first;

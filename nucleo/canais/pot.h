@@ -5,15 +5,20 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace canais {
 
-// One fixed channel's fields of the controller.
+// One fixed channel's state in the controller.
 struct Pot {
   std::optional<int32_t> valor;    // the channel's value 0..127
-  std::optional<int32_t> posicao;  // the pot's last position 0..127
+  std::optional<int32_t> posicao;  // the pot's last position 0..127 (127 minus the MIDI value)
   double bloqueio = 0.0;           // monotonic seconds before which it may not engage
   bool engatado = false;
+  bool mudo = false;
+  // When the channel's target is "foco" and it is muted: the application the
+  // mute reached, so that unmuting reaches that one.
+  std::optional<std::string> foco_mudo{};
 };
 
 struct MovimentoPot {

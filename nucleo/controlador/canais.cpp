@@ -53,26 +53,11 @@ std::size_t numero_extras(const Controlador& c) {
   return extras && extras->is_array() ? extras->size() : 0;
 }
 
-canais::Pot pot(const Controlador& c, std::size_t i) {
-  return {c.valores[i], c.posicoes_pot[i], c.bloqueio_pot[i], c.pot_engatado[i]};
-}
-
-void guardar_pot(Controlador& c, std::size_t i, const canais::Pot& p) {
-  c.valores[i] = p.valor;
-  c.posicoes_pot[i] = p.posicao;
-  c.bloqueio_pot[i] = p.bloqueio;
-  c.pot_engatado[i] = p.engatado;
-}
-
-void atualizar_sincronia_pot(Controlador& c, std::size_t i) {
-  auto p = pot(c, i);
-  canais::atualizar_sincronia_pot(p);
-  c.pot_engatado[i] = p.engatado;
-}
+void atualizar_sincronia_pot(Controlador& c, std::size_t i) { canais::atualizar_sincronia_pot(c.pots[i]); }
 
 void definir_pot(Controlador& c, std::size_t i, int64_t valor, double t) {
-  c.valores[i] = limitar_127(valor);
-  c.bloqueio_pot[i] = t + bloqueio_apos_mudanca_s;
+  c.pots[i].valor = limitar_127(valor);
+  c.pots[i].bloqueio = t + bloqueio_apos_mudanca_s;
   atualizar_sincronia_pot(c, i);
   c.aplicar.insert(i);
 }
@@ -97,14 +82,14 @@ void sincronizar_mic(Controlador& c) {
   const auto v = audio::ler_volume_alvo(c.motor, "mic");
   if (!v) return;
   for (std::size_t i = 0; i < canais_fixos; ++i) {
-    if (alvo_canal(c, i) != "mic" || c.valores[i] == *v) continue;
-    c.valores[i] = *v;
+    if (alvo_canal(c, i) != "mic" || c.pots[i].valor == *v) continue;
+    c.pots[i].valor = *v;
     atualizar_sincronia_pot(c, i);
   }
 }
 
 void definir_alvo_canal(Controlador& c, std::size_t i, const std::string& alvo) {
-  if (c.mudos[i]) alternar_mudo_canal(c, i, false);
+  if (c.pots[i].mudo) alternar_mudo_canal(c, i, false);
   auto& canais = c.config["canais"];
   if (!canais.is_array()) canais = json::Valor::array();
   while (canais.size() <= i) canais.push_back("nenhum");
@@ -113,11 +98,11 @@ void definir_alvo_canal(Controlador& c, std::size_t i, const std::string& alvo) 
   audio::atualizar_sessoes(c.motor);
   if (alvo != "foco" && alvo != "nenhum") {
     if (auto v = audio::ler_volume_alvo(c.motor, alvo)) {
-      c.valores[i] = *v;
+      c.pots[i].valor = *v;
       atualizar_sincronia_pot(c, i);
     }
   }
-  if (c.valores[i]) c.aplicar.insert(i);
+  if (c.pots[i].valor) c.aplicar.insert(i);
   c.alterado = true;
 }
 
@@ -165,7 +150,7 @@ void mover_canal(Controlador& c, std::size_t de, std::size_t para) {
     return p < canais_fixos ? alvo_canal(c, p) : alvo_extra(c, p - canais_fixos);
   };
   const auto mudo_pos = [&](std::size_t p) {
-    return p < canais_fixos ? c.mudos[p] : config::extra_mudo(c.config, p - canais_fixos);
+    return p < canais_fixos ? c.pots[p].mudo : config::extra_mudo(c.config, p - canais_fixos);
   };
   const auto alternar_pos = [&](std::size_t p) {
     if (p < canais_fixos)
@@ -203,8 +188,9 @@ void atualizar_volumes(Controlador& c) {
     if (alvo == "foco" || alvo == "nenhum" || c.aplicar.contains(i)) continue;
     const auto v = audio::ler_volume_alvo(c.motor, alvo);
     if (!v) continue;
-    if (c.valores[i] && std::abs(*c.valores[i] - *v) >= passos_para_anotar) mudancas.push_back({i, *c.valores[i], *v});
-    c.valores[i] = *v;
+    if (c.pots[i].valor && std::abs(*c.pots[i].valor - *v) >= passos_para_anotar)
+      mudancas.push_back({i, *c.pots[i].valor, *v});
+    c.pots[i].valor = *v;
     atualizar_sincronia_pot(c, i);
   }
   const auto pct = [](int32_t v) { return numeros::arredondar_para<int64_t>(v * 100.0 / 127.0); };

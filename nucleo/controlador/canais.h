@@ -19,9 +19,6 @@ std::string alvo_canal(const Controlador& c, std::size_t i);
 std::string alvo_extra(const Controlador& c, std::size_t e);
 std::size_t numero_extras(const Controlador& c);
 
-// The soft take-over record of fixed channel i, and writing it back.
-canais::Pot pot(const Controlador& c, std::size_t i);
-void guardar_pot(Controlador& c, std::size_t i, const canais::Pot& p);
 void atualizar_sincronia_pot(Controlador& c, std::size_t i);
 
 // Value clamped to 0..127; the pot may not take the channel over before

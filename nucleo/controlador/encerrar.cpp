@@ -23,12 +23,12 @@ void encerrar(Controlador& c) {
   desligar_ouvir_microfone(c);
   encerrar_macros_e_atalhos(c);
   for (std::size_t i = 0; i < canais_fixos; ++i)
-    if (c.mudos[i]) alternar_mudo_canal(c, i, false);
+    if (c.pots[i].mudo) alternar_mudo_canal(c, i, false);
   for (std::size_t e = 0; e < numero_extras(c); ++e)
     if (config::extra_mudo(c.config, e)) alternar_mudo_extra(c, e, false);
   // The ports leave the shared record first, so that no MIDI thread uses
   // them while they close.
-  auto portas = midi::tomar_portas(*c.conexao_midi);
+  auto portas = midi::tomar_portas(*c.enlace_midi.conexao_midi);
   c.acoes.fechar_portas(std::move(portas.entrada), std::move(portas.saida));
   if (std::any_of(c.tarefas.begin(), c.tarefas.end(), [](const Tarefa& t) { return t.tipo == TipoTarefa::aplicar_eq; }))
     aplicar_eq(c);

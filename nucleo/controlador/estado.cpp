@@ -42,12 +42,12 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   if (c.sistema.audio && c.sistema.politica_audio)
     c.ouvir_mic = audio::ler_ouvir_microfone(*c.sistema.audio, *c.sistema.politica_audio);
   if (const auto* d = json::membro(c.config, "dispositivo"); d && d->is_string())
-    c.dispositivo_midi = d->get<std::string>();
+    c.enlace_midi.dispositivo_midi = d->get<std::string>();
   // The mutes the previous run left behind, taken out of the map: only a list
   // of exactly four entries counts.
   if (auto it = c.config.find("mudo_reinicio"); it != c.config.end()) {
     if (it->is_array() && it->size() == canais_fixos)
-      for (std::size_t i = 0; i < canais_fixos; ++i) c.mudos[i] = json::verdadeiro((*it)[i]);
+      for (std::size_t i = 0; i < canais_fixos; ++i) c.pots[i].mudo = json::verdadeiro((*it)[i]);
     c.config.erase(it);
   }
 
@@ -57,11 +57,11 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   c.notificador.acordar = std::make_shared<const std::function<void()>>(std::move(acordar));
 
   auto [tx_dispositivo, rx_dispositivo] = comum::canal<EventoMidi>();
-  c.envio_midi_callback = std::make_shared<comum::Emissor<EventoMidi>>(tx_dispositivo);
-  c.envio_midi = std::move(tx_dispositivo);
+  c.enlace_midi.envio_midi_callback = std::make_shared<comum::Emissor<EventoMidi>>(tx_dispositivo);
+  c.enlace_midi.envio_midi = std::move(tx_dispositivo);
   m.encaminhador_midi.de_dispositivo = std::move(rx_dispositivo);
   auto [tx_fila, rx_fila] = comum::canal<EventoMidi>();
-  c.fila_midi = std::move(rx_fila);
+  c.enlace_midi.fila_midi = std::move(rx_fila);
   m.encaminhador_midi.para_fila = std::move(tx_fila);
 
   const auto* confiaveis = json::membro(c.config, "mobile_confiaveis");
@@ -74,16 +74,17 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   c.display_usb.notificar_status = [n = c.notificador] { notificar(n, evento::StatusDisplay{}); };
 
   auto& a = c.acoes;
-  a.enviar_ping = [](Controlador& k) { midi::enviar_ping(*k.conexao_midi); };
-  a.reconectar = [](Controlador& k) { midi::reconectar(*k.conexao_midi); };
+  a.enviar_ping = [](Controlador& k) { midi::enviar_ping(*k.enlace_midi.conexao_midi); };
+  a.reconectar = [](Controlador& k) { midi::reconectar(*k.enlace_midi.conexao_midi); };
   a.fechar_portas = [](std::shared_ptr<plataforma::EntradaMidi> e, std::shared_ptr<plataforma::SaidaMidi> s) {
     midi::fechar_portas(e, s);
   };
   a.iniciar_thread_midi = [](Controlador& k) {
-    return midi::iniciar_thread_dispositivo(k.sistema, k.envio_midi, k.dispositivo_midi, k.despertar_midi,
-                                            k.conexao_midi, k.envio_midi_callback);
+    return midi::iniciar_thread_dispositivo(k.sistema, k.enlace_midi.envio_midi, k.enlace_midi.dispositivo_midi,
+                                            k.enlace_midi.despertar_midi, k.enlace_midi.conexao_midi,
+                                            k.enlace_midi.envio_midi_callback);
   };
-  a.modelo_controle = [](Controlador& k) { return midi::modelo_controle(*k.conexao_midi, k.ponte); };
+  a.modelo_controle = [](Controlador& k) { return midi::modelo_controle(*k.enlace_midi.conexao_midi, k.ponte); };
   a.verificar_atualizacao = [](Controlador& k, bool manual) { verificar_atualizacao(k, manual); };
   a.pasta_instalacao = [](Controlador& k) -> std::optional<LocalInstalacao> {
     if (!k.sistema.registro) return std::nullopt;

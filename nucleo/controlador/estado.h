@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nucleo/audio/motor.h"
+#include "nucleo/canais/pot.h"
 #include "nucleo/capa/respostas.h"
 #include "nucleo/comum/canal.h"
 #include "nucleo/config/configuracao.h"
@@ -23,8 +24,8 @@
 #include "nucleo/display/estado.h"
 #include "nucleo/equalizador/apo.h"
 #include "nucleo/macros/execucao.h"
-#include "nucleo/midi/conexao.h"
 #include "nucleo/midi/encaminhador.h"
+#include "nucleo/midi/enlace.h"
 #include "nucleo/midia/estado.h"
 #include "nucleo/mobile/ponte.h"
 #include "nucleo/plataforma/relogio.h"
@@ -134,12 +135,7 @@ struct Controlador {
   AcoesExternas acoes;
 
   // The four fixed channels.
-  std::array<std::optional<int32_t>, canais_fixos> valores{};       // 0..127
-  std::array<std::optional<int32_t>, canais_fixos> posicoes_pot{};  // 127 minus the MIDI value
-  std::array<double, canais_fixos> bloqueio_pot{};
-  std::array<bool, canais_fixos> pot_engatado{};
-  std::array<bool, canais_fixos> mudos{};
-  std::array<std::optional<std::string>, canais_fixos> foco_mudo{};
+  std::array<canais::Pot, canais_fixos> pots{};
   std::set<std::size_t> aplicar;
 
   // Extra channels, overlay and meters.
@@ -161,21 +157,7 @@ struct Controlador {
   std::shared_ptr<std::function<std::optional<std::vector<double>>(std::size_t)>> fonte_barras;
 
   // MIDI controller link.
-  std::shared_ptr<midi::ConexaoMidi> conexao_midi = std::make_shared<midi::ConexaoMidi>();
-  std::shared_ptr<midi::DespertarMidi> despertar_midi = std::make_shared<midi::DespertarMidi>();
-  comum::Emissor<EventoMidi> envio_midi;
-  std::shared_ptr<comum::Emissor<EventoMidi>> envio_midi_callback;  // the input callback's context
-  std::string dispositivo_midi;
-  bool thread_midi_iniciada = false;
-  comum::Receptor<EventoMidi> fila_midi;
-  std::optional<double> sonda_midi;
-  bool controle_presente = false;
-  bool midi_vivo = false;
-  bool aguardando_primeiro_dado = false;
-  double silencio_mostrador_ate = 0;  // wall clock
-  double ultimo_dado_midi = 0;
-  double prazo_primeiro_dado = 0;
-  double bloqueio_pots_ate = 0;
+  midi::EnlaceMidi enlace_midi;
 
   // Channels to other threads.
   comum::Receptor<EventoControlador> eventos;

@@ -88,7 +88,7 @@ void executar_volume(Controlador& c, const Valor& params) {
     if (acao == "mutar") {
       if (!canal_mudo(c, i)) alternar_mudo_canal(c, i, false);
     } else if (acao == "definir" || acao == "aumentar" || acao == "diminuir") {
-      definir_pot(c, i, macros::valor_canal(acao, valor, c.valores[i]), agora_mono(*c.sistema.relogio));
+      definir_pot(c, i, macros::valor_canal(acao, valor, c.pots[i].valor), agora_mono(*c.sistema.relogio));
       c.alterado = true;
     } else if (acao == "alternar_mudo") {
       alternar_mudo_canal(c, i, false);

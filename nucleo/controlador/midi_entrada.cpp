@@ -26,13 +26,11 @@ constexpr uint8_t primeiro_pot = 20, primeiro_botao = 24;
 constexpr uint8_t botao_pressionado = 64;
 
 void mover(Controlador& c, std::size_t p, int32_t v, double t) {
-  auto estado = pot(c, p);
   const auto alvo = alvo_canal(c, p);
-  const auto r = canais::mover_pot(estado, v, t, [&]() -> std::optional<int> {
+  const auto r = canais::mover_pot(c.pots[p], v, t, [&]() -> std::optional<int> {
     if (alvo == "foco" || alvo == "nenhum") return std::nullopt;
     return audio::ler_volume_alvo(c.motor, alvo);
   });
-  guardar_pot(c, p, estado);
   if (r.mostrar) c.pedido_mostrador.fixo = p;
   if (r.aplicar) c.aplicar.insert(p);
 }
@@ -40,35 +38,35 @@ void mover(Controlador& c, std::size_t p, int32_t v, double t) {
 }  // namespace
 
 void midi_conectado(Controlador& c) {
-  c.silencio_mostrador_ate = agora_relogio(*c.sistema.relogio) + silencio_conexao_s;
-  c.sonda_midi.reset();
-  c.midi_vivo = false;
-  c.aguardando_primeiro_dado = true;
-  c.prazo_primeiro_dado = agora_mono(*c.sistema.relogio) + prazo_primeiro_dado_s;
+  c.enlace_midi.silencio_mostrador_ate = agora_relogio(*c.sistema.relogio) + silencio_conexao_s;
+  c.enlace_midi.sonda_midi.reset();
+  c.enlace_midi.midi_vivo = false;
+  c.enlace_midi.aguardando_primeiro_dado = true;
+  c.enlace_midi.prazo_primeiro_dado = agora_mono(*c.sistema.relogio) + prazo_primeiro_dado_s;
   c.acoes.enviar_ping(c);
   remover_alerta(c, "desconectado");
-  c.controle_presente = true;
+  c.enlace_midi.controle_presente = true;
   c.alterado = true;
 }
 
 void dados_midi(Controlador& c, uint8_t status, uint8_t dado1, uint8_t dado2) {
   const double t = agora_mono(*c.sistema.relogio);
-  c.ultimo_dado_midi = t;
-  if (c.aguardando_primeiro_dado) {
-    c.aguardando_primeiro_dado = false;
-    c.midi_vivo = t < c.prazo_primeiro_dado;
+  c.enlace_midi.ultimo_dado_midi = t;
+  if (c.enlace_midi.aguardando_primeiro_dado) {
+    c.enlace_midi.aguardando_primeiro_dado = false;
+    c.enlace_midi.midi_vivo = t < c.enlace_midi.prazo_primeiro_dado;
   }
-  if (c.sonda_midi) {
-    c.sonda_midi.reset();
-    c.midi_vivo = true;
-    c.bloqueio_pots_ate = t + bloqueio_apos_sonda_s;
+  if (c.enlace_midi.sonda_midi) {
+    c.enlace_midi.sonda_midi.reset();
+    c.enlace_midi.midi_vivo = true;
+    c.enlace_midi.bloqueio_pots_ate = t + bloqueio_apos_sonda_s;
   }
   if ((status & 0xF0) == 0xB0) {
     if (dado1 >= primeiro_pot && dado1 < primeiro_pot + canais_fixos) {
       const std::size_t p = dado1 - primeiro_pot;
       const int32_t v = 127 - static_cast<int32_t>(dado2);
-      if (t < c.bloqueio_pots_ate)
-        c.posicoes_pot[p] = v;
+      if (t < c.enlace_midi.bloqueio_pots_ate)
+        c.pots[p].posicao = v;
       else
         mover(c, p, v, t);
     } else if (dado1 >= primeiro_botao && dado1 < primeiro_botao + canais_fixos && dado2 >= botao_pressionado) {
@@ -85,48 +83,48 @@ void dados_midi(Controlador& c, uint8_t status, uint8_t dado1, uint8_t dado2) {
 }
 
 void sondar_midi(Controlador& c) {
-  if (!midi::conectado(*c.conexao_midi)) return;
+  if (!midi::conectado(*c.enlace_midi.conexao_midi)) return;
   const double t = agora_mono(*c.sistema.relogio);
-  if (c.sonda_midi) {
-    if (t - *c.sonda_midi > sonda_sem_resposta_s) {
-      c.sonda_midi.reset();
-      if (c.midi_vivo) {
+  if (c.enlace_midi.sonda_midi) {
+    if (t - *c.enlace_midi.sonda_midi > sonda_sem_resposta_s) {
+      c.enlace_midi.sonda_midi.reset();
+      if (c.enlace_midi.midi_vivo) {
         erros::anotar(c.sistema, "[midi] PRAVEX SOLO sem resposta: reconectando");
         c.acoes.reconectar(c);
       }
     }
-  } else if (c.midi_vivo && t - c.ultimo_dado_midi > silencio_ate_sonda_s) {
+  } else if (c.enlace_midi.midi_vivo && t - c.enlace_midi.ultimo_dado_midi > silencio_ate_sonda_s) {
     c.acoes.enviar_ping(c);
-    c.sonda_midi = t;
+    c.enlace_midi.sonda_midi = t;
   }
 }
 
 void acordar_thread_midi(Controlador& c) {
-  midi::despertar(*c.despertar_midi);
-  if (!c.thread_midi_iniciada) {
-    c.thread_midi_iniciada = true;
+  midi::despertar(*c.enlace_midi.despertar_midi);
+  if (!c.enlace_midi.thread_midi_iniciada) {
+    c.enlace_midi.thread_midi_iniciada = true;
     (void)c.acoes.iniciar_thread_midi(c);
   }
 }
 
 void presenca_midi(Controlador& c) {
-  const bool presente = midi::conectado(*c.conexao_midi);
+  const bool presente = midi::conectado(*c.enlace_midi.conexao_midi);
   if (presente) {
-    if (!c.controle_presente) {
+    if (!c.enlace_midi.controle_presente) {
       const auto antes = c.alertas.size();
       remover_alerta(c, "desconectado");
       if (c.alertas.size() != antes) c.alterado = true;
     }
   } else {
     for (std::size_t i = 0; i < canais_fixos; ++i) {
-      c.posicoes_pot[i].reset();
-      c.pot_engatado[i] = false;
+      c.pots[i].posicao.reset();
+      c.pots[i].engatado = false;
     }
-    if (c.controle_presente)
+    if (c.enlace_midi.controle_presente)
       adicionar_alerta(c, "desconectado", "alerta", "Controle PRAVEX desconectado",
                        "Confira o cabo USB. Ele reconecta sozinho quando for ligado de novo.");
   }
-  c.controle_presente = presente;
+  c.enlace_midi.controle_presente = presente;
 }
 
 }  // namespace controlador

@@ -70,41 +70,41 @@ void alternar_mudo_canal(Controlador& c, std::size_t i, bool permitido) {
   const auto t = alvo_canal(c, i);
   if (t == "nenhum") return;
   if (t == "mic") {
-    if (!c.mudos[i] && !mic_mudo(c)) {
-      c.mudos[i] = true;
+    if (!c.pots[i].mudo && !mic_mudo(c)) {
+      c.pots[i].mudo = true;
       bipe(c, permitido, true);
       audio::definir_mudo_alvo(c.motor, "mic", true, std::nullopt);
-      c.foco_mudo[i].reset();
-    } else if (!c.mudos[i]) {
+      c.pots[i].foco_mudo.reset();
+    } else if (!c.pots[i].mudo) {
       // Muted from elsewhere: the toggle unmutes it and the channel stays clear.
       audio::definir_mudo_alvo(c.motor, "mic", false, std::nullopt);
       bipe(c, permitido, false);
     } else {
       audio::definir_mudo_alvo(c.motor, "mic", false, std::nullopt);
-      c.foco_mudo[i].reset();
-      c.mudos[i] = false;
+      c.pots[i].foco_mudo.reset();
+      c.pots[i].mudo = false;
       bipe(c, permitido, false);
     }
-  } else if (!c.mudos[i]) {
-    c.mudos[i] = true;
+  } else if (!c.pots[i].mudo) {
+    c.pots[i].mudo = true;
     const bool tocou = bipe(c, permitido, true);
     if (tocou && t == "master") {
       agendar(c, atraso_mudo_master_ms, TipoTarefa::mudo_master, static_cast<uint32_t>(i));
     } else {
       auto mudou = audio::definir_mudo_alvo(c.motor, t, true, std::nullopt);
-      c.foco_mudo[i] = t == "foco" ? std::move(mudou) : std::nullopt;
+      c.pots[i].foco_mudo = t == "foco" ? std::move(mudou) : std::nullopt;
     }
   } else {
-    audio::definir_mudo_alvo(c.motor, t, false, t == "foco" ? c.foco_mudo[i] : std::nullopt);
-    c.foco_mudo[i].reset();
-    c.mudos[i] = false;
+    audio::definir_mudo_alvo(c.motor, t, false, t == "foco" ? c.pots[i].foco_mudo : std::nullopt);
+    c.pots[i].foco_mudo.reset();
+    c.pots[i].mudo = false;
     bipe(c, permitido, false);
   }
   c.alterado = true;
 }
 
 bool canal_mudo(const Controlador& c, std::size_t i) {
-  return c.mudos[i] || (alvo_canal(c, i) == "mic" && mic_mudo(c));
+  return c.pots[i].mudo || (alvo_canal(c, i) == "mic" && mic_mudo(c));
 }
 
 void alternar_mudo_extra(Controlador& c, std::size_t e, bool permitido) {
@@ -142,7 +142,7 @@ void alternar_mudo_mic(Controlador& c) {
   bipe(c, true, novo);
   if (!novo)
     for (std::size_t i = 0; i < canais_fixos; ++i)
-      if (alvo_canal(c, i) == "mic") c.mudos[i] = false;
+      if (alvo_canal(c, i) == "mic") c.pots[i].mudo = false;
   sincronizar_mic(c);
   c.alterado = true;
 }

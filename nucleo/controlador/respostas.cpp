@@ -86,11 +86,12 @@ json::Valor canal_fixo(Controlador& c, std::size_t i) {
           {"titulo", fmt::format("PRAVEX {}", i + 1)},
           {"alvo", alvo},
           {"nome", nome_alvo(c, alvo)},
-          {"valor", valor_percentual(c.valores[i])},
+          {"valor", valor_percentual(c.pots[i].valor)},
           {"mudo", mudo},
           {"ativo", ativo},
           {"estado", estado},
-          {"nivel", numero_ou_nulo(volume_exibido(c, alvo, c.valores[i].has_value(), c.valores[i].value_or(0), mudo))}};
+          {"nivel",
+           numero_ou_nulo(volume_exibido(c, alvo, c.pots[i].valor.has_value(), c.pots[i].valor.value_or(0), mudo))}};
 }
 
 json::Valor canal_extra(Controlador& c, std::size_t e) {
@@ -257,9 +258,9 @@ std::pair<bool, std::string> status_canal(Controlador& c, std::size_t i) {
   const auto t = alvo_canal(c, i);
   if (t == "nenhum") return {false, "Sem aplicativo escolhido"};
   if (canal_mudo(c, i)) return {false, "Mudo — aperte para reativar"};
-  const auto& v = c.valores[i];
-  const auto& p = c.posicoes_pot[i];
-  if (v && p && !c.pot_engatado[i] && midi::conectado(*c.conexao_midi))
+  const auto& v = c.pots[i].valor;
+  const auto& p = c.pots[i].posicao;
+  if (v && p && !c.pots[i].engatado && midi::conectado(*c.enlace_midi.conexao_midi))
     return {audio::alvo_disponivel(c.motor, t),
             fmt::format("{} Gire até {}% para assumir", *p < *v ? "▲" : "▼", percentual(*v))};
   return status_comum(c, t);

@@ -23,7 +23,7 @@ constexpr uint64_t periodo_manutencao_ms = 2000;
 constexpr uint64_t periodo_verificacao_ms = 10'800'000;  // 3 h
 
 void mudo_master(Controlador& c, uint32_t i) {
-  if (i < canais_fixos && c.mudos[i] && alvo_canal(c, i) == "master")
+  if (i < canais_fixos && c.pots[i].mudo && alvo_canal(c, i) == "master")
     audio::definir_mudo_alvo(c.motor, "master", true, std::nullopt);
 }
 
@@ -120,7 +120,7 @@ void tique(Controlador& c) {
   c.tarefas = std::move(restantes);
   for (const auto& t : vencidas) executar_tarefa(c, t);
 
-  while (auto item = c.fila_midi.tentar_receber()) {
+  while (auto item = c.enlace_midi.fila_midi.tentar_receber()) {
     if (item->conectado())
       tratar_evento(c, evento::MidiConectado{});
     else
@@ -134,8 +134,8 @@ void tique(Controlador& c) {
   for (const auto i : aplicar) {
     if (i >= canais_fixos) continue;
     const auto alvo = alvo_canal(c, i);
-    if (alvo != "nenhum" && c.valores[i])
-      audio::definir_volume_alvo(c.motor, alvo, static_cast<float>(*c.valores[i]) / 127.0f, !c.mudos[i]);
+    if (alvo != "nenhum" && c.pots[i].valor)
+      audio::definir_volume_alvo(c.motor, alvo, static_cast<float>(*c.pots[i].valor) / 127.0f, !c.pots[i].mudo);
     c.alterado = true;
   }
 }
@@ -186,7 +186,7 @@ void manutencao(Controlador& c) {
   };
   for (std::size_t i = 0; i < canais_fixos; ++i) {
     const auto alvo = alvo_canal(c, i);
-    if (!c.mudos[i] || !reaberto(alvo)) continue;
+    if (!c.pots[i].mudo || !reaberto(alvo)) continue;
     audio::definir_mudo_alvo(c.motor, alvo, true, std::nullopt);
     anotar_volume(c, fmt::format("canal {}: {} reaberto, mudo reaplicado", i + 1, alvo.substr(4)));
   }

@@ -128,7 +128,7 @@ TEST_F(TratadoresAjustes, EfeitosDepoisDaMudanca) {
 
   feito.clear();
   c().config["canais"] = json::Valor::array({"mic", "master", "foco", "nenhum"});
-  c().posicoes_pot[0] = 12;
+  c().pots[0].posicao = 12;
   alterar("c:mostrador_estilo", "reto");
   EXPECT_EQ(feito, (std::vector<std::string>{"recarregar_modo_view", "mostrador mic 12", "passo"}));
 

@@ -115,10 +115,10 @@ class TelaTeste : public ::testing::Test {
   // Connects the MIDI input (port name `porta`) or disconnects it.
   void conectar_midi(bool sim, const std::string& porta = "PRAVEX SOLO") {
     com_controlador([&](controlador::Controlador& c) {
-      std::lock_guard g(c.conexao_midi->trava);
-      c.conexao_midi->conectado = sim;
-      c.conexao_midi->entrada = sim ? std::make_shared<EntradaParada>() : nullptr;
-      c.conexao_midi->nome_porta = sim ? porta : "";
+      std::lock_guard g(c.enlace_midi.conexao_midi->trava);
+      c.enlace_midi.conexao_midi->conectado = sim;
+      c.enlace_midi.conexao_midi->entrada = sim ? std::make_shared<EntradaParada>() : nullptr;
+      c.enlace_midi.conexao_midi->nome_porta = sim ? porta : "";
     });
   }
 

@@ -126,7 +126,9 @@ TEST(LinhasStatus, Divisao) {
 TEST_F(LinhasCanal, MarcasDoStatusEPercentual) {
   com_controlador([](controlador::Controlador& c) {
     c.config["canais"] = json::Valor{"app:spotify.exe", "app:steam.exe", "foco", "nenhum"};
-    c.valores = {127, 64, std::nullopt, std::nullopt};
+    c.pots[0].valor = 127;
+    c.pots[1].valor = 64;
+    c.pots[2].valor = c.pots[3].valor = std::nullopt;
   });
   const auto l = linhas();
   EXPECT_EQ(l[0].estado_som, 1);
@@ -144,9 +146,9 @@ TEST_F(LinhasCanal, MarcasDoStatusEPercentual) {
 TEST_F(LinhasCanal, MudoEDicaDeAssumirEmDuasLinhas) {
   com_controlador([](controlador::Controlador& c) {
     c.config["canais"] = json::Valor{"master", "master", "nenhum", "nenhum"};
-    c.mudos[0] = true;
-    c.valores[1] = 100;
-    c.posicoes_pot[1] = 20;
+    c.pots[0].mudo = true;
+    c.pots[1].valor = 100;
+    c.pots[1].posicao = 20;
   });
   conectar_midi(true);
   const auto l = linhas();

@@ -102,7 +102,7 @@ TEST_F(Aplicativos, KnobDeslizanteERodaMudamOVolumeDoAlvo) {
   // The knob's top is the middle of its 270° scale.
   teste::clicar(w(), volume(0, 0, -50));
   esperar(0);
-  EXPECT_EQ(c().valores[0], 64);
+  EXPECT_EQ(c().pots[0].valor, 64);
   EXPECT_NEAR(volume_saida(), 64.0f / 127, 0.01);
   EXPECT_EQ(QQmlProperty::read(todos("volume")[0], "valor").toInt(), 50);
 
@@ -110,7 +110,7 @@ TEST_F(Aplicativos, KnobDeslizanteERodaMudamOVolumeDoAlvo) {
   // after the shell's 16 ms smoothing.
   teste::rolar(w(), volume(0, 0, 0), 120);
   esperar(300);
-  EXPECT_EQ(c().valores[0], 67);
+  EXPECT_EQ(c().pots[0].valor, 67);
 
   // Slider style: the same control takes a fraction of its track.
   c().config["estilo_volume"] = "deslizante";
@@ -125,12 +125,12 @@ TEST_F(Aplicativos, KnobDeslizanteERodaMudamOVolumeDoAlvo) {
   const QPointF topo = toque->mapToScene(QPointF(toque->width() / 2, 1));
   teste::clicar(w(), topo);
   esperar(0);
-  EXPECT_EQ(c().valores[0], 127);
+  EXPECT_EQ(c().pots[0].valor, 127);
   EXPECT_NEAR(volume_saida(), 1.0f, 0.01);
 }
 
 TEST_F(Aplicativos, RodaSobreOCartaoRolaAFaixa) {
-  const auto valor = c().valores[0];
+  const auto valor = c().pots[0].valor;
   EXPECT_EQ(deslocamento(), 0);
   teste::rolar(w(), cartao(0, 89, 20), -120);
   EXPECT_EQ(deslocamento(), -120);
@@ -138,7 +138,7 @@ TEST_F(Aplicativos, RodaSobreOCartaoRolaAFaixa) {
   // The strip is 1380 wide in an 806 px area.
   EXPECT_EQ(deslocamento(), -(1380 - 806));
   esperar(100);
-  EXPECT_EQ(c().valores[0], valor);  // over the title the wheel is the strip's, not the volume's
+  EXPECT_EQ(c().pots[0].valor, valor);  // over the title the wheel is the strip's, not the volume's
   teste::rolar(w(), cartao(0, 89, 20), 2000);
   EXPECT_EQ(deslocamento(), 0);
 

@@ -514,10 +514,10 @@ TEST_F(PaginaInicio, DispositivosMostraControleSaidaEEntrada) {
   abrir(Valor::object(), 1040, 924);
   {
     auto c = estado->emprestar_mut();
-    std::lock_guard g(c->conexao_midi->trava);
-    c->conexao_midi->conectado = true;
-    c->conexao_midi->entrada = std::make_shared<apoio::EntradaParada>();
-    c->conexao_midi->nome_porta = "PRAVEX TRIO MIDI 1";
+    std::lock_guard g(c->enlace_midi.conexao_midi->trava);
+    c->enlace_midi.conexao_midi->conectado = true;
+    c->enlace_midi.conexao_midi->entrada = std::make_shared<apoio::EntradaParada>();
+    c->enlace_midi.conexao_midi->nome_porta = "PRAVEX TRIO MIDI 1";
   }
   passo();
   QQuickItem* corpo = instancia(cartao("disp"), "cartao_dispositivos");

@@ -101,7 +101,7 @@ TEST(Medidores, CanaisPeloAlvoGanhoEMudo) {
   // Channel 0 on the master at -6 dB: the peak 0.5 is read as 0.25; channel
   // 1 on nothing; channel 2 muted; channel 3 on the microphone.
   Medidores t(audio(0.5, 20 * std::log10(0.5), 0.1, false), {{"canais", {"master", "nenhum", "master", "mic"}}});
-  t.c().mudos[2] = true;
+  t.c().pots[2].mudo = true;
   t.passo(1);
   const double nivel0 = 1 + 20 * std::log10(0.25) / 36;  // about 0.666
   const double media0 = 0.06 * nivel0;

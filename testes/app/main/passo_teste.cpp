@@ -78,7 +78,7 @@ struct Tick {
     ctx.entradas.alvo_canal = [](const controlador::Controlador&, std::size_t i) {
       return "canal" + std::to_string(i);
     };
-    ctx.entradas.canal_mudo = [](const controlador::Controlador& c, std::size_t i) { return c.mudos[i]; };
+    ctx.entradas.canal_mudo = [](const controlador::Controlador& c, std::size_t i) { return c.pots[i].mudo; };
     ctx.estado->emprestar_mut()->alterado = false;
   }
   controlador::Controlador& c() { return const_cast<controlador::Controlador&>(*ctx.estado->emprestar()); }
@@ -228,8 +228,8 @@ TEST(PassoPrincipal, OuvirMicrofoneSoNaPaginaMicrofoneVisivel) {
 
 TEST(PassoPrincipal, MostradorERefrescoNaOrdem) {
   Tick t;
-  t.c().valores[1] = 90;
-  t.c().mudos[1] = true;
+  t.c().pots[1].valor = 90;
+  t.c().pots[1].mudo = true;
   t.c().pedido_mostrador.fixo = 1;
   t.c().pedido_mostrador.extra = controlador::PedidoExtraMostrador{"app:x.exe", 12, false};
   t.c().alterado = true;

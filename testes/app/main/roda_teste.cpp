@@ -102,7 +102,7 @@ struct Roda {
 
 TEST(VolumePelaRoda, EntalhesRapidosSuavizadosAteOAlvo) {
   Roda r;
-  const_cast<controlador::Controlador&>(*r.ctx.estado->emprestar()).valores[1] = 50;
+  const_cast<controlador::Controlador&>(*r.ctx.estado->emprestar()).pots[1].valor = 50;
   r.entalhe(1, 120);
   r.avancar(20);
   r.entalhe(1, 120);

@@ -61,14 +61,14 @@ TEST(Canais, DeslizanteEKnobGuardamOValorEBloqueiamOPot) {
   a.raiz.mover_deslizante(1, 0.5);
   {
     auto c = a.ctx.estado->emprestar();
-    EXPECT_EQ(c->valores[1], 64);
+    EXPECT_EQ(c->pots[1].valor, 64);
     EXPECT_TRUE(c->aplicar.count(1));
-    EXPECT_NEAR(c->bloqueio_pot[1], 10.6, 1e-6);
+    EXPECT_NEAR(c->pots[1].bloqueio, 10.6, 1e-6);
     EXPECT_TRUE(c->alterado);
   }
   EXPECT_EQ(a.passos, 1);
   a.raiz.girar_knob(2, {-10, 0});
-  EXPECT_EQ(a.ctx.estado->emprestar()->valores[2], 21);
+  EXPECT_EQ(a.ctx.estado->emprestar()->pots[2].valor, 21);
   EXPECT_EQ(a.passos, 2);
   // An extra channel that does not exist changes nothing, not even a tick.
   a.raiz.mover_deslizante(7, 1);
@@ -236,10 +236,10 @@ TEST(Roda, PassosSuavizadosAteOAlvo) {
   Ambiente a;
   a.conectar();
   a.relogio().avancar(std::chrono::seconds(10));
-  a.ctx.estado->emprestar_mut()->valores[0] = 60;
+  a.ctx.estado->emprestar_mut()->pots[0].valor = 60;
   a.raiz.rolar_canal(0, 120);  // one slow notch: 3 steps
   rodar_eventos(300);
-  EXPECT_EQ(a.ctx.estado->emprestar()->valores[0], 63);
+  EXPECT_EQ(a.ctx.estado->emprestar()->pots[0].valor, 63);
   const int passos = a.passos;
   EXPECT_GT(passos, 1);
   rodar_eventos(60);
@@ -249,7 +249,7 @@ TEST(Roda, PassosSuavizadosAteOAlvo) {
   a.ctx.estado->emprestar_mut()->config["volume_roda"] = false;
   a.raiz.rolar_canal(0, 120);
   rodar_eventos(60);
-  EXPECT_EQ(a.ctx.estado->emprestar()->valores[0], 63);
+  EXPECT_EQ(a.ctx.estado->emprestar()->pots[0].valor, 63);
 }
 
 TEST(Paineis, AcaoDeNotificacaoNavegaDepois) {

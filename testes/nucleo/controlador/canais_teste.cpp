@@ -14,8 +14,8 @@ TEST_F(Canais, DefinirPotLimitaEBloqueia) {
   const std::pair<int64_t, int32_t> casos[] = {{200, 127}, {-5, 0}, {64, 64}};
   for (const auto& [v, esperado] : casos) {
     controlador::definir_pot(*c, 1, v, 10.0);
-    EXPECT_EQ(c->valores[1], esperado);
-    EXPECT_EQ(c->bloqueio_pot[1], 10.6);
+    EXPECT_EQ(c->pots[1].valor, esperado);
+    EXPECT_EQ(c->pots[1].bloqueio, 10.6);
     EXPECT_TRUE(c->aplicar.contains(1));
   }
 }
@@ -28,14 +28,14 @@ TEST_F(Canais, RetargetDesmutaOAlvoAntigo) {
   controlador::definir_alvo_canal(*c, 0, "app:discord.exe");
   EXPECT_FALSE(sessao(pid_spotify).mudo);
   EXPECT_FALSE(sessao(4410).mudo);
-  EXPECT_FALSE(c->mudos[0]);
-  EXPECT_EQ(c->valores[0], 127);  // Discord's session is at 1.0
+  EXPECT_FALSE(c->pots[0].mudo);
+  EXPECT_EQ(c->pots[0].valor, 127);  // Discord's session is at 1.0
   EXPECT_TRUE(c->aplicar.contains(0));
   EXPECT_EQ(Valor::parse(maquina.ler(apoio::arquivo_config))["canais"][0], "app:discord.exe");
 
-  c->valores[1] = 33;
+  c->pots[1].valor = 33;
   controlador::definir_alvo_canal(*c, 1, "foco");
-  EXPECT_EQ(c->valores[1], 33);  // the focus target has no readable volume
+  EXPECT_EQ(c->pots[1].valor, 33);  // the focus target has no readable volume
 }
 
 TEST_F(Canais, MoverCanalLevaOMudo) {
@@ -47,7 +47,7 @@ TEST_F(Canais, MoverCanalLevaOMudo) {
   EXPECT_TRUE(saida().mudo);
   controlador::mover_canal(*c, 0, 5);
   EXPECT_EQ(controlador::alvo_canal(*c, 0), "app:spotify.exe");
-  EXPECT_FALSE(c->mudos[0]);
+  EXPECT_FALSE(c->pots[0].mudo);
   EXPECT_FALSE(sessao(pid_spotify).mudo);
   EXPECT_EQ(controlador::alvo_extra(*c, 1), "master");
   EXPECT_TRUE(controlador::extra_mudo(*c, 1));
@@ -94,13 +94,13 @@ TEST_F(Canais, NomesDosAlvos) {
 
 TEST_F(Canais, VolumeMudadoForaEAnotado) {
   canais({"master", "app:spotify.exe", "foco", "nenhum"});
-  c->valores[0] = 64;
-  c->valores[1] = 102;
+  c->pots[0].valor = 64;
+  c->pots[1].valor = 102;
   saida().escalar = 0.8f;
   sessao(pid_spotify).volume = 103 / 127.0f;  // one step: followed silently
   controlador::atualizar_volumes(*c);
-  EXPECT_EQ(c->valores[0], 102);
-  EXPECT_EQ(c->valores[1], 103);
+  EXPECT_EQ(c->pots[0].valor, 102);
+  EXPECT_EQ(c->pots[1].valor, 103);
   const auto log = maquina.ler(apoio::arquivo_log);
   EXPECT_NE(log.find("[volume] canal 1: mudou fora do PRAVEX (50% -> 80%), o PRAVEX só acompanhou"), std::string::npos);
   EXPECT_EQ(log.find("canal 2"), std::string::npos);

@@ -165,10 +165,10 @@ TEST_F(ComandosLigados, CanaisMicrofoneEEqualizador) {
   auto r = cmd("canal_volume", {{"indice", 1}, {"valor", 0.5}});
   ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(r->is_object());
-  EXPECT_EQ(c->valores[1], 64);
+  EXPECT_EQ(c->pots[1].valor, 64);
   EXPECT_EQ(c->pedido_mostrador.fixo, 1u);
   ASSERT_TRUE(cmd("canal_volume", {{"indice", 2}, {"valor", 2}}));
-  EXPECT_EQ(c->valores[2], 127);
+  EXPECT_EQ(c->pots[2].valor, 127);
 
   ASSERT_TRUE(cmd("mic_volume", {{"valor", 0.5}}));
   EXPECT_NEAR(mic().escalar, 64.0 / 127.0, 1e-6);
@@ -224,14 +224,14 @@ TEST_F(ComandosLigados, PassosDeVolumeDaMacro) {
                                      acao("3", {{"alvo", "master"}, {"acao", "definir"}, {"valor", 100}}),
                                      acao("4", {{"alvo", "mic"}, {"acao", "alternar_mudo"}})}}}});
   canais({"master", "nenhum", "nenhum", "app:spotify.exe"});
-  c->valores[0].reset();
+  c->pots[0].valor.reset();
   controlador::executar_macro(*c, "v");
   for (int i = 0; i < 5; ++i) {
     avancar_ms(15);
     controlador::passo_macro(*c);
   }
   EXPECT_EQ(c->estado_macro.estado["estado"], "completed");
-  EXPECT_EQ(c->valores[0], 77);
+  EXPECT_EQ(c->pots[0].valor, 77);
   EXPECT_TRUE(controlador::canal_mudo(*c, 3));  // "canal:9" is the last channel
   EXPECT_TRUE(sessao(apoio::pid_spotify).mudo);
   EXPECT_FLOAT_EQ(saida().escalar, 1.0f);

@@ -3,6 +3,7 @@
 // defaults and the external calls recorded.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ struct EntradaParada final : plataforma::EntradaMidi {
   bool reiniciar() override { return true; }
   bool fechar() override { return true; }
 };
+
+// The mute flags of the four fixed channels, for comparing them at once.
+inline std::array<bool, controlador::canais_fixos> mudos(const controlador::Controlador& c) {
+  std::array<bool, controlador::canais_fixos> r{};
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = c.pots[i].mudo;
+  return r;
+}
 
 inline constexpr const char* id_saida = "{0.0.0.00000000}.{3f1c2a10-7b4e-4d2a-9c51-2e8f0a6b7d01}";
 inline constexpr const char* id_mic = "{0.0.1.00000000}.{5b7c9d1e-2f3a-4b5c-9d6e-7f8091a2b3c4}";
@@ -63,14 +71,14 @@ class ControladorTeste : public ::testing::Test {
   void avancar_ms(int64_t ms) { maquina.maquina().relogio().avancar(std::chrono::milliseconds(ms)); }
   // A MIDI word as the device threads deliver it, through the forwarder.
   void midi(uint8_t status, uint8_t d1, uint8_t d2) {
-    c->envio_midi.enviar(controlador::EventoMidi::de_mensagem(status | (d1 << 8) | (uint32_t{d2} << 16)));
+    c->enlace_midi.envio_midi.enviar(controlador::EventoMidi::de_mensagem(status | (d1 << 8) | (uint32_t{d2} << 16)));
     while (auto item = encaminhador->de_dispositivo.tentar_receber()) encaminhador->para_fila.enviar(*item);
   }
   void conectar_midi(bool sim = true) {
-    std::lock_guard g(c->conexao_midi->trava);
-    c->conexao_midi->conectado = sim;
-    c->conexao_midi->entrada = sim ? std::make_shared<EntradaParada>() : nullptr;
-    c->conexao_midi->nome_porta = sim ? "PRAVEX SOLO" : "";
+    std::lock_guard g(c->enlace_midi.conexao_midi->trava);
+    c->enlace_midi.conexao_midi->conectado = sim;
+    c->enlace_midi.conexao_midi->entrada = sim ? std::make_shared<EntradaParada>() : nullptr;
+    c->enlace_midi.conexao_midi->nome_porta = sim ? "PRAVEX SOLO" : "";
   }
   plataforma::simulada::DispositivoSimulado& saida() { return *maquina.maquina().audio().dispositivo(id_saida); }
   plataforma::simulada::DispositivoSimulado& mic() { return *maquina.maquina().audio().dispositivo(id_mic); }

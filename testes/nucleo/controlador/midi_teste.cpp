@@ -32,10 +32,10 @@ TEST_F(Midi, PotsEBotoesPorControlChange) {
     midi(k.status, k.d1, k.d2);
     controlador::tique(*c);
     for (std::size_t p = 0; p < 4; ++p)
-      EXPECT_EQ(c->posicoes_pot[p].value_or(-1), k.posicoes[p]) << int(k.d1) << " " << int(k.d2);
-    EXPECT_EQ(c->mudos, k.mudos) << int(k.d1) << " " << int(k.d2);
+      EXPECT_EQ(c->pots[p].posicao.value_or(-1), k.posicoes[p]) << int(k.d1) << " " << int(k.d2);
+    EXPECT_EQ(apoio::mudos(*c), k.mudos) << int(k.d1) << " " << int(k.d2);
     EXPECT_TRUE(c->alterado);
-    EXPECT_EQ(c->ultimo_dado_midi, controlador::agora_mono(maquina.maquina().relogio()));
+    EXPECT_EQ(c->enlace_midi.ultimo_dado_midi, controlador::agora_mono(maquina.maquina().relogio()));
   }
 }
 
@@ -45,7 +45,7 @@ TEST_F(Midi, BotaoComMacroOuMudoComMostrador) {
   c->macros = json::Valor::parse(R"([{"id": "m1", "botao": 4, "config": {"habilitada": false}}])");
   midi(0xB0, 27, 127);
   controlador::tique(*c);
-  EXPECT_TRUE(c->mudos[3]);
+  EXPECT_TRUE(c->pots[3].mudo);
   EXPECT_TRUE(sessao(5230).mudo);
   EXPECT_EQ(c->pedido_mostrador.fixo, 3u);
   EXPECT_EQ(bipes(), 1u);
@@ -60,54 +60,54 @@ TEST_F(Midi, AssumirSoDepoisDosBloqueios) {
   controlador::tique(*c);
   midi(0xB0, 20, 127 - 61);  // within 2 steps, but inside 0.6 s
   controlador::tique(*c);
-  EXPECT_EQ(c->valores[0], 60);
-  EXPECT_FALSE(c->pot_engatado[0]);
+  EXPECT_EQ(c->pots[0].valor, 60);
+  EXPECT_FALSE(c->pots[0].engatado);
   avancar_ms(600);
   midi(0xB0, 20, 127 - 61);
   controlador::tique(*c);
-  EXPECT_EQ(c->valores[0], 61);
-  EXPECT_TRUE(c->pot_engatado[0]);
+  EXPECT_EQ(c->pots[0].valor, 61);
+  EXPECT_TRUE(c->pots[0].engatado);
 
   // Far away: nothing until it crosses the value.
   midi(0xB0, 20, 127 - 61);
   controlador::definir_pot(*c, 0, 30, controlador::agora_mono(maquina.maquina().relogio()) - 1);
-  c->pot_engatado[0] = false;
+  c->pots[0].engatado = false;
   midi(0xB0, 20, 127 - 90);
   controlador::tique(*c);
-  EXPECT_EQ(c->valores[0], 30);
+  EXPECT_EQ(c->pots[0].valor, 30);
   midi(0xB0, 20, 127 - 20);  // 90 -> 20 crosses 30
   controlador::tique(*c);
-  EXPECT_EQ(c->valores[0], 20);
+  EXPECT_EQ(c->pots[0].valor, 20);
 
   // A probe's answer holds the pots for 0.4 s: positions only.
-  c->sonda_midi = controlador::agora_mono(maquina.maquina().relogio());
+  c->enlace_midi.sonda_midi = controlador::agora_mono(maquina.maquina().relogio());
   c->pedido_mostrador.fixo.reset();
   midi(0xB0, 21, 0);  // the answer
   midi(0xB0, 20, 127 - 21);
   controlador::tique(*c);
-  EXPECT_TRUE(c->midi_vivo);
-  EXPECT_EQ(c->posicoes_pot[0], 21);
-  EXPECT_EQ(c->valores[0], 20);
+  EXPECT_TRUE(c->enlace_midi.midi_vivo);
+  EXPECT_EQ(c->pots[0].posicao, 21);
+  EXPECT_EQ(c->pots[0].valor, 20);
   EXPECT_FALSE(c->pedido_mostrador.fixo);
   EXPECT_TRUE(c->aplicar.empty());
   avancar_ms(400);
   midi(0xB0, 20, 127 - 25);
   controlador::tique(*c);
-  EXPECT_EQ(c->valores[0], 25);
+  EXPECT_EQ(c->pots[0].valor, 25);
 }
 
 TEST_F(Midi, SondaAposSeisSegundosEReconexaoTresDepois) {
   conectar_midi();
   midi(0, 0, 0);
-  c->envio_midi.enviar(controlador::EventoMidi::conectado_agora());
+  c->enlace_midi.envio_midi.enviar(controlador::EventoMidi::conectado_agora());
   while (auto item = encaminhador->de_dispositivo.tentar_receber()) encaminhador->para_fila.enviar(*item);
   controlador::tique(*c);  // the stray item first, then the connection
   EXPECT_EQ(chamadas->pings, 1);
-  EXPECT_TRUE(c->aguardando_primeiro_dado);
+  EXPECT_TRUE(c->enlace_midi.aguardando_primeiro_dado);
   avancar_ms(500);
   midi(0xB0, 20, 0);  // answers within 1 s
   controlador::tique(*c);
-  EXPECT_TRUE(c->midi_vivo);
+  EXPECT_TRUE(c->enlace_midi.midi_vivo);
 
   avancar_ms(5999);
   controlador::manutencao(*c);
@@ -115,39 +115,39 @@ TEST_F(Midi, SondaAposSeisSegundosEReconexaoTresDepois) {
   avancar_ms(2);
   controlador::manutencao(*c);
   EXPECT_EQ(chamadas->pings, 2);
-  ASSERT_TRUE(c->sonda_midi);
+  ASSERT_TRUE(c->enlace_midi.sonda_midi);
   avancar_ms(2999);
   controlador::manutencao(*c);
   EXPECT_EQ(chamadas->reconexoes, 0);
   avancar_ms(2);
   controlador::manutencao(*c);
   EXPECT_EQ(chamadas->reconexoes, 1);
-  EXPECT_FALSE(c->sonda_midi);
+  EXPECT_FALSE(c->enlace_midi.sonda_midi);
   EXPECT_NE(maquina.ler(apoio::arquivo_log).find("[midi] PRAVEX SOLO sem resposta: reconectando"), std::string::npos);
 }
 
 TEST_F(Midi, DispositivoLentoNuncaESondado) {
   conectar_midi();
-  c->envio_midi.enviar(controlador::EventoMidi::conectado_agora());
+  c->enlace_midi.envio_midi.enviar(controlador::EventoMidi::conectado_agora());
   while (auto item = encaminhador->de_dispositivo.tentar_receber()) encaminhador->para_fila.enviar(*item);
   controlador::tique(*c);
   avancar_ms(2000);
   midi(0xB0, 20, 0);
   controlador::tique(*c);
-  EXPECT_FALSE(c->midi_vivo);
+  EXPECT_FALSE(c->enlace_midi.midi_vivo);
   avancar_ms(20000);
   controlador::manutencao(*c);
   EXPECT_EQ(chamadas->pings, 1);
-  EXPECT_FALSE(c->sonda_midi);
+  EXPECT_FALSE(c->enlace_midi.sonda_midi);
 }
 
 TEST_F(Midi, AlertaDesconectadoUmaVez) {
   conectar_midi();
   controlador::manutencao(*c);
   EXPECT_EQ(chamadas->threads_midi, 1);
-  EXPECT_TRUE(c->controle_presente);
-  c->posicoes_pot[1] = 5;
-  c->pot_engatado[1] = true;
+  EXPECT_TRUE(c->enlace_midi.controle_presente);
+  c->pots[1].posicao = 5;
+  c->pots[1].engatado = true;
   conectar_midi(false);
   controlador::manutencao(*c);
   controlador::manutencao(*c);
@@ -156,13 +156,13 @@ TEST_F(Midi, AlertaDesconectadoUmaVez) {
   EXPECT_EQ(c->alertas[0].id, "desconectado");
   EXPECT_EQ(c->alertas[0].titulo, "Controle PRAVEX desconectado");
   EXPECT_EQ(c->alertas[0].texto, "Confira o cabo USB. Ele reconecta sozinho quando for ligado de novo.");
-  EXPECT_FALSE(c->posicoes_pot[1]);
-  EXPECT_FALSE(c->pot_engatado[1]);
+  EXPECT_FALSE(c->pots[1].posicao);
+  EXPECT_FALSE(c->pots[1].engatado);
   conectar_midi();
   controlador::manutencao(*c);
   EXPECT_TRUE(c->alertas.empty());
-  std::lock_guard g(c->despertar_midi->trava);
-  EXPECT_TRUE(c->despertar_midi->acordar);
+  std::lock_guard g(c->enlace_midi.despertar_midi->trava);
+  EXPECT_TRUE(c->enlace_midi.despertar_midi->acordar);
 }
 
 }  // namespace

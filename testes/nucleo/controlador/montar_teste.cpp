@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controlador_fixture.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/controlador/pedidos.h"
 #include "testes/apoio/maquina_temporaria.h"
@@ -20,13 +21,13 @@ TEST(Montar, CanaisERegistrosIniciais) {
   EXPECT_FALSE(c.encerrado);
   EXPECT_EQ(c.versao, "3.0.7");
   EXPECT_EQ(json::compacto(c.atualizacao), R"({"estado":null})");
-  EXPECT_EQ(c.dispositivo_midi, "Meu Controle");
+  EXPECT_EQ(c.enlace_midi.dispositivo_midi, "Meu Controle");
   EXPECT_EQ(
       mobile::lista_confiaveis(*c.ponte.estado),
       (std::vector<Valor>{Valor{{"id", "a"}, {"hash", "h"}, {"nome", "Moto"}}, Valor{{"id", "c"}, {"hash", "h2"}}}));
   EXPECT_EQ(json::compacto(c.display_usb.estado->status),
             R"({"blk":false,"detalhe":"","porta":"","reinicio":"","status":"desligado","taxa":0,"versao":""})");
-  EXPECT_FALSE(midi::conectado(*c.conexao_midi));
+  EXPECT_FALSE(midi::conectado(*c.enlace_midi.conexao_midi));
 
   controlador::notificar(c.notificador, controlador::evento::BotaoBarra{"tocar"});
   EXPECT_EQ(acordadas, 1);
@@ -35,16 +36,16 @@ TEST(Montar, CanaisERegistrosIniciais) {
   EXPECT_EQ(std::get<controlador::evento::BotaoBarra>(*e).texto, "tocar");
 
   // MIDI items go device → forwarder → fila_midi.
-  c.envio_midi_callback->enviar(controlador::EventoMidi::de_mensagem(0x7F14B0));
-  c.envio_midi.enviar(controlador::EventoMidi::conectado_agora());
+  c.enlace_midi.envio_midi_callback->enviar(controlador::EventoMidi::de_mensagem(0x7F14B0));
+  c.enlace_midi.envio_midi.enviar(controlador::EventoMidi::conectado_agora());
   while (auto item = encaminhador.de_dispositivo.tentar_receber()) encaminhador.para_fila.enviar(*item);
-  const auto pot = c.fila_midi.tentar_receber();
+  const auto pot = c.enlace_midi.fila_midi.tentar_receber();
   ASSERT_TRUE(pot);
   EXPECT_FALSE(pot->conectado());
   EXPECT_EQ(pot->status(), 0xB0);
   EXPECT_EQ(pot->dado1(), 0x14);
   EXPECT_EQ(pot->dado2(), 0x7F);
-  EXPECT_TRUE(c.fila_midi.tentar_receber()->conectado());
+  EXPECT_TRUE(c.enlace_midi.fila_midi.tentar_receber()->conectado());
 }
 
 TEST(Montar, MudosDoReinicio) {
@@ -62,7 +63,7 @@ TEST(Montar, MudosDoReinicio) {
   for (const auto& caso : casos) {
     const auto cfg = Valor{{"mudo_reinicio", Valor::parse(caso.mudo_reinicio)}, {"vu", true}};
     auto c = std::move(controlador::montar(m.sistema(), cfg, [] {}).controlador);
-    EXPECT_EQ(c.mudos, caso.mudos) << caso.mudo_reinicio;
+    EXPECT_EQ(apoio::mudos(c), caso.mudos) << caso.mudo_reinicio;
     EXPECT_EQ(json::compacto(c.config), R"({"vu":true})");  // taken out of the map
   }
 }

@@ -48,7 +48,7 @@ TEST_F(Mudos, FocoDesmutaOMesmoApp) {
   // Chrome (5230) is in front: channel 0 and extra 0 mute it.
   controlador::alternar_mudo_canal(*c, 0, true);
   controlador::alternar_mudo_extra(*c, 0, true);
-  EXPECT_EQ(c->foco_mudo[0], "chrome.exe");
+  EXPECT_EQ(c->pots[0].foco_mudo, "chrome.exe");
   EXPECT_EQ(c->foco_mudo_extra[0], "chrome.exe");
   EXPECT_TRUE(sessao(5230).mudo);
   maquina.maquina().processos().definir_frente(pid_spotify);
@@ -68,13 +68,13 @@ TEST_F(Mudos, CanalMicComMicrofoneMudoDeFora) {
   mic().mudo = true;
   controlador::alternar_mudo_canal(*c, 0, true);
   EXPECT_FALSE(mic().mudo);
-  EXPECT_FALSE(c->mudos[0]);
+  EXPECT_FALSE(c->pots[0].mudo);
   controlador::alternar_mudo_canal(*c, 0, true);
   EXPECT_TRUE(mic().mudo);
-  EXPECT_TRUE(c->mudos[0]);
+  EXPECT_TRUE(c->pots[0].mudo);
   controlador::alternar_mudo_mic(*c);  // unmuting the microphone clears the channel
   EXPECT_FALSE(mic().mudo);
-  EXPECT_FALSE(c->mudos[0]);
+  EXPECT_FALSE(c->pots[0].mudo);
 }
 
 TEST_F(Mudos, SomMudoTocaUmaAmostraAoLigar) {

@@ -17,8 +17,8 @@ class Estados : public apoio::ControladorTeste {
     c->config["extras"] = Valor::parse(R"j([{"alvo": "app:spotify.exe", "mudo": false},
                                            {"alvo": "app:discord.exe", "mudo": true}])j");
     c->config["nomes"] = Valor{{"spotify.exe", "Spotify"}};
-    c->valores[0] = 64;
-    c->valores[2] = 127;
+    c->pots[0].valor = 64;
+    c->pots[2].valor = 127;
   }
   void tocar() {
     auto& m = *c->midia.midia;
@@ -154,15 +154,15 @@ TEST_F(Estados, Equalizador) {
 TEST_F(Estados, TextosDeStatus) {
   conectar_midi();
   canais({"app:spotify.exe", "foco", "nenhum", "app:steam.exe"});
-  c->valores[0] = 100;
-  c->posicoes_pot[0] = 40;
+  c->pots[0].valor = 100;
+  c->pots[0].posicao = 40;
   EXPECT_EQ(controlador::status_canal(*c, 0), std::pair(true, std::string("▲ Gire até 79% para assumir")));
-  c->posicoes_pot[0] = 120;
+  c->pots[0].posicao = 120;
   EXPECT_EQ(controlador::status_canal(*c, 0).second, "▼ Gire até 79% para assumir");
-  c->pot_engatado[0] = true;
+  c->pots[0].engatado = true;
   EXPECT_EQ(controlador::status_canal(*c, 0).second, "● Tocando som agora");
   EXPECT_EQ(controlador::status_canal(*c, 1), std::pair(true, std::string("Segue a janela ativa")));
-  c->mudos[1] = c->mudos[2] = true;
+  c->pots[1].mudo = c->pots[2].mudo = true;
   EXPECT_EQ(controlador::status_canal(*c, 1), std::pair(false, std::string("Mudo — aperte para reativar")));
   EXPECT_EQ(controlador::status_canal(*c, 2), std::pair(false, std::string("Sem aplicativo escolhido")));
   EXPECT_EQ(controlador::status_canal(*c, 3), std::pair(false, std::string("○ Sem som agora")));

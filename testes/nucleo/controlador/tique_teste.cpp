@@ -61,22 +61,22 @@ TEST_F(Tique, PotMoveOVolumeDoAplicativo) {
   // The session starts at 0.8 (102 of 127); the pot engages within 2 steps.
   midi(0xB0, 20, 127 - 101);
   controlador::tique(*c);
-  EXPECT_EQ(c->valores[0], 101);
-  EXPECT_TRUE(c->pot_engatado[0]);
+  EXPECT_EQ(c->pots[0].valor, 101);
+  EXPECT_TRUE(c->pots[0].engatado);
   EXPECT_NEAR(sessao(pid_spotify).volume, 101 / 127.0, 1e-6);
   EXPECT_EQ(c->pedido_mostrador.fixo, 0u);
 
   // Thirty messages in one tick: the last value is written.
   for (int v = 100; v > 70; --v) midi(0xB0, 20, static_cast<uint8_t>(127 - v));
   controlador::tique(*c);
-  EXPECT_EQ(c->valores[0], 71);
+  EXPECT_EQ(c->pots[0].valor, 71);
   EXPECT_NEAR(sessao(pid_spotify).volume, 71 / 127.0, 1e-6);
   EXPECT_TRUE(c->aplicar.empty());
 }
 
 TEST_F(Tique, CanalNenhumNaoEscreveMasMarcaAlterado) {
   canais({"nenhum", "master", "mic", "nenhum"});
-  c->valores[0] = 50;
+  c->pots[0].valor = 50;
   c->aplicar.insert(0);
   c->alterado = false;
   const float antes = saida().escalar;
@@ -108,7 +108,7 @@ TEST_F(Tique, EncerradoNaoFazNada) {
   EXPECT_TRUE(chamadas->verificacoes.empty());
   EXPECT_TRUE(c->fila_ui.empty());
   EXPECT_EQ(c->tarefas.size(), 1u);
-  EXPECT_FALSE(c->posicoes_pot[0]);
+  EXPECT_FALSE(c->pots[0].posicao);
 }
 
 TEST_F(Tique, EntregaDoDisplay) {

@@ -67,28 +67,28 @@ class Disparo : public testing::Test {
 };
 
 TEST_F(Disparo, CondicoesDoGatilho) {
-  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"))
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"))
       << "a missing `mostrador` means on";
-  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "nenhum"));
+  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "nenhum"));
   for (const Valor& v : {Valor(false), Valor(0), Valor(""), Valor(nullptr)}) {
     c.config["mostrador"] = v;
-    EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"))
+    EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"))
         << json::compacto(v);
   }
   c.config["mostrador"] = true;
-  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"));
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"));
 
   // Quiet for 2 s after the MIDI controller connected.
-  c.silencio_mostrador_ate = controlador::agora_relogio(*c.sistema.relogio) + 2;
-  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"));
+  c.enlace_midi.silencio_mostrador_ate = controlador::agora_relogio(*c.sistema.relogio) + 2;
+  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"));
   m.maquina().relogio().avancar(std::chrono::milliseconds(2001));
-  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"));
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"));
 
   // This program's own window in front.
   m.maquina().processos().definir_frente(m.maquina().processos().processo_atual());
-  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"));
+  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"));
   m.maquina().processos().definir_frente(77);
-  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.silencio_mostrador_ate, "master"));
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"));
 }
 
 TEST_F(Disparo, FocoViraOAppDaFrente) {
