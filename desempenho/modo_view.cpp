@@ -170,18 +170,29 @@ void BM_MisturaAnel(benchmark::State& estado) {
 BENCHMARK(BM_MisturaAnel)->Unit(benchmark::kMicrosecond);
 
 // The hand-over as it was: the renderer's RGBA to packed RGB, then RGB to
-// the window's 32-bit pixels.
+// the window's 32-bit pixels, each a loop picked for AVX2 at run time.
+[[gnu::target_clones("avx2", "default")]] void rgba_para_rgb(const uint8_t* __restrict de, uint8_t* __restrict para,
+                                                             size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    para[i * 3] = de[i * 4];
+    para[i * 3 + 1] = de[i * 4 + 1];
+    para[i * 3 + 2] = de[i * 4 + 2];
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void rgb_para_rgb32(const uint8_t* __restrict de, QRgb* __restrict para,
+                                                              size_t n) {
+  for (size_t x = 0; x < n; ++x)
+    para[x] = 0xFF000000u | (uint32_t{de[x * 3]} << 16) | (uint32_t{de[x * 3 + 1]} << 8) | de[x * 3 + 2];
+}
+
 QImage entregar_anterior(const ImagemPil& rgba) {
   std::vector<uint8_t> rgb(rgba.largura * rgba.altura * 3);
-  for (size_t i = 0; i < rgba.largura * rgba.altura; ++i)
-    for (size_t k = 0; k < 3; ++k) rgb[i * 3 + k] = rgba.bytes[i * 4 + k];
+  rgba_para_rgb(rgba.bytes.data(), rgb.data(), rgba.largura * rgba.altura);
   QImage q(static_cast<int>(rgba.largura), static_cast<int>(rgba.altura), QImage::Format_RGB32);
   const uint8_t* de = rgb.data();
-  for (int y = 0; y < q.height(); ++y, de += rgba.largura * 3) {
-    auto* para = reinterpret_cast<QRgb*>(q.scanLine(y));
-    for (size_t x = 0; x < rgba.largura; ++x)
-      para[x] = 0xFF000000u | (uint32_t{de[x * 3]} << 16) | (uint32_t{de[x * 3 + 1]} << 8) | de[x * 3 + 2];
-  }
+  for (int y = 0; y < q.height(); ++y, de += rgba.largura * 3)
+    rgb_para_rgb32(de, reinterpret_cast<QRgb*>(q.scanLine(y)), rgba.largura);
   return q;
 }
 
