@@ -134,6 +134,7 @@ class InterfaceQt final : public InterfacePasso {
               std::unique_ptr<Bandeja>& bandeja, const Ganchos& ganchos)
       : janela_(j), estado_(std::move(estado)), tela_(std::move(tela)), bandeja_(bandeja), ganchos_(ganchos) {
     timer_passo_.setSingleShot(true);
+    timer_passo_.setTimerType(Qt::PreciseTimer);
     timer_aparar_.setSingleShot(true);
   }
   bool janela_visivel() override { return janela_.mostrada(); }
