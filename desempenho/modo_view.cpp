@@ -1,13 +1,16 @@
 // The View's frame at 1920 x 1080: a playing frame of the ring look (visual,
 // lyric and progress layers), the square-cover look, and a full rebuild of
 // the background with its controls. The ring's colouring, the earlier pixel
-// loop beside the block loop that replaced it, on a 900 x 900 ring.
+// loop beside the block loop that replaced it, on a 900 x 900 ring. The
+// hand-over of a 900 x 900 layer to the window, through the earlier RGB step
+// beside the single conversion that replaced it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <filesystem>
 #include <vector>
 
+#include "app/modo_view/camada_qt.h"
 #include "nucleo/comum/ids.h"
 #include "nucleo/modo_view/documentos.h"
 #include "nucleo/modo_view/layout.h"
@@ -165,5 +168,50 @@ void BM_MisturaAnel(benchmark::State& estado) {
   }
 }
 BENCHMARK(BM_MisturaAnel)->Unit(benchmark::kMicrosecond);
+
+// The hand-over as it was: the renderer's RGBA to packed RGB, then RGB to
+// the window's 32-bit pixels, each a loop picked for AVX2 at run time.
+[[gnu::target_clones("avx2", "default")]] void rgba_para_rgb(const uint8_t* __restrict de, uint8_t* __restrict para,
+                                                             size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    para[i * 3] = de[i * 4];
+    para[i * 3 + 1] = de[i * 4 + 1];
+    para[i * 3 + 2] = de[i * 4 + 2];
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void rgb_para_rgb32(const uint8_t* __restrict de, QRgb* __restrict para,
+                                                              size_t n) {
+  for (size_t x = 0; x < n; ++x)
+    para[x] = 0xFF000000u | (uint32_t{de[x * 3]} << 16) | (uint32_t{de[x * 3 + 1]} << 8) | de[x * 3 + 2];
+}
+
+QImage entregar_anterior(const ImagemPil& rgba) {
+  std::vector<uint8_t> rgb(rgba.largura * rgba.altura * 3);
+  rgba_para_rgb(rgba.bytes.data(), rgb.data(), rgba.largura * rgba.altura);
+  QImage q(static_cast<int>(rgba.largura), static_cast<int>(rgba.altura), QImage::Format_RGB32);
+  const uint8_t* de = rgb.data();
+  for (int y = 0; y < q.height(); ++y, de += rgba.largura * 3)
+    rgb_para_rgb32(de, reinterpret_cast<QRgb*>(q.scanLine(y)), rgba.largura);
+  return q;
+}
+
+ImagemPil camada_900() {
+  ImagemPil im{std::vector<uint8_t>(900 * 900 * 4), 900, 900, 4};
+  for (size_t i = 0; i < im.bytes.size(); ++i) im.bytes[i] = static_cast<uint8_t>(i * 37);
+  return im;
+}
+
+void BM_EntregaCamadaAnterior(benchmark::State& estado) {
+  const ImagemPil im = camada_900();
+  for (auto _ : estado) benchmark::DoNotOptimize(entregar_anterior(im));
+}
+BENCHMARK(BM_EntregaCamadaAnterior)->Unit(benchmark::kMicrosecond);
+
+void BM_EntregaCamada(benchmark::State& estado) {
+  const ImagemPil im = camada_900();
+  for (auto _ : estado) benchmark::DoNotOptimize(app::modo_view::para_rgb32(im));
+}
+BENCHMARK(BM_EntregaCamada)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

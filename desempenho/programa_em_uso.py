@@ -5,6 +5,9 @@ pravex side by side (an older one and this one), in three situations:
   wake-ups per second;
 - shown on a page without live content (the equalizer, offscreen): wake-ups
   per second;
+- shown on the home page with its live media meter on an X display (Xvfb,
+  Qt's default scene graph, which without a graphics device the program
+  replaces by the software one): share of one core, memory and threads;
 - hidden in the tray for a minute (Xvfb with a stand-in tray): resident
   memory, threads and wake-ups per second, with Qt's default scene graph
   and with the software one (under which no GL driver is loaded).
@@ -117,6 +120,16 @@ def pagina_parada(programa, segundos):
         shutil.rmtree(appdata, ignore_errors=True)
 
 
+def inicio_x11(programa, segundos, bandeja):
+    appdata = pasta_de_dados()
+    env = ambiente_base(appdata, "xcb")
+    env["DISPLAY"] = bandeja.tela
+    try:
+        return medir([programa], env, 5, segundos)
+    finally:
+        shutil.rmtree(appdata, ignore_errors=True)
+
+
 class BandejaFalsa:
     """An X display with an owner of the tray selection, so that Qt offers a
     tray and --minimizado starts hidden in it. Nothing docks the icon."""
@@ -178,6 +191,8 @@ def main():
         casos = [
             ("Modo View tocando", lambda p: view_tocando(p, args.segundos), ("cpu", "acordadas")),
             ("página sem medidores", lambda p: pagina_parada(p, args.segundos), ("cpu", "acordadas")),
+            ("Início em X11", lambda p: inicio_x11(p, args.segundos, bandeja),
+             ("cpu", "acordadas", "rss", "threads")),
             ("oculto na bandeja", lambda p: oculto_na_bandeja(p, args.segundos_oculto, bandeja),
              ("cpu", "acordadas", "rss", "threads")),
             ("oculto, cena em software", lambda p: oculto_na_bandeja(p, args.segundos_oculto, bandeja, "software"),

@@ -120,6 +120,7 @@ class InterfaceQt final : public InterfacePasso {
         tela_(std::move(tela)),
         bandeja_(bandeja) {
     timer_passo_.setSingleShot(true);
+    timer_passo_.setTimerType(Qt::PreciseTimer);
     timer_aparar_.setSingleShot(true);
   }
   bool janela_visivel() override { return janela_.mostrada(); }

@@ -2,6 +2,7 @@
 
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <cstring>
 
 namespace app::modo_view {
 
@@ -10,18 +11,24 @@ namespace {
 [[gnu::target_clones("avx2", "default")]] void linha_rgb32(const uint8_t* __restrict de, QRgb* __restrict para,
                                                            size_t n) {
   for (size_t x = 0; x < n; ++x)
-    para[x] = 0xFF000000u | (uint32_t{de[x * 3]} << 16) | (uint32_t{de[x * 3 + 1]} << 8) | de[x * 3 + 2];
+    para[x] = 0xFF000000u | (uint32_t{de[x * 4]} << 16) | (uint32_t{de[x * 4 + 1]} << 8) | de[x * 4 + 2];
+}
+
+bool mesmos_pixels(const ImagemPil& a, const ImagemPil& b) {
+  return a.largura == b.largura && a.altura == b.altura && a.canais == b.canais && a.bytes.size() == b.bytes.size() &&
+         std::memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size()) == 0;
 }
 
 }  // namespace
 
-QImage para_rgb32(const ::modo_view::ImagemRgb& rgb) {
-  if (rgb.largura == 0 || rgb.altura == 0 || rgb.bytes.size() < rgb.largura * rgb.altura * 3) return {};
-  QImage q(static_cast<int>(rgb.largura), static_cast<int>(rgb.altura), QImage::Format_RGB32);
+QImage para_rgb32(const ImagemPil& rgba) {
+  if (rgba.largura == 0 || rgba.altura == 0 || rgba.canais != 4 || rgba.bytes.size() < rgba.largura * rgba.altura * 4)
+    return {};
+  QImage q(static_cast<int>(rgba.largura), static_cast<int>(rgba.altura), QImage::Format_RGB32);
   if (q.isNull()) return {};
-  const uint8_t* de = rgb.bytes.data();
-  for (int y = 0; y < q.height(); ++y, de += rgb.largura * 3)
-    linha_rgb32(de, reinterpret_cast<QRgb*>(q.scanLine(y)), rgb.largura);
+  const uint8_t* de = rgba.bytes.data();
+  for (int y = 0; y < q.height(); ++y, de += rgba.largura * 4)
+    linha_rgb32(de, reinterpret_cast<QRgb*>(q.scanLine(y)), rgba.largura);
   return q;
 }
 
@@ -31,12 +38,18 @@ CamadaQt::CamadaQt(QQuickItem* pai) : QQuickItem(pai) {
 }
 
 void CamadaQt::definir(const ::modo_view::CamadaModoView& c) {
-  imagem_ = c.imagem ? para_rgb32(*c.imagem) : QImage();
-  nova_ = true;
+  const bool igual = c.imagem && origem_ && (c.imagem == origem_ || mesmos_pixels(*c.imagem, *origem_));
+  if (!igual) {
+    imagem_ = c.imagem ? para_rgb32(*c.imagem) : QImage();
+    nova_ = true;
+  }
+  origem_ = imagem_.isNull() ? nullptr : c.imagem;
+  const QSizeF tamanho(c.largura, c.altura);
+  const bool mesmo_tamanho = size() == tamanho;
   setPosition(QPointF(c.x, c.y));
-  setSize(QSizeF(c.largura, c.altura));
+  setSize(tamanho);
   setVisible(c.visivel && !imagem_.isNull());
-  update();
+  if (!igual || !mesmo_tamanho) update();
 }
 
 QSGNode* CamadaQt::updatePaintNode(QSGNode* anterior, UpdatePaintNodeData*) {

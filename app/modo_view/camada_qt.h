@@ -14,7 +14,8 @@ class CamadaQt : public QQuickItem {
  public:
   explicit CamadaQt(QQuickItem* pai);
   // Places the layer in logical pixels and takes its picture; an empty
-  // layer shows nothing.
+  // layer shows nothing. A picture with the same pixels as the one shown
+  // is not converted or drawn again.
   void definir(const ::modo_view::CamadaModoView& camada);
   const QImage& imagem() const { return imagem_; }
 
@@ -22,14 +23,16 @@ class CamadaQt : public QQuickItem {
   QSGNode* updatePaintNode(QSGNode* anterior, UpdatePaintNodeData*) override;
 
  private:
+  std::shared_ptr<const ImagemPil> origem_;  // the renderer's picture shown now
   QImage imagem_;
   bool nova_ = false;
 };
 
-// The opaque RGB picture as 32-bit pixels 0xffRRGGBB (premultiplied ARGB32
-// with alpha 255, in Qt's opaque format): the scene graph takes it without
-// converting, and the software renderer copies it instead of blending it,
-// which would wake a dozen painting threads every frame.
-QImage para_rgb32(const ::modo_view::ImagemRgb& rgb);
+// The renderer's RGBA picture (alpha not read) as 32-bit pixels 0xffRRGGBB
+// (premultiplied ARGB32 with alpha 255, in Qt's opaque format), in one pass:
+// the scene graph takes it without converting, and the software renderer
+// copies it instead of blending it, which would wake a dozen painting
+// threads every frame.
+QImage para_rgb32(const ImagemPil& rgba);
 
 }  // namespace app::modo_view

@@ -26,6 +26,9 @@ struct EstadoCanal {
 }  // namespace detalhe
 
 template <typename T>
+class EmissorFraco;
+
+template <typename T>
 class Emissor {
  public:
   Emissor() = default;
@@ -52,6 +55,7 @@ class Emissor {
   bool valido() const { return static_cast<bool>(estado_); }
 
  private:
+  friend class EmissorFraco<T>;
   void somar(int d) {
     if (!estado_) return;
     {
@@ -61,6 +65,29 @@ class Emissor {
     if (d < 0) estado_->sinal.notify_all();
   }
   std::shared_ptr<detalhe::EstadoCanal<T>> estado_;
+};
+
+// A sender that does not count as one: the receiver still sees the end of
+// the channel when every real sender is gone, and sending then fails.
+template <typename T>
+class EmissorFraco {
+ public:
+  EmissorFraco() = default;
+  explicit EmissorFraco(const Emissor<T>& e) : estado_(e.estado_) {}
+  bool enviar(T valor) const {
+    const auto e = estado_.lock();
+    if (!e) return false;
+    {
+      std::lock_guard g(e->trava);
+      if (!e->receptor_vivo || e->emissores == 0) return false;
+      e->fila.push_back(std::move(valor));
+    }
+    e->sinal.notify_one();
+    return true;
+  }
+
+ private:
+  std::weak_ptr<detalhe::EstadoCanal<T>> estado_;
 };
 
 template <typename T>

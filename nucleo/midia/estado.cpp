@@ -1,6 +1,7 @@
 #include "nucleo/midia/estado.h"
 
 #include <cmath>
+#include <utility>
 
 #include "nucleo/comum/numeros.h"
 #include "nucleo/midia/apps.h"
@@ -32,28 +33,7 @@ std::optional<std::string> sessao_do_app_travado(const EstadoMidiaCompartilhado&
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<EstadoMidia> estado_atual(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio) {
-  const auto agora = relogio.monotonico();
-  std::lock_guard g(m.trava);
-  return copiar(m, agora);
-}
-
-bool tem_sessao(EstadoMidiaCompartilhado& m) {
-  std::lock_guard g(m.trava);
-  return m.gerenciador_pronto;
-}
-
-std::optional<std::string> sessao_do_app(EstadoMidiaCompartilhado& m, const std::string& exe) {
-  std::lock_guard g(m.trava);
-  return sessao_do_app_travado(m, exe);
-}
-
-uint8_t app_tocando(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio, const std::string& exe) {
-  if (exe.empty()) return 2;
-  const auto agora = relogio.monotonico();
-  std::lock_guard g(m.trava);
+uint8_t app_tocando_travado(EstadoMidiaCompartilhado& m, plataforma::Instante agora, const std::string& exe) {
   uint8_t real = 2;
   if (auto id = sessao_do_app_travado(m, exe))
     if (auto s = m.sessoes.find(*id); s != m.sessoes.end()) real = s->second;
@@ -64,6 +44,44 @@ uint8_t app_tocando(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio, c
   // Expired, or the player has caught up with the press.
   m.otimistas.erase(o);
   return real;
+}
+
+// A read of the record under its lock, marked as a reader's; a thread that
+// waits for a reader is woken once the lock is released.
+template <typename F>
+auto lendo(EstadoMidiaCompartilhado& m, F&& ler) {
+  bool esperando = false;
+  decltype(ler()) r;
+  {
+    std::lock_guard g(m.trava);
+    m.lido = true;
+    esperando = std::exchange(m.esperando_leitor, false);
+    r = ler();
+  }
+  if (esperando) (void)m.despertar.enviar(Despertar{});
+  return r;
+}
+
+}  // namespace
+
+std::optional<EstadoMidia> estado_atual(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio) {
+  const auto agora = relogio.monotonico();
+  return lendo(m, [&] { return copiar(m, agora); });
+}
+
+bool tem_sessao(EstadoMidiaCompartilhado& m) {
+  std::lock_guard g(m.trava);
+  return m.gerenciador_pronto;
+}
+
+std::optional<std::string> sessao_do_app(EstadoMidiaCompartilhado& m, const std::string& exe) {
+  return lendo(m, [&] { return sessao_do_app_travado(m, exe); });
+}
+
+uint8_t app_tocando(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio, const std::string& exe) {
+  if (exe.empty()) return 2;
+  const auto agora = relogio.monotonico();
+  return lendo(m, [&] { return app_tocando_travado(m, agora, exe); });
 }
 
 bool comando_pela_sessao(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio, const std::string& nome,

@@ -36,19 +36,6 @@ struct DadosMidia {
   bool tocando = false, pode_proxima = false, pode_anterior = false, pode_buscar = false;
 };
 
-struct EstadoMidiaCompartilhado : DadosMidia {
-  std::mutex trava;
-  std::optional<std::string> app;             // absent: no session, every snapshot empty
-  std::map<std::string, uint8_t> sessoes;     // application id -> 1 playing, 0 not
-  std::map<std::string, Otimista> otimistas;  // "atual:" + id, or an executable identity
-  bool gerenciador_pronto = false;
-};
-
-// A snapshot, owned by the caller; the cover is shared, not copied.
-struct EstadoMidia : DadosMidia {
-  std::string app;
-};
-
 struct ComandoPorNome {
   std::string app;   // empty: the current session
   std::string nome;  // "tocar", "proxima", "anterior", "tocar_so", "pausar_so"
@@ -57,9 +44,31 @@ struct ComandoBusca {
   std::string app;
   int64_t alvo_100ns = 0;
 };
-using ComandoMidia = std::variant<ComandoPorNome, ComandoBusca>;
+// Not a command: a reader came to a record the thread stopped reading.
+struct Despertar {};
+using ComandoMidia = std::variant<ComandoPorNome, ComandoBusca, Despertar>;
 
 using EmissorMidia = comum::Emissor<ComandoMidia>;
+
+struct EstadoMidiaCompartilhado : DadosMidia {
+  std::mutex trava;
+  std::optional<std::string> app;             // absent: no session, every snapshot empty
+  std::map<std::string, uint8_t> sessoes;     // application id -> 1 playing, 0 not
+  std::map<std::string, Otimista> otimistas;  // "atual:" + id, or an executable identity
+  bool gerenciador_pronto = false;
+  // A record nobody reads is not read from the players every 400 ms: every
+  // reader marks it `lido`; the thread, finding it unread for a whole wait
+  // between passes, waits for a reader (`esperando_leitor`), whom
+  // `despertar` then brings back at once.
+  bool lido = false;
+  bool esperando_leitor = false;
+  comum::EmissorFraco<ComandoMidia> despertar;
+};
+
+// A snapshot, owned by the caller; the cover is shared, not copied.
+struct EstadoMidia : DadosMidia {
+  std::string app;
+};
 
 // The controller's handle on the media thread.
 struct AcessoMidia {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <variant>
 
 #include "nucleo/comum/aparar.h"
 #include "nucleo/comum/siphash.h"
@@ -182,6 +184,7 @@ void LeitorSessoes::publicar(const std::optional<EstadoMidia>& l, std::map<std::
   {
     std::lock_guard g(estado_->trava);
     EstadoMidiaCompartilhado& m = *estado_;
+    m.esperando_leitor = false;  // a pass is no wait for a reader
     acordar = acordar || m.sessoes != tabela || (l ? mudou(m, *l) : m.app.has_value());
     m.sessoes = std::move(tabela);
     if (!l) {
@@ -209,11 +212,23 @@ void LeitorSessoes::executar(const ComandoMidia& comando) {
       qual = ComandoSessao::pausar;
     if (!qual) return;
     if (auto s = achar_sessao(*gerenciador_, c->app)) s->comandar(*qual);
-  } else {
-    const auto& b = std::get<ComandoBusca>(comando);
-    if (auto s = achar_sessao(*gerenciador_, b.app)) s->mudar_posicao(b.alvo_100ns);
+  } else if (const auto* b = std::get_if<ComandoBusca>(&comando)) {
+    if (auto s = achar_sessao(*gerenciador_, b->app)) s->mudar_posicao(b->alvo_100ns);
   }
 }
+
+namespace {
+
+// At the end of a wait between passes: whether a reader came since the
+// previous check; when none did, the thread now waits for one.
+bool houve_leitor(EstadoMidiaCompartilhado& m) {
+  std::lock_guard g(m.trava);
+  if (std::exchange(m.lido, false)) return true;  // a reader came: the next pass is due
+  m.esperando_leitor = true;
+  return false;
+}
+
+}  // namespace
 
 void thread_sessoes(plataforma::Sistema sistema, comum::Receptor<ComandoMidia> comandos,
                     std::shared_ptr<EstadoMidiaCompartilhado> estado, std::function<void()> acordar) {
@@ -228,14 +243,29 @@ void thread_sessoes(plataforma::Sistema sistema, comum::Receptor<ComandoMidia> c
     LeitorSessoes leitor(sistema, std::move(gerenciador), estado, std::move(acordar));
     for (;;) {
       leitor.passar();
-      const auto prazo = somar(relogio.monotonico(), intervalo_passes);
+      auto prazo = somar(relogio.monotonico(), intervalo_passes);
+      bool sem_leitor = false;  // waiting for a reader, up to espera_sem_leitor
       for (;;) {
         const auto agora = relogio.monotonico();
-        if (agora >= prazo) break;
-        if (auto c = comandos.receber_por(relogio, std::chrono::nanoseconds(nanos_de(prazo) - nanos_de(agora))))
+        if (agora >= prazo) {
+          if (sem_leitor || houve_leitor(*estado)) break;
+          sem_leitor = true;
+          prazo = somar(agora, espera_sem_leitor);
+          continue;
+        }
+        auto c = comandos.receber_por(relogio, std::chrono::nanoseconds(nanos_de(prazo) - nanos_de(agora)));
+        if (!c) {
+          if (comandos.sem_emissores()) return;
+        } else if (std::holds_alternative<Despertar>(*c)) {
+          if (sem_leitor) break;  // the 400 ms since the last pass are over
+        } else {
           leitor.executar(*c);
-        else if (comandos.sem_emissores())
-          return;
+          // What the command changed is read back after the usual pause.
+          if (sem_leitor) {
+            sem_leitor = false;
+            prazo = somar(relogio.monotonico(), intervalo_passes);
+          }
+        }
       }
     }
   } catch (const std::exception& e) {
@@ -249,6 +279,7 @@ MidiaIniciada iniciar(const plataforma::Sistema& sistema, std::function<void()> 
   MidiaIniciada r;
   r.acesso.midia = std::make_shared<EstadoMidiaCompartilhado>();
   auto [emissor, receptor] = comum::canal<ComandoMidia>();
+  r.acesso.midia->despertar = comum::EmissorFraco<ComandoMidia>(emissor);
   r.acesso.comandos_midia = std::move(emissor);
   try {
     r.thread = std::thread(thread_sessoes, sistema, std::move(receptor), r.acesso.midia, std::move(acordar));

@@ -2,7 +2,10 @@
 // The "midia" thread: the only code that talks to the system's media
 // sessions. In passes at least 400 ms apart it publishes the current session
 // into the shared record; between passes it performs the commands that
-// arrive on its channel, one at a time and in order.
+// arrive on its channel, one at a time and in order. While nobody reads the
+// record (the window hidden, no View, widget, display or phone) the passes
+// wait for a reader, a command or espera_sem_leitor, so a program at rest
+// does not ask the players every 400 ms for what nobody sees.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -17,6 +20,7 @@
 namespace midia {
 
 inline constexpr std::chrono::milliseconds intervalo_passes{400};
+inline constexpr std::chrono::seconds espera_sem_leitor{5};
 
 // 1 playing, 0 any other status, 2 when the status cannot be read.
 uint8_t sessao_tocando(plataforma::SessaoMidia& s);

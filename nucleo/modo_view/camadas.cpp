@@ -71,9 +71,9 @@ uint32_t cor_letra(std::string_view cor, uint32_t destaque) {
 void desenhar_letra(EstadoModoView& e) {
   const LayoutView& l = e.atual;
   if (l.tipo != 1 || !e.fundo || e.inicio.tipo != 2 || !e.janela) return;
-  auto publicar = [&](const ImagemPil& imagem) {
-    e.janela->definir_camada(
-        3, publicar_imagem(imagem, static_cast<double>(l.letra_x), static_cast<double>(l.letra_y), e.escala));
+  auto publicar = [&](ImagemPil imagem) {
+    e.janela->definir_camada(3, publicar_imagem(std::move(imagem), static_cast<double>(l.letra_x),
+                                                static_cast<double>(l.letra_y), e.escala));
   };
   if (e.linhas.empty()) {
     if (e.chave_letra != "vazia") {
@@ -151,7 +151,7 @@ void desenhar_letra(EstadoModoView& e) {
     pintar_mascara(imagem, brilho.bytes, lw, lh, 0, 0, cor);
     pintar_mascara(imagem, mascara.bytes, lw, lh, 0, 0, cor);
   }
-  publicar(imagem);
+  publicar(std::move(imagem));
 }
 
 void desenhar_progresso(EstadoModoView& e) {
@@ -179,7 +179,7 @@ void desenhar_progresso(EstadoModoView& e) {
   const int64_t total = dur > 0 ? numeros::saturar<int64_t>(dur) : 0;
   desenhar_texto(*e.fontes, q, bx0 - un(e, 14), yc, tempo_texto(decorrido), "segoeui.ttf", t, 0xFFFFFF, 2);
   desenhar_texto(*e.fontes, q, bx1 + un(e, 14), yc, tempo_texto(total), "segoeui.ttf", t, 0xFFFFFF, 0);
-  e.janela->definir_camada(4, publicar_imagem(q, x, y, e.escala));
+  e.janela->definir_camada(4, publicar_imagem(std::move(q), x, y, e.escala));
 }
 
 }  // namespace modo_view

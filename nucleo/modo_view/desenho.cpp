@@ -263,36 +263,15 @@ ImagemPil brilho_desfocado(const ImagemPil& mascara, size_t k, double raio, size
   return pil::redimensionar(pil::desfocar(pil::reduzir_blocos(mascara, k), raio), largura, altura);
 }
 
-namespace {
-
-// Byte by byte (a three-byte copy_n per pixel becomes a memmove call each),
-// in a loop the compiler turns into byte shuffles.
-[[gnu::target_clones("avx2", "default")]] void rgba_para_rgb(const uint8_t* __restrict de, uint8_t* __restrict para,
-                                                             size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    para[i * 3] = de[i * 4];
-    para[i * 3 + 1] = de[i * 4 + 1];
-    para[i * 3 + 2] = de[i * 4 + 2];
-  }
-}
-
-}  // namespace
-
-CamadaModoView publicar_imagem(const ImagemPil& imagem, double x, double y, double escala) {
+CamadaModoView publicar_imagem(ImagemPil imagem, double x, double y, double escala) {
   assert(imagem.canais == 4);
-  auto rgb = std::make_shared<ImagemRgb>();
-  rgb->largura = imagem.largura;
-  rgb->altura = imagem.altura;
-  const size_t n = imagem.largura * imagem.altura;
-  rgb->bytes.resize(n * 3);
-  rgba_para_rgb(imagem.bytes.data(), rgb->bytes.data(), std::min(n, imagem.bytes.size() / 4));
   CamadaModoView camada;
-  camada.imagem = std::move(rgb);
   camada.largura = static_cast<float>(static_cast<double>(imagem.largura) / escala);
   camada.altura = static_cast<float>(static_cast<double>(imagem.altura) / escala);
   camada.x = static_cast<float>(x / escala);
   camada.y = static_cast<float>(y / escala);
   camada.visivel = true;
+  camada.imagem = std::make_shared<const ImagemPil>(std::move(imagem));
   return camada;
 }
 

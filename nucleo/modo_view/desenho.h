@@ -17,17 +17,12 @@
 
 namespace modo_view {
 
-// Opaque RGB pixels, three bytes a pixel, rows top-down without padding.
-struct ImagemRgb {
-  std::vector<uint8_t> bytes;
-  size_t largura = 0;
-  size_t altura = 0;
-};
-
-// One image layer of the View window, in logical pixels. An empty layer (no
-// image, zeros, not visible) hides its slot.
+// One image layer of the View window, in logical pixels. The picture is the
+// renderer's own RGBA frame, handed over without a copy; the window shows it
+// opaque (alpha is not read). An empty layer (no image, zeros, not visible)
+// hides its slot.
 struct CamadaModoView {
-  std::shared_ptr<const ImagemRgb> imagem;
+  std::shared_ptr<const ImagemPil> imagem;
   float largura = 0;
   float altura = 0;
   float x = 0;
@@ -85,8 +80,8 @@ ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura
 ImagemPil brilho_desfocado(const ImagemPil& mascara, size_t k, double raio, size_t largura, size_t altura);
 
 // The picture as an opaque window layer, its size and place divided by the
-// window's scale factor.
-CamadaModoView publicar_imagem(const ImagemPil& imagem, double x, double y, double escala);
+// window's scale factor. The picture moves into the layer as it is.
+CamadaModoView publicar_imagem(ImagemPil imagem, double x, double y, double escala);
 
 // First entry in list order that is a target and holds the point, bounds
 // included; code 255 when none.

@@ -232,7 +232,7 @@ void desenhar_painel(EstadoModoView& e) {
   }
   p.texto(pw / 2, ph - p.u(20), nota_painel(), "segoeui.ttf", p.u(11), cor_nota, 1);
   p.alvo(13, 0, 0, pw, ph);
-  if (e.janela) e.janela->definir_camada(5, publicar_imagem(q, px, py, e.escala));
+  if (e.janela) e.janela->definir_camada(5, publicar_imagem(std::move(q), px, py, e.escala));
   e.alvos_painel = std::move(alvos);
 }
 

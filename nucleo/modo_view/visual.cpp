@@ -157,7 +157,8 @@ void desenhar_visual(EstadoModoView& e) {
     colar_imagem(q, *entrada->capa, entrada->mascara, n - d / 2, n - d / 2);
   }
   if (e.janela)
-    e.janela->definir_camada(2, publicar_imagem(q, static_cast<double>(X), static_cast<double>(Y), e.escala));
+    e.janela->definir_camada(2,
+                             publicar_imagem(std::move(q), static_cast<double>(X), static_cast<double>(Y), e.escala));
 }
 
 }  // namespace modo_view

@@ -101,11 +101,12 @@ TEST_F(JanelaView, BordasSomemMaximizadaEEscapeFecharPainel) {
 }
 
 TEST_F(JanelaView, CamadaInvisivelNaoDesenha) {
-  auto rgb = std::make_shared<mv::ImagemRgb>();
+  auto rgb = std::make_shared<ImagemPil>();
   rgb->largura = 100;
   rgb->altura = 100;
-  rgb->bytes.assign(100 * 100 * 3, 0);
-  for (size_t i = 0; i < rgb->bytes.size(); i += 3) rgb->bytes[i] = 255;
+  rgb->canais = 4;
+  rgb->bytes.assign(100 * 100 * 4, 0);
+  for (size_t i = 0; i < rgb->bytes.size(); i += 4) rgb->bytes[i] = 255;
   mv::CamadaModoView c{rgb, 100, 100, 50, 50, true};
   janela->definir_camada(2, c);
   girar(30);
@@ -120,6 +121,40 @@ TEST_F(JanelaView, CamadaInvisivelNaoDesenha) {
   q = janela->capturar();
   ASSERT_TRUE(q);
   EXPECT_EQ(px(100, 100), 0x14);
+}
+
+// The renderer's RGBA picture reaches the screen with its channels in order
+// and its alpha ignored; the same pixels handed again still follow a move,
+// and a different picture of the same size replaces the one shown.
+TEST_F(JanelaView, CamadaMudaNoLugar) {
+  auto lisa = [](uint8_t r, uint8_t g, uint8_t b) {
+    auto im = std::make_shared<ImagemPil>();
+    *im = ImagemPil{std::vector<uint8_t>(40 * 40 * 4), 40, 40, 4};
+    for (size_t i = 0; i < im->bytes.size(); i += 4) {
+      im->bytes[i] = r;
+      im->bytes[i + 1] = g;
+      im->bytes[i + 2] = b;  // alpha stays 0
+    }
+    return im;
+  };
+  auto pixel = [&](uint32_t x, uint32_t y) {
+    auto q = janela->capturar();
+    EXPECT_TRUE(q);
+    if (!q) return std::array<uint8_t, 3>{};
+    const uint8_t* p = &q->pixels[(static_cast<size_t>(y) * q->largura + x) * 4];
+    return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+  };
+  const std::array<uint8_t, 3> fundo{0x14, 0x0F, 0x14}, a{0x12, 0x34, 0x56}, b{0xF0, 0x80, 0x08};
+  janela->definir_camada(2, mv::CamadaModoView{lisa(a[0], a[1], a[2]), 40, 40, 50, 50, true});
+  girar(30);
+  EXPECT_EQ(pixel(60, 60), a);
+  janela->definir_camada(2, mv::CamadaModoView{lisa(a[0], a[1], a[2]), 40, 40, 150, 50, true});
+  girar(30);
+  EXPECT_EQ(pixel(60, 60), fundo);
+  EXPECT_EQ(pixel(160, 60), a);
+  janela->definir_camada(2, mv::CamadaModoView{lisa(b[0], b[1], b[2]), 40, 40, 150, 50, true});
+  girar(30);
+  EXPECT_EQ(pixel(160, 60), b);
 }
 
 // The shell's toggle with the View's opener, as start-up wires them.
@@ -305,7 +340,7 @@ TEST_F(Shell, TelaIgualAsCamadasDoDesenho) {
           const int64_t X = int64_t(c->x) + int64_t(x), Y = int64_t(c->y) + int64_t(y);
           if (X < 0 || Y < 0 || X >= int64_t(q->largura) || Y >= int64_t(q->altura)) continue;
           uint8_t* d = esperado.pixels.data() + (size_t(Y) * q->largura + size_t(X)) * 4;
-          std::copy_n(img.bytes.data() + (y * img.largura + x) * 3, 3, d);
+          std::copy_n(img.bytes.data() + (y * img.largura + x) * 4, 3, d);
         }
     }
     EXPECT_GE(mostradas, 4);

@@ -49,6 +49,20 @@ TEST(Canal, PrazoNoRelogioVirtual) {
   EXPECT_FALSE(rx2.receber_por(relogio, std::chrono::hours(1)).has_value());
 }
 
+// A weak sender reaches the receiver while a real sender lives, but does not
+// keep the channel open: with only it left the receiver sees the end.
+TEST(Canal, EmissorFracoNaoMantemOCanal) {
+  auto [tx, rx] = comum::canal<int>();
+  const comum::EmissorFraco<int> fraco(tx);
+  EXPECT_TRUE(fraco.enviar(1));
+  EXPECT_EQ(rx.tentar_receber(), 1);
+  { auto descarte = std::move(tx); }
+  EXPECT_TRUE(rx.sem_emissores());
+  EXPECT_FALSE(fraco.enviar(2));
+  EXPECT_EQ(rx.receber(), std::nullopt);
+  EXPECT_FALSE(comum::EmissorFraco<int>().enviar(3));
+}
+
 TEST(Celula, EmprestimosEmConflito) {
   comum::Celula<int> c(3);
   {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "nucleo/comum/siphash.h"
@@ -380,6 +381,63 @@ TEST(ThreadMidia, PublicaExecutaEmOrdemETerminaSemEmissores) {
 
   auto estado = acesso.midia;
   acesso = {};
+  iniciada.thread.join();
+}
+
+// Nobody reading: after one unread pause the thread stops asking the player
+// until a reader, a command or five seconds come; commands are still
+// performed at once.
+TEST(ThreadMidia, SemLeitorEsperaLeitorComandoOuCincoSegundos) {
+  auto relogio = std::make_shared<plataforma::simulada::RelogioVirtual>();
+  auto sim = std::make_shared<MidiaSimulada>(relogio);
+  auto s = sim->adicionar(player("Spotify.exe", true));
+  sim->definir_atual(s);
+  plataforma::Sistema sis;
+  sis.relogio = relogio;
+  sis.midia = sim;
+  std::atomic<int> acordadas = 0;
+  auto iniciada = midia::iniciar(sis, [&] { ++acordadas; });
+  ASSERT_TRUE(iniciada.thread.joinable());
+  auto& m = *iniciada.acesso.midia;
+  auto campo = [&m](bool midia::EstadoMidiaCompartilhado::*f) {
+    std::lock_guard g(m.trava);
+    return m.*f;
+  };
+  auto tocando = [&] { return midia::estado_atual(m, *relogio)->tocando; };
+  using Estado = midia::EstadoMidiaCompartilhado;
+  // The virtual clock moves in small steps until the thread got there.
+  auto avancar_ate = [&](const std::function<bool()>& pronto) {
+    return apoio::ate([&] {
+      if (pronto()) return true;
+      relogio->avancar(10ms);
+      return false;
+    });
+  };
+  ASSERT_TRUE(apoio::ate([&] { return acordadas == 1; }));
+
+  ASSERT_TRUE(avancar_ate([&] { return campo(&Estado::esperando_leitor); }));
+  s->alterar([](auto& d) { d.status = 5; });
+  relogio->avancar(4s);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(acordadas, 1);
+  // The first reader sees the old record and brings the thread back at once.
+  EXPECT_TRUE(tocando());
+  ASSERT_TRUE(apoio::ate([&] { return acordadas == 2; }));
+  EXPECT_FALSE(tocando());
+
+  // Read in that pause: one more pass, then an unread pause.
+  ASSERT_TRUE(avancar_ate([&] { return campo(&Estado::esperando_leitor); }));
+  iniciada.acesso.comandos_midia.enviar(midia::ComandoPorNome{"", "tocar"});
+  ASSERT_TRUE(apoio::ate([&] { return s->comandos().size() == 1; }));
+  ASSERT_TRUE(avancar_ate([&] { return acordadas == 3; }));  // the play read back
+
+  ASSERT_TRUE(avancar_ate([&] { return campo(&Estado::esperando_leitor); }));
+  s->alterar([](auto& d) { d.status = 5; });
+  relogio->avancar(midia::espera_sem_leitor);
+  ASSERT_TRUE(apoio::ate([&] { return acordadas == 4; }));
+  EXPECT_FALSE(tocando());
+
+  iniciada.acesso = {};
   iniciada.thread.join();
 }
 

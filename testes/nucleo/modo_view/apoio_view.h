@@ -60,7 +60,7 @@ struct JanelaFalsa : modo_view::JanelaView {
         for (size_t j = 0; j < im.largura; ++j) {
           const int64_t X = x0 + static_cast<int64_t>(j), Y = y0 + static_cast<int64_t>(i);
           if (X < 0 || Y < 0 || X >= largura || Y >= altura) continue;
-          const uint8_t* s = &im.bytes[(i * im.largura + j) * 3];
+          const uint8_t* s = &im.bytes[(i * im.largura + j) * 4];
           uint8_t* d = &q.pixels[(static_cast<size_t>(Y) * largura + static_cast<size_t>(X)) * 4];
           d[0] = s[0], d[1] = s[1], d[2] = s[2];
         }

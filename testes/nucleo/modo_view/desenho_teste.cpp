@@ -182,9 +182,9 @@ TEST(PublicarImagem, RgbEEscala) {
   ImagemPil im = opaca(4, 2, 1, 2, 3, 0);
   const auto camada = modo_view::publicar_imagem(im, 10, 20, 2);
   ASSERT_TRUE(camada.imagem);
-  EXPECT_EQ(camada.imagem->bytes.size(), 24u);
-  EXPECT_EQ(camada.imagem->bytes[3], 1);
-  EXPECT_EQ(camada.imagem->bytes[5], 3);
+  EXPECT_EQ(camada.imagem->largura * camada.imagem->altura, 8u);
+  EXPECT_EQ(camada.imagem->bytes[1 * 4], 1);
+  EXPECT_EQ(camada.imagem->bytes[1 * 4 + 2], 3);
   EXPECT_FLOAT_EQ(camada.largura, 2);
   EXPECT_FLOAT_EQ(camada.altura, 1);
   EXPECT_FLOAT_EQ(camada.x, 5);
