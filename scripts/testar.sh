@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, builds the optimised program, and runs every
-# test.
+# Installs what is missing, checks the C++ files' format, builds everything
+# with AddressSanitizer and UndefinedBehaviorSanitizer, builds the optimised
+# program, and runs every test.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$raiz/scripts/instalar.sh"
+# Before building: a file off the .clang-format fails the run at once.
+bash "$raiz/scripts/formato.sh"
 build="${PRAVEX_BUILD_TESTE:-$raiz/build/teste}"
 cmake -S "$raiz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DPRAVEX_SANITIZAR=ON -DPRAVEX_WERROR=ON >/dev/null
