@@ -56,9 +56,6 @@ function(pravex_modulo nome descricao)
   if(fontes)
     add_library(nucleo_${nome} STATIC ${fontes})
     target_link_libraries(nucleo_${nome} PUBLIC pravex_base ${M_USA})
-    # Modules that still include each other are listed this many times on
-    # the link line.
-    set_property(TARGET nucleo_${nome} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
   else()
     add_library(nucleo_${nome} INTERFACE)
     target_link_libraries(nucleo_${nome} INTERFACE pravex_base ${M_USA})
