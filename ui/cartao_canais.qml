@@ -46,7 +46,7 @@ Item {
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: cartao.raiz.navegar(1)
+            onClicked: cartao.raiz.navegar(Regras.pagina("apps"))
         }
     }
 

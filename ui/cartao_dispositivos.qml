@@ -90,7 +90,7 @@ Item {
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: cartao.raiz.navegar(4)
+            onClicked: cartao.raiz.navegar(Regras.pagina("ajustes"))
         }
     }
 }

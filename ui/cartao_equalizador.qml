@@ -68,7 +68,7 @@ MouseArea {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: cartao.raiz.navegar(3)
+                onClicked: cartao.raiz.navegar(Regras.pagina("eq"))
             }
         }
     }

@@ -16,7 +16,7 @@ Window {
     minimumWidth: Math.ceil(largura_minima * EscalaJanela.zoom)
     minimumHeight: Math.ceil(altura_minima * EscalaJanela.zoom)
 
-    // ---- properties (defaults at creation; `readonly` ones are the root's own)
+    // Properties (defaults at creation; `readonly` ones are the root's own)
     property int pagina: 0
     property int aba_ajustes: 0
     property int subaba_letra: 0
@@ -122,7 +122,7 @@ Window {
     property var previa_widget: ({})
     property string imagem_tema: ""
 
-    // ---- callbacks
+    // Callbacks
     signal navegar(int pagina)
     signal abrir_notificacoes()
     signal limpar_notificacoes()
@@ -178,7 +178,7 @@ Window {
     // The veil timer's tick; handled here, not by the program.
     signal temporizador_veu()
 
-    // ---- change handlers (not run for the initial values)
+    // Change handlers (not run for the initial values)
     onWidthChanged: tamanho_mudou()
     onHeightChanged: tamanho_mudou()
     onPaginaChanged: nivel_veu = 0.3
@@ -433,7 +433,7 @@ Window {
             }
         }
 
-        // ---- title bar
+        // Title bar
         Rectangle {
             x: conteudo.s; y: 43; width: conteudo.w - conteudo.s; height: 1
             color: Aparencia.cor_linha_janela
@@ -555,36 +555,35 @@ Window {
             onClicado: janela.fechar_janela()
         }
 
-        // ---- page host: one page at a time, each a condition on `pagina`.
-        // The pages set their components here as they are built.
+        // The page host: one page at a time, each a condition on `pagina`.
         Item {
             id: anfitriao_paginas
             x: conteudo.s; y: 44; width: conteudo.w - conteudo.s; height: janela.altura_pagina
             Loader {
                 id: pagina_inicio
-                active: janela.pagina === 0
+                active: janela.pagina === Regras.pagina("inicio")
                 anchors.fill: parent
                 sourceComponent: PaginaInicio { raiz: janela }
             }
             Loader {
                 id: pagina_aplicativos
-                active: janela.pagina === 1
+                active: janela.pagina === Regras.pagina("apps")
                 sourceComponent: PaginaAplicativos { raiz: janela }
             }
             Loader {
                 id: pagina_microfone
-                active: janela.pagina === 2
+                active: janela.pagina === Regras.pagina("mic")
                 width: anfitriao_paginas.width
                 sourceComponent: PaginaMicrofone { raiz: janela }
             }
             Loader {
                 id: pagina_equalizador
-                active: janela.pagina === 3
+                active: janela.pagina === Regras.pagina("eq")
                 sourceComponent: PaginaEqualizador { raiz: janela }
             }
             Loader {
                 id: pagina_configuracoes
-                active: janela.pagina === 4
+                active: janela.pagina === Regras.pagina("ajustes")
                 sourceComponent: PaginaConfiguracoes { raiz: janela }
             }
         }

@@ -20,6 +20,7 @@
 #include "nucleo/ui/glifos.h"
 #include "nucleo/ui/inicio.h"
 #include "nucleo/ui/janela.h"
+#include "nucleo/ui/paginas.h"
 #include "nucleo/ui/paineis.h"
 
 namespace app::janela {
@@ -218,6 +219,11 @@ void EscalaJanela::acompanhar(QQuickWindow* janela) {
   janela_ = janela;
   connect(janela, &QWindow::screenChanged, this, &EscalaJanela::mudou);
   emit mudou();
+}
+
+int Regras::pagina(const QString& chave) const {
+  const auto p = ui::pagina_da_chave(chave.toStdString());
+  return p ? ui::numero(*p) : -1;
 }
 
 QString Regras::titulo_pagina(double pagina) const {

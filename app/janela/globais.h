@@ -182,6 +182,8 @@ class Regras : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
+  // A page's number by its key ("inicio", "apps", "mic", "eq", "ajustes"); -1 for any other.
+  Q_INVOKABLE int pagina(const QString& chave) const;
   Q_INVOKABLE QString titulo_pagina(double pagina) const;
   Q_INVOKABLE double passo_veu(double nivel) const;
   Q_INVOKABLE QString texto_selo(int nao_lidas) const;
