@@ -350,16 +350,26 @@ TEST(IdCapa, SipHashDeReferenciaEIdsEstaveis) {
   EXPECT_EQ(midia::id_capa(a) & 1, 1u);
 }
 
-TEST(ThreadMidia, PublicaExecutaEmOrdemETerminaSemEmissores) {
-  auto relogio = std::make_shared<plataforma::simulada::RelogioVirtual>();
-  auto sim = std::make_shared<MidiaSimulada>(relogio);
-  auto s = sim->adicionar(player("Spotify.exe", true));
-  sim->definir_atual(s);
-  plataforma::Sistema sis;
-  sis.relogio = relogio;
-  sis.midia = sim;
+// The media thread started on a virtual clock with one playing player.
+struct ThreadComPlayer {
+  std::shared_ptr<plataforma::simulada::RelogioVirtual> relogio =
+      std::make_shared<plataforma::simulada::RelogioVirtual>();
+  std::shared_ptr<MidiaSimulada> sim = std::make_shared<MidiaSimulada>(relogio);
+  std::shared_ptr<SessaoSimulada> s = sim->adicionar(player("Spotify.exe", true));
   std::atomic<int> acordadas = 0;
-  auto iniciada = midia::iniciar(sis, [&] { ++acordadas; });
+  midia::MidiaIniciada iniciada;
+  ThreadComPlayer() {
+    sim->definir_atual(s);
+    plataforma::Sistema sis;
+    sis.relogio = relogio;
+    sis.midia = sim;
+    iniciada = midia::iniciar(sis, [this] { ++acordadas; });
+  }
+};
+
+TEST(ThreadMidia, PublicaExecutaEmOrdemETerminaSemEmissores) {
+  ThreadComPlayer t;
+  auto& [relogio, sim, s, acordadas, iniciada] = t;
   ASSERT_TRUE(iniciada.thread.joinable());
   auto& acesso = iniciada.acesso;
   ASSERT_TRUE(apoio::ate([&] { return acordadas > 0; }));
@@ -388,15 +398,8 @@ TEST(ThreadMidia, PublicaExecutaEmOrdemETerminaSemEmissores) {
 // until a reader, a command or five seconds come; commands are still
 // performed at once.
 TEST(ThreadMidia, SemLeitorEsperaLeitorComandoOuCincoSegundos) {
-  auto relogio = std::make_shared<plataforma::simulada::RelogioVirtual>();
-  auto sim = std::make_shared<MidiaSimulada>(relogio);
-  auto s = sim->adicionar(player("Spotify.exe", true));
-  sim->definir_atual(s);
-  plataforma::Sistema sis;
-  sis.relogio = relogio;
-  sis.midia = sim;
-  std::atomic<int> acordadas = 0;
-  auto iniciada = midia::iniciar(sis, [&] { ++acordadas; });
+  ThreadComPlayer t;
+  auto& [relogio, sim, s, acordadas, iniciada] = t;
   ASSERT_TRUE(iniciada.thread.joinable());
   auto& m = *iniciada.acesso.midia;
   auto campo = [&m](bool midia::EstadoMidiaCompartilhado::*f) {
