@@ -5,10 +5,6 @@
 
 namespace mostrador {
 
-void misturar_pixel(std::span<PixelTela> pixels, size_t indice, CorRgba cor, float cobertura) {
-  graficos::aproximar_pixel(pixels, indice, cor, cobertura);
-}
-
 void compor_pixel(std::span<PixelTela> pixels, size_t indice, PixelTela s) {
   if (indice >= pixels.size()) return;
   PixelTela& p = pixels[indice];

@@ -16,8 +16,11 @@ namespace mostrador {
 using graficos::CorRgba;
 
 // Moves the pixel towards the premultiplied colour by the coverage
-// (graficos::aproximar_pixel); nothing for coverage <= 0.
-void misturar_pixel(std::span<PixelTela> pixels, size_t indice, CorRgba cor, float cobertura);
+// (graficos::aproximar_pixel); nothing for coverage <= 0. Inline: it runs
+// for every pixel the overlay draws.
+inline void misturar_pixel(std::span<PixelTela> pixels, size_t indice, CorRgba cor, float cobertura) {
+  graficos::aproximar_pixel(pixels, indice, cor, cobertura);
+}
 
 // Premultiplied source-over of one pixel.
 void compor_pixel(std::span<PixelTela> pixels, size_t indice, PixelTela origem);
