@@ -438,8 +438,8 @@ void criar_mostrador_e_host(Programa& p) {
   p.host = std::make_shared<::widget::HostWidget>(::widget::criar_host(vu::nova_captura(p.sistema)));
 }
 
-GanchosWidget entradas_host(const std::shared_ptr<::widget::HostWidget>& host) {
-  GanchosWidget g;
+EntradasHost entradas_host(const std::shared_ptr<::widget::HostWidget>& host) {
+  EntradasHost g;
   g.passo_host = [host](Controlador& c) { return static_cast<int>(::widget::passo_host(*host, c)); };
   g.aplicar_config = [host](Controlador& c) { ::widget::aplicar_config(*host, c); };
   g.intervalo_ms = [host] { return static_cast<uint32_t>(std::min<uint64_t>(host->intervalo_ms, 1u << 30)); };

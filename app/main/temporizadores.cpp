@@ -44,7 +44,7 @@ void ler_microfone(ContextoMicrofone& ctx) {
   if (ctx.atualizar) ctx.atualizar();
 }
 
-AlimentadorWidget::AlimentadorWidget(GanchosWidget ganchos, std::shared_ptr<EstadoApp> estado, janela::Raiz* raiz,
+AlimentadorWidget::AlimentadorWidget(EntradasHost ganchos, std::shared_ptr<EstadoApp> estado, janela::Raiz* raiz,
                                      TimerUi& timer, std::function<void()> rodar_passo_agora)
     : g_(std::move(ganchos)),
       estado_(std::move(estado)),

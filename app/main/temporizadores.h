@@ -2,8 +2,8 @@
 // The UI timers and shared actions that start-up hands to the window's
 // callbacks and to the main tick: the microphone poll, the desktop widget's
 // feeder and restart, the View mode's opener, and the command word. The
-// widget host and the View mode are reached through callables, so this
-// builds and is tested before they exist.
+// widget host is reached through callables, so the tests can stand in for
+// it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,7 +36,7 @@ struct ContextoMicrofone {
 void ler_microfone(ContextoMicrofone& ctx);
 
 // The widget host's entry points.
-struct GanchosWidget {
+struct EntradasHost {
   // One host step: 0 nothing, 1 the widget changed settings, 2 it asked for its settings page.
   std::function<int(controlador::Controlador&)> passo_host;
   // Applies widget.json: starts or stops the widget process, its hot key.
@@ -47,7 +47,7 @@ struct GanchosWidget {
 
 class AlimentadorWidget {
  public:
-  AlimentadorWidget(GanchosWidget ganchos, std::shared_ptr<EstadoApp> estado, janela::Raiz* raiz, TimerUi& timer,
+  AlimentadorWidget(EntradasHost ganchos, std::shared_ptr<EstadoApp> estado, janela::Raiz* raiz, TimerUi& timer,
                     std::function<void()> rodar_passo_agora);
   // The feeder timer's body.
   void enviar();
@@ -56,7 +56,7 @@ class AlimentadorWidget {
   int intervalo_atual() const { return intervalo_; }
 
  private:
-  GanchosWidget g_;
+  EntradasHost g_;
   std::shared_ptr<EstadoApp> estado_;
   janela::Raiz* raiz_;
   TimerUi& timer_;

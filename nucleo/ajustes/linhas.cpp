@@ -118,7 +118,7 @@ LinhaAjuste linha_cor(const Leitor& ler, std::string_view rotulo, std::string_vi
   return l;
 }
 
-// ---- Tab 0, Geral.
+// The rows of tab 0, Geral.
 
 LinhaAjuste linha_atalho(const Leitor& ler, const EstadoCaptura& estado) {
   const bool capturando = estado.alvo_captura == "principal";
@@ -251,7 +251,7 @@ void aba_geral(const controlador::Controlador& c, const Leitor& ler, const Estad
                                                                                  "c:atualizar_auto", true)}));
 }
 
-// ---- Tabs 1 and 2, Aparência and the overlay.
+// The rows of tabs 1 and 2, Aparência and the overlay.
 
 struct CorMostrador {
   std::string_view nome, rotulo;
@@ -311,7 +311,7 @@ void aba_aparencia(const Leitor& ler, PaginaAjustes& p) {
   aba_mostrador(ler, p);
 }
 
-// ---- Tab 3, Lyrics.
+// The rows of tab 3, the lyrics.
 
 void subaba_modo_view(const Leitor& ler, bool aberto, PaginaAjustes& p) {
   p.secoes.push_back(secao("Janela", {linha_botao("Janela do Modo View", "Também abre pelo botão do Início.",
@@ -426,7 +426,7 @@ void subaba_letra(const Leitor& ler, PaginaAjustes& p) {
   p.nota = "Com a letra ligada, o nome da música vai ao " + letra::host_padrao() + ".";
 }
 
-// ---- Tab 4, Áudio.
+// The rows of tab 4, Áudio.
 
 void aba_audio(const controlador::Controlador& c, const Leitor& ler, PaginaAjustes& p) {
   LinhaAjuste saida = base("Saída", "Fone, caixa de som…", "dev_saida", tipo_linha::dispositivo);

@@ -7,7 +7,7 @@
 
 namespace plataforma::nativo::pulse {
 
-// ---- Peaks
+// Peaks.
 
 namespace {
 // A stream quiet this long reads 0: a stopped player or a corked stream sends
@@ -40,7 +40,7 @@ std::optional<float> EstadoPico::ler() {
   return ultimo_;
 }
 
-// ---- Requests
+// Requests.
 
 struct Conexao::Pedido {
   Conexao* c = nullptr;
@@ -160,7 +160,7 @@ InfoModulo de_modulo(const pa_module_info& i) { return {i.index, texto(i.name), 
 
 }  // namespace
 
-// ---- The connection
+// The connection.
 
 Conexao::Conexao(OpcoesPulse opcoes) : opcoes_(std::move(opcoes)) {}
 
@@ -395,7 +395,7 @@ std::optional<std::vector<InfoModulo>> Conexao::modulos() {
   return pedir_lista(&de_modulo, &pa_context_get_module_info_list);
 }
 
-// ---- Peak streams
+// Peak streams.
 
 namespace {
 // About two fresh values per 33 ms meter read.
@@ -472,7 +472,7 @@ void Conexao::fechar_medidor(uint32_t entrada) {
   for (auto it = medidores_.begin(); it != medidores_.end();) it = it->first.second == entrada ? fechar(it) : ++it;
 }
 
-// ---- The server
+// The server.
 
 std::shared_ptr<Conexao> Servidor::conexao() {
   std::lock_guard g(m_);
@@ -511,7 +511,7 @@ std::shared_ptr<Conexao> Servidor::promover() {
   return atual_;
 }
 
-// ---- Numbers and names
+// Numbers and names.
 
 float escalar_de(const pa_cvolume& v) {
   if (!pa_cvolume_valid(&v)) return 0.0f;

@@ -89,8 +89,8 @@ struct Widget {
   std::deque<int> resultados;
   int aplicados = 0, passos_agora = 0;
   app::main::AlimentadorWidget alimentador{ganchos(), estado, &raiz, timer, [this] { ++passos_agora; }};
-  app::main::GanchosWidget ganchos() {
-    app::main::GanchosWidget g;
+  app::main::EntradasHost ganchos() {
+    app::main::EntradasHost g;
     g.passo_host = [this](controlador::Controlador&) {
       if (resultados.empty()) return 0;
       const int r = resultados.front();
