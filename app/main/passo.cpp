@@ -57,7 +57,7 @@ void tratar_evento(ContextoPasso& ctx, const controlador::EventoUi& e) {
       ui.caixa_ouvir_microfone();
       break;
     case TipoEventoUi::abrir_pagina:
-    case TipoEventoUi::abrir_pagina_2:
+    case TipoEventoUi::abrir_pagina_reserva:
       ui.definir_pagina(pagina_da_chave(e.pagina));
       ui.mostrar_janela();
       break;
