@@ -104,7 +104,7 @@ void comando_midia(Controlador& c, const std::string& acao) {
 RespostaComando capa_display(Controlador& c) {
   return capa::get_capa_display(c.sistema,
                                 c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt,
-                                c.display_usb.capa_display);
+                                c.capa_display);
 }
 
 RespostaComando canal_volume(Controlador& c, std::size_t indice, double fracao) {

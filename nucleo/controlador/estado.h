@@ -170,6 +170,9 @@ struct Controlador {
   std::optional<plataforma::Instante> eq_pendente_desde;
   HandlesPonte ponte;
   display::DisplayUsb display_usb;
+  // The serial display's cover picture, cached by cover id. It stays out of
+  // display::DisplayUsb: the cover conversion sits above the display worker.
+  std::optional<capa::CapaDisplay> capa_display;
   sistema::Atualizador atualizador;
   // Test-mode runs: nothing leaves this machine (no update worker, no lyric
   // search).

@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "nucleo/capa/respostas.h"
 #include "nucleo/display/estado.h"
 #include "nucleo/display/mensagens.h"
 #include "nucleo/mensagens/mensagens.h"
@@ -32,14 +31,13 @@ struct Chamadas {
   mensagens::FuncaoCapaDisplay pedir_capa;      // "get_capa_display", at most 5 s
 };
 
-// The serial display as the controller holds it: the worker's shared record,
-// the callbacks it is started with, and the cover picture cached by cover id.
+// The serial display as the controller holds it: the worker's shared record
+// and the callbacks it is started with.
 struct DisplayUsb {
   std::shared_ptr<EstadoDisplay> estado;
   mensagens::FuncaoEstadoDisplay pedir_estado;
   mensagens::FuncaoCapaDisplay pedir_capa;
   std::function<void()> notificar_status;
-  std::optional<capa::CapaDisplay> capa_display;
 };
 
 // The body of the thread "display-usb": runs executar, catching whatever
