@@ -73,11 +73,11 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
   // Only a fixed channel on "foco" makes the focused application worth reading.
   std::optional<std::string> nome_foco;
   if (foco) {
-    if ((!c.foco_atual || agora - c.foco_atual_em > validade_foco) && c.sistema.processos) {
-      c.foco_atual = audio::app_em_foco(*c.sistema.processos);
-      c.foco_atual_em = agora;
+    if ((!c.medidores.foco_atual || agora - c.medidores.foco_atual_em > validade_foco) && c.sistema.processos) {
+      c.medidores.foco_atual = audio::app_em_foco(*c.sistema.processos);
+      c.medidores.foco_atual_em = agora;
     }
-    nome_foco = c.foco_atual;
+    nome_foco = c.medidores.foco_atual;
   }
 
   for (std::size_t k = 0; k < canais.size(); ++k) {
@@ -85,13 +85,13 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
     double nivel = 0;
     if (ch.alvo != "nenhum" && !ch.mudo)
       nivel = nivel_pico(audio::nivel_pico_alvo(c.motor, ch.alvo, nome_foco) * ganho(c, ch.alvo, ch.valor));
-    c.niveis[k] = nivel_mostrado(nivel, c.medias_nivel[k]);
+    c.medidores.niveis[k] = nivel_mostrado(nivel, c.medidores.medias_nivel[k]);
   }
 
   const std::size_t linhas = ctx.linhas_canais ? ctx.linhas_canais(t) : 0;
   for (std::size_t m = 0; m < linhas && m < canais.size(); ++m) {
     vu::MedidorVu& medidor = capa::imagem_vu_canal(t.medidores_vu, *c.sistema.relogio, m);
-    if (vu::atualizar_medidor(medidor, *c.sistema.relogio, std::nullopt, c.niveis[m]) && ctx.imagem_linha)
+    if (vu::atualizar_medidor(medidor, *c.sistema.relogio, std::nullopt, c.medidores.niveis[m]) && ctx.imagem_linha)
       ctx.imagem_linha(t, m, copia(medidor));
   }
 }

@@ -34,8 +34,8 @@ void carregar_macros(controlador::Controlador& c) {
   const std::string caminho = caminho::juntar(config::pasta_dados(*c.sistema.ambiente), "macros.json");
   auto lidas = macros::carregar(*c.sistema.arquivos, *c.sistema.relogio, caminho);
   for (const auto& p : lidas.problemas) erros::anotar(c.sistema, "[macro] " + p);
-  c.macros = json::Valor::array();
-  for (auto& m : lidas.macros) c.macros.push_back(std::move(m));
+  c.macros_atalhos.macros = json::Valor::array();
+  for (auto& m : lidas.macros) c.macros_atalhos.macros.push_back(std::move(m));
 }
 
 void identificar_programa(controlador::Controlador& c, const std::optional<std::string>& programa) {

@@ -58,7 +58,7 @@ void tratar_evento(ContextoPasso& ctx, const controlador::EventoUi& e) {
       ui.caixa_ouvir_microfone();
       break;
     case TipoEventoUi::abrir_pagina:
-    case TipoEventoUi::abrir_pagina_2:
+    case TipoEventoUi::abrir_pagina_reserva:
       ui.definir_pagina(ui::numero(ui::pagina_da_chave(e.pagina).value_or(ui::Pagina::inicio)));
       ui.mostrar_janela();
       break;

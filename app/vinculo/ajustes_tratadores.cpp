@@ -198,7 +198,7 @@ std::string nome_tecla(plataforma::EstadoTeclas& teclas, uint16_t vk) {
 
 void encerrar_captura(controlador::Controlador& c, EstadoAjustes& estado) {
   estado.alvo_captura.reset();
-  c.capturando_atalho = false;
+  c.macros_atalhos.capturando_atalho = false;
   controlador::registrar_atalhos(c);
   c.alterado = true;
 }
@@ -276,7 +276,7 @@ void iniciar_captura_atalho(controlador::Controlador& c, EstadoAjustes& estado, 
   if (estado.alvo_captura) return;
   estado.alvo_captura = std::string(alvo);
   estado.combinacao_em_uso = false;
-  c.capturando_atalho = true;
+  c.macros_atalhos.capturando_atalho = true;
   controlador::registrar_atalhos(c);
 }
 

@@ -136,7 +136,7 @@ void navegar(const ContextoUi& ctx, janela::Raiz& raiz, int pagina) {
   bool disponivel = false;
   {
     auto c = ctx.estado->emprestar();
-    const json::Valor* estado = json::membro(c->atualizacao, "estado");
+    const json::Valor* estado = json::membro(c->atualizador.atualizacao, "estado");
     disponivel = estado && *estado == "disponivel";
   }
   // With an update waiting, the settings open on the tab that shows it. The

@@ -196,7 +196,7 @@ LinhaAjuste linha_celular(const controlador::Controlador& c) {
 }
 
 LinhaAjuste linha_atualizacao(const controlador::Controlador& c) {
-  const json::Valor& att = c.atualizacao;
+  const json::Valor& att = c.atualizador.atualizacao;
   const json::Valor* e = json::membro(att, "estado");
   const std::string estado = e && e->is_string() ? e->get<std::string>() : "";
   const json::Valor* v = json::membro(att, "versao");

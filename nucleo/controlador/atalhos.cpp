@@ -24,35 +24,35 @@ std::string texto_exato(const json::Valor* v) { return v && v->is_string() ? v->
 }  // namespace
 
 void registrar_atalhos(Controlador& c) {
-  c.atalho_principal = {};
-  c.atalho_widget = {};
+  c.macros_atalhos.atalho_principal = {};
+  c.macros_atalhos.atalho_widget = {};
   const json::Valor* ligado = json::membro(c.config, "atalho_ligado");
-  if ((!ligado || json::verdadeiro(ligado)) && !c.capturando_atalho) {
+  if ((!ligado || json::verdadeiro(ligado)) && !c.macros_atalhos.capturando_atalho) {
     const json::Valor vazio = json::Valor::object();
     const json::Valor* a = json::membro(c.config, "atalho");
     const json::Valor& atalho = a ? *a : vazio;
     auto e = EscutaAtalho::iniciar(c.sistema, c.notificador, baixos_32(json::membro(atalho, "mods"), mods_padrao),
                                    baixos_32(json::membro(atalho, "vk"), vk_padrao), evento::AtalhoPrincipal{});
     if (e.estado() == EscutaAtalho::Estado::registrado)
-      c.atalho_principal = std::move(e);
+      c.macros_atalhos.atalho_principal = std::move(e);
     else
       erros::anotar(c.sistema,
                     fmt::format("atalho {} não registrado (em uso?)", texto_exato(json::membro(atalho, "texto"))));
   }
-  if (c.atalho_widget_pedido.ligado && !c.capturando_atalho) {
-    auto e = EscutaAtalho::iniciar(c.sistema, c.notificador, c.atalho_widget_pedido.mods, c.atalho_widget_pedido.tecla,
-                                   evento::AtalhoWidget{});
+  if (c.macros_atalhos.atalho_widget_pedido.ligado && !c.macros_atalhos.capturando_atalho) {
+    auto e = EscutaAtalho::iniciar(c.sistema, c.notificador, c.macros_atalhos.atalho_widget_pedido.mods,
+                                   c.macros_atalhos.atalho_widget_pedido.tecla, evento::AtalhoWidget{});
     if (e.estado() == EscutaAtalho::Estado::registrado)
-      c.atalho_widget = std::move(e);
+      c.macros_atalhos.atalho_widget = std::move(e);
     else
       erros::anotar(c.sistema, "atalho do widget não registrado (em uso?)");
   }
 }
 
 void registrar_atalhos_macros(Controlador& c) {
-  c.atalhos_macros.clear();
-  if (!c.macros.is_array()) return;
-  for (const auto& m : c.macros) {
+  c.macros_atalhos.atalhos_macros.clear();
+  if (!c.macros_atalhos.macros.is_array()) return;
+  for (const auto& m : c.macros_atalhos.macros) {
     const json::Valor* atalho = json::membro(m, "atalho");
     const json::Valor* cfg = json::membro(m, "config");
     const json::Valor* habilitada = cfg ? json::membro(*cfg, "habilitada") : nullptr;
@@ -70,7 +70,7 @@ void registrar_atalhos_macros(Controlador& c) {
     }
     auto e = EscutaAtalho::iniciar(c.sistema, c.notificador, bits, vk, evento::ExecutarMacro{id});
     if (e.estado() == EscutaAtalho::Estado::registrado)
-      c.atalhos_macros[id] = std::move(e);
+      c.macros_atalhos.atalhos_macros[id] = std::move(e);
     else
       erros::anotar(c.sistema, em_uso);
   }

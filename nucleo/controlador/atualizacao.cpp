@@ -25,7 +25,7 @@ constexpr const char* chave_desinstalar =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{C4A7E1F2-5B3D-4E8A-9F60-2D7B1A3C9E54}_is1";
 
 std::string estado_de(const Controlador& c) {
-  const auto* e = json::membro(c.atualizacao, "estado");
+  const auto* e = json::membro(c.atualizador.atualizacao, "estado");
   return e && e->is_string() ? e->get<std::string>() : std::string();
 }
 
@@ -67,7 +67,7 @@ void verificar_atualizacao(Controlador& c, bool manual, const ServicoAtualizacao
   if (c.sem_internet) return;
   const auto estado = estado_de(c);
   if (estado == "verificando" || estado == "baixando" || estado == "instalando") return;
-  c.atualizacao = json::Valor{{"estado", "verificando"}};
+  c.atualizador.atualizacao = json::Valor{{"estado", "verificando"}};
   c.alterado = true;
   auto avisar = [n = c.notificador, manual](sistema::ResultadoVerificacao r) {
     if (r)
@@ -88,9 +88,9 @@ void baixar_atualizacao(Controlador& c, const ServicoAtualizacao& servico) {
     verificar_atualizacao(c, true, servico);
     return;
   }
-  auto copia = c.atualizacao;
-  c.atualizacao["estado"] = "baixando";
-  c.atualizacao["progresso"] = 0;
+  auto copia = c.atualizador.atualizacao;
+  c.atualizador.atualizacao["estado"] = "baixando";
+  c.atualizador.atualizacao["progresso"] = 0;
   c.alterado = true;
   auto avisar = [n = c.notificador](sistema::AvisoDownload a) {
     if (auto* p = std::get_if<sistema::ProgressoDownload>(&a))

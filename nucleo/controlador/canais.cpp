@@ -139,7 +139,7 @@ void remover_extra(Controlador& c, std::size_t e) {
   for (std::size_t k = e; k + 1 < c.foco_mudo_extra.size(); ++k) c.foco_mudo_extra[k] = c.foco_mudo_extra[k + 1];
   c.foco_mudo_extra.back().reset();
   salvar_config(c);
-  for (std::size_t k = canais_fixos; k < canais_medidos; ++k) c.niveis[k] = c.medias_nivel[k] = 0;
+  for (std::size_t k = canais_fixos; k < canais_medidos; ++k) c.medidores.niveis[k] = c.medidores.medias_nivel[k] = 0;
   c.alterado = true;
 }
 
@@ -173,7 +173,7 @@ void mover_canal(Controlador& c, std::size_t de, std::size_t para) {
   if (mudo_de && !mudo_pos(para)) alternar_pos(para);
   if (mudo_para && !mudo_pos(de)) alternar_pos(de);
   for (const auto p : {de, para})
-    if (p < canais_medidos) c.niveis[p] = c.medias_nivel[p] = 0;
+    if (p < canais_medidos) c.medidores.niveis[p] = c.medidores.medias_nivel[p] = 0;
   c.alterado = true;
 }
 
@@ -234,12 +234,12 @@ double nivel_midia(Controlador& c) {
   const double a = audio::nivel_pico_alvo(c.motor, exe ? "app:" + *exe : std::string("master"), std::nullopt);
   constexpr double peso = 0.94;
   if (!(a > 0.016)) {
-    c.media_nivel_midia *= peso;
+    c.medidores.media_nivel_midia *= peso;
     return 0;
   }
   const double v = std::clamp(20.0 * std::log10(a) / 36.0 + 1.0, 0.0, 1.0);
-  c.media_nivel_midia = peso * c.media_nivel_midia + (1.0 - peso) * v;
-  return std::clamp(std::clamp((v - c.media_nivel_midia) * 4.0 + 0.55, 0.15, 1.25) * v, 0.0, 1.0);
+  c.medidores.media_nivel_midia = peso * c.medidores.media_nivel_midia + (1.0 - peso) * v;
+  return std::clamp(std::clamp((v - c.medidores.media_nivel_midia) * 4.0 + 0.55, 0.15, 1.25) * v, 0.0, 1.0);
 }
 
 void anotar_volume(const Controlador& c, std::string_view texto) {

@@ -3,10 +3,15 @@
 // itself, reports whether that worked, and turns every press into an event
 // on the controller's channel until it is told to quit.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "nucleo/controlador/mensagens.h"
+#include "nucleo/json/escrita.h"
+#include "nucleo/macros/execucao.h"
 #include "nucleo/plataforma/atalhos.h"
 #include "nucleo/plataforma/sistema.h"
 
@@ -40,6 +45,26 @@ class EscutaAtalho {
   std::thread thread_;
   uint32_t id_thread_ = 0;
   Estado estado_ = Estado::nenhum;
+};
+
+// The widget process's hot key as it asked for it.
+struct AtalhoWidgetPedido {
+  bool ligado = false;
+  uint32_t mods = 0;
+  uint32_t tecla = 0;
+};
+
+// Macros and the global hot keys: the macros of macros.json, the macro
+// runner, the keys a macro holds down, and the listeners of the macros', the
+// main window's and the widget's hot keys.
+struct MacrosAtalhos {
+  json::Valor macros = json::Valor::array();  // the objects of macros.json
+  macros::EstadoMacro estado_macro;
+  std::set<uint32_t> teclas_presas;                    // virtual keys held down by macros
+  std::map<std::string, EscutaAtalho> atalhos_macros;  // by macro id
+  EscutaAtalho atalho_principal, atalho_widget;
+  AtalhoWidgetPedido atalho_widget_pedido;
+  bool capturando_atalho = false;
 };
 
 }  // namespace controlador

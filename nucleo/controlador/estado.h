@@ -21,7 +21,7 @@
 #include "nucleo/controlador/alertas.h"
 #include "nucleo/controlador/escuta_atalho.h"
 #include "nucleo/controlador/mensagens.h"
-#include "nucleo/display/estado.h"
+#include "nucleo/display/trabalhador.h"
 #include "nucleo/equalizador/apo.h"
 #include "nucleo/macros/execucao.h"
 #include "nucleo/midi/encaminhador.h"
@@ -31,6 +31,7 @@
 #include "nucleo/plataforma/relogio.h"
 #include "nucleo/plataforma/sistema.h"
 #include "nucleo/registro/registro.h"
+#include "nucleo/sistema/atualizacao.h"
 #include "nucleo/streaming/episodios.h"
 
 namespace controlador {
@@ -60,6 +61,19 @@ struct Tarefa {
   friend bool operator==(const Tarefa&, const Tarefa&) = default;
 };
 
+// The meters: the level shown per channel (the fixed ones, then the extra
+// ones), their running means, the media session's, the application in
+// focus as last asked, and the spectrum bars' source.
+struct Medidores {
+  std::array<double, canais_medidos> niveis{};
+  std::array<double, canais_medidos> medias_nivel{};
+  double media_nivel_midia = 0;
+  std::optional<std::string> foco_atual;
+  double foco_atual_em = 0;
+  // Given the number of bars, up to that many levels 0..1, or nothing.
+  std::shared_ptr<std::function<std::optional<std::vector<double>>(std::size_t)>> fonte_barras;
+};
+
 // The overlay request: two independent slots, each emptied by the main tick;
 // a new request replaces the one in its slot.
 struct PedidoExtraMostrador {
@@ -84,7 +98,9 @@ enum class TipoEventoUi : uint8_t {
   ouvir_mic_recusado,
   abrir_pagina,  // pagina
   alternar_widget,
-  abrir_pagina_2,  // pagina
+  // A second kind with the same payload and effect as abrir_pagina; kept so
+  // that the kinds keep their order.
+  abrir_pagina_reserva,  // pagina
 };
 struct EventoUi {
   TipoEventoUi tipo = TipoEventoUi::mostrar;
@@ -94,23 +110,10 @@ struct EventoUi {
   friend bool operator==(const EventoUi&, const EventoUi&) = default;
 };
 
-struct AtalhoWidgetPedido {
-  bool ligado = false;
-  uint32_t mods = 0;
-  uint32_t tecla = 0;
-};
-
 // The phone bridge's handle: its locked state, the command callback, the
 // change notifier (`avisar`, which sends Atualizar) and the shared generation
 // counter of its serving threads.
 using HandlesPonte = mobile::PonteCelular;
-
-struct HandlesDisplay {
-  std::shared_ptr<display::EstadoDisplay> estado;
-  FuncaoEstadoDisplay pedir_estado;
-  FuncaoCapaDisplay pedir_capa;
-  std::function<void()> notificar_status;
-};
 
 struct Controlador {
   plataforma::Sistema sistema;
@@ -148,13 +151,7 @@ struct Controlador {
   // muted, so that unmuting reaches that one (indexed as `extras`).
   std::array<std::optional<std::string>, canais_fixos> foco_mudo_extra{};
   PedidoMostrador pedido_mostrador;
-  std::array<double, canais_medidos> niveis{};
-  std::array<double, canais_medidos> medias_nivel{};
-  double media_nivel_midia = 0;
-  std::optional<std::string> foco_atual;
-  double foco_atual_em = 0;
-  // Given the number of bars, up to that many levels 0..1, or nothing.
-  std::shared_ptr<std::function<std::optional<std::vector<double>>(std::size_t)>> fonte_barras;
+  Medidores medidores;
 
   // MIDI controller link.
   midi::EnlaceMidi enlace_midi;
@@ -164,13 +161,7 @@ struct Controlador {
   Notificador notificador;
 
   // Macros, hot keys, alerts, tasks, devices and update.
-  json::Valor macros = json::Valor::array();  // the objects of macros.json
-  macros::EstadoMacro estado_macro;
-  std::set<uint32_t> teclas_presas;                    // virtual keys held down by macros
-  std::map<std::string, EscutaAtalho> atalhos_macros;  // by macro id
-  EscutaAtalho atalho_principal, atalho_widget;
-  AtalhoWidgetPedido atalho_widget_pedido;
-  bool capturando_atalho = false;
+  MacrosAtalhos macros_atalhos;
   std::vector<Alerta> alertas;  // newest first
   std::vector<EventoUi> fila_ui;
   std::vector<Tarefa> tarefas;  // in the order they were added
@@ -178,14 +169,14 @@ struct Controlador {
   // nothing waits.
   std::optional<plataforma::Instante> eq_pendente_desde;
   HandlesPonte ponte;
-  HandlesDisplay display_usb;
+  display::DisplayUsb display_usb;
+  // The serial display's cover picture, cached by cover id. It stays out of
+  // display::DisplayUsb: the cover conversion sits above the display worker.
   std::optional<capa::CapaDisplay> capa_display;
-  json::Valor atualizacao = json::Valor{{"estado", nullptr}};
-  uint32_t tentativas_atualizacao = 0;
+  sistema::Atualizador atualizador;
   // Test-mode runs: nothing leaves this machine (no update worker, no lyric
   // search).
   bool sem_internet = false;
-  bool aviso_atualizacao_mostrado = false;
   std::set<std::string> apps_ativos;
   uint8_t ouvir_mic = 2;  // 0 off, 1 on, 2 unknown
   bool ouvir_mic_nosso = false;

@@ -95,41 +95,42 @@ void verificacao_concluida(Controlador& c, const json::Valor& manifesto, bool ma
   const std::string publicada = !v || v->is_null() ? "0"
                                 : v->is_string()   ? v->get<std::string>()
                                                    : json::texto_valor(v);
-  c.tentativas_atualizacao = 0;
+  c.atualizador.tentativas_atualizacao = 0;
   erros::anotar(c.sistema, fmt::format("[att] verificado: publicada {}, instalada {}", publicada, c.versao));
   const auto* url = json::membro(manifesto, "url");
   const bool tem_url = url && url->is_string() && !url->get_ref<const std::string&>().empty();
   if (mais_nova(publicada, c.versao) && tem_url) {
     const auto* sha = json::membro(manifesto, "sha256");
     const auto* notas = json::membro(manifesto, "notas");
-    c.atualizacao = json::Valor{{"estado", "disponivel"},
-                                {"versao", publicada},
-                                {"url", *url},
-                                {"sha256", sha && sha->is_string() ? utf::minusculas(sha->get<std::string>()) : ""},
-                                {"notas", notas ? *notas : json::Valor()}};
+    c.atualizador.atualizacao =
+        json::Valor{{"estado", "disponivel"},
+                    {"versao", publicada},
+                    {"url", *url},
+                    {"sha256", sha && sha->is_string() ? utf::minusculas(sha->get<std::string>()) : ""},
+                    {"notas", notas ? *notas : json::Valor()}};
     const bool notas_texto = notas && notas->is_string() && !notas->get_ref<const std::string&>().empty();
     adicionar_alerta(c, "atualizacao", "atualizacao", fmt::format("Nova versão {} disponível", texto_versao(publicada)),
                      notas_texto ? notas->get<std::string>() : "Uma nova versão do PRAVEX está pronta para instalar.",
                      "atualizar", "Ver atualização");
-    if (!manual && !c.aviso_atualizacao_mostrado) {
-      c.aviso_atualizacao_mostrado = true;
+    if (!manual && !c.atualizador.aviso_atualizacao_mostrado) {
+      c.atualizador.aviso_atualizacao_mostrado = true;
       ui(c, TipoEventoUi::notificacao,
          fmt::format("Nova versão {} disponível. Abra Configurações para atualizar.", texto_versao(publicada)),
          "PRAVEX");
     }
   } else {
-    c.atualizacao = json::Valor{{"estado", "atual"}};
+    c.atualizador.atualizacao = json::Valor{{"estado", "atual"}};
     remover_alerta(c, "atualizacao");
   }
   c.alterado = true;
 }
 
 void verificacao_falhou(Controlador& c, const std::string& erro, bool manual) {
-  c.atualizacao =
+  c.atualizador.atualizacao =
       json::Valor{{"estado", "erro"}, {"erro", manual ? erro : std::string("Não foi possível verificar agora.")}};
   erros::anotar(c.sistema, fmt::format("[att] falhou: {}", erro));
-  if (!manual && c.tentativas_atualizacao < max_tentativas_atualizacao) {
-    ++c.tentativas_atualizacao;
+  if (!manual && c.atualizador.tentativas_atualizacao < max_tentativas_atualizacao) {
+    ++c.atualizador.tentativas_atualizacao;
     agendar(c, atraso_nova_tentativa_ms, TipoTarefa::verificar_atualizacao, 0);
   }
   c.alterado = true;
@@ -143,8 +144,8 @@ bool pasta_segura(std::string_view pasta) {
 }
 
 void instalar(Controlador& c, const std::string& instalador) {
-  c.atualizacao["estado"] = "instalando";
-  const auto* notas = json::membro(c.atualizacao, "notas");
+  c.atualizador.atualizacao["estado"] = "instalando";
+  const auto* notas = json::membro(c.atualizador.atualizacao, "notas");
   c.config["novidades"] = notas && notas->is_string() ? notas->get<std::string>() : "";
   salvar_config(c);
 
@@ -173,7 +174,7 @@ void instalar(Controlador& c, const std::string& instalador) {
     return;
   }
   erros::anotar(c.sistema, fmt::format("abrir instalador: código {}", resultado));
-  c.atualizacao["estado"] = "disponivel";
+  c.atualizador.atualizacao["estado"] = "disponivel";
   const bool existe = c.sistema.arquivos->existe(instalador);
   std::string mensagem;
   if (!existe)
@@ -228,14 +229,14 @@ void tratar_evento(Controlador& c, EventoControlador e) {
         } else if constexpr (std::is_same_v<T, evento::VerificacaoFalhou>) {
           verificacao_falhou(c, v.erro, v.manual);
         } else if constexpr (std::is_same_v<T, evento::DownloadProgresso>) {
-          if (const auto* s = json::membro(c.atualizacao, "estado"); s && *s == "baixando") {
-            c.atualizacao["progresso"] = v.percentual;
+          if (const auto* s = json::membro(c.atualizador.atualizacao, "estado"); s && *s == "baixando") {
+            c.atualizador.atualizacao["progresso"] = v.percentual;
             c.alterado = true;
           }
         } else if constexpr (std::is_same_v<T, evento::DownloadConcluido>) {
           instalar(c, v.caminho);
         } else if constexpr (std::is_same_v<T, evento::DownloadFalhou>) {
-          c.atualizacao["estado"] = "disponivel";
+          c.atualizador.atualizacao["estado"] = "disponivel";
           ui(c, TipoEventoUi::mensagem_erro, v.erro);
           c.alterado = true;
         } else if constexpr (std::is_same_v<T, evento::Mostrar>) {

@@ -54,7 +54,7 @@ void recusar(Controlador& c, const Valor& macro, const std::string& id, const st
 
 // Whole seconds since the run started, on the monotonic clock.
 bool passou_do_limite(const Controlador& c, plataforma::Instante agora) {
-  const auto& inicio = c.estado_macro.inicio;
+  const auto& inicio = c.macros_atalhos.estado_macro.inicio;
   if (agora.segundos < inicio.segundos) return false;
   const uint64_t s = agora.segundos - inicio.segundos;
   return s > limite_execucao_s || (s == limite_execucao_s && agora.nanos > inicio.nanos);
@@ -146,9 +146,10 @@ std::expected<uint64_t, std::string> executar_acao(Controlador& c, const Valor& 
   if (tipo == "teclas" || tipo == "segurar" || tipo == "soltar") {
     const auto teclas = macros::teclas_da_acao(params);
     if (tipo != "soltar")
-      for (uint32_t vk : teclas) macros::tecla(teclado, c.teclas_presas, vk, false);
+      for (uint32_t vk : teclas) macros::tecla(teclado, c.macros_atalhos.teclas_presas, vk, false);
     if (tipo != "segurar")
-      for (auto it = teclas.rbegin(); it != teclas.rend(); ++it) macros::tecla(teclado, c.teclas_presas, *it, true);
+      for (auto it = teclas.rbegin(); it != teclas.rend(); ++it)
+        macros::tecla(teclado, c.macros_atalhos.teclas_presas, *it, true);
   } else if (tipo == "midia") {
     executar_midia(c, texto_de(params, "comando"));
   } else if (tipo == "esperar") {
@@ -176,19 +177,20 @@ std::expected<uint64_t, std::string> executar_acao(Controlador& c, const Valor& 
 
 void executar_macro(Controlador& c, const std::string& id) {
   const Valor* macro = nullptr;
-  if (c.macros.is_array())
-    for (const auto& m : c.macros)
+  if (c.macros_atalhos.macros.is_array())
+    for (const auto& m : c.macros_atalhos.macros)
       if (const Valor* mid = json::membro(m, "id"); mid && mid->is_string() && *mid == id) {
         macro = &m;
         break;
       }
   if (!macro) return;
 
-  if (macros::macro_ativa(c.estado_macro)) {
-    const Valor* rodando = json::membro(c.estado_macro.estado, "id");
+  if (macros::macro_ativa(c.macros_atalhos.estado_macro)) {
+    const Valor* rodando = json::membro(c.macros_atalhos.estado_macro.estado, "id");
     const Valor* este = json::membro(*macro, "id");
     if (rodando && este && *rodando == *este) return recusar(c, *macro, id, "essa macro já está rodando");
-    return recusar(c, *macro, id, fmt::format("a macro \"{}\" ainda está rodando", nome_da(c.estado_macro.estado)));
+    return recusar(c, *macro, id,
+                   fmt::format("a macro \"{}\" ainda está rodando", nome_da(c.macros_atalhos.estado_macro.estado)));
   }
   if (!habilitada(*macro)) return recusar(c, *macro, id, "essa macro está desligada");
   const Valor* acoes = json::membro(*macro, "acoes");
@@ -196,7 +198,7 @@ void executar_macro(Controlador& c, const std::string& id) {
   auto etapas = macros::expandir(*macro);
   if (!etapas) return recusar(c, *macro, id, etapas.error());
 
-  auto& e = c.estado_macro;
+  auto& e = c.macros_atalhos.estado_macro;
   e.estado = Valor{{"estado", "running"}, {"id", macro->value("id", Valor())}, {"nome", macro->value("nome", Valor())},
                    {"etapa", 0u},         {"total", etapas->size()},           {"acao", nullptr},
                    {"mensagem", ""}};
@@ -208,7 +210,7 @@ void executar_macro(Controlador& c, const std::string& id) {
 }
 
 void passo_macro(Controlador& c) {
-  auto& e = c.estado_macro;
+  auto& e = c.macros_atalhos.estado_macro;
   if (macros::macro_ativa(e)) {
     bool terminou = true;
     if (passou_do_limite(c, c.sistema.relogio->monotonico())) {
@@ -235,16 +237,16 @@ void passo_macro(Controlador& c) {
         e.estado["acao"] = nullptr;
       }
     }
-    if (terminou) macros::soltar_todas(*c.sistema.teclado, c.teclas_presas);
+    if (terminou) macros::soltar_todas(*c.sistema.teclado, c.macros_atalhos.teclas_presas);
   }
   concluir_macro(c);
 }
 
 void concluir_macro(Controlador& c) {
-  const auto estado = texto_de(c.estado_macro.estado, "estado");
+  const auto estado = texto_de(c.macros_atalhos.estado_macro.estado, "estado");
   if (estado == "error" || estado == "completed" || estado == "cancelled") {
-    const auto nome = nome_da(c.estado_macro.estado);
-    const auto mensagem = json::texto_valor(json::membro(c.estado_macro.estado, "mensagem"));
+    const auto nome = nome_da(c.macros_atalhos.estado_macro.estado);
+    const auto mensagem = json::texto_valor(json::membro(c.macros_atalhos.estado_macro.estado, "mensagem"));
     erros::anotar(c.sistema, fmt::format("[macro] “{}”: {}", nome, mensagem));
     if (estado == "error")
       adicionar_alerta(c, "macro_erro", "alerta", "Macro com erro", fmt::format("{}: {}.", nome, mensagem), "macros",
@@ -254,18 +256,18 @@ void concluir_macro(Controlador& c) {
 }
 
 void encerrar_macros_e_atalhos(Controlador& c) {
-  c.atalho_principal = {};
-  c.atalho_widget = {};
+  c.macros_atalhos.atalho_principal = {};
+  c.macros_atalhos.atalho_widget = {};
   // Only a run cancelled here is reported: a run that ended earlier was
   // logged (and alerted) when it ended.
-  if (macros::macro_ativa(c.estado_macro)) {
-    c.estado_macro.estado["estado"] = "cancelled";
-    c.estado_macro.estado["mensagem"] = "cancelada";
-    c.estado_macro.estado["acao"] = nullptr;
-    macros::soltar_todas(*c.sistema.teclado, c.teclas_presas);
+  if (macros::macro_ativa(c.macros_atalhos.estado_macro)) {
+    c.macros_atalhos.estado_macro.estado["estado"] = "cancelled";
+    c.macros_atalhos.estado_macro.estado["mensagem"] = "cancelada";
+    c.macros_atalhos.estado_macro.estado["acao"] = nullptr;
+    macros::soltar_todas(*c.sistema.teclado, c.macros_atalhos.teclas_presas);
     concluir_macro(c);
   }
-  c.atalhos_macros.clear();
+  c.macros_atalhos.atalhos_macros.clear();
 }
 
 std::optional<Valor> macro_do_botao(const Valor& lista, uint32_t botao) {

@@ -71,7 +71,7 @@ void dados_midi(Controlador& c, uint8_t status, uint8_t dado1, uint8_t dado2) {
         mover(c, p, v, t);
     } else if (dado1 >= primeiro_botao && dado1 < primeiro_botao + canais_fixos && dado2 >= botao_pressionado) {
       const std::size_t b = dado1 - primeiro_botao;
-      if (auto id = id_da_macro(macro_do_botao(c.macros, static_cast<uint32_t>(b + 1)))) {
+      if (auto id = id_da_macro(macro_do_botao(c.macros_atalhos.macros, static_cast<uint32_t>(b + 1)))) {
         executar_macro(c, *id);
       } else {
         alternar_mudo_canal(c, b, true);

@@ -57,8 +57,8 @@ json::Valor objeto_midia(Controlador& c) {
   }
   r["capa_id"] = m->capa && !m->capa->empty() ? m->capa_id : uint64_t{0};
   double nivel = 0.0;
-  if (m->tocando && c.fonte_barras && *c.fonte_barras) {
-    if (auto valores = (*c.fonte_barras)(numero_barras)) {
+  if (m->tocando && c.medidores.fonte_barras && *c.medidores.fonte_barras) {
+    if (auto valores = (*c.medidores.fonte_barras)(numero_barras)) {
       json::Valor bandas = json::Valor::array();
       double maior = 0.0;
       for (std::size_t k = 0; k < valores->size(); ++k) {

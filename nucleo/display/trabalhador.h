@@ -31,6 +31,15 @@ struct Chamadas {
   mensagens::FuncaoCapaDisplay pedir_capa;      // "get_capa_display", at most 5 s
 };
 
+// The serial display as the controller holds it: the worker's shared record
+// and the callbacks it is started with.
+struct DisplayUsb {
+  std::shared_ptr<EstadoDisplay> estado;
+  mensagens::FuncaoEstadoDisplay pedir_estado;
+  mensagens::FuncaoCapaDisplay pedir_capa;
+  std::function<void()> notificar_status;
+};
+
 // The body of the thread "display-usb": runs executar, catching whatever
 // escapes it (logged as "falha: "), then drops what it holds.
 void thread_display(std::shared_ptr<EstadoDisplay> estado, plataforma::Sistema sistema, Chamadas chamadas);

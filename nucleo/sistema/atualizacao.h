@@ -15,6 +15,15 @@
 
 namespace sistema {
 
+// The controller's update state: the state object the window and the phone
+// show, the automatic retries after failed checks, and whether this run
+// already showed the tray balloon for an available update.
+struct Atualizador {
+  json::Valor atualizacao = json::Valor{{"estado", nullptr}};
+  uint32_t tentativas_atualizacao = 0;
+  bool aviso_atualizacao_mostrado = false;
+};
+
 // Where the updates come from and what the workers run on.
 struct ContextoAtualizacao {
   plataforma::Sistema sistema;     // clock, environment, files

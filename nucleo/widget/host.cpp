@@ -254,7 +254,7 @@ void aplicar_config(HostWidget& host, controlador::Controlador& c) {
     pedido.mods = u32_ou(objeto ? json::membro(*atalho, "mods") : nullptr, 3);
     pedido.tecla = u32_ou(objeto ? json::membro(*atalho, "vk") : nullptr, 87);
   }
-  auto& atual = c.atalho_widget_pedido;
+  auto& atual = c.macros_atalhos.atalho_widget_pedido;
   if (pedido.ligado != atual.ligado || (pedido.ligado && (pedido.mods != atual.mods || pedido.tecla != atual.tecla))) {
     atual = pedido;
     controlador::registrar_atalhos(c);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   if (!m) return 0;
   auto& c = fuzz::controlador_simulado();
   for (const bool manual : {true, false}) {
-    c.atualizacao = json::Valor{{"estado", "verificando"}};
+    c.atualizador.atualizacao = json::Valor{{"estado", "verificando"}};
     controlador::tratar_evento(c, controlador::evento::VerificacaoConcluida{*m, manual});
   }
   c.alertas.clear();

@@ -557,12 +557,12 @@ TEST_F(PaginaAjustes, BotaoDoAtalhoCapturaERegistra) {
   const json::Valor antes = documento("config.json");
   clicar(em(atalho, 24, 20));
   EXPECT_EQ(documento("config.json"), antes);
-  EXPECT_FALSE(c().capturando_atalho);
+  EXPECT_FALSE(c().macros_atalhos.capturando_atalho);
 
   // Taken before the click: the capturing row's help text changes its height.
   const QPointF canto = botao->mapToItem(nullptr, QPointF(0, 0));
   clicar(centro(botao));
-  EXPECT_TRUE(c().capturando_atalho);
+  EXPECT_TRUE(c().macros_atalhos.capturando_atalho);
   const auto* popup = janela->globais().posicao_popup;
   EXPECT_DOUBLE_EQ(popup->x(), canto.x());
   EXPECT_DOUBLE_EQ(popup->y(), canto.y());
@@ -573,7 +573,7 @@ TEST_F(PaginaAjustes, BotaoDoAtalhoCapturaERegistra) {
   for (uint16_t vk : {uint16_t{17}, uint16_t{18}, uint16_t{'K'}}) teclas->apertar(vk);
   captura->tarefa();
   esperar(20);
-  EXPECT_FALSE(c().capturando_atalho);
+  EXPECT_FALSE(c().macros_atalhos.capturando_atalho);
   const json::Valor esperado{{"mods", 3}, {"vk", 75}, {"texto", "Ctrl + Alt + K"}};
   EXPECT_EQ(documento("config.json")["atalho"], esperado);
   bool registrado = false;

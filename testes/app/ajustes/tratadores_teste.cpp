@@ -243,7 +243,7 @@ TEST_F(CapturaAtalho, ComecaUmaSoVez) {
   alterar("atalho:botao");
   EXPECT_EQ(alvo(), "principal");
   EXPECT_FALSE(estado_ajustes().combinacao_em_uso);
-  EXPECT_TRUE(c().capturando_atalho);
+  EXPECT_TRUE(c().macros_atalhos.capturando_atalho);
   EXPECT_TRUE(timer->ligado);
   EXPECT_EQ(timer->intervalo, 30);
   alterar("w:atalho_botao");  // while one runs: kept
@@ -284,7 +284,7 @@ TEST_F(CapturaAtalho, Combinacoes) {
     c().config["atalho"] = antes;
     c().config["atalho_ligado"] = false;
     estado_ajustes().alvo_captura.reset();
-    c().capturando_atalho = false;
+    c().macros_atalhos.capturando_atalho = false;
     alterar(k.botao);
     apertar(std::initializer_list<uint16_t>());
     for (auto vk : k.teclas) teclas->apertar(vk);
@@ -293,7 +293,7 @@ TEST_F(CapturaAtalho, Combinacoes) {
     const std::string nome = json::compacto(json::Valor(k.teclas));
     EXPECT_EQ(!alvo().has_value(), k.termina) << nome;
     EXPECT_EQ(timer->ligado, !k.termina) << nome;
-    EXPECT_EQ(c().capturando_atalho, !k.termina) << nome;
+    EXPECT_EQ(c().macros_atalhos.capturando_atalho, !k.termina) << nome;
     EXPECT_EQ(feito == std::vector<std::string>{"passo"}, k.termina) << nome;
     if (k.gravado) {
       EXPECT_EQ(c().config["atalho"], *k.gravado) << nome;

@@ -90,7 +90,7 @@ TEST(Medidores, VuDesligadoParaOsMedidoresMasNaoAAmostra) {
   for (int p : {0, 1, 2}) t.passo(p);
   EXPECT_TRUE(t.raiz.escritas.empty());
   EXPECT_TRUE(t.linhas_escritas.empty());
-  EXPECT_EQ(t.c().niveis[0], 0);
+  EXPECT_EQ(t.c().medidores.niveis[0], 0);
   t.raiz.simular_aba_ajustes(3);
   t.raiz.simular_subaba_letra(1);
   t.passo(4);
@@ -105,11 +105,11 @@ TEST(Medidores, CanaisPeloAlvoGanhoEMudo) {
   t.passo(1);
   const double nivel0 = 1 + 20 * std::log10(0.25) / 36;  // about 0.666
   const double media0 = 0.06 * nivel0;
-  EXPECT_NEAR(t.c().medias_nivel[0], media0, 1e-6);  // peaks are single precision
-  EXPECT_NEAR(t.c().niveis[0], std::clamp((nivel0 - media0) * 4 + 0.55, 0.15, 1.25) * nivel0, 1e-6);
-  EXPECT_EQ(t.c().niveis[1], 0);
-  EXPECT_EQ(t.c().niveis[2], 0);
-  EXPECT_NEAR(t.c().medias_nivel[3], 0.06 * (1 + 20 * std::log10(0.1) / 36), 1e-6);
+  EXPECT_NEAR(t.c().medidores.medias_nivel[0], media0, 1e-6);  // peaks are single precision
+  EXPECT_NEAR(t.c().medidores.niveis[0], std::clamp((nivel0 - media0) * 4 + 0.55, 0.15, 1.25) * nivel0, 1e-6);
+  EXPECT_EQ(t.c().medidores.niveis[1], 0);
+  EXPECT_EQ(t.c().medidores.niveis[2], 0);
+  EXPECT_NEAR(t.c().medidores.medias_nivel[3], 0.06 * (1 + 20 * std::log10(0.1) / 36), 1e-6);
   // Only the window's two rows get a meter and a picture.
   EXPECT_EQ(t.tela().medidores_vu.medidores.size(), 2u);
   EXPECT_FALSE(t.linhas_escritas.empty());

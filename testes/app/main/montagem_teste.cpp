@@ -42,8 +42,8 @@ TEST(Montagem, MacrosDoArquivoEAtalhosRegistradosNaPartida) {
       })));
   auto c = controlador_com(m, {{"atalho", {{"mods", 3}, {"vk", 68}}}});
   app::main::carregar_macros(c);
-  ASSERT_EQ(c.macros.size(), 3u);  // the invalid one is left out
-  EXPECT_EQ(c.macros[0]["id"], "a1");
+  ASSERT_EQ(c.macros_atalhos.macros.size(), 3u);  // the invalid one is left out
+  EXPECT_EQ(c.macros_atalhos.macros[0]["id"], "a1");
   EXPECT_NE(m.ler(apoio::arquivo_log).find("[macro] macro \"Ruim\" ignorada: tipo de ação desconhecido: pular"),
             std::string::npos);
 
@@ -51,8 +51,8 @@ TEST(Montagem, MacrosDoArquivoEAtalhosRegistradosNaPartida) {
   // The main hot key (Ctrl+Alt+D) and the one enabled macro with a hot key
   // (Ctrl+Shift+K); neither the disabled macro nor the one without.
   EXPECT_EQ(combinacoes(m), (std::vector<std::pair<uint32_t, uint32_t>>{{3, 68}, {6, 75}}));
-  EXPECT_EQ(c.atalhos_macros.size(), 1u);
-  EXPECT_TRUE(c.atalhos_macros.contains("a1"));
+  EXPECT_EQ(c.macros_atalhos.atalhos_macros.size(), 1u);
+  EXPECT_TRUE(c.macros_atalhos.atalhos_macros.contains("a1"));
   controlador::encerrar_macros_e_atalhos(c);
 }
 
@@ -60,8 +60,8 @@ TEST(Montagem, SemMacrosJsonNadaENenhumaLinha) {
   apoio::MaquinaTemporaria m;
   auto c = controlador_com(m, Valor::object());
   app::main::carregar_macros(c);
-  EXPECT_TRUE(c.macros.is_array());
-  EXPECT_TRUE(c.macros.empty());
+  EXPECT_TRUE(c.macros_atalhos.macros.is_array());
+  EXPECT_TRUE(c.macros_atalhos.macros.empty());
   EXPECT_EQ(m.ler(apoio::arquivo_log), "");
 }
 

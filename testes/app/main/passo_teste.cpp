@@ -169,7 +169,7 @@ TEST(PassoPrincipal, CadaTipoDeEventoUi) {
       {"info", {TipoEventoUi::mensagem_info, "", "Pronto.", ""}, nullptr, {"caixa 2 Pronto."}},
       {"ouvir_recusado", {TipoEventoUi::ouvir_mic_recusado, "", "", ""}, nullptr, {"caixa ouvir"}},
       {"pagina_mic", {TipoEventoUi::abrir_pagina, "", "", "mic"}, nullptr, {"pagina 2", "mostrar"}},
-      {"pagina_eq_segundo_tipo", {TipoEventoUi::abrir_pagina_2, "", "", "eq"}, nullptr, {"pagina 3", "mostrar"}},
+      {"pagina_eq_segundo_tipo", {TipoEventoUi::abrir_pagina_reserva, "", "", "eq"}, nullptr, {"pagina 3", "mostrar"}},
       {"pagina_inicio", {TipoEventoUi::abrir_pagina, "", "", "inicio"}, nullptr, {"pagina 0", "mostrar"}},
       {"pagina_desconhecida", {TipoEventoUi::abrir_pagina, "", "", "Apps"}, nullptr, {"pagina 0", "mostrar"}},
       {"alternar_widget", {TipoEventoUi::alternar_widget, "", "", ""}, nullptr, {"reiniciar widget"}},

@@ -186,7 +186,7 @@ TEST(Quadro, FecharEsconderESair) {
 TEST(Navegar, AtualizacaoAbreAAbaGeralSoAoEntrar) {
   Ambiente a;
   a.conectar();
-  a.ctx.estado->emprestar_mut()->atualizacao = Valor{{"estado", "disponivel"}};
+  a.ctx.estado->emprestar_mut()->atualizador.atualizacao = Valor{{"estado", "disponivel"}};
   a.raiz.definir_aba_ajustes(3);
   a.raiz.navegar(4);
   EXPECT_EQ(a.raiz.pagina(), 4);
@@ -194,7 +194,7 @@ TEST(Navegar, AtualizacaoAbreAAbaGeralSoAoEntrar) {
   a.raiz.definir_aba_ajustes(2);
   a.raiz.navegar(4);  // already there: the tab stays
   EXPECT_EQ(a.raiz.aba_ajustes(), 2);
-  a.ctx.estado->emprestar_mut()->atualizacao = Valor{{"estado", "atual"}};
+  a.ctx.estado->emprestar_mut()->atualizador.atualizacao = Valor{{"estado", "atual"}};
   a.raiz.navegar(1);
   a.raiz.navegar(4);
   EXPECT_EQ(a.raiz.aba_ajustes(), 2);

@@ -255,7 +255,7 @@ TEST_F(LinhasAjustes, LinhaDeAtualizacao) {
        false},
   };
   for (const auto& k : casos) {
-    c.atualizacao = k.estado;
+    c.atualizador.atualizacao = k.estado;
     const auto l = linha(montar(0), "att");
     EXPECT_EQ(l.ajuda, k.ajuda) << k.estado.dump();
     EXPECT_EQ(l.texto_botao, k.botao) << k.estado.dump();

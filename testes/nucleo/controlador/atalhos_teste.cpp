@@ -44,20 +44,20 @@ class Atalhos : public testing::Test {
 
 TEST_F(Atalhos, PrincipalPadraoSemRepeticao) {
   controlador::registrar_atalhos(c);
-  ASSERT_EQ(c.atalho_principal.estado(), Estado::registrado);
-  EXPECT_EQ(c.atalho_widget.estado(), Estado::nenhum);
+  ASSERT_EQ(c.macros_atalhos.atalho_principal.estado(), Estado::registrado);
+  EXPECT_EQ(c.macros_atalhos.atalho_widget.estado(), Estado::nenhum);
   const auto r = servico().registrados();
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].mods, 3u | norepeat);
   EXPECT_EQ(r[0].vk, 68u);
-  EXPECT_EQ(r[0].thread, c.atalho_principal.id_thread());
+  EXPECT_EQ(r[0].thread, c.macros_atalhos.atalho_principal.id_thread());
 
   // Held down for five repeats: one event.
   ASSERT_TRUE(servico().apertar(3, 68, 5));
   auto e = proximo();
   ASSERT_TRUE(e);
   EXPECT_TRUE(std::holds_alternative<controlador::evento::AtalhoPrincipal>(*e));
-  c.atalho_principal.parar();
+  c.macros_atalhos.atalho_principal.parar();
   EXPECT_TRUE(eventos().empty());
   EXPECT_EQ(servico().threads_ativas(), 0u);
   EXPECT_TRUE(servico().registrados().empty());
@@ -65,12 +65,12 @@ TEST_F(Atalhos, PrincipalPadraoSemRepeticao) {
 
 TEST_F(Atalhos, OcupadoPorOutroPrograma) {
   c.config["atalho"] = {{"mods", 3}, {"vk", 68}, {"texto", "Ctrl + Alt + D"}};
-  c.atalho_widget_pedido = {true, 2 | 1, 87};
+  c.macros_atalhos.atalho_widget_pedido = {true, 2 | 1, 87};
   servico().ocupar(3, 68, "outro");
   servico().ocupar(3, 87, "outro");
   controlador::registrar_atalhos(c);
-  EXPECT_EQ(c.atalho_principal.estado(), Estado::nenhum);
-  EXPECT_EQ(c.atalho_widget.estado(), Estado::nenhum);
+  EXPECT_EQ(c.macros_atalhos.atalho_principal.estado(), Estado::nenhum);
+  EXPECT_EQ(c.macros_atalhos.atalho_widget.estado(), Estado::nenhum);
   EXPECT_NE(log().find("atalho Ctrl + Alt + D não registrado (em uso?)\n"), std::string::npos) << log();
   EXPECT_NE(log().find("atalho do widget não registrado (em uso?)"), std::string::npos);
   // The failed listeners ended with nothing left behind.
@@ -82,23 +82,23 @@ TEST_F(Atalhos, OcupadoPorOutroPrograma) {
 TEST_F(Atalhos, DesligadoECapturaSuspendem) {
   c.config["atalho_ligado"] = false;
   controlador::registrar_atalhos(c);
-  EXPECT_EQ(c.atalho_principal.estado(), Estado::nenhum);
+  EXPECT_EQ(c.macros_atalhos.atalho_principal.estado(), Estado::nenhum);
   EXPECT_TRUE(servico().registrados().empty());
 
   c.config["atalho_ligado"] = true;
   c.config["atalho"] = {{"mods", 6}, {"vk", 75}};
-  c.atalho_widget_pedido = {true, 3, 87};
-  c.capturando_atalho = true;
+  c.macros_atalhos.atalho_widget_pedido = {true, 3, 87};
+  c.macros_atalhos.capturando_atalho = true;
   controlador::registrar_atalhos(c);
-  EXPECT_EQ(c.atalho_principal.estado(), Estado::nenhum);
-  EXPECT_EQ(c.atalho_widget.estado(), Estado::nenhum);
+  EXPECT_EQ(c.macros_atalhos.atalho_principal.estado(), Estado::nenhum);
+  EXPECT_EQ(c.macros_atalhos.atalho_widget.estado(), Estado::nenhum);
   EXPECT_FALSE(servico().apertar(6, 75));
   EXPECT_FALSE(servico().apertar(3, 87));
 
-  c.capturando_atalho = false;
+  c.macros_atalhos.capturando_atalho = false;
   controlador::registrar_atalhos(c);
-  EXPECT_EQ(c.atalho_principal.estado(), Estado::registrado);
-  EXPECT_EQ(c.atalho_widget.estado(), Estado::registrado);
+  EXPECT_EQ(c.macros_atalhos.atalho_principal.estado(), Estado::registrado);
+  EXPECT_EQ(c.macros_atalhos.atalho_widget.estado(), Estado::registrado);
   ASSERT_TRUE(servico().apertar(3, 87));
   auto e = proximo();
   ASSERT_TRUE(e);
@@ -114,7 +114,7 @@ TEST_F(Atalhos, AtalhosDasMacros) {
     return Valor{{"id", id}, {"nome", "Macro " + id}, {"atalho", atalho}, {"config", {{"habilitada", habilitada}}}};
   };
   servico().ocupar(2, 70, "outro");
-  c.macros = Valor::array({
+  c.macros_atalhos.macros = Valor::array({
       macro("a", {{"vk", 75}, {"mods", {"ctrl", "shift"}}, {"texto", "Ctrl + Shift + K"}}),
       macro("desligada", {{"vk", 76}, {"mods", {"ctrl"}}, {"texto", "Ctrl + L"}}, false),
       macro("nua", {{"vk", 77}, {"mods", Valor::array()}, {"texto", "M"}}),
@@ -122,8 +122,8 @@ TEST_F(Atalhos, AtalhosDasMacros) {
       macro("sem", false),
   });
   controlador::registrar_atalhos_macros(c);
-  ASSERT_EQ(c.atalhos_macros.size(), 1u);
-  ASSERT_TRUE(c.atalhos_macros.contains("a"));
+  ASSERT_EQ(c.macros_atalhos.atalhos_macros.size(), 1u);
+  ASSERT_TRUE(c.macros_atalhos.atalhos_macros.contains("a"));
   EXPECT_NE(log().find("[macro] atalho M de “Macro nua” em uso"), std::string::npos);
   EXPECT_NE(log().find("[macro] atalho Ctrl + F de “Macro tomada” em uso"), std::string::npos);
   EXPECT_EQ(log().find("Macro desligada"), std::string::npos);
@@ -137,8 +137,8 @@ TEST_F(Atalhos, AtalhosDasMacros) {
 
   controlador::registrar_atalhos(c);
   controlador::encerrar_macros_e_atalhos(c);
-  EXPECT_TRUE(c.atalhos_macros.empty());
-  EXPECT_EQ(c.atalho_principal.estado(), Estado::nenhum);
+  EXPECT_TRUE(c.macros_atalhos.atalhos_macros.empty());
+  EXPECT_EQ(c.macros_atalhos.atalho_principal.estado(), Estado::nenhum);
   EXPECT_EQ(servico().threads_ativas(), 0u);
   // Only the other program's combination is still taken.
   EXPECT_EQ(servico().registrados(), (std::vector<RegistroAtalho>{{0, 0, 2, 70, "outro"}}));

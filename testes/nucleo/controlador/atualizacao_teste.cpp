@@ -62,9 +62,9 @@ TEST_F(AtualizacaoControlador, VerificacaoPostaOResultado) {
   const Valor manifesto = {{"versao", "3.1.0"}, {"url", srv().url("/setup.exe")}};
   srv().definir_rotas({{"/manifesto.json", {{"corpo", json::compacto(manifesto) + "\n"}}}});
   const auto antes = pedidos_de("/manifesto.json");
-  c_->atualizacao = {{"estado", "erro"}, {"erro", "antes"}};
+  c_->atualizador.atualizacao = {{"estado", "erro"}, {"erro", "antes"}};
   controlador::verificar_atualizacao(*c_, false, servico_);
-  EXPECT_EQ(json::compacto(c_->atualizacao), R"({"estado":"verificando"})");
+  EXPECT_EQ(json::compacto(c_->atualizador.atualizacao), R"({"estado":"verificando"})");
   EXPECT_TRUE(c_->alterado);
   controlador::verificar_atualizacao(*c_, true, servico_);  // one check at a time
 
@@ -82,7 +82,7 @@ TEST_F(AtualizacaoControlador, VerificacaoPostaOResultado) {
 
   // A user's check that fails brings the worker's full text back.
   srv().definir_rotas({{"/manifesto.json", {{"status", 404}}}});
-  c_->atualizacao = {{"estado", "atual"}};
+  c_->atualizador.atualizacao = {{"estado", "atual"}};
   controlador::verificar_atualizacao(*c_, true, servico_);
   e = proximo();
   ASSERT_TRUE(e);
@@ -96,11 +96,11 @@ TEST_F(AtualizacaoControlador, NadaComecaDuranteOutroTrabalho) {
   for (const auto* estado : {"verificando", "baixando", "instalando"}) {
     SCOPED_TRACE(estado);
     const Valor antes = {{"estado", estado}, {"progresso", 40}, {"url", srv().url("/setup.exe")}};
-    c_->atualizacao = antes;
+    c_->atualizador.atualizacao = antes;
     c_->alterado = false;
     controlador::verificar_atualizacao(*c_, true, servico_);
     controlador::baixar_atualizacao(*c_, servico_);
-    EXPECT_EQ(c_->atualizacao, antes);
+    EXPECT_EQ(c_->atualizador.atualizacao, antes);
     EXPECT_FALSE(c_->alterado);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -115,11 +115,11 @@ TEST_F(AtualizacaoControlador, DesligadaNenhumTrabalhadorComeca) {
   c_->sem_internet = true;
   const Valor disponivel = {{"estado", "disponivel"}, {"url", srv().url("/setup.exe")}};
   for (const Valor& estado : {Valor{{"estado", nullptr}}, disponivel}) {
-    c_->atualizacao = estado;
+    c_->atualizador.atualizacao = estado;
     controlador::verificar_atualizacao(*c_, false, servico_);
     controlador::verificar_atualizacao(*c_, true, servico_);
     controlador::baixar_atualizacao(*c_, servico_);
-    EXPECT_EQ(c_->atualizacao, estado);
+    EXPECT_EQ(c_->atualizador.atualizacao, estado);
   }
   EXPECT_EQ(controlador::trabalhadores_atualizacao_vivos(), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -131,9 +131,9 @@ TEST_F(AtualizacaoControlador, SemAtualizacaoDisponivelBaixarVerifica) {
   srv().definir_rotas({{"/manifesto.json", {{"corpo", R"({"versao":"3.0.7"})"}}}});
   for (const Valor& estado : {Valor(nullptr), Valor("atual"), Valor("erro")}) {
     SCOPED_TRACE(estado.dump());
-    c_->atualizacao = {{"estado", estado}};
+    c_->atualizador.atualizacao = {{"estado", estado}};
     controlador::baixar_atualizacao(*c_, servico_);
-    EXPECT_EQ(json::compacto(c_->atualizacao), R"({"estado":"verificando"})");
+    EXPECT_EQ(json::compacto(c_->atualizador.atualizacao), R"({"estado":"verificando"})");
     auto e = proximo();
     ASSERT_TRUE(e);
     ASSERT_TRUE(std::holds_alternative<ev::VerificacaoConcluida>(*e));
@@ -146,15 +146,15 @@ TEST_F(AtualizacaoControlador, DownloadPostaProgressoEFim) {
   const auto arquivo = srv().pasta() / "setup-controlador.exe";
   std::ofstream(arquivo, std::ios::binary) << instalador;
   srv().definir_rotas({{"/setup.exe", {{"corpo_arquivo", arquivo.string()}}}});
-  c_->atualizacao = {{"estado", "disponivel"},
-                     {"versao", "3.1.0"},
-                     {"url", srv().url("/setup.exe")},
-                     {"sha256", sha256(instalador)},
-                     {"notas", "n"}};
+  c_->atualizador.atualizacao = {{"estado", "disponivel"},
+                                 {"versao", "3.1.0"},
+                                 {"url", srv().url("/setup.exe")},
+                                 {"sha256", sha256(instalador)},
+                                 {"notas", "n"}};
   controlador::baixar_atualizacao(*c_, servico_);
-  EXPECT_EQ(c_->atualizacao["estado"], "baixando");
-  EXPECT_EQ(c_->atualizacao["progresso"], 0);
-  EXPECT_EQ(c_->atualizacao["versao"], "3.1.0");
+  EXPECT_EQ(c_->atualizador.atualizacao["estado"], "baixando");
+  EXPECT_EQ(c_->atualizador.atualizacao["progresso"], 0);
+  EXPECT_EQ(c_->atualizador.atualizacao["versao"], "3.1.0");
   EXPECT_TRUE(c_->alterado);
 
   std::vector<uint32_t> progresso;
@@ -176,7 +176,7 @@ TEST_F(AtualizacaoControlador, DownloadPostaProgressoEFim) {
   EXPECT_EQ(maquina_.ler(*caminho).size(), instalador.size());
 
   // A refused installer ends in the failure event.
-  c_->atualizacao = {{"estado", "disponivel"}, {"url", srv().url("/setup.exe")}};
+  c_->atualizador.atualizacao = {{"estado", "disponivel"}, {"url", srv().url("/setup.exe")}};
   controlador::baixar_atualizacao(*c_, servico_);
   auto e = proximo();
   ASSERT_TRUE(e);

@@ -64,11 +64,11 @@ TEST_F(Canais, ExtrasAdicionarERemover) {
   c->config["som_mudo"] = false;
   controlador::alternar_mudo_extra(*c, 1, false);
   EXPECT_TRUE(sessao(pid_spotify).mudo);
-  c->niveis[5] = 0.5;
+  c->medidores.niveis[5] = 0.5;
   controlador::remover_extra(*c, 1);
   EXPECT_FALSE(sessao(pid_spotify).mudo);
   EXPECT_EQ(controlador::numero_extras(*c), 3u);
-  EXPECT_EQ(c->niveis[5], 0.0);
+  EXPECT_EQ(c->medidores.niveis[5], 0.0);
   controlador::remover_extra(*c, 7);
   EXPECT_EQ(controlador::numero_extras(*c), 3u);
 }

@@ -139,7 +139,7 @@ TEST_F(Comandos, TeclasDoCelularEConfiaveis) {
               (std::vector<EventoTecla>{{caso.vk, false, caso.estendida}, {caso.vk, true, caso.estendida}}))
         << caso.nome;
   }
-  EXPECT_TRUE(c.teclas_presas.empty());
+  EXPECT_TRUE(c.macros_atalhos.teclas_presas.empty());
 
   const Valor lista = Valor::array({{{"id", "a"}, {"hash", "h"}, {"nome", "Tel"}}});
   EXPECT_EQ(controlador::despachar_comando(c, "__mobile_confiaveis", Valor{{"lista", lista}}), Valor::object());
@@ -215,14 +215,15 @@ TEST_F(ComandosLigados, PassosDeVolumeDaMacro) {
   auto acao = [](std::string id, json::Valor params) {
     return json::Valor{{"id", id}, {"tipo", "volume"}, {"params", std::move(params)}};
   };
-  c->macros = json::Valor::array({{{"id", "v"},
-                                   {"nome", "V"},
-                                   {"config", {{"habilitada", true}, {"repeticoes", 1}}},
-                                   {"acoes",
-                                    {acao("1", {{"alvo", "canal:1"}, {"acao", "aumentar"}, {"valor", 10}}),
-                                     acao("2", {{"alvo", "canal:9"}, {"acao", "mutar"}}),
-                                     acao("3", {{"alvo", "master"}, {"acao", "definir"}, {"valor", 100}}),
-                                     acao("4", {{"alvo", "mic"}, {"acao", "alternar_mudo"}})}}}});
+  c->macros_atalhos.macros =
+      json::Valor::array({{{"id", "v"},
+                           {"nome", "V"},
+                           {"config", {{"habilitada", true}, {"repeticoes", 1}}},
+                           {"acoes",
+                            {acao("1", {{"alvo", "canal:1"}, {"acao", "aumentar"}, {"valor", 10}}),
+                             acao("2", {{"alvo", "canal:9"}, {"acao", "mutar"}}),
+                             acao("3", {{"alvo", "master"}, {"acao", "definir"}, {"valor", 100}}),
+                             acao("4", {{"alvo", "mic"}, {"acao", "alternar_mudo"}})}}}});
   canais({"master", "nenhum", "nenhum", "app:spotify.exe"});
   c->pots[0].valor.reset();
   controlador::executar_macro(*c, "v");
@@ -230,7 +231,7 @@ TEST_F(ComandosLigados, PassosDeVolumeDaMacro) {
     avancar_ms(15);
     controlador::passo_macro(*c);
   }
-  EXPECT_EQ(c->estado_macro.estado["estado"], "completed");
+  EXPECT_EQ(c->macros_atalhos.estado_macro.estado["estado"], "completed");
   EXPECT_EQ(c->pots[0].valor, 77);
   EXPECT_TRUE(controlador::canal_mudo(*c, 3));  // "canal:9" is the last channel
   EXPECT_TRUE(sessao(apoio::pid_spotify).mudo);

@@ -45,7 +45,7 @@ TEST_F(Eventos, ResultadoDaVerificacao) {
     montar();
     controlador::adicionar_alerta(*c, "atualizacao", "atualizacao", "velho", "velho");
     controlador::tratar_evento(*c, controlador::evento::VerificacaoConcluida{Valor::parse(k.manifesto), true});
-    EXPECT_EQ(c->atualizacao["estado"], k.estado) << k.manifesto;
+    EXPECT_EQ(c->atualizador.atualizacao["estado"], k.estado) << k.manifesto;
     EXPECT_EQ(!c->alertas.empty(), k.alerta) << k.manifesto;
     EXPECT_TRUE(c->fila_ui.empty()) << k.manifesto;  // manual checks show no balloon
   }
@@ -56,7 +56,7 @@ TEST_F(Eventos, NovaVersaoAutomaticaMostraOBalaoUmaVez) {
       Valor::parse(R"({"versao": "3.2.0", "url": "https://x/s.exe", "sha256": "ABCdef", "notas": "Mais rápido."})");
   controlador::tratar_evento(*c, controlador::evento::VerificacaoConcluida{m, false});
   EXPECT_EQ(
-      json::compacto(c->atualizacao),
+      json::compacto(c->atualizador.atualizacao),
       R"({"estado":"disponivel","notas":"Mais rápido.","sha256":"abcdef","url":"https://x/s.exe","versao":"3.2.0"})");
   ASSERT_EQ(c->alertas.size(), 1u);
   EXPECT_EQ(c->alertas[0].titulo, "Nova versão 3.2.0 beta disponível");
@@ -79,14 +79,15 @@ TEST_F(Eventos, DezTentativasAutomaticasUmMinutoAparte) {
     controlador::tratar_evento(*c, controlador::evento::VerificacaoFalhou{"tempo esgotado", false});
     controlador::tique(*c);  // the retry is not due yet
   }
-  EXPECT_EQ(c->tentativas_atualizacao, 10u);
+  EXPECT_EQ(c->atualizador.tentativas_atualizacao, 10u);
   ASSERT_EQ(c->tarefas.size(), 10u);
   for (const auto& t : c->tarefas) {
     EXPECT_EQ(t.tipo, TipoTarefa::verificar_atualizacao);
     EXPECT_EQ(t.dado, 0u);
     EXPECT_EQ(t.vence, controlador::somar_ms(maquina.maquina().relogio().monotonico(), 60'000));
   }
-  EXPECT_EQ(json::compacto(c->atualizacao), R"({"erro":"Não foi possível verificar agora.","estado":"erro"})");
+  EXPECT_EQ(json::compacto(c->atualizador.atualizacao),
+            R"({"erro":"Não foi possível verificar agora.","estado":"erro"})");
   avancar_ms(60'000);
   controlador::tique(*c);
   EXPECT_EQ(chamadas->verificacoes.size(), 10u);
@@ -94,20 +95,20 @@ TEST_F(Eventos, DezTentativasAutomaticasUmMinutoAparte) {
   // A success resets the count; a manual failure shows its own text and
   // schedules nothing.
   controlador::tratar_evento(*c, controlador::evento::VerificacaoConcluida{Valor::parse(R"({"versao":"1"})"), false});
-  EXPECT_EQ(c->tentativas_atualizacao, 0u);
+  EXPECT_EQ(c->atualizador.tentativas_atualizacao, 0u);
   controlador::tratar_evento(*c, controlador::evento::VerificacaoFalhou{"Servidor fora do ar.", true});
-  EXPECT_EQ(json::compacto(c->atualizacao), R"({"erro":"Servidor fora do ar.","estado":"erro"})");
+  EXPECT_EQ(json::compacto(c->atualizador.atualizacao), R"({"erro":"Servidor fora do ar.","estado":"erro"})");
   EXPECT_TRUE(c->tarefas.empty());
 }
 
 TEST_F(Eventos, ProgressoEFalhaDoDownload) {
   controlador::tratar_evento(*c, controlador::evento::DownloadProgresso{40});
-  EXPECT_FALSE(c->atualizacao.contains("progresso"));
-  c->atualizacao = Valor{{"estado", "baixando"}, {"versao", "3.2"}};
+  EXPECT_FALSE(c->atualizador.atualizacao.contains("progresso"));
+  c->atualizador.atualizacao = Valor{{"estado", "baixando"}, {"versao", "3.2"}};
   controlador::tratar_evento(*c, controlador::evento::DownloadProgresso{40});
-  EXPECT_EQ(c->atualizacao["progresso"], 40);
+  EXPECT_EQ(c->atualizador.atualizacao["progresso"], 40);
   controlador::tratar_evento(*c, controlador::evento::DownloadFalhou{"Falha ao baixar a atualização: rede"});
-  EXPECT_EQ(c->atualizacao["estado"], "disponivel");
+  EXPECT_EQ(c->atualizador.atualizacao["estado"], "disponivel");
   ASSERT_EQ(c->fila_ui.size(), 1u);
   EXPECT_EQ(c->fila_ui[0].tipo, TipoEventoUi::mensagem_erro);
   EXPECT_EQ(c->fila_ui[0].texto, "Falha ao baixar a atualização: rede");
@@ -142,7 +143,7 @@ TEST_F(Eventos, InstaladorPeloShell) {
     auto& ct = m.controlador;
     ct.acoes.pasta_instalacao = [&](auto&) { return k.pasta; };
     ct.acoes.pasta_executavel = [&](auto&) { return k.exe; };
-    ct.atualizacao = Valor{{"estado", "baixando"}, {"notas", "Novidades."}};
+    ct.atualizador.atualizacao = Valor{{"estado", "baixando"}, {"notas", "Novidades."}};
     controlador::tratar_evento(ct, controlador::evento::DownloadConcluido{instalador});
     const auto chamadas = nova.maquina().shell().chamadas();
     ASSERT_EQ(chamadas.size(), 1u);
@@ -151,7 +152,7 @@ TEST_F(Eventos, InstaladorPeloShell) {
     EXPECT_EQ(chamadas[0].parametros, k.parametros);
     EXPECT_EQ(chamadas[0].pasta, std::nullopt);
     EXPECT_EQ(chamadas[0].mostrar, 1);
-    EXPECT_EQ(ct.atualizacao["estado"], "instalando");
+    EXPECT_EQ(ct.atualizador.atualizacao["estado"], "instalando");
     ASSERT_EQ(ct.fila_ui.size(), 1u);
     EXPECT_EQ(ct.fila_ui[0].tipo, TipoEventoUi::sair);
     EXPECT_EQ(Valor::parse(nova.ler(apoio::arquivo_config))["novidades"], "Novidades.");
@@ -189,10 +190,10 @@ TEST_F(Eventos, InstaladorQueNaoAbre) {
     auto& ct = m.controlador;
     const std::string pasta = k.pasta;
     ct.acoes.pasta_instalacao = [&](auto&) { return controlador::LocalInstalacao{pasta, false}; };
-    ct.atualizacao = Valor{{"estado", "baixando"}, {"versao", "3.2"}};
+    ct.atualizador.atualizacao = Valor{{"estado", "baixando"}, {"versao", "3.2"}};
     controlador::tratar_evento(ct, controlador::evento::DownloadConcluido{instalador});
-    EXPECT_EQ(ct.atualizacao["estado"], "disponivel") << k.resultado;
-    EXPECT_EQ(ct.atualizacao["versao"], "3.2");
+    EXPECT_EQ(ct.atualizador.atualizacao["estado"], "disponivel") << k.resultado;
+    EXPECT_EQ(ct.atualizador.atualizacao["versao"], "3.2");
     ASSERT_EQ(ct.fila_ui.size(), 1u);
     EXPECT_EQ(ct.fila_ui[0].tipo, TipoEventoUi::mensagem_erro);
     EXPECT_EQ(ct.fila_ui[0].texto, k.mensagem);

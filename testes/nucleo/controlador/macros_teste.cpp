@@ -78,7 +78,7 @@ TEST(Expansao, LimiteDe5000Etapas) {
 class Runner : public testing::Test {
  protected:
   Runner() : c(std::move(controlador::montar(m.sistema(), config::Configuracao::object(), [] {}).controlador)) {
-    c.estado_macro = macros::estado_ocioso(m.maquina().relogio());
+    c.macros_atalhos.estado_macro = macros::estado_ocioso(m.maquina().relogio());
   }
   // Runs the due macro steps in order, moving the virtual clock to each;
   // the delays between steps.
@@ -104,7 +104,7 @@ class Runner : public testing::Test {
     }
     return atrasos;
   }
-  std::string estado() const { return c.estado_macro.estado.value("estado", ""); }
+  std::string estado() const { return c.macros_atalhos.estado_macro.estado.value("estado", ""); }
   std::string log() { return m.ler(apoio::arquivo_log); }
   std::vector<EventoTecla> teclas() { return m.maquina().teclado().eventos(); }
 
@@ -113,10 +113,10 @@ class Runner : public testing::Test {
 };
 
 TEST_F(Runner, RecusasComAlerta) {
-  c.macros = Valor::array({macro("a", {espera("x", 1000)}), macro("b", {espera("y")}),
-                           macro("off", {espera("z")}, 1, false), macro("vazia", Valor::array())});
+  c.macros_atalhos.macros = Valor::array({macro("a", {espera("x", 1000)}), macro("b", {espera("y")}),
+                                          macro("off", {espera("z")}, 1, false), macro("vazia", Valor::array())});
   Valor grande = Valor::array({espera("x"), repetir("r", 1, 100), repetir("s", 1, 100)});
-  c.macros.push_back(macro("grande", grande, 100));
+  c.macros_atalhos.macros.push_back(macro("grande", grande, 100));
   controlador::executar_macro(c, "nenhuma");  // unknown: nothing at all
   EXPECT_TRUE(c.alertas.empty());
   EXPECT_TRUE(c.tarefas.empty());
@@ -141,7 +141,7 @@ TEST_F(Runner, RecusasComAlerta) {
     EXPECT_EQ(al.rotulo, "Abrir Macros");
     EXPECT_NE(log().find("[macro] “Macro " + caso.id + "” não executada: " + caso.motivo), std::string::npos);
   }
-  EXPECT_EQ(c.estado_macro.estado["id"], "a");  // the running one is untouched
+  EXPECT_EQ(c.macros_atalhos.estado_macro.estado["id"], "a");  // the running one is untouched
   rodar();
   ASSERT_EQ(estado(), "completed");
   for (const Caso& caso : std::vector<Caso>{{"off", "essa macro está desligada"},
@@ -154,11 +154,11 @@ TEST_F(Runner, RecusasComAlerta) {
 }
 
 TEST_F(Runner, TeclasSegurarESoltar) {
-  c.macros = Valor::array({macro("k", {acao("1", "teclas", {{"vk", 65}, {"mods", {"ctrl", "shift"}}}),
-                                       acao("2", "segurar", {{"vk", 9}, {"mods", {"alt"}}}),
-                                       acao("3", "teclas", {{"vk", 46}, {"mods", Valor::array()}}),
-                                       acao("4", "segurar", {{"vk", 16}, {"mods", Valor::array()}}),
-                                       acao("5", "soltar", {{"vk", 16}, {"mods", Valor::array()}})})});
+  c.macros_atalhos.macros = Valor::array({macro("k", {acao("1", "teclas", {{"vk", 65}, {"mods", {"ctrl", "shift"}}}),
+                                                      acao("2", "segurar", {{"vk", 9}, {"mods", {"alt"}}}),
+                                                      acao("3", "teclas", {{"vk", 46}, {"mods", Valor::array()}}),
+                                                      acao("4", "segurar", {{"vk", 16}, {"mods", Valor::array()}}),
+                                                      acao("5", "soltar", {{"vk", 16}, {"mods", Valor::array()}})})});
   controlador::executar_macro(c, "k");
   const auto atrasos = rodar();
   EXPECT_EQ(estado(), "completed");
@@ -181,12 +181,12 @@ TEST_F(Runner, TeclasSegurarESoltar) {
       {18, true, false},
   };
   EXPECT_EQ(teclas(), esperado);
-  EXPECT_TRUE(c.teclas_presas.empty());
+  EXPECT_TRUE(c.macros_atalhos.teclas_presas.empty());
   EXPECT_NE(log().find("[macro] “Macro k”: concluída"), std::string::npos);
 }
 
 TEST_F(Runner, EsperasELimiteDeCincoMinutos) {
-  c.macros =
+  c.macros_atalhos.macros =
       Valor::array({macro("w", {espera("a", 2000), acao("b", "esperar", {{"ms", 1.5}}), espera("c", 60000)}, 10)});
   controlador::executar_macro(c, "w");
   auto atrasos = rodar(4);
@@ -194,9 +194,9 @@ TEST_F(Runner, EsperasELimiteDeCincoMinutos) {
   // 10 × 62 s is past five minutes: the step due after 300 s stops the run.
   rodar();
   EXPECT_EQ(estado(), "error");
-  EXPECT_EQ(c.estado_macro.estado["mensagem"], "passou do limite de 5 minutos");
-  EXPECT_EQ(c.estado_macro.estado["acao"], nullptr);
-  EXPECT_LT(c.estado_macro.indice, c.estado_macro.etapas.size());
+  EXPECT_EQ(c.macros_atalhos.estado_macro.estado["mensagem"], "passou do limite de 5 minutos");
+  EXPECT_EQ(c.macros_atalhos.estado_macro.estado["acao"], nullptr);
+  EXPECT_LT(c.macros_atalhos.estado_macro.indice, c.macros_atalhos.estado_macro.etapas.size());
   ASSERT_FALSE(c.alertas.empty());
   EXPECT_EQ(c.alertas.front().id, "macro_erro");
   EXPECT_EQ(c.alertas.front().texto, "Macro w: passou do limite de 5 minutos.");
@@ -235,11 +235,11 @@ TEST_F(Runner, AbrirProgramaEAtivarJanela) {
   };
   for (std::size_t i = 0; i < casos.size(); ++i) {
     const auto id = "m" + std::to_string(i);
-    c.macros = Valor::array({macro(id, casos[i].acoes)});
+    c.macros_atalhos.macros = Valor::array({macro(id, casos[i].acoes)});
     controlador::executar_macro(c, id);
     rodar();
     EXPECT_EQ(estado(), casos[i].estado) << i;
-    EXPECT_EQ(c.estado_macro.estado["mensagem"], casos[i].mensagem) << i;
+    EXPECT_EQ(c.macros_atalhos.estado_macro.estado["mensagem"], casos[i].mensagem) << i;
   }
   const auto chamadas = m.maquina().shell().chamadas();
   ASSERT_EQ(chamadas.size(), 1u);  // the failed ones started nothing
@@ -252,10 +252,10 @@ TEST_F(Runner, AbrirProgramaEAtivarJanela) {
 }
 
 TEST_F(Runner, TeclasDeMidia) {
-  c.macros = Valor::array(
+  c.macros_atalhos.macros = Valor::array(
       {macro("x", {acao("1", "midia", {{"comando", "mudo"}}), acao("2", "midia", {{"comando", "volume_menos"}}),
                    acao("3", "midia", {{"comando", "tocar_pausar"}})})});
-  c.teclas_presas = {};
+  c.macros_atalhos.teclas_presas = {};
   controlador::executar_macro(c, "x");
   rodar();
   EXPECT_EQ(teclas(), (std::vector<EventoTecla>{{173, false, true},
@@ -267,15 +267,16 @@ TEST_F(Runner, TeclasDeMidia) {
 }
 
 TEST_F(Runner, EncerrarCancelaESoltaTeclas) {
-  c.macros = Valor::array({macro("s", {acao("1", "segurar", {{"vk", 65}, {"mods", {"shift"}}}), espera("2", 5000)})});
+  c.macros_atalhos.macros =
+      Valor::array({macro("s", {acao("1", "segurar", {{"vk", 65}, {"mods", {"shift"}}}), espera("2", 5000)})});
   controlador::executar_macro(c, "s");
   rodar(2);
-  ASSERT_EQ(c.teclas_presas, (std::set<uint32_t>{16, 65}));
+  ASSERT_EQ(c.macros_atalhos.teclas_presas, (std::set<uint32_t>{16, 65}));
   controlador::encerrar_macros_e_atalhos(c);
   EXPECT_EQ(estado(), "cancelled");
-  EXPECT_EQ(c.estado_macro.estado["mensagem"], "cancelada");
-  EXPECT_EQ(c.estado_macro.estado["acao"], nullptr);
-  EXPECT_TRUE(c.teclas_presas.empty());
+  EXPECT_EQ(c.macros_atalhos.estado_macro.estado["mensagem"], "cancelada");
+  EXPECT_EQ(c.macros_atalhos.estado_macro.estado["acao"], nullptr);
+  EXPECT_TRUE(c.macros_atalhos.teclas_presas.empty());
   EXPECT_NE(log().find("[macro] “Macro s”: cancelada"), std::string::npos);
   // The pending step finds the run over and ends the chain.
   rodar();
@@ -284,7 +285,7 @@ TEST_F(Runner, EncerrarCancelaESoltaTeclas) {
   // A run that ended before the shutdown is not reported again.
   const auto antes = log();
   c.alertas.clear();
-  c.estado_macro.estado["estado"] = "error";
+  c.macros_atalhos.estado_macro.estado["estado"] = "error";
   controlador::encerrar_macros_e_atalhos(c);
   EXPECT_EQ(log(), antes);
   EXPECT_TRUE(c.alertas.empty());

@@ -42,7 +42,7 @@ TEST_F(Midi, PotsEBotoesPorControlChange) {
 TEST_F(Midi, BotaoComMacroOuMudoComMostrador) {
   canais({"master", "app:discord.exe", "app:spotify.exe", "app:chrome.exe"});
   c->config["som_mudo"] = true;
-  c->macros = json::Valor::parse(R"([{"id": "m1", "botao": 4, "config": {"habilitada": false}}])");
+  c->macros_atalhos.macros = json::Valor::parse(R"([{"id": "m1", "botao": 4, "config": {"habilitada": false}}])");
   midi(0xB0, 27, 127);
   controlador::tique(*c);
   EXPECT_TRUE(c->pots[3].mudo);

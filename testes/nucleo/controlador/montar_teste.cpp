@@ -20,7 +20,7 @@ TEST(Montar, CanaisERegistrosIniciais) {
   EXPECT_TRUE(c.alterado);
   EXPECT_FALSE(c.encerrado);
   EXPECT_EQ(c.versao, "3.0.7");
-  EXPECT_EQ(json::compacto(c.atualizacao), R"({"estado":null})");
+  EXPECT_EQ(json::compacto(c.atualizador.atualizacao), R"({"estado":null})");
   EXPECT_EQ(c.enlace_midi.dispositivo_midi, "Meu Controle");
   EXPECT_EQ(
       mobile::lista_confiaveis(*c.ponte.estado),

@@ -79,7 +79,7 @@ TEST_F(Estados, MidiaSemProgramaEBarras) {
     m.app = "desconhecido!app";
     m.capa.reset();
   }
-  c->fonte_barras = std::make_shared<std::function<std::optional<std::vector<double>>(std::size_t)>>(
+  c->medidores.fonte_barras = std::make_shared<std::function<std::optional<std::vector<double>>(std::size_t)>>(
       [](std::size_t n) { return std::optional(std::vector<double>(n + 2, 0.015)); });
   auto midia = controlador::estado_geral(*c, true)["midia"];
   EXPECT_EQ(midia["alvo"], "");
@@ -88,7 +88,7 @@ TEST_F(Estados, MidiaSemProgramaEBarras) {
   EXPECT_EQ(midia["bandas"].size(), 23u);
   EXPECT_EQ(midia["bandas"][0], 2);
   EXPECT_EQ(midia["nivel"], 0.0);
-  *c->fonte_barras = [](std::size_t) { return std::optional(std::vector<double>{0.5, 1.7, -1}); };
+  *c->medidores.fonte_barras = [](std::size_t) { return std::optional(std::vector<double>{0.5, 1.7, -1}); };
   midia = controlador::estado_geral(*c, true)["midia"];
   EXPECT_EQ(json::compacto(midia["bandas"]), "[50,100,0]");
   EXPECT_EQ(midia["nivel"], 1.0);

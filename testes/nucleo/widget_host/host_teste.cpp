@@ -86,12 +86,12 @@ TEST_F(Host, AtalhoDoWidgetSegueEmCima) {
       {{{"em_cima", false}}, {false, 0, 0}},
   };
   for (const auto& caso : casos) {
-    c_->atalho_widget_pedido = {true, 1, 2};
+    c_->macros_atalhos.atalho_widget_pedido = {true, 1, 2};
     Valor doc = caso.doc;
     if (!doc.contains("atalho")) doc["atalho"] = {{"mods", 6}, {"vk", 65}};
     escrever(arquivo_widget, doc);
     widget::aplicar_config(host_, *c_);
-    const auto& p = c_->atalho_widget_pedido;
+    const auto& p = c_->macros_atalhos.atalho_widget_pedido;
     EXPECT_EQ(p.ligado, caso.esperado.ligado) << json::compacto(doc);
     if (caso.esperado.ligado) {
       EXPECT_EQ(p.mods, caso.esperado.mods) << json::compacto(doc);
@@ -105,12 +105,12 @@ TEST_F(Host, AtalhoDoWidgetSegueEmCima) {
     return n;
   };
   escrever(arquivo_widget, {{"em_cima", true}, {"atalho", {{"mods", 6}, {"vk", 65}}}});
-  c_->atalho_widget_pedido = {};
+  c_->macros_atalhos.atalho_widget_pedido = {};
   widget::aplicar_config(host_, *c_);
   EXPECT_EQ(registrados(), 1u);
   // An unchanged request registers nothing: with the key taken away behind
   // the controller's back it stays unregistered.
-  c_->atalho_widget = {};
+  c_->macros_atalhos.atalho_widget = {};
   ASSERT_TRUE(apoio::ate([&] { return registrados() == 0; }));
   widget::aplicar_config(host_, *c_);
   EXPECT_EQ(registrados(), 0u);
