@@ -17,6 +17,12 @@ release="${PRAVEX_BUILD_RELEASE:-$raiz/build/release}"
 cmake -S "$raiz" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRAVEX_WERROR=ON \
   -DPRAVEX_TESTES=OFF -DPRAVEX_DESEMPENHO=OFF >/dev/null
 cmake --build "$release" -j "${PRAVEX_JOBS:-$(nproc)}" --target pravex
+# clang-tidy's fault-finding checks (.clang-tidy) over the program's own
+# sources, as the test build compiles them; a full run only, as it takes
+# minutes and ccache does not help it. scripts/tidy.sh runs it by hand.
+if [ $# -eq 0 ]; then
+  bash "$raiz/scripts/tidy.sh" "$build"
+fi
 # Fuzzing, a step of its own: every libFuzzer target of testes/fuzz, built by
 # clang, a fixed number of runs over its committed seeds. Only a full run
 # does it (arguments pick ctest's tests); scripts/fuzz.sh --minutos N runs
