@@ -16,7 +16,8 @@ cmake --build "$build" -j "${PRAVEX_JOBS:-$(nproc)}"
 # target so (tests and benchmarks included); a run that picks tests, the
 # program alone.
 release="${PRAVEX_BUILD_RELEASE:-$raiz/build/release}"
-cmake -S "$raiz" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRAVEX_WERROR=ON >/dev/null
+cmake -S "$raiz" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRAVEX_WERROR=ON \
+  -DPRAVEX_TESTES=ON -DPRAVEX_DESEMPENHO=ON >/dev/null
 if [ $# -eq 0 ]; then
   cmake --build "$release" -j "${PRAVEX_JOBS:-$(nproc)}"
 else
