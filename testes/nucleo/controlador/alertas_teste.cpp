@@ -41,8 +41,7 @@ TEST_F(Alertas, MesmoIdSubstituiEVaiAoTopo) {
 }
 
 TEST_F(Alertas, NoMaximoVinte) {
-  for (int i = 0; i < 20; ++i)
-    controlador::adicionar_alerta(c, std::string("a").append(std::to_string(i)), "info", "t", "x");
+  for (int i = 0; i < 20; ++i) controlador::adicionar_alerta(c, "a" + std::to_string(i), "info", "t", "x");
   ASSERT_EQ(c.alertas.size(), 20u);
   // A known id drops nothing else.
   controlador::adicionar_alerta(c, "a5", "info", "t", "x");

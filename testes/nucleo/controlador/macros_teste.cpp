@@ -63,7 +63,7 @@ TEST(Expansao, LimiteDe5000Etapas) {
   const std::string excesso = "a macro ficou com mais de 5000 etapas";
   auto com = [](int a, int vezes, int repeticoes) {
     Valor acoes = Valor::array();
-    for (int i = 0; i < a; ++i) acoes.push_back(espera(std::string("a").append(std::to_string(i))));
+    for (int i = 0; i < a; ++i) acoes.push_back(espera("a" + std::to_string(i)));
     acoes.push_back(repetir("r", a, vezes));
     return macros::expandir(macro("m", acoes, repeticoes));
   };
