@@ -30,6 +30,12 @@ function(pravex_testes raiz)
       set_target_properties(${alvo} PROPERTIES AUTOMOC ON)
     endif()
     target_include_directories(${alvo} PRIVATE ${PROJECT_SOURCE_DIR})
+    # GCC 12 misfires from -O2 inside libstdc++ on what tests use freely:
+    # -Wrestrict on operator+(const char*, std::string&&), -Wstringop-overflow
+    # on vector::insert of a brace list (GCC 12 regressions, mended in 13).
+    target_compile_options(${alvo} PRIVATE
+      $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>:-Wno-restrict
+      -Wno-stringop-overflow>)
     target_link_libraries(${alvo} PRIVATE ${T_LIBS} GTest::gmock)
     if(NOT EXISTS ${pasta}/main.cpp)
       target_link_libraries(${alvo} PRIVATE GTest::gtest_main)

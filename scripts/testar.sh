@@ -11,12 +11,24 @@ build="${PRAVEX_BUILD_TESTE:-$raiz/build/teste}"
 cmake -S "$raiz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DPRAVEX_SANITIZAR=ON -DPRAVEX_WERROR=ON >/dev/null
 cmake --build "$build" -j "${PRAVEX_JOBS:-$(nproc)}"
-# The optimised program builds warning-free too: the optimiser's own
-# warnings (uninitialised uses, bounds) only show there.
+# The optimised build is warning-free too: the optimiser's own warnings
+# (uninitialised uses, bounds) only show there. A full run builds every
+# target so (tests and benchmarks included); a run that picks tests, the
+# program alone.
 release="${PRAVEX_BUILD_RELEASE:-$raiz/build/release}"
 cmake -S "$raiz" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRAVEX_WERROR=ON \
-  -DPRAVEX_TESTES=OFF -DPRAVEX_DESEMPENHO=OFF >/dev/null
-cmake --build "$release" -j "${PRAVEX_JOBS:-$(nproc)}" --target pravex
+  -DPRAVEX_TESTES=ON -DPRAVEX_DESEMPENHO=ON >/dev/null
+if [ $# -eq 0 ]; then
+  cmake --build "$release" -j "${PRAVEX_JOBS:-$(nproc)}"
+else
+  cmake --build "$release" -j "${PRAVEX_JOBS:-$(nproc)}" --target pravex
+fi
+# clang-tidy's fault-finding checks (.clang-tidy) over the program's own
+# sources, as the test build compiles them; a full run only, as it takes
+# minutes and ccache does not help it. scripts/tidy.sh runs it by hand.
+if [ $# -eq 0 ]; then
+  bash "$raiz/scripts/tidy.sh" "$build"
+fi
 # Fuzzing, a step of its own: every libFuzzer target of testes/fuzz, built by
 # clang, a fixed number of runs over its committed seeds. Only a full run
 # does it (arguments pick ctest's tests); scripts/fuzz.sh --minutos N runs

@@ -25,7 +25,7 @@ std::expected<std::unique_ptr<QQuickWindow>, std::string> carregar_janela(QQmlEn
   }
   auto* janela = qobject_cast<QQuickWindow*>(objeto.get());
   if (!janela) return std::unexpected(std::string("a marcação da janela não descreve uma janela"));
-  objeto.release();
+  (void)objeto.release();  // `janela` is the same object and owns it from here
   return std::unique_ptr<QQuickWindow>(janela);
 }
 

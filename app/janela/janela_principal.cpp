@@ -10,6 +10,7 @@
 
 #include "app/janela/carregar.h"
 #include "app/janela/roda_matiz.h"
+#include "nucleo/comum/numeros.h"
 #include "nucleo/ui/janela.h"
 
 namespace app::janela {
@@ -123,7 +124,7 @@ std::pair<uint32_t, uint32_t> JanelaPrincipal::tamanho() const {
 
 void JanelaPrincipal::definir_tamanho(uint32_t largura, uint32_t altura) {
   const double dpr = janela_->devicePixelRatio() > 0 ? janela_->devicePixelRatio() : 1.0;
-  janela_->resize(static_cast<int>(std::lround(largura / dpr)), static_cast<int>(std::lround(altura / dpr)));
+  janela_->resize(numeros::arredondar_para<int>(largura / dpr), numeros::arredondar_para<int>(altura / dpr));
 }
 
 void JanelaPrincipal::ao_pedido_fechar(std::function<bool()> tratador) {

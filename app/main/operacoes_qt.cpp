@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <cmath>
 
+#include "nucleo/comum/numeros.h"
+
 namespace app::main {
 
 namespace {
@@ -57,7 +59,7 @@ void OperacoesQt::definir_tamanho(uint32_t largura, uint32_t altura) { janela_.d
 void OperacoesQt::definir_posicao(int32_t x, int32_t y) {
   QQuickWindow& w = janela_.janela();
   const double r = razao(w);
-  w.setPosition(static_cast<int>(std::lround(x / r)), static_cast<int>(std::lround(y / r)));
+  w.setPosition(numeros::arredondar_para<int>(x / r), numeros::arredondar_para<int>(y / r));
 }
 
 float OperacoesQt::fator_escala() { return static_cast<float>(janela_.fator_escala()); }
@@ -71,8 +73,8 @@ vinculo::AreaTrabalho OperacoesQt::area_de_trabalho() {
   QRect a = tela->availableGeometry();
   if (a.isEmpty()) a = tela->geometry();
   const double r = razao(w);
-  return {static_cast<int32_t>(std::lround(a.x() * r)), static_cast<int32_t>(std::lround(a.y() * r)),
-          static_cast<int32_t>(std::lround(a.width() * r)), static_cast<int32_t>(std::lround(a.height() * r))};
+  const auto f = [r](int v) { return numeros::arredondar_para<int32_t>(v * r); };
+  return {f(a.x()), f(a.y()), f(a.width()), f(a.height())};
 }
 
 }  // namespace app::main

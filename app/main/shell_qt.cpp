@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "nucleo/comum/numeros.h"
 #include "nucleo/sistema/shell.h"
 
 namespace app::main {
@@ -32,7 +33,7 @@ int64_t iniciar(const QString& programa, const QStringList& args, const std::opt
 
 plataforma::Retangulo fisico(const QScreen& tela, const QRect& r) {
   const double k = tela.devicePixelRatio() > 0 ? tela.devicePixelRatio() : 1.0;
-  const auto f = [k](int v) { return static_cast<int32_t>(std::lround(v * k)); };
+  const auto f = [k](int v) { return numeros::arredondar_para<int32_t>(v * k); };
   return {f(r.left()), f(r.top()), f(r.left() + r.width()), f(r.top() + r.height())};
 }
 

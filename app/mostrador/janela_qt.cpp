@@ -13,6 +13,7 @@
 
 #include "app/janela/janela_principal.h"
 #include "app/mostrador/sobreposicao.h"
+#include "nucleo/comum/numeros.h"
 #include "nucleo/comum/utf.h"
 #include "nucleo/ui/glifos.h"
 
@@ -73,8 +74,9 @@ class JanelaQt final : public JanelaSobreposta {
     const double dpr = tela ? tela->devicePixelRatio() : 1.0;
     quadro_.imagem = origem.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     quadro_.imagem.setDevicePixelRatio(dpr);
-    quadro_.setGeometry(int(std::lround(x / dpr)), int(std::lround(y / dpr)), int(std::ceil(img.largura / dpr)),
-                        int(std::ceil(img.altura / dpr)));
+    quadro_.setGeometry(numeros::arredondar_para<int>(x / dpr), numeros::arredondar_para<int>(y / dpr),
+                        numeros::saturar<int>(std::ceil(img.largura / dpr)),
+                        numeros::saturar<int>(std::ceil(img.altura / dpr)));
     quadro_.setWindowOpacity(alfa / 255.0);
     quadro_.show();
     quadro_.raise();
@@ -94,7 +96,7 @@ Retangulo area_qt() {
   if (!tela) return {0, 0, 1920, 1080};
   const QRect a = tela->availableGeometry();
   const double dpr = tela->devicePixelRatio();
-  auto fis = [dpr](int v) { return int32_t(std::lround(v * dpr)); };
+  auto fis = [dpr](int v) { return numeros::arredondar_para<int32_t>(v * dpr); };
   return {fis(a.left()), fis(a.top()), fis(a.left() + a.width()), fis(a.top() + a.height())};
 }
 

@@ -19,7 +19,7 @@ constexpr int32_t max_lado_cartao = 8192;
 
 double suave(double t) { return t * t * (3 - 2 * t); }
 
-uint8_t byte_de(double v) { return static_cast<uint8_t>(std::clamp(numeros::arredondar(v), 0.0, 255.0)); }
+uint8_t byte_de(double v) { return numeros::arredondar_para<uint8_t>(v); }
 
 // clamp(v, lo, hi) that stays defined when a card is too small for its
 // corners (hi below lo): the corners then meet in the middle.

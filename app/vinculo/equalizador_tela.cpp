@@ -210,7 +210,7 @@ void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c) {
     bandas.push_back(std::move(l));
   }
   atualizar_no_lugar<LinhaBandaEq>(raiz.bandas_equalizador(), std::move(bandas), novo_modelo_bandas,
-                                   [&](janela::tipos::modelo m) { raiz.definir_bandas_equalizador(std::move(m)); });
+                                   [&](janela::tipos::modelo m) { raiz.definir_bandas_equalizador(m); });
 
   std::vector<std::string> perfis;
   for (const auto& p : lista(estado, "perfis")) perfis.push_back(p.is_string() ? p.get<std::string>() : "");

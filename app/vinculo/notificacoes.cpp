@@ -237,7 +237,7 @@ void atualizar_notificacoes(janela::Raiz& raiz, ContextoUi& ctx) {
   }
   atualizar_no_lugar<ItemNotificacao>(
       raiz.notificacoes(), std::move(painel.itens), novo_modelo_notificacoes,
-      [&](janela::tipos::modelo m) { raiz.definir_notificacoes(std::move(m)); },
+      [&](janela::tipos::modelo m) { raiz.definir_notificacoes(m); },
       [](ItemNotificacao& nova, const ItemNotificacao& velha) {
         if (mesmos_textos(nova.linhas_titulo, velha.linhas_titulo)) nova.linhas_titulo = velha.linhas_titulo;
         if (mesmos_textos(nova.linhas_texto, velha.linhas_texto)) nova.linhas_texto = velha.linhas_texto;

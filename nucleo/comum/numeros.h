@@ -57,6 +57,15 @@ inline uint8_t byte_arredondado(float v) {
   return static_cast<uint8_t>(i + (v - static_cast<float>(i) >= 0.5f ? 1 : 0));
 }
 
+// a + b held at the nearest limit instead of overflowing, for sums of values
+// that come from outside (a player's position plus the time it has played).
+template <std::signed_integral I>
+I somar_saturado(I a, I b) {
+  I r;
+  if (!__builtin_add_overflow(a, b, &r)) return r;
+  return b > 0 ? std::numeric_limits<I>::max() : std::numeric_limits<I>::min();
+}
+
 // Total-order key for sorting doubles that may be NaN (as IEEE totalOrder).
 inline int64_t chave_total(double x) {
   int64_t b;

@@ -98,7 +98,7 @@ void escrever(std::string& out, const Valor& v, int recuo, int nivel) {
   const auto quebra = [&](int n) {
     if (recuo < 0) return;
     out.push_back('\n');
-    out.append(static_cast<std::size_t>(n * recuo), ' ');
+    out.append(static_cast<std::size_t>(n) * static_cast<std::size_t>(recuo), ' ');
   };
   switch (v.type()) {
     case Valor::value_t::null:

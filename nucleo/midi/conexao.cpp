@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <array>
+#include <cstdio>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -79,7 +80,7 @@ void thread_fechar(PortasAbertas portas) {
   try {
     fechar_portas(portas.entrada, portas.saida);
   } catch (...) {
-    // Closing reports nothing; the handles close themselves when dropped.
+    std::fputs("falha: midi: fechar portas\n", stderr);  // the handles close themselves when dropped
   }
 }
 
@@ -93,7 +94,7 @@ void thread_enviar_curta(std::shared_ptr<plataforma::SaidaMidi> saida, uint32_t 
   try {
     if (saida) (void)saida->enviar_curta(mensagem);
   } catch (...) {
-    // The send's result is not looked at.
+    std::fputs("falha: midi: enviar\n", stderr);
   }
 }
 

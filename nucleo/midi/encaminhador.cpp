@@ -1,5 +1,6 @@
 #include "nucleo/midi/encaminhador.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace midi {
@@ -11,7 +12,7 @@ void encaminhar_eventos(EncaminhadorMidi pontas, std::function<void()> acordar) 
       if (acordar) acordar();
     }
   } catch (...) {
-    // A failing wake-up ends only this thread; the items already moved stay queued.
+    std::fputs("falha: encaminhador midi\n", stderr);  // ends only this thread; moved items stay queued
   }
 }
 

@@ -259,7 +259,9 @@ ImagemPil redimensionar(const ImagemPil& imagem, size_t largura, size_t altura) 
     vertical();
     horizontal();
   }
-  return feito ? std::move(*feito) : imagem;
+  // Not one conditional expression: with `imagem` const it would copy `feito`.
+  if (feito) return std::move(*feito);
+  return imagem;
 }
 
 }  // namespace pil

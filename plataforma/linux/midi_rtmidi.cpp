@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -117,7 +118,7 @@ class EntradaRtMidi final : public EntradaMidi {
     try {
       if (self->retorno_) self->retorno_(mim_data, empacotar(*mensagem), 0);
     } catch (...) {
-      // The system's thread must not see an exception.
+      std::fputs("falha: midi entrada\n", stderr);  // RtMidi's thread must not see an exception
     }
   }
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "nucleo/comum/numeros.h"
 #include "plataforma/linux/midia_mpris_capa.h"
 
 namespace plataforma::nativo {
@@ -645,8 +646,11 @@ class SessaoMpris final : public SessaoMidia {
     const auto a = ler<Agora>([](const Tocador& t) {
       int64_t pos = t.posicao_us;
       if (t.status == status_tocando && t.posicao_em > 0)
-        pos += static_cast<int64_t>(static_cast<double>(std::max<int64_t>(ticks_agora() - t.posicao_em, 0)) / 10.0 *
-                                    t.taxa.value_or(1.0));
+        // The rate is the player's word: NaN, infinite or huge must not reach
+        // the integer (nor overflow it).
+        pos = numeros::somar_saturado(
+            pos, numeros::saturar<int64_t>(static_cast<double>(std::max<int64_t>(ticks_agora() - t.posicao_em, 0)) /
+                                           10.0 * t.taxa.value_or(1.0)));
       return Agora{t.faixa, pos};
     });
     if (!a) return false;

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <set>
 
+#include "nucleo/comum/numeros.h"
+
 namespace plataforma::simulada {
 
 struct CapturaSimulada::Estado {
@@ -155,7 +157,7 @@ class ClienteSimulado final : public ClienteAudio {
           const float f = static_cast<float>(v);
           std::memcpy(&dados_[pos], &f, 4);
         } else {
-          const auto i = static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 32767.0 / 32768) * 32768));
+          const auto i = numeros::arredondar_para<int16_t>(std::clamp(v, -1.0, 32767.0 / 32768) * 32768);
           std::memcpy(&dados_[pos], &i, 2);
         }
       }

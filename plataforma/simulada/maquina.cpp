@@ -109,8 +109,8 @@ std::expected<void, std::string> Maquina::carregar(const nlohmann::json& d) {
     if (!r->is_object()) return std::unexpected("\"relogio\" deve ser um objeto.");
     if (auto h = r->find("hora_local"); h != r->end()) {
       HoraLocal hl;
-      if (!h->is_string() || std::sscanf(h->get<std::string>().c_str(), "%d-%d-%dT%d:%d:%d", &hl.ano, &hl.mes, &hl.dia,
-                                         &hl.hora, &hl.minuto, &hl.segundo) != 6)
+      if (!h->is_string() || std::sscanf(h->get<std::string>().c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &hl.ano, &hl.mes,
+                                         &hl.dia, &hl.hora, &hl.minuto, &hl.segundo) != 6)
         return std::unexpected("\"relogio.hora_local\" deve ter a forma AAAA-MM-DDTHH:MM:SS.");
       relogio_->definir_hora_local(hl);
     }

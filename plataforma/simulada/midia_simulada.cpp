@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nucleo/comum/numeros.h"
+
 namespace plataforma::simulada {
 namespace {
 
@@ -66,7 +68,8 @@ void SessaoSimulada::rebasear() {
   const int64_t agora = agora_();
   if (d_.status == status_tocando && d_.atualizado_em > 0) {
     const double taxa = d_.taxa.value_or(1.0) == 0 ? 1.0 : d_.taxa.value_or(1.0);
-    d_.posicao += int64_t(std::llround(double(std::max<int64_t>(agora - d_.atualizado_em, 0)) * taxa));
+    d_.posicao = numeros::somar_saturado(
+        d_.posicao, numeros::arredondar_para<int64_t>(double(std::max<int64_t>(agora - d_.atualizado_em, 0)) * taxa));
     if (d_.fim > d_.inicio) d_.posicao = std::min(d_.posicao, d_.fim);
   }
   d_.atualizado_em = agora;

@@ -95,6 +95,26 @@ TEST(Numeros, ArredondamentoESaturacao) {
   EXPECT_LT(numeros::chave_total(INFINITY), numeros::chave_total(std::nan("")));
 }
 
+TEST(Numeros, SomaSaturada) {
+  struct Caso {
+    int64_t a, b, soma;
+  };
+  const Caso casos[] = {
+      {2, 3, 5},
+      {-2, -3, -5},
+      {INT64_MAX, -1, INT64_MAX - 1},
+      {INT64_MAX, 1, INT64_MAX},
+      {INT64_MAX - 5, INT64_MAX, INT64_MAX},
+      {INT64_MIN, -1, INT64_MIN},
+      {INT64_MIN, INT64_MAX, -1},
+  };
+  for (const auto& c : casos) EXPECT_EQ(numeros::somar_saturado(c.a, c.b), c.soma) << c.a << " + " << c.b;
+  EXPECT_EQ(numeros::somar_saturado<int32_t>(INT32_MAX, 1), INT32_MAX);
+  // A saturated NaN or infinite time step then added stays defined.
+  EXPECT_EQ(numeros::somar_saturado(int64_t{100}, numeros::arredondar_para<int64_t>(std::nan(""))), 100);
+  EXPECT_EQ(numeros::somar_saturado(int64_t{100}, numeros::arredondar_para<int64_t>(INFINITY)), INT64_MAX);
+}
+
 TEST(Utf, ContagemEMaiusculas) {
   EXPECT_EQ(utf::contar_caracteres("Olá 世界"), 6u);
   EXPECT_EQ(utf::contar_utf16("a😀"), 3u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "nucleo/comum/ids.h"
 #include "nucleo/equalizador/apo.h"
@@ -40,6 +41,28 @@ TEST(Maquina, FalhasInjetadasEErros) {
   EXPECT_FALSE(m.carregar(nlohmann::json::parse(R"({"ambiente": {"X": 1}})")));
   EXPECT_FALSE(m.carregar(nlohmann::json::parse(R"({"relogio": {"hora_local": "ontem"}})")));
   std::filesystem::remove_all(raiz);
+}
+
+TEST(Maquina, HoraLocalDaDescricao) {
+  // A field too long for an int once overflowed inside sscanf.
+  struct Caso {
+    const char* hora;
+    bool aceita;
+  };
+  const Caso casos[] = {
+      {"2026-03-07T09:05:02", true}, {"99999999999-01-01T00:00:00", false}, {"2026-99999999999-01T00:00:00", false}};
+  for (const auto& c : casos) {
+    const auto raiz = pasta_temporaria();
+    plataforma::simulada::Maquina m(raiz);
+    nlohmann::json d;
+    d["relogio"]["hora_local"] = c.hora;
+    EXPECT_EQ(m.carregar(d).has_value(), c.aceita) << c.hora;
+    if (c.aceita) {
+      const auto h = m.relogio().hora_local();
+      EXPECT_EQ(std::tuple(h.ano, h.mes, h.dia, h.hora, h.minuto, h.segundo), std::tuple(2026, 3, 7, 9, 5, 2));
+    }
+    std::filesystem::remove_all(raiz);
+  }
 }
 
 // Over this machine's real files, the simulated machine's Windows folders stay

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "nucleo/comum/base64.h"
 #include "nucleo/comum/ids.h"
 #include "nucleo/imagem/decodificar.h"
 #include "plataforma/simulada/maquina.h"
+#include "plataforma/simulada/midia_simulada.h"
 
 namespace {
 
@@ -99,6 +101,26 @@ TEST_F(MaquinaMidia, SessoesEJanelasDaDescricao) {
   ASSERT_TRUE(links && links->size() == 1);
   EXPECT_FALSE((*links)[0]->nome());
   EXPECT_FALSE((*links)[0]->invocar());
+}
+
+TEST(SessaoSimulada, TaxaSemSentidoNaoTiraAPosicaoDaFaixa) {
+  // A NaN rate, or one too large for the elapsed time, once wrapped the
+  // position far below zero.
+  struct Caso {
+    double taxa;
+    int64_t posicao;
+  };
+  const Caso casos[] = {{2.0, 3'000}, {std::nan(""), 2'000}, {1e300, 90'000}};
+  for (const auto& c : casos) {
+    plataforma::simulada::DadosSessaoSimulada d;
+    d.taxa = c.taxa;
+    d.fim = 90'000;
+    d.posicao = 2'000;
+    d.atualizado_em = 1'000;
+    plataforma::simulada::SessaoSimulada s(d, [] { return int64_t{1'500}; });
+    ASSERT_TRUE(s.comandar(plataforma::ComandoSessao::pausar));
+    EXPECT_EQ(s.dados().posicao, c.posicao) << c.taxa;
+  }
 }
 
 TEST_F(MaquinaMidia, ErrosDeDescricao) {
