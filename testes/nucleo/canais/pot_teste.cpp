@@ -17,9 +17,19 @@ struct Passo {
   bool aplicar;
 };
 
+// The pot's fields a case starts from. Not a whole Pot: copying its
+// optional text through gtest's parameter machinery trips a GCC 12 false
+// -Wmaybe-uninitialized at -O2.
+struct Inicio {
+  std::optional<int32_t> valor;
+  std::optional<int32_t> posicao;
+  double bloqueio = 0.0;
+  bool engatado = false;
+};
+
 struct Caso {
   const char* nome;
-  Pot inicio;
+  Inicio inicio;
   std::optional<int> leitura;  // what the target's volume reads
   std::vector<Passo> passos;
 };
@@ -28,7 +38,10 @@ class Tomada : public ::testing::TestWithParam<Caso> {};
 
 TEST_P(Tomada, PassoAPasso) {
   const auto& c = GetParam();
-  Pot p = c.inicio;
+  Pot p{.valor = c.inicio.valor,
+        .posicao = c.inicio.posicao,
+        .bloqueio = c.inicio.bloqueio,
+        .engatado = c.inicio.engatado};
   int leituras = 0;
   for (std::size_t i = 0; i < c.passos.size(); ++i) {
     const auto& s = c.passos[i];
