@@ -68,7 +68,7 @@ void atualizar_midia(EstadoTela& tela, controlador::Controlador& c) {
   raiz.definir_midia_artista(m->artista);
 
   const auto exe = midia::exe_do_app(m->app);
-  const std::string nome = exe ? controlador::nome_alvo(c, "app:" + *exe) : m->app.substr(0, m->app.find('!'));
+  const std::string nome = exe ? controlador::nome_alvo(c, canais::alvo_app(*exe)) : m->app.substr(0, m->app.find('!'));
   janela::Imagem icone;
   if (exe) icone = icone_app_cache(tela, c, apps::caminho_exe_alvo(c.config, c.motor, "app:" + *exe), icone_midia);
   raiz.definir_midia_tem_icone_app(static_cast<bool>(icone));

@@ -14,12 +14,15 @@ using plataforma::Papel;
 
 namespace {
 
-constexpr std::string_view prefixo_app = "app:";
+using canais::Alvo;
+using Tipo = canais::Alvo::Tipo;
 
-std::optional<std::string> identidade_alvo(const std::string& alvo) {
-  if (!alvo.starts_with(prefixo_app)) return std::nullopt;
-  return alvo.substr(prefixo_app.size());
+std::optional<std::string> identidade_alvo(const Alvo& alvo) {
+  if (alvo.tipo != Tipo::app) return std::nullopt;
+  return alvo.nome;
 }
+
+bool endpoint(const Alvo& alvo) { return alvo.tipo == Tipo::master || alvo.tipo == Tipo::mic; }
 
 bool utf16_valido(std::u16string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -129,9 +132,9 @@ float pico_de(plataforma::Medidor* med) {
   return p && !std::isnan(*p) ? *p : 0.0f;
 }
 
-plataforma::VolumeEndpoint* endpoint_alvo(const MotorAudio& m, const std::string& alvo) {
-  if (alvo == "master") return m.vol_saida.get();
-  if (alvo == "mic") return m.vol_entrada.get();
+plataforma::VolumeEndpoint* endpoint_alvo(const MotorAudio& m, const Alvo& alvo) {
+  if (alvo.tipo == Tipo::master) return m.vol_saida.get();
+  if (alvo.tipo == Tipo::mic) return m.vol_entrada.get();
   return nullptr;
 }
 
@@ -185,8 +188,8 @@ void atualizar_sessoes(MotorAudio& m) {
   m.medidores = std::move(medidores);
 }
 
-std::optional<int> ler_volume_alvo(const MotorAudio& m, const std::string& alvo) {
-  if (alvo == "master" || alvo == "mic") {
+std::optional<int> ler_volume_alvo(const MotorAudio& m, const Alvo& alvo) {
+  if (endpoint(alvo)) {
     auto* e = endpoint_alvo(m, alvo);
     if (!e) return std::nullopt;
     auto s = e->escalar();
@@ -202,8 +205,8 @@ std::optional<int> ler_volume_alvo(const MotorAudio& m, const std::string& alvo)
   return std::nullopt;
 }
 
-uint8_t ler_mudo_alvo(const MotorAudio& m, const std::string& alvo) {
-  if (alvo == "master" || alvo == "mic") {
+uint8_t ler_mudo_alvo(const MotorAudio& m, const Alvo& alvo) {
+  if (endpoint(alvo)) {
     auto* e = endpoint_alvo(m, alvo);
     if (!e) return mudo_desconhecido;
     auto r = e->mudo();
@@ -219,20 +222,20 @@ uint8_t ler_mudo_alvo(const MotorAudio& m, const std::string& alvo) {
   return mudo_desconhecido;
 }
 
-bool alvo_disponivel(const MotorAudio& m, const std::string& alvo) {
-  if (alvo == "mic") return m.vol_entrada != nullptr;
-  if (alvo == "master") return m.vol_saida != nullptr;
-  if (alvo == "foco") return true;
+bool alvo_disponivel(const MotorAudio& m, const Alvo& alvo) {
+  if (alvo.tipo == Tipo::mic) return m.vol_entrada != nullptr;
+  if (alvo.tipo == Tipo::master) return m.vol_saida != nullptr;
+  if (alvo.tipo == Tipo::foco) return true;
   auto id = identidade_alvo(alvo);
   if (!id) return false;
   return std::any_of(m.sessoes.begin(), m.sessoes.end(), [&](const SessaoApp& s) { return s.nome == *id; });
 }
 
-float nivel_pico_alvo(const MotorAudio& m, const std::string& alvo, const std::optional<std::string>& nome_foco) {
-  if (alvo == "mic") return pico_de(m.medidor_entrada.get());
-  if (alvo == "master") return pico_de(m.medidor_saida.get());
+float nivel_pico_alvo(const MotorAudio& m, const Alvo& alvo, const std::optional<std::string>& nome_foco) {
+  if (alvo.tipo == Tipo::mic) return pico_de(m.medidor_entrada.get());
+  if (alvo.tipo == Tipo::master) return pico_de(m.medidor_saida.get());
   std::optional<std::string> id;
-  if (alvo == "foco")
+  if (alvo.tipo == Tipo::foco)
     id = nome_foco;
   else
     id = identidade_alvo(alvo);
@@ -246,11 +249,11 @@ float nivel_pico_alvo(const MotorAudio& m, const std::string& alvo, const std::o
   return maior;
 }
 
-bool definir_volume_alvo(MotorAudio& m, const std::string& alvo, float x, bool desmutar) {
+bool definir_volume_alvo(MotorAudio& m, const Alvo& alvo, float x, bool desmutar) {
   x = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
-  if (alvo == "mic") return definir_volume_microfone(m, x, desmutar);
-  if (alvo == "master") return m.vol_saida && m.vol_saida->definir_escalar(x).has_value();
-  if (alvo == "foco") {
+  if (alvo.tipo == Tipo::mic) return definir_volume_microfone(m, x, desmutar);
+  if (alvo.tipo == Tipo::master) return m.vol_saida && m.vol_saida->definir_escalar(x).has_value();
+  if (alvo.tipo == Tipo::foco) {
     if (!m.processos) return false;
     auto id = app_em_foco(*m.processos);
     return id && definir_volume_sessoes(m, *id, x);
@@ -285,20 +288,20 @@ bool definir_volume_sessoes(MotorAudio& m, const std::string& nome, float x) {
   return algum;
 }
 
-std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const std::string& alvo, bool mudo,
+std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const Alvo& alvo, bool mudo,
                                              const std::optional<std::string>& nome_foco) {
-  if (alvo == "mic") {
+  if (alvo.tipo == Tipo::mic) {
     bool algum = false;
     for (auto* e : {m.vol_entrada.get(), m.vol_entrada_com.get()})
       if (e && e->definir_mudo(mudo)) algum = true;
     return algum ? std::optional<std::string>("mic") : std::nullopt;
   }
-  if (alvo == "master") {
+  if (alvo.tipo == Tipo::master) {
     if (m.vol_saida && m.vol_saida->definir_mudo(mudo)) return "master";
     return std::nullopt;
   }
   std::optional<std::string> id;
-  if (alvo == "foco")
+  if (alvo.tipo == Tipo::foco)
     id = nome_foco ? nome_foco : (m.processos ? app_em_foco(*m.processos) : std::nullopt);
   else
     id = identidade_alvo(alvo);

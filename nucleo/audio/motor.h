@@ -8,7 +8,7 @@
 // Targets: "master" (default output), "mic" (default input; writes also reach
 // the separate communications input), "foco" (the application in front),
 // "app:" + identity (every session of that application, "app:#sistema" the
-// system sounds), "nenhum". Any other text resolves to nothing.
+// system sounds), "nenhum". Any other target resolves to nothing.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "nucleo/canais/alvo.h"
 #include "nucleo/plataforma/sistema.h"
 
 namespace audio {
@@ -56,17 +57,17 @@ inline constexpr uint8_t mudo_desconhecido = 2;
 void atualizar_sessoes(MotorAudio& m);
 void atualizar_endpoints_padrao(MotorAudio& m, bool forcar);
 
-std::optional<int> ler_volume_alvo(const MotorAudio& m, const std::string& alvo);
-uint8_t ler_mudo_alvo(const MotorAudio& m, const std::string& alvo);
-bool alvo_disponivel(const MotorAudio& m, const std::string& alvo);
-float nivel_pico_alvo(const MotorAudio& m, const std::string& alvo, const std::optional<std::string>& nome_foco);
+std::optional<int> ler_volume_alvo(const MotorAudio& m, const canais::Alvo& alvo);
+uint8_t ler_mudo_alvo(const MotorAudio& m, const canais::Alvo& alvo);
+bool alvo_disponivel(const MotorAudio& m, const canais::Alvo& alvo);
+float nivel_pico_alvo(const MotorAudio& m, const canais::Alvo& alvo, const std::optional<std::string>& nome_foco);
 
 // Returns whether some object took the volume.
-bool definir_volume_alvo(MotorAudio& m, const std::string& alvo, float x, bool desmutar);
+bool definir_volume_alvo(MotorAudio& m, const canais::Alvo& alvo, float x, bool desmutar);
 bool definir_volume_microfone(MotorAudio& m, float x, bool desmutar);
 bool definir_volume_sessoes(MotorAudio& m, const std::string& nome, float x);
 // What was muted or unmuted: "mic", "master" or the application's identity.
-std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const std::string& alvo, bool mudo,
+std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const canais::Alvo& alvo, bool mudo,
                                              const std::optional<std::string>& nome_foco);
 void definir_mudo_sessoes(MotorAudio& m, const std::string& nome, bool mudo);
 

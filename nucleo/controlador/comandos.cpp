@@ -74,7 +74,7 @@ RespostaComando geral(Controlador& c) { return estado_geral(c, false); }
 
 std::vector<apps::EntradaAlvo> opcoes(Controlador& c) {
   std::array<std::string, canais_fixos> alvos;
-  for (std::size_t i = 0; i < canais_fixos; ++i) alvos[i] = alvo_canal(c, i);
+  for (std::size_t i = 0; i < canais_fixos; ++i) alvos[i] = canais::texto_alvo(alvo_canal(c, i));
   auto lista = apps::listar_alvos_canal(c.sistema, c.motor, c.config, alvos, apps::cache_descricoes());
   if (lista.config_alterada) salvar_config(c);
   return std::move(lista.entradas);
@@ -138,10 +138,11 @@ RespostaComando canal_alvo(Controlador& c, std::size_t indice, const std::string
   const auto lista = opcoes(c);
   if (std::none_of(lista.begin(), lista.end(), [&](const auto& e) { return e.valor == alvo; }))
     return erro_resposta("Aplicativo inválido.");
+  const auto lido = canais::ler_alvo(alvo);
   if (indice < canais_fixos)
-    definir_alvo_canal(c, indice, alvo);
+    definir_alvo_canal(c, indice, lido);
   else
-    definir_alvo_extra(c, indice - canais_fixos, alvo);
+    definir_alvo_extra(c, indice - canais_fixos, lido);
   return geral(c);
 }
 
