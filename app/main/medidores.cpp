@@ -36,8 +36,9 @@ double nivel_pico(double pico) { return vu::nivel_medidor_microfone(pico, false)
 void medidor_microfone(vinculo::EstadoTela& t, Controlador& c) {
   if (!t.medidor_microfone) return;
   const auto vm = audio::ler_volume_endpoint(c.motor.vol_entrada);
-  const double nivel =
-      vm.mudo != 0 ? 0.0 : nivel_pico(audio::nivel_pico_alvo(c.motor, {canais::Alvo::Tipo::mic, {}}, std::nullopt));
+  const double nivel = vm.mudo != audio::Mudo::nao
+                           ? 0.0
+                           : nivel_pico(audio::nivel_pico_alvo(c.motor, {canais::Alvo::Tipo::mic, {}}, std::nullopt));
   if (!vu::atualizar_medidor(*t.medidor_microfone, *c.sistema.relogio, std::nullopt, nivel)) return;
   t.imagem_medidor_microfone = copia(*t.medidor_microfone);
   if (t.raiz) t.raiz->definir_imagem_nivel_microfone(t.imagem_medidor_microfone);

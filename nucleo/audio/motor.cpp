@@ -205,21 +205,21 @@ std::optional<int> ler_volume_alvo(const MotorAudio& m, const Alvo& alvo) {
   return std::nullopt;
 }
 
-uint8_t ler_mudo_alvo(const MotorAudio& m, const Alvo& alvo) {
+Mudo ler_mudo_alvo(const MotorAudio& m, const Alvo& alvo) {
   if (endpoint(alvo)) {
     auto* e = endpoint_alvo(m, alvo);
-    if (!e) return mudo_desconhecido;
+    if (!e) return Mudo::desconhecido;
     auto r = e->mudo();
-    if (!r) return mudo_desconhecido;
-    return *r ? mudo_sim : mudo_nao;
+    if (!r) return Mudo::desconhecido;
+    return *r ? Mudo::sim : Mudo::nao;
   }
   auto id = identidade_alvo(alvo);
-  if (!id) return mudo_desconhecido;
+  if (!id) return Mudo::desconhecido;
   for (const auto& s : m.sessoes) {
     if (s.nome != *id || !s.volume) continue;
-    if (auto r = s.volume->mudo()) return *r ? mudo_sim : mudo_nao;
+    if (auto r = s.volume->mudo()) return *r ? Mudo::sim : Mudo::nao;
   }
-  return mudo_desconhecido;
+  return Mudo::desconhecido;
 }
 
 bool alvo_disponivel(const MotorAudio& m, const Alvo& alvo) {
@@ -322,11 +322,11 @@ LeituraEndpoint ler_endpoint(const MotorAudio& m, bool entrada) {
   auto s = e->escalar();
   if (s) r.escalar = *s;
   auto mu = e->mudo();
-  if (s && mu) r.mudo = *mu ? mudo_sim : mudo_nao;
+  if (s && mu) r.mudo = *mu ? Mudo::sim : Mudo::nao;
   return r;
 }
 
-bool definir_endpoint(MotorAudio& m, bool entrada, bool com_volume, float x, uint8_t mudo) {
+bool definir_endpoint(MotorAudio& m, bool entrada, bool com_volume, float x, Mudo mudo) {
   std::vector<plataforma::VolumeEndpoint*> lista;
   if (entrada) {
     for (auto* e : {m.vol_entrada.get(), m.vol_entrada_com.get()})
@@ -337,7 +337,7 @@ bool definir_endpoint(MotorAudio& m, bool entrada, bool com_volume, float x, uin
   x = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
   for (auto* e : lista) {
     if (com_volume) (void)e->definir_escalar(x);
-    if (mudo != mudo_desconhecido) (void)e->definir_mudo(mudo == mudo_sim);
+    if (mudo != Mudo::desconhecido) (void)e->definir_mudo(mudo == Mudo::sim);
   }
   return !lista.empty();
 }
@@ -348,7 +348,7 @@ VolumeEMudo ler_volume_endpoint(const std::shared_ptr<plataforma::VolumeEndpoint
   auto s = e->escalar();
   auto mu = e->mudo();
   if (s) r.volume = escalar_para_127(*s);
-  if (s && mu) r.mudo = *mu ? mudo_sim : mudo_nao;
+  if (s && mu) r.mudo = *mu ? Mudo::sim : Mudo::nao;
   return r;
 }
 
@@ -360,13 +360,13 @@ std::optional<float> nivel_db_endpoint(const std::shared_ptr<plataforma::VolumeE
 }
 
 bool aplicar_sessoes_processo(const std::shared_ptr<plataforma::GerenciadorSessoes>& g, plataforma::Processos& p,
-                              uint32_t pid, bool com_volume, float x, uint8_t mudo) {
+                              uint32_t pid, bool com_volume, float x, Mudo mudo) {
   if (!g) return false;
   bool achou = false;
   (void)visitar_sessoes(*g, [&](SessaoLida l) {
     if (l.pid == 0 || !processos::caminho_exe(p, l.pid) || l.pid != pid) return true;
     if (com_volume) (void)l.volume->definir_volume(x);
-    if (mudo != mudo_desconhecido) (void)l.volume->definir_mudo(mudo == mudo_sim);
+    if (mudo != Mudo::desconhecido) (void)l.volume->definir_mudo(mudo == Mudo::sim);
     achou = true;
     return false;
   });

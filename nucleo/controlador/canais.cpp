@@ -75,7 +75,7 @@ void volume_extra_de_pot(Controlador& c, std::size_t e, int64_t valor) {
 }
 
 void volume_mic_de_pot(Controlador& c, int64_t valor) {
-  if (audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::mudo_desconhecido) return;
+  if (audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::Mudo::desconhecido) return;
   audio::definir_volume_microfone(c.motor, static_cast<float>(limitar_127(valor)) / 127.0f, true);
   sincronizar_mic(c);
   c.alterado = true;

@@ -61,7 +61,7 @@ constexpr std::array<TeclaCelular, 7> teclas_celular = {{{"volume_up", 175},
                                                          {"print", 44}}};
 
 constexpr uint32_t tamanho_icone = 64;
-constexpr uint8_t mudo_inalterado = audio::mudo_desconhecido;
+constexpr audio::Mudo mudo_inalterado = audio::Mudo::desconhecido;
 
 std::expected<uint32_t, std::string> param_processo(const Valor& params) {
   const Valor* v = json::membro(params, "processId");
@@ -255,7 +255,7 @@ RespostaComando tecla_do_celular(Controlador& c, const TeclaCelular& t) {
 }
 
 bool microfone_presente(const Controlador& c) {
-  return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo != audio::mudo_desconhecido;
+  return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo != audio::Mudo::desconhecido;
 }
 
 RespostaComando depois_do_setter(Controlador& c) {
@@ -280,7 +280,7 @@ RespostaComando setter_do_celular(Controlador& c, const std::string& nome, const
     } else {
       auto b = param_booleano(params);
       if (!b) return erro_resposta(b.error());
-      (void)audio::definir_endpoint(c.motor, true, false, 0.0f, *b ? audio::mudo_sim : audio::mudo_nao);
+      (void)audio::definir_endpoint(c.motor, true, false, 0.0f, *b ? audio::Mudo::sim : audio::Mudo::nao);
     }
     return depois_do_setter(c);
   }
@@ -297,7 +297,7 @@ RespostaComando setter_do_celular(Controlador& c, const std::string& nome, const
       auto b = param_booleano(params);
       if (!b) return erro_resposta(b.error());
       ok = audio::aplicar_sessoes_processo(c.motor.sessoes_saida, *c.sistema.processos, *pid, false, 0.0f,
-                                           *b ? audio::mudo_sim : audio::mudo_nao);
+                                           *b ? audio::Mudo::sim : audio::Mudo::nao);
     }
     if (!ok) return erro_resposta(sem_sessao);
     return depois_do_setter(c);

@@ -110,7 +110,7 @@ void executar_volume(Controlador& c, const Valor& params) {
     if (acao == "mutar")
       mudo = true;
     else if (acao == "alternar_mudo")
-      mudo = audio::ler_mudo_alvo(c.motor, lido) != audio::mudo_sim;
+      mudo = audio::ler_mudo_alvo(c.motor, lido) != audio::Mudo::sim;
     (void)audio::definir_mudo_alvo(c.motor, lido, mudo, std::nullopt);
   }
   atualizar_volumes(c);

@@ -42,7 +42,7 @@ bool bipe(Controlador& c, bool permitido, bool mudo) {
   return true;
 }
 
-bool mic_mudo(const Controlador& c) { return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::mudo_sim; }
+bool mic_mudo(const Controlador& c) { return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::Mudo::sim; }
 
 json::Valor& eq_mut(Controlador& c) {
   auto& eq = c.config["eq"];
@@ -140,9 +140,9 @@ bool extra_mudo(const Controlador& c, std::size_t e) {
 
 void alternar_mudo_mic(Controlador& c) {
   const auto leitura = audio::ler_volume_endpoint(c.motor.vol_entrada);
-  if (leitura.mudo == audio::mudo_desconhecido) return;
-  const bool novo = leitura.mudo != audio::mudo_sim;
-  audio::definir_endpoint(c.motor, true, false, 0.0f, novo ? audio::mudo_sim : audio::mudo_nao);
+  if (leitura.mudo == audio::Mudo::desconhecido) return;
+  const bool novo = leitura.mudo != audio::Mudo::sim;
+  audio::definir_endpoint(c.motor, true, false, 0.0f, novo ? audio::Mudo::sim : audio::Mudo::nao);
   bipe(c, true, novo);
   if (!novo)
     for (std::size_t i = 0; i < canais_fixos; ++i)

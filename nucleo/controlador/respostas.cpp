@@ -125,8 +125,8 @@ std::string nome_padrao(Controlador& c, int fluxo) {
 
 json::Valor objeto_mic(Controlador& c) {
   const auto leitura = audio::ler_volume_endpoint(c.motor.vol_entrada);
-  const bool existe = leitura.mudo != audio::mudo_desconhecido;
-  const bool mudo = leitura.mudo == audio::mudo_sim;
+  const bool existe = leitura.mudo != audio::Mudo::desconhecido;
+  const bool mudo = leitura.mudo == audio::Mudo::sim;
   return {{"nome", nome_padrao(c, 1)},
           {"existe", existe},
           {"valor", existe ? json::Valor(percentual(leitura.volume)) : json::Valor()},
@@ -193,7 +193,7 @@ json::Valor estado_geral(Controlador& c, bool forma_display) {
   if (forma_display) return r;
   r["pravex"] = true;
   r["versao"] = c.versao;
-  r["saida_mudo"] = audio::ler_endpoint(c.motor, false).mudo == audio::mudo_sim;
+  r["saida_mudo"] = audio::ler_endpoint(c.motor, false).mudo == audio::Mudo::sim;
   r["recursos"] = json::Valor::array({"midia", "trocar"});
   r["saida"] = nome_padrao(c, 0);
   r["entrada"] = nome_padrao(c, 1);
@@ -204,10 +204,10 @@ json::Valor estado_geral(Controlador& c, bool forma_display) {
 
 json::Valor estado_endpoint_celular(Controlador& c, int fluxo) {
   const auto leitura = audio::ler_endpoint(c.motor, fluxo == 1);
-  const bool existe = leitura.mudo != audio::mudo_desconhecido;
+  const bool existe = leitura.mudo != audio::Mudo::desconhecido;
   return {{"name", nome_padrao(c, fluxo)},
           {"volume", existe ? escalar_json(leitura.escalar) : json::Valor(0)},
-          {"mute", leitura.mudo == audio::mudo_sim}};
+          {"mute", leitura.mudo == audio::Mudo::sim}};
 }
 
 json::Valor estado_celular(Controlador& c) {

@@ -91,7 +91,7 @@ TEST_F(Motor, RescanPoeAtivasPrimeiroESistemaDepoisDelas) {
 TEST_F(Motor, DuasSessoesDeUmApp) {
   // Reads come from the first in list order (the active one, 0.5 -> 64).
   EXPECT_EQ(audio::ler_volume_alvo(motor_, canais::ler_alvo("app:spotify.exe")), 64);
-  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("app:spotify.exe")), audio::mudo_nao);
+  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("app:spotify.exe")), audio::Mudo::nao);
   EXPECT_TRUE(audio::definir_volume_alvo(motor_, canais::ler_alvo("app:spotify.exe"), 0.25f, true));
   EXPECT_FLOAT_EQ(sessao(1).volume, 0.25f);
   EXPECT_FLOAT_EQ(sessao(2).volume, 0.25f);
@@ -141,7 +141,7 @@ TEST_F(Motor, MicrofoneZeroMutaEDesmutaSoComDesmutar) {
   EXPECT_EQ(audio::definir_mudo_alvo(motor_, canais::ler_alvo("mic"), false, std::nullopt), "mic");
   EXPECT_FALSE(dispositivo(mic).mudo || dispositivo(headset).mudo);
   dispositivo(headset).mudo = true;
-  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("mic")), audio::mudo_nao);
+  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("mic")), audio::Mudo::nao);
 }
 
 TEST_F(Motor, MicrofoneDeComunicacoesIgualAoConsoleNaoEDuplicado) {
@@ -168,11 +168,11 @@ TEST_F(Motor, AlvosSemObjeto) {
   // "foco": nothing to read, always available; "nenhum" and unknown texts:
   // nothing at all. Texts compare exactly.
   EXPECT_FALSE(audio::ler_volume_alvo(motor_, canais::ler_alvo("foco")));
-  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("foco")), audio::mudo_desconhecido);
+  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("foco")), audio::Mudo::desconhecido);
   EXPECT_TRUE(audio::alvo_disponivel(motor_, canais::ler_alvo("foco")));
   for (const char* alvo : {"nenhum", "Master", "app:", "app:nada.exe", "xyz", ""}) {
     EXPECT_FALSE(audio::ler_volume_alvo(motor_, canais::ler_alvo(alvo))) << alvo;
-    EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo(alvo)), audio::mudo_desconhecido) << alvo;
+    EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo(alvo)), audio::Mudo::desconhecido) << alvo;
     EXPECT_FALSE(audio::alvo_disponivel(motor_, canais::ler_alvo(alvo))) << alvo;
     EXPECT_EQ(audio::nivel_pico_alvo(motor_, canais::ler_alvo(alvo), "spotify.exe"), 0.0f) << alvo;
     EXPECT_FALSE(audio::definir_volume_alvo(motor_, canais::ler_alvo(alvo), 0.1f, true)) << alvo;
@@ -200,7 +200,7 @@ TEST_F(Motor, FocoUsaAJanelaDaFrente) {
 TEST_F(Motor, SessaoDeAppEncerradoFalhaAteORescan) {
   sessao(3).encerrada = true;  // Discord quit
   EXPECT_FALSE(audio::ler_volume_alvo(motor_, canais::ler_alvo("app:discord.exe")));
-  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("app:discord.exe")), audio::mudo_desconhecido);
+  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("app:discord.exe")), audio::Mudo::desconhecido);
   EXPECT_FALSE(audio::definir_volume_sessoes(motor_, "discord.exe", 0.5f));
   EXPECT_TRUE(audio::alvo_disponivel(motor_, canais::ler_alvo("app:discord.exe")));
   audio::atualizar_sessoes(motor_);
@@ -253,7 +253,7 @@ TEST_F(Motor, AtivacaoQueFalhaETentadaDeNovo) {
   EXPECT_FALSE(motor_.id_saida);
   EXPECT_FALSE(audio::alvo_disponivel(motor_, canais::ler_alvo("master")));
   EXPECT_FALSE(audio::ler_volume_alvo(motor_, canais::ler_alvo("master")));
-  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("master")), audio::mudo_desconhecido);
+  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("master")), audio::Mudo::desconhecido);
   nova.falha_ativar_volume = false;
   audio::atualizar_endpoints_padrao(motor_, false);
   EXPECT_TRUE(motor_.vol_saida);
@@ -266,32 +266,32 @@ TEST_F(Motor, AtivacaoQueFalhaETentadaDeNovo) {
 }
 
 TEST_F(Motor, EndpointsEProcessos) {
-  EXPECT_EQ(audio::ler_endpoint(motor_, false).mudo, audio::mudo_nao);
+  EXPECT_EQ(audio::ler_endpoint(motor_, false).mudo, audio::Mudo::nao);
   EXPECT_FLOAT_EQ(audio::ler_endpoint(motor_, false).escalar, 0.5f);
-  EXPECT_TRUE(audio::definir_endpoint(motor_, true, true, 0.8f, audio::mudo_nao));
+  EXPECT_TRUE(audio::definir_endpoint(motor_, true, true, 0.8f, audio::Mudo::nao));
   EXPECT_FLOAT_EQ(dispositivo(headset).escalar, 0.8f);
   EXPECT_FALSE(dispositivo(headset).mudo);
-  EXPECT_TRUE(audio::definir_endpoint(motor_, false, false, 0.1f, audio::mudo_desconhecido));
+  EXPECT_TRUE(audio::definir_endpoint(motor_, false, false, 0.1f, audio::Mudo::desconhecido));
   EXPECT_FLOAT_EQ(dispositivo(saida).escalar, 0.5f);
   dispositivo(saida).db = -20.0f;
   EXPECT_EQ(audio::nivel_db_endpoint(motor_.vol_saida), -20.0f);
   EXPECT_FALSE(audio::nivel_db_endpoint(nullptr));
-  EXPECT_EQ(audio::ler_volume_endpoint(nullptr).mudo, audio::mudo_desconhecido);
+  EXPECT_EQ(audio::ler_volume_endpoint(nullptr).mudo, audio::Mudo::desconhecido);
   dispositivo(mic).falha_chamadas = true;
-  EXPECT_EQ(audio::ler_volume_endpoint(motor_.vol_entrada).mudo, audio::mudo_desconhecido);
+  EXPECT_EQ(audio::ler_volume_endpoint(motor_.vol_entrada).mudo, audio::Mudo::desconhecido);
   EXPECT_EQ(audio::nivel_pico_alvo(motor_, canais::ler_alvo("mic"), std::nullopt), 0.0f);
   // Per process: the first session of that pid only; pid 0 never.
   auto& p = maquina_->processos();
-  EXPECT_TRUE(audio::aplicar_sessoes_processo(motor_.sessoes_saida, p, 10, true, 0.3f, audio::mudo_sim));
+  EXPECT_TRUE(audio::aplicar_sessoes_processo(motor_.sessoes_saida, p, 10, true, 0.3f, audio::Mudo::sim));
   EXPECT_FLOAT_EQ(sessao(1).volume, 0.3f);
   EXPECT_TRUE(sessao(1).mudo);
   EXPECT_FLOAT_EQ(sessao(2).volume, 0.5f);
-  EXPECT_FALSE(audio::aplicar_sessoes_processo(motor_.sessoes_saida, p, 0, true, 0.3f, audio::mudo_sim));
-  EXPECT_FALSE(audio::aplicar_sessoes_processo(motor_.sessoes_saida, p, 99, true, 0.3f, audio::mudo_sim));
-  EXPECT_FALSE(audio::aplicar_sessoes_processo(nullptr, p, 10, true, 0.3f, audio::mudo_sim));
+  EXPECT_FALSE(audio::aplicar_sessoes_processo(motor_.sessoes_saida, p, 0, true, 0.3f, audio::Mudo::sim));
+  EXPECT_FALSE(audio::aplicar_sessoes_processo(motor_.sessoes_saida, p, 99, true, 0.3f, audio::Mudo::sim));
+  EXPECT_FALSE(audio::aplicar_sessoes_processo(nullptr, p, 10, true, 0.3f, audio::Mudo::sim));
   // A process whose path cannot be read is passed over.
   p.adicionar(20, plataforma::simulada::DadosProcesso{"C:\\D\\Discord.exe", std::nullopt, "usuario", false, {}});
-  EXPECT_FALSE(audio::aplicar_sessoes_processo(motor_.sessoes_saida, p, 20, true, 0.3f, audio::mudo_nao));
+  EXPECT_FALSE(audio::aplicar_sessoes_processo(motor_.sessoes_saida, p, 20, true, 0.3f, audio::Mudo::nao));
   EXPECT_FLOAT_EQ(sessao(3).volume, 1.0f);
 }
 

@@ -125,7 +125,7 @@ TEST_F(AudioPulse, VolumeEscritoPeloMotorChegaAoServidorEOInverso) {
   servidor.pactl("set-sink-volume saida_a 16384");
   servidor.pactl("set-sink-mute saida_a 1");
   EXPECT_EQ(audio::ler_volume_alvo(motor, canais::ler_alvo("master")), 32);  // round(0.25 x 127)
-  EXPECT_EQ(audio::ler_mudo_alvo(motor, canais::ler_alvo("master")), audio::mudo_sim);
+  EXPECT_EQ(audio::ler_mudo_alvo(motor, canais::ler_alvo("master")), audio::Mudo::sim);
   ASSERT_EQ(audio::definir_mudo_alvo(motor, canais::ler_alvo("master"), false, std::nullopt), "master");
   EXPECT_FALSE(volume_no_servidor("sinks", "saida_a").second);
 
@@ -145,7 +145,7 @@ TEST_F(AudioPulse, CadaFluxoTemVolumeEMudoDoSeuProcesso) {
 
   // The phone's per-process command reaches only that process's stream.
   ASSERT_TRUE(audio::aplicar_sessoes_processo(motor.sessoes_saida, *sistema.processos, static_cast<uint32_t>(b), true,
-                                              0.25f, audio::mudo_sim));
+                                              0.25f, audio::Mudo::sim));
   EXPECT_EQ(volume_no_servidor("sink-inputs", std::to_string(b)), std::make_pair(int64_t{16384}, true));
   EXPECT_EQ(volume_no_servidor("sink-inputs", std::to_string(a)), std::make_pair(int64_t{65536}, false));
 
@@ -263,14 +263,14 @@ TEST_F(AudioPulse, OuvirMicrofoneCarregaEDescarregaUmLoopback) {
       if (m.value("name", "") == "module-loopback") ++n;
     return n;
   };
-  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), 0);
+  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), audio::Ouvir::desligado);
   ASSERT_TRUE(audio::definir_ouvir_microfone(*sistema.audio, *sistema.politica_audio, true));
   ASSERT_TRUE(audio::definir_ouvir_microfone(*sistema.audio, *sistema.politica_audio, true));
   EXPECT_EQ(loopbacks(), 1);
-  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), 1);
+  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), audio::Ouvir::ligado);
   ASSERT_TRUE(audio::definir_ouvir_microfone(*sistema.audio, *sistema.politica_audio, false));
   EXPECT_EQ(loopbacks(), 0);
-  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), 0);
+  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), audio::Ouvir::desligado);
 }
 
 TEST_F(AudioPulse, NomeQueAcrescentariaArgumentosAoModuloERecusado) {
