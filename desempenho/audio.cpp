@@ -6,6 +6,7 @@
 
 #include "maquina_de_teste.h"
 #include "nucleo/audio/motor.h"
+#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/ids.h"
 #include "plataforma/simulada/maquina.h"
 
@@ -28,9 +29,11 @@ void BM_MedidoresOitoCanais(benchmark::State& estado) {
   Cena c;
   const std::string alvos[8] = {"master",       "mic",  "app:app1.exe",  "app:app7.exe",
                                 "app:#sistema", "foco", "app:app19.exe", "app:nada.exe"};
+  canais::Alvo lidos[8];
+  for (std::size_t i = 0; i < 8; ++i) lidos[i] = canais::ler_alvo(alvos[i]);
   for (auto _ : estado) {
     float soma = 0;
-    for (const auto& a : alvos) soma += audio::nivel_pico_alvo(c.motor, a, std::string("app3.exe"));
+    for (const auto& a : lidos) soma += audio::nivel_pico_alvo(c.motor, a, std::string("app3.exe"));
     benchmark::DoNotOptimize(soma);
   }
 }
@@ -47,11 +50,12 @@ BENCHMARK(BM_RescanCinquentaSessoes);
 
 void BM_VolumePot(benchmark::State& estado) {
   Cena c;
+  const auto app5 = canais::ler_alvo("app:app5.exe");
   float x = 0;
   for (auto _ : estado) {
     x = x >= 1.0f ? 0.0f : x + 1.0f / 127;
-    benchmark::DoNotOptimize(audio::definir_volume_alvo(c.motor, "app:app5.exe", x, true));
-    benchmark::DoNotOptimize(audio::ler_volume_alvo(c.motor, "app:app5.exe"));
+    benchmark::DoNotOptimize(audio::definir_volume_alvo(c.motor, app5, x, true));
+    benchmark::DoNotOptimize(audio::ler_volume_alvo(c.motor, app5));
   }
 }
 BENCHMARK(BM_VolumePot);

@@ -36,7 +36,9 @@ double nivel_pico(double pico) { return vu::nivel_medidor_microfone(pico, false)
 void medidor_microfone(vinculo::EstadoTela& t, Controlador& c) {
   if (!t.medidor_microfone) return;
   const auto vm = audio::ler_volume_endpoint(c.motor.vol_entrada);
-  const double nivel = vm.mudo != 0 ? 0.0 : nivel_pico(audio::nivel_pico_alvo(c.motor, "mic", std::nullopt));
+  const double nivel = vm.mudo != audio::Mudo::nao
+                           ? 0.0
+                           : nivel_pico(audio::nivel_pico_alvo(c.motor, {canais::Alvo::Tipo::mic, {}}, std::nullopt));
   if (!vu::atualizar_medidor(*t.medidor_microfone, *c.sistema.relogio, std::nullopt, nivel)) return;
   t.imagem_medidor_microfone = copia(*t.medidor_microfone);
   if (t.raiz) t.raiz->definir_imagem_nivel_microfone(t.imagem_medidor_microfone);
@@ -44,19 +46,19 @@ void medidor_microfone(vinculo::EstadoTela& t, Controlador& c) {
 
 // The gain a target's peak is read with: the master's volume, the
 // channel's own value for an application.
-double ganho(Controlador& c, const std::string& alvo, std::optional<int32_t> valor) {
-  if (alvo == "master") {
+double ganho(Controlador& c, const canais::Alvo& alvo, std::optional<int32_t> valor) {
+  if (alvo.tipo == canais::Alvo::Tipo::master) {
     if (auto db = audio::nivel_db_endpoint(c.motor.vol_saida)) return std::pow(10.0, *db / 20.0);
     return 1;
   }
-  if (alvo == "mic") return 1;
+  if (alvo.tipo == canais::Alvo::Tipo::mic) return 1;
   return valor ? *valor / 127.0 : 1.0;
 }
 
 void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlador& c) {
   const double agora = controlador::agora_mono(*c.sistema.relogio);
   struct Canal {
-    std::string alvo;
+    canais::Alvo alvo;
     bool mudo;
     std::optional<int32_t> valor;
   };
@@ -64,11 +66,12 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
   bool foco = false;
   for (std::size_t k = 0; k < controlador::canais_fixos; ++k) {
     canais.push_back({controlador::alvo_canal(c, k), controlador::canal_mudo(c, k), c.pots[k].valor});
-    foco = foco || canais.back().alvo == "foco";
+    foco = foco || canais.back().alvo.tipo == canais::Alvo::Tipo::foco;
   }
   const auto extras = config::canais_extras(c.config);
   for (std::size_t e = 0; e < extras.size() && canais.size() < controlador::canais_medidos; ++e)
-    canais.push_back({extras[e].first, controlador::extra_mudo(c, e), controlador::volume_extra(c, e)});
+    canais.push_back(
+        {::canais::ler_alvo(extras[e].first), controlador::extra_mudo(c, e), controlador::volume_extra(c, e)});
 
   // Only a fixed channel on "foco" makes the focused application worth reading.
   std::optional<std::string> nome_foco;
@@ -83,7 +86,7 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
   for (std::size_t k = 0; k < canais.size(); ++k) {
     const Canal& ch = canais[k];
     double nivel = 0;
-    if (ch.alvo != "nenhum" && !ch.mudo)
+    if (ch.alvo.tipo != canais::Alvo::Tipo::nenhum && !ch.mudo)
       nivel = nivel_pico(audio::nivel_pico_alvo(c.motor, ch.alvo, nome_foco) * ganho(c, ch.alvo, ch.valor));
     c.medidores.niveis[k] = nivel_mostrado(nivel, c.medidores.medias_nivel[k]);
   }

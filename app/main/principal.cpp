@@ -461,7 +461,9 @@ void ligar_passo(Programa& p) {
   p.contexto->entradas.tique = &controlador::tique;
   p.contexto->entradas.encerrar = &controlador::encerrar;
   p.contexto->entradas.desligar_ouvir_microfone = &controlador::desligar_ouvir_microfone;
-  p.contexto->entradas.alvo_canal = &controlador::alvo_canal;
+  p.contexto->entradas.alvo_canal = [](const Controlador& c, std::size_t i) {
+    return canais::texto_alvo(controlador::alvo_canal(c, i));
+  };
   p.contexto->entradas.canal_mudo = &controlador::canal_mudo;
   p.contexto->entradas.estado_barra = &ler_estado_barra;
   p.passo = std::make_shared<const std::function<void()>>([contexto = p.contexto] { passo_principal(*contexto); });

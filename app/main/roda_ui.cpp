@@ -30,7 +30,7 @@ void volume_pela_roda(ContextoRoda& ctx, int32_t indice, float delta) {
     if (const auto* v = json::membro(c->config, "volume_roda"); v && !json::verdadeiro(*v)) return;
     if (indice < 0) {
       const auto vm = audio::ler_volume_endpoint(c->motor.vol_entrada);
-      if (vm.mudo != audio::mudo_desconhecido) atual = vm.volume;
+      if (vm.mudo != audio::Mudo::desconhecido) atual = vm.volume;
     } else if (static_cast<std::size_t>(indice) < controlador::canais_fixos) {
       atual = c->pots[static_cast<std::size_t>(indice)].valor;
     } else {

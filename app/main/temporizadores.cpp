@@ -37,7 +37,7 @@ void ler_microfone(ContextoMicrofone& ctx) {
     auto c = ctx.estado->emprestar();
     GuardaTempo g(c->sistema, "ler o microfone");
     const auto vm = audio::ler_volume_endpoint(c->motor.vol_entrada);
-    mudou = microfone_mudou(ctx.ultima, static_cast<uint32_t>(std::max(0, vm.volume)), vm.mudo);
+    mudou = microfone_mudou(ctx.ultima, static_cast<uint32_t>(std::max(0, vm.volume)), static_cast<uint8_t>(vm.mudo));
   }
   if (!mudou) return;
   marcar_alterado(*ctx.estado);
@@ -156,7 +156,7 @@ EstadoBarra ler_estado_barra(const controlador::Controlador& c) {
       e.tocando = m->tocando;
     }
   }
-  e.microfone = audio::ler_volume_endpoint(c.motor.vol_entrada).mudo;
+  e.microfone = static_cast<uint8_t>(audio::ler_volume_endpoint(c.motor.vol_entrada).mudo);
   return e;
 }
 

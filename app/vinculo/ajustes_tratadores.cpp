@@ -153,10 +153,10 @@ void previa_mostrador(ContextoUi& ctx) {
   const double escala = ctx.janela ? ctx.janela->fator_escala() : 1.0;
   auto c = ctx.estado->emprestar_mut();
   auto t = ctx.tela->emprestar_mut();
-  std::string alvo = controlador::alvo_canal(*c, 0);
-  if (alvo == "nenhum") alvo = "master";
+  auto alvo = controlador::alvo_canal(*c, 0);
+  if (alvo.tipo == canais::Alvo::Tipo::nenhum) alvo = {canais::Alvo::Tipo::master, {}};
   const int32_t valor = c->pots[0].posicao.value_or(83);
-  ctx.ajustes.previa_mostrador(*c, *t, alvo, valor, escala);
+  ctx.ajustes.previa_mostrador(*c, *t, canais::texto_alvo(alvo), valor, escala);
 }
 
 void depois_da_mudanca(ContextoUi& ctx, std::string_view chave) {

@@ -38,18 +38,18 @@ bool estilo_deslizante(const json::Valor& config) {
 void atualizar_microfone(EstadoTela& tela, controlador::Controlador& c, bool grande) {
   janela::Raiz& raiz = *tela.raiz;
   const auto leitura = audio::ler_volume_endpoint(c.motor.vol_entrada);
-  const bool ausente = leitura.mudo == audio::mudo_desconhecido;
+  const bool ausente = leitura.mudo == audio::Mudo::desconhecido;
   const auto imagem = graficos::desenhar_anel_volume(tela, grande ? anel_microfone_grande : anel_microfone,
-                                                     ausente ? 0 : leitura.volume, leitura.mudo == audio::mudo_nao,
-                                                     leitura.mudo == audio::mudo_sim, std::nullopt);
+                                                     ausente ? 0 : leitura.volume, leitura.mudo == audio::Mudo::nao,
+                                                     leitura.mudo == audio::Mudo::sim, std::nullopt);
   std::string nome;
   if (c.sistema.audio)
     if (auto d = audio::dispositivo_padrao(*c.sistema.audio, 1); d && d->nome) nome = *d->nome;
   raiz.definir_microfone_nome(nome);
   raiz.definir_microfone_presente(!ausente);
   raiz.definir_microfone_percentual(ausente ? 0 : static_cast<int>(controlador::percentual(leitura.volume)));
-  raiz.definir_microfone_mudo(leitura.mudo != audio::mudo_nao);
-  raiz.definir_ouvindo_microfone(c.ouvir_mic == 1);
+  raiz.definir_microfone_mudo(leitura.mudo != audio::Mudo::nao);
+  raiz.definir_ouvindo_microfone(c.ouvir_mic == audio::Ouvir::ligado);
   if (grande)
     raiz.definir_imagem_volume_microfone_grande(imagem);
   else
@@ -68,7 +68,7 @@ void atualizar_midia(EstadoTela& tela, controlador::Controlador& c) {
   raiz.definir_midia_artista(m->artista);
 
   const auto exe = midia::exe_do_app(m->app);
-  const std::string nome = exe ? controlador::nome_alvo(c, "app:" + *exe) : m->app.substr(0, m->app.find('!'));
+  const std::string nome = exe ? controlador::nome_alvo(c, canais::alvo_app(*exe)) : m->app.substr(0, m->app.find('!'));
   janela::Imagem icone;
   if (exe) icone = icone_app_cache(tela, c, apps::caminho_exe_alvo(c.config, c.motor, "app:" + *exe), icone_midia);
   raiz.definir_midia_tem_icone_app(static_cast<bool>(icone));

@@ -63,11 +63,20 @@ uint32_t px_de(const EstadoTela& tela, double tamanho_logico) {
   return std::max<uint32_t>(px_minimo, numeros::saturar<uint32_t>(px));
 }
 
-std::string glifo_de(const std::string& alvo) {
-  if (alvo == "master") return "\uE767";
-  if (alvo == "mic") return "\uE720";
-  if (alvo == "foco") return "\uE71D";
-  if (alvo == "nenhum") return "\uE711";
+std::string glifo_de(const canais::Alvo& alvo) {
+  switch (alvo.tipo) {
+    case canais::Alvo::Tipo::master:
+      return "\uE767";
+    case canais::Alvo::Tipo::mic:
+      return "\uE720";
+    case canais::Alvo::Tipo::foco:
+      return "\uE71D";
+    case canais::Alvo::Tipo::nenhum:
+      return "\uE711";
+    case canais::Alvo::Tipo::app:
+    case canais::Alvo::Tipo::outro:
+      break;
+  }
   return "\uE8D6";
 }
 
@@ -141,7 +150,8 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
   linhas.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     LinhaCanal l;
-    std::string alvo, status;
+    canais::Alvo alvo;
+    std::string status;
     bool disponivel = false, mudo = false;
     std::optional<int32_t> valor, marcador;
     if (i < controlador::canais_fixos) {
@@ -153,20 +163,21 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       if (midi_conectado && !c.pots[i].engatado) marcador = c.pots[i].posicao;
     } else {
       const std::size_t k = i - controlador::canais_fixos;
-      alvo = extras[k].first;
-      disponivel = alvo != "nenhum" && audio::alvo_disponivel(c.motor, alvo);
+      alvo = canais::ler_alvo(extras[k].first);
+      disponivel = alvo.tipo != canais::Alvo::Tipo::nenhum && audio::alvo_disponivel(c.motor, alvo);
       l.titulo_canal = fmt::format("EXTRA {}", k + 1);
       valor = controlador::volume_extra(c, k);
       mudo = controlador::extra_mudo(c, k);
       status = controlador::status_extra(c, k);
     }
-    const auto caminho = apps::caminho_exe_alvo(c.config, c.motor, alvo);
-    const bool app = alvo.starts_with("app:");
-    if (app && alvo != "app:#sistema") {
+    const auto texto = canais::texto_alvo(alvo);
+    const auto caminho = apps::caminho_exe_alvo(c.config, c.motor, texto);
+    const bool app = alvo.tipo == canais::Alvo::Tipo::app;
+    if (app && alvo.nome != "#sistema") {
       const double tamanho = aplicativos ? icone_aplicativos : icone_inicio;
       l.icone = icone_app_cache(tela, c, caminho, tamanho);
       if (!l.icone && tela.icone_alvo)
-        if (auto im = tela.icone_alvo(tela.cache_icones_alvo, alvo, caminho, px_de(tela, tamanho)))
+        if (auto im = tela.icone_alvo(tela.cache_icones_alvo, texto, caminho, px_de(tela, tamanho)))
           l.icone = para_ui(std::move(*im));
       l.tem_icone = static_cast<bool>(l.icone);
     }
@@ -181,7 +192,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
     if (vu_ligado) l.imagem_vu = para_ui(capa::imagem_vu_canal(tela.medidores_vu, relogio, i).imagem);
     l.glifo = glifo_de(alvo);
     if (app) {
-      const std::string nome = alvo.substr(4);
+      const std::string& nome = alvo.nome;
       if (c.midia.midia) {
         l.app_midia =
             !nome.empty() && (std::find(players_midia.begin(), players_midia.end(), nome) != players_midia.end() ||
@@ -192,7 +203,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
             !nome.empty() && std::find(players_midia.begin(), players_midia.end(), nome) != players_midia.end();
       }
     }
-    l.tem_alvo = alvo != "nenhum";
+    l.tem_alvo = alvo.tipo != canais::Alvo::Tipo::nenhum;
     l.canal_extra = i >= controlador::canais_fixos;
     l.indice = static_cast<int>(i);
     l.alvo_presente = disponivel;

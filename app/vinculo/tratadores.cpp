@@ -53,9 +53,10 @@ bool canal_existe(const controlador::Controlador& c, int32_t indice) {
 bool canal_existe(const ContextoUi& ctx, int32_t indice) { return canal_existe(*ctx.estado->emprestar(), indice); }
 
 std::string alvo_da_posicao(controlador::Controlador& c, int32_t indice) {
-  return indice >= static_cast<int32_t>(controlador::canais_fixos)
-             ? controlador::alvo_extra(c, static_cast<std::size_t>(indice) - controlador::canais_fixos)
-             : controlador::alvo_canal(c, static_cast<std::size_t>(indice));
+  return canais::texto_alvo(
+      indice >= static_cast<int32_t>(controlador::canais_fixos)
+          ? controlador::alvo_extra(c, static_cast<std::size_t>(indice) - controlador::canais_fixos)
+          : controlador::alvo_canal(c, static_cast<std::size_t>(indice)));
 }
 
 // The panel closes on a later turn of the event loop: the entry's click (or
@@ -72,10 +73,10 @@ void escolha_feita(const ContextoUi& ctx, janela::Raiz& raiz, const Vida& vida, 
     auto c = ctx.estado->emprestar_mut();
     const std::size_t fixos = controlador::canais_fixos;
     if (tipo >= 0 && tipo < static_cast<int32_t>(fixos)) {
-      controlador::definir_alvo_canal(*c, static_cast<std::size_t>(tipo), valor);
+      controlador::definir_alvo_canal(*c, static_cast<std::size_t>(tipo), canais::ler_alvo(valor));
     } else if (tipo >= static_cast<int32_t>(fixos) && tipo < ui::paineis::primeira_lista) {
       const std::size_t e = static_cast<std::size_t>(tipo) - fixos;
-      if (e < controlador::numero_extras(*c)) controlador::definir_alvo_extra(*c, e, valor);
+      if (e < controlador::numero_extras(*c)) controlador::definir_alvo_extra(*c, e, canais::ler_alvo(valor));
     } else if (tipo == numero(TipoEscolha::saida) || tipo == numero(TipoEscolha::microfone)) {
       const auto& s = c->sistema;
       if (!s.politica_audio || !audio::definir_dispositivo_padrao(*s.politica_audio, valor))
@@ -178,7 +179,7 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
     {
       auto c = ctx->estado->emprestar_mut();
       std::array<std::string, controlador::canais_fixos> alvos;
-      for (std::size_t i = 0; i < alvos.size(); ++i) alvos[i] = controlador::alvo_canal(*c, i);
+      for (std::size_t i = 0; i < alvos.size(); ++i) alvos[i] = canais::texto_alvo(controlador::alvo_canal(*c, i));
       const auto lista = apps::listar_alvos_canal(c->sistema, c->motor, c->config, alvos, apps::cache_descricoes());
       if (lista.config_alterada) controlador::salvar_config(*c);
       const std::string atual = alvo_da_posicao(*c, indice);

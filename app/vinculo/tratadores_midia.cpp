@@ -64,10 +64,10 @@ void comando_midia_canal(const ContextoUi& ctx, int32_t indice, const std::strin
   if (indice >= 0) {
     auto c = ctx.estado->emprestar_mut();
     const auto i = static_cast<std::size_t>(indice);
-    const std::string alvo = i >= controlador::canais_fixos ? controlador::alvo_extra(*c, i - controlador::canais_fixos)
-                                                            : controlador::alvo_canal(*c, i);
-    if (alvo.starts_with("app:") && c->midia.midia) {
-      const std::string app = alvo.substr(4);
+    const auto alvo = i >= controlador::canais_fixos ? controlador::alvo_extra(*c, i - controlador::canais_fixos)
+                                                     : controlador::alvo_canal(*c, i);
+    if (alvo.tipo == canais::Alvo::Tipo::app && c->midia.midia) {
+      const std::string app = alvo.nome;
       auto& estado = *c->midia.midia;
       auto& relogio = *c->sistema.relogio;
       job = [s = c->sistema, envio = c->midia.comandos_midia, comando, app,

@@ -89,22 +89,22 @@ bool definir_ouvir_microfone(plataforma::Audio& a, plataforma::PoliticaAudio& p,
   return pc->definir_propriedade(utf::para_utf16(mic->id), chave_ouvir, v).has_value();
 }
 
-uint8_t ler_ouvir_microfone(plataforma::Audio& a, plataforma::PoliticaAudio& p) {
+Ouvir ler_ouvir_microfone(plataforma::Audio& a, plataforma::PoliticaAudio& p) {
   auto mic = dispositivo_padrao(a, 1);
-  if (!mic) return 2;
+  if (!mic) return Ouvir::desconhecido;
   auto pc = criar_policy_config(p);
-  if (!pc) return 2;
+  if (!pc) return Ouvir::desconhecido;
   auto v = pc->ler_propriedade(utf::para_utf16(mic->id), chave_ouvir);
-  return v && v->tipo == plataforma::vt_bool && v->valor != 0 ? 1 : 0;
+  return v && v->tipo == plataforma::vt_bool && v->valor != 0 ? Ouvir::ligado : Ouvir::desligado;
 }
 
 ResultadoOuvir alternar_ouvir_microfone(const plataforma::Sistema& s, EstadoOuvir& e) {
   ResultadoOuvir r;
-  const bool querido = e.estado != 1;
+  const bool querido = e.estado != Ouvir::ligado;
   const bool escrito = definir_ouvir_microfone(*s.audio, *s.politica_audio, querido);
   e.estado = ler_ouvir_microfone(*s.audio, *s.politica_audio);
-  e.nosso = querido && e.estado == 1;
-  if (!escrito || e.estado != (querido ? 1 : 0)) {
+  e.nosso = querido && e.estado == Ouvir::ligado;
+  if (!escrito || e.estado != (querido ? Ouvir::ligado : Ouvir::desligado)) {
     erros::anotar(s, "ouvir microfone: o Windows não aceitou a mudança");
     r.recusado = true;
   }
@@ -114,7 +114,7 @@ ResultadoOuvir alternar_ouvir_microfone(const plataforma::Sistema& s, EstadoOuvi
 
 ResultadoOuvir desligar_ouvir_microfone(const plataforma::Sistema& s, EstadoOuvir& e) {
   ResultadoOuvir r;
-  if (!e.nosso || e.estado != 1) return r;
+  if (!e.nosso || e.estado != Ouvir::ligado) return r;
   e.nosso = false;
   if (!definir_ouvir_microfone(*s.audio, *s.politica_audio, false))
     erros::anotar(s, "desligar ouvir microfone: falhou");

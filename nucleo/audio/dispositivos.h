@@ -32,14 +32,15 @@ std::vector<EntradaDispositivo> listar_dispositivos(plataforma::Audio& a, int fl
 bool definir_dispositivo_padrao(plataforma::PoliticaAudio& p, const std::string& id);
 std::shared_ptr<plataforma::PolicyConfig> criar_policy_config(plataforma::PoliticaAudio& p);
 
-// Listening state: 0 off, 1 on, 2 unknown.
+// Listening to the microphone through the output.
+enum class Ouvir : uint8_t { desligado = 0, ligado = 1, desconhecido = 2 };
 bool definir_ouvir_microfone(plataforma::Audio& a, plataforma::PoliticaAudio& p, bool ligar);
-uint8_t ler_ouvir_microfone(plataforma::Audio& a, plataforma::PoliticaAudio& p);
+Ouvir ler_ouvir_microfone(plataforma::Audio& a, plataforma::PoliticaAudio& p);
 
 // What the controller keeps for listening, and what a toggle asks of it.
 struct EstadoOuvir {
-  uint8_t estado = 2;  // ouvir_mic
-  bool nosso = false;  // ouvir_mic_nosso: the program switched it on
+  Ouvir estado = Ouvir::desconhecido;  // ouvir_mic
+  bool nosso = false;                  // ouvir_mic_nosso: the program switched it on
 };
 struct ResultadoOuvir {
   bool recusado = false;  // push the "listening refused" UI event

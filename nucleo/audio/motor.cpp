@@ -14,12 +14,15 @@ using plataforma::Papel;
 
 namespace {
 
-constexpr std::string_view prefixo_app = "app:";
+using canais::Alvo;
+using Tipo = canais::Alvo::Tipo;
 
-std::optional<std::string> identidade_alvo(const std::string& alvo) {
-  if (!alvo.starts_with(prefixo_app)) return std::nullopt;
-  return alvo.substr(prefixo_app.size());
+std::optional<std::string> identidade_alvo(const Alvo& alvo) {
+  if (alvo.tipo != Tipo::app) return std::nullopt;
+  return alvo.nome;
 }
+
+bool endpoint(const Alvo& alvo) { return alvo.tipo == Tipo::master || alvo.tipo == Tipo::mic; }
 
 bool utf16_valido(std::u16string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -129,9 +132,9 @@ float pico_de(plataforma::Medidor* med) {
   return p && !std::isnan(*p) ? *p : 0.0f;
 }
 
-plataforma::VolumeEndpoint* endpoint_alvo(const MotorAudio& m, const std::string& alvo) {
-  if (alvo == "master") return m.vol_saida.get();
-  if (alvo == "mic") return m.vol_entrada.get();
+plataforma::VolumeEndpoint* endpoint_alvo(const MotorAudio& m, const Alvo& alvo) {
+  if (alvo.tipo == Tipo::master) return m.vol_saida.get();
+  if (alvo.tipo == Tipo::mic) return m.vol_entrada.get();
   return nullptr;
 }
 
@@ -185,8 +188,8 @@ void atualizar_sessoes(MotorAudio& m) {
   m.medidores = std::move(medidores);
 }
 
-std::optional<int> ler_volume_alvo(const MotorAudio& m, const std::string& alvo) {
-  if (alvo == "master" || alvo == "mic") {
+std::optional<int> ler_volume_alvo(const MotorAudio& m, const Alvo& alvo) {
+  if (endpoint(alvo)) {
     auto* e = endpoint_alvo(m, alvo);
     if (!e) return std::nullopt;
     auto s = e->escalar();
@@ -202,37 +205,37 @@ std::optional<int> ler_volume_alvo(const MotorAudio& m, const std::string& alvo)
   return std::nullopt;
 }
 
-uint8_t ler_mudo_alvo(const MotorAudio& m, const std::string& alvo) {
-  if (alvo == "master" || alvo == "mic") {
+Mudo ler_mudo_alvo(const MotorAudio& m, const Alvo& alvo) {
+  if (endpoint(alvo)) {
     auto* e = endpoint_alvo(m, alvo);
-    if (!e) return mudo_desconhecido;
+    if (!e) return Mudo::desconhecido;
     auto r = e->mudo();
-    if (!r) return mudo_desconhecido;
-    return *r ? mudo_sim : mudo_nao;
+    if (!r) return Mudo::desconhecido;
+    return *r ? Mudo::sim : Mudo::nao;
   }
   auto id = identidade_alvo(alvo);
-  if (!id) return mudo_desconhecido;
+  if (!id) return Mudo::desconhecido;
   for (const auto& s : m.sessoes) {
     if (s.nome != *id || !s.volume) continue;
-    if (auto r = s.volume->mudo()) return *r ? mudo_sim : mudo_nao;
+    if (auto r = s.volume->mudo()) return *r ? Mudo::sim : Mudo::nao;
   }
-  return mudo_desconhecido;
+  return Mudo::desconhecido;
 }
 
-bool alvo_disponivel(const MotorAudio& m, const std::string& alvo) {
-  if (alvo == "mic") return m.vol_entrada != nullptr;
-  if (alvo == "master") return m.vol_saida != nullptr;
-  if (alvo == "foco") return true;
+bool alvo_disponivel(const MotorAudio& m, const Alvo& alvo) {
+  if (alvo.tipo == Tipo::mic) return m.vol_entrada != nullptr;
+  if (alvo.tipo == Tipo::master) return m.vol_saida != nullptr;
+  if (alvo.tipo == Tipo::foco) return true;
   auto id = identidade_alvo(alvo);
   if (!id) return false;
   return std::any_of(m.sessoes.begin(), m.sessoes.end(), [&](const SessaoApp& s) { return s.nome == *id; });
 }
 
-float nivel_pico_alvo(const MotorAudio& m, const std::string& alvo, const std::optional<std::string>& nome_foco) {
-  if (alvo == "mic") return pico_de(m.medidor_entrada.get());
-  if (alvo == "master") return pico_de(m.medidor_saida.get());
+float nivel_pico_alvo(const MotorAudio& m, const Alvo& alvo, const std::optional<std::string>& nome_foco) {
+  if (alvo.tipo == Tipo::mic) return pico_de(m.medidor_entrada.get());
+  if (alvo.tipo == Tipo::master) return pico_de(m.medidor_saida.get());
   std::optional<std::string> id;
-  if (alvo == "foco")
+  if (alvo.tipo == Tipo::foco)
     id = nome_foco;
   else
     id = identidade_alvo(alvo);
@@ -246,11 +249,11 @@ float nivel_pico_alvo(const MotorAudio& m, const std::string& alvo, const std::o
   return maior;
 }
 
-bool definir_volume_alvo(MotorAudio& m, const std::string& alvo, float x, bool desmutar) {
+bool definir_volume_alvo(MotorAudio& m, const Alvo& alvo, float x, bool desmutar) {
   x = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
-  if (alvo == "mic") return definir_volume_microfone(m, x, desmutar);
-  if (alvo == "master") return m.vol_saida && m.vol_saida->definir_escalar(x).has_value();
-  if (alvo == "foco") {
+  if (alvo.tipo == Tipo::mic) return definir_volume_microfone(m, x, desmutar);
+  if (alvo.tipo == Tipo::master) return m.vol_saida && m.vol_saida->definir_escalar(x).has_value();
+  if (alvo.tipo == Tipo::foco) {
     if (!m.processos) return false;
     auto id = app_em_foco(*m.processos);
     return id && definir_volume_sessoes(m, *id, x);
@@ -285,20 +288,20 @@ bool definir_volume_sessoes(MotorAudio& m, const std::string& nome, float x) {
   return algum;
 }
 
-std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const std::string& alvo, bool mudo,
+std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const Alvo& alvo, bool mudo,
                                              const std::optional<std::string>& nome_foco) {
-  if (alvo == "mic") {
+  if (alvo.tipo == Tipo::mic) {
     bool algum = false;
     for (auto* e : {m.vol_entrada.get(), m.vol_entrada_com.get()})
       if (e && e->definir_mudo(mudo)) algum = true;
     return algum ? std::optional<std::string>("mic") : std::nullopt;
   }
-  if (alvo == "master") {
+  if (alvo.tipo == Tipo::master) {
     if (m.vol_saida && m.vol_saida->definir_mudo(mudo)) return "master";
     return std::nullopt;
   }
   std::optional<std::string> id;
-  if (alvo == "foco")
+  if (alvo.tipo == Tipo::foco)
     id = nome_foco ? nome_foco : (m.processos ? app_em_foco(*m.processos) : std::nullopt);
   else
     id = identidade_alvo(alvo);
@@ -319,11 +322,11 @@ LeituraEndpoint ler_endpoint(const MotorAudio& m, bool entrada) {
   auto s = e->escalar();
   if (s) r.escalar = *s;
   auto mu = e->mudo();
-  if (s && mu) r.mudo = *mu ? mudo_sim : mudo_nao;
+  if (s && mu) r.mudo = *mu ? Mudo::sim : Mudo::nao;
   return r;
 }
 
-bool definir_endpoint(MotorAudio& m, bool entrada, bool com_volume, float x, uint8_t mudo) {
+bool definir_endpoint(MotorAudio& m, bool entrada, bool com_volume, float x, Mudo mudo) {
   std::vector<plataforma::VolumeEndpoint*> lista;
   if (entrada) {
     for (auto* e : {m.vol_entrada.get(), m.vol_entrada_com.get()})
@@ -334,7 +337,7 @@ bool definir_endpoint(MotorAudio& m, bool entrada, bool com_volume, float x, uin
   x = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
   for (auto* e : lista) {
     if (com_volume) (void)e->definir_escalar(x);
-    if (mudo != mudo_desconhecido) (void)e->definir_mudo(mudo == mudo_sim);
+    if (mudo != Mudo::desconhecido) (void)e->definir_mudo(mudo == Mudo::sim);
   }
   return !lista.empty();
 }
@@ -345,7 +348,7 @@ VolumeEMudo ler_volume_endpoint(const std::shared_ptr<plataforma::VolumeEndpoint
   auto s = e->escalar();
   auto mu = e->mudo();
   if (s) r.volume = escalar_para_127(*s);
-  if (s && mu) r.mudo = *mu ? mudo_sim : mudo_nao;
+  if (s && mu) r.mudo = *mu ? Mudo::sim : Mudo::nao;
   return r;
 }
 
@@ -357,13 +360,13 @@ std::optional<float> nivel_db_endpoint(const std::shared_ptr<plataforma::VolumeE
 }
 
 bool aplicar_sessoes_processo(const std::shared_ptr<plataforma::GerenciadorSessoes>& g, plataforma::Processos& p,
-                              uint32_t pid, bool com_volume, float x, uint8_t mudo) {
+                              uint32_t pid, bool com_volume, float x, Mudo mudo) {
   if (!g) return false;
   bool achou = false;
   (void)visitar_sessoes(*g, [&](SessaoLida l) {
     if (l.pid == 0 || !processos::caminho_exe(p, l.pid) || l.pid != pid) return true;
     if (com_volume) (void)l.volume->definir_volume(x);
-    if (mudo != mudo_desconhecido) (void)l.volume->definir_mudo(mudo == mudo_sim);
+    if (mudo != Mudo::desconhecido) (void)l.volume->definir_mudo(mudo == Mudo::sim);
     achou = true;
     return false;
   });

@@ -8,7 +8,7 @@
 // Targets: "master" (default output), "mic" (default input; writes also reach
 // the separate communications input), "foco" (the application in front),
 // "app:" + identity (every session of that application, "app:#sistema" the
-// system sounds), "nenhum". Any other text resolves to nothing.
+// system sounds), "nenhum". Any other target resolves to nothing.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "nucleo/canais/alvo.h"
 #include "nucleo/plataforma/sistema.h"
 
 namespace audio {
@@ -48,45 +49,43 @@ struct MotorAudio {
   explicit MotorAudio(const plataforma::Sistema& s) : sistema_audio(s.audio), processos(s.processos) {}
 };
 
-// Mute reads: 0 not muted, 1 muted, 2 unknown.
-inline constexpr uint8_t mudo_nao = 0;
-inline constexpr uint8_t mudo_sim = 1;
-inline constexpr uint8_t mudo_desconhecido = 2;
+// A mute read; desconhecido also means "leave it alone" for a write.
+enum class Mudo : uint8_t { nao = 0, sim = 1, desconhecido = 2 };
 
 void atualizar_sessoes(MotorAudio& m);
 void atualizar_endpoints_padrao(MotorAudio& m, bool forcar);
 
-std::optional<int> ler_volume_alvo(const MotorAudio& m, const std::string& alvo);
-uint8_t ler_mudo_alvo(const MotorAudio& m, const std::string& alvo);
-bool alvo_disponivel(const MotorAudio& m, const std::string& alvo);
-float nivel_pico_alvo(const MotorAudio& m, const std::string& alvo, const std::optional<std::string>& nome_foco);
+std::optional<int> ler_volume_alvo(const MotorAudio& m, const canais::Alvo& alvo);
+Mudo ler_mudo_alvo(const MotorAudio& m, const canais::Alvo& alvo);
+bool alvo_disponivel(const MotorAudio& m, const canais::Alvo& alvo);
+float nivel_pico_alvo(const MotorAudio& m, const canais::Alvo& alvo, const std::optional<std::string>& nome_foco);
 
 // Returns whether some object took the volume.
-bool definir_volume_alvo(MotorAudio& m, const std::string& alvo, float x, bool desmutar);
+bool definir_volume_alvo(MotorAudio& m, const canais::Alvo& alvo, float x, bool desmutar);
 bool definir_volume_microfone(MotorAudio& m, float x, bool desmutar);
 bool definir_volume_sessoes(MotorAudio& m, const std::string& nome, float x);
 // What was muted or unmuted: "mic", "master" or the application's identity.
-std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const std::string& alvo, bool mudo,
+std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const canais::Alvo& alvo, bool mudo,
                                              const std::optional<std::string>& nome_foco);
 void definir_mudo_sessoes(MotorAudio& m, const std::string& nome, bool mudo);
 
 struct LeituraEndpoint {
-  uint8_t mudo = mudo_desconhecido;
+  Mudo mudo = Mudo::desconhecido;
   float escalar = 0.0f;
 };
 LeituraEndpoint ler_endpoint(const MotorAudio& m, bool entrada);
-// mudo 2 leaves the mute alone. True when there was an endpoint to act on.
-bool definir_endpoint(MotorAudio& m, bool entrada, bool com_volume, float x, uint8_t mudo);
+// Mudo::desconhecido leaves the mute alone. True when there was an endpoint to act on.
+bool definir_endpoint(MotorAudio& m, bool entrada, bool com_volume, float x, Mudo mudo);
 
 struct VolumeEMudo {
-  int volume = 0;  // 0..127, meaningless when mudo is 2
-  uint8_t mudo = mudo_desconhecido;
+  int volume = 0;  // 0..127, meaningless when mudo is desconhecido
+  Mudo mudo = Mudo::desconhecido;
 };
 VolumeEMudo ler_volume_endpoint(const std::shared_ptr<plataforma::VolumeEndpoint>& e);
 std::optional<float> nivel_db_endpoint(const std::shared_ptr<plataforma::VolumeEndpoint>& e);
 // The phone's per-process commands: enumerates the manager's sessions.
 bool aplicar_sessoes_processo(const std::shared_ptr<plataforma::GerenciadorSessoes>& g, plataforma::Processos& p,
-                              uint32_t pid, bool com_volume, float x, uint8_t mudo);
+                              uint32_t pid, bool com_volume, float x, Mudo mudo);
 std::optional<std::string> app_em_foco(plataforma::Processos& p);
 std::shared_ptr<plataforma::EnumeradorDispositivos> criar_enumerador(plataforma::Audio& a);
 // The endpoint id in UTF-8; absent when unreadable or not valid UTF-16.

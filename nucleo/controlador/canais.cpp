@@ -19,6 +19,8 @@ namespace controlador {
 
 namespace {
 
+using Tipo = canais::Alvo::Tipo;
+
 // A pot may not take over a channel this soon after a change made elsewhere.
 constexpr double bloqueio_apos_mudanca_s = 0.6;
 // Changes made outside the program of at least this many steps are logged.
@@ -34,18 +36,19 @@ json::Valor* extra_mut(Controlador& c, std::size_t e) {
 
 }  // namespace
 
-std::string alvo_canal(const Controlador& c, std::size_t i) {
+canais::Alvo alvo_canal(const Controlador& c, std::size_t i) {
   const auto* canais = json::membro(c.config, "canais");
   if (canais && canais->is_array() && i < canais->size() && (*canais)[i].is_string())
-    return (*canais)[i].get<std::string>();
-  return "nenhum";
+    return ::canais::ler_alvo((*canais)[i].get_ref<const std::string&>());
+  return {};
 }
 
-std::string alvo_extra(const Controlador& c, std::size_t e) {
+canais::Alvo alvo_extra(const Controlador& c, std::size_t e) {
+  // A missing extra reads as the empty text, which reaches nothing but is not "nenhum".
   const auto* extras = json::membro(c.config, "extras");
-  if (!extras || !extras->is_array() || e >= extras->size()) return "";
+  if (!extras || !extras->is_array() || e >= extras->size()) return canais::ler_alvo("");
   const auto* alvo = json::membro((*extras)[e], "alvo");
-  return alvo && alvo->is_string() ? alvo->get<std::string>() : "";
+  return canais::ler_alvo(alvo && alvo->is_string() ? alvo->get_ref<const std::string&>() : std::string_view());
 }
 
 std::size_t numero_extras(const Controlador& c) {
@@ -64,7 +67,7 @@ void definir_pot(Controlador& c, std::size_t i, int64_t valor, double t) {
 
 void volume_extra_de_pot(Controlador& c, std::size_t e, int64_t valor) {
   const auto alvo = alvo_extra(c, e);
-  if (alvo == "nenhum") return;
+  if (alvo.tipo == Tipo::nenhum) return;
   const int32_t v = limitar_127(valor);
   audio::definir_volume_alvo(c.motor, alvo, static_cast<float>(v) / 127.0f, !config::extra_mudo(c.config, e));
   c.ultimo_extra = Controlador::UltimoExtra{e, v};
@@ -72,31 +75,31 @@ void volume_extra_de_pot(Controlador& c, std::size_t e, int64_t valor) {
 }
 
 void volume_mic_de_pot(Controlador& c, int64_t valor) {
-  if (audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::mudo_desconhecido) return;
+  if (audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::Mudo::desconhecido) return;
   audio::definir_volume_microfone(c.motor, static_cast<float>(limitar_127(valor)) / 127.0f, true);
   sincronizar_mic(c);
   c.alterado = true;
 }
 
 void sincronizar_mic(Controlador& c) {
-  const auto v = audio::ler_volume_alvo(c.motor, "mic");
+  const auto v = audio::ler_volume_alvo(c.motor, {Tipo::mic, {}});
   if (!v) return;
   for (std::size_t i = 0; i < canais_fixos; ++i) {
-    if (alvo_canal(c, i) != "mic" || c.pots[i].valor == *v) continue;
+    if (alvo_canal(c, i).tipo != Tipo::mic || c.pots[i].valor == *v) continue;
     c.pots[i].valor = *v;
     atualizar_sincronia_pot(c, i);
   }
 }
 
-void definir_alvo_canal(Controlador& c, std::size_t i, const std::string& alvo) {
+void definir_alvo_canal(Controlador& c, std::size_t i, const canais::Alvo& alvo) {
   if (c.pots[i].mudo) alternar_mudo_canal(c, i, false);
   auto& canais = c.config["canais"];
   if (!canais.is_array()) canais = json::Valor::array();
   while (canais.size() <= i) canais.push_back("nenhum");
-  canais[i] = alvo;
+  canais[i] = ::canais::texto_alvo(alvo);
   salvar_config(c);
   audio::atualizar_sessoes(c.motor);
-  if (alvo != "foco" && alvo != "nenhum") {
+  if (alvo.tipo != Tipo::foco && alvo.tipo != Tipo::nenhum) {
     if (auto v = audio::ler_volume_alvo(c.motor, alvo)) {
       c.pots[i].valor = *v;
       atualizar_sincronia_pot(c, i);
@@ -106,9 +109,9 @@ void definir_alvo_canal(Controlador& c, std::size_t i, const std::string& alvo) 
   c.alterado = true;
 }
 
-void definir_alvo_extra(Controlador& c, std::size_t e, const std::string& alvo) {
+void definir_alvo_extra(Controlador& c, std::size_t e, const canais::Alvo& alvo) {
   if (config::extra_mudo(c.config, e)) alternar_mudo_extra(c, e, false);
-  if (auto* x = extra_mut(c, e)) (*x)["alvo"] = alvo;
+  if (auto* x = extra_mut(c, e)) (*x)["alvo"] = canais::texto_alvo(alvo);
   salvar_config(c);
   audio::atualizar_sessoes(c.motor);
   c.alterado = true;
@@ -116,7 +119,7 @@ void definir_alvo_extra(Controlador& c, std::size_t e, const std::string& alvo) 
 
 void mostrar_extra(Controlador& c, std::size_t e, bool presente, int64_t valor) {
   PedidoExtraMostrador p;
-  p.alvo = alvo_extra(c, e);
+  p.alvo = canais::texto_alvo(alvo_extra(c, e));
   if (presente) p.valor = limitar_127(valor);
   p.mudo = extra_mudo(c, e);
   c.pedido_mostrador.extra = std::move(p);
@@ -158,7 +161,7 @@ void mover_canal(Controlador& c, std::size_t de, std::size_t para) {
     else
       alternar_mudo_extra(c, p - canais_fixos, false);
   };
-  const auto definir_pos = [&](std::size_t p, const std::string& alvo) {
+  const auto definir_pos = [&](std::size_t p, const canais::Alvo& alvo) {
     if (p < canais_fixos)
       definir_alvo_canal(c, p, alvo);
     else
@@ -185,7 +188,7 @@ void atualizar_volumes(Controlador& c) {
   std::vector<Mudanca> mudancas;
   for (std::size_t i = 0; i < canais_fixos; ++i) {
     const auto alvo = alvo_canal(c, i);
-    if (alvo == "foco" || alvo == "nenhum" || c.aplicar.contains(i)) continue;
+    if (alvo.tipo == Tipo::foco || alvo.tipo == Tipo::nenhum || c.aplicar.contains(i)) continue;
     const auto v = audio::ler_volume_alvo(c.motor, alvo);
     if (!v) continue;
     if (c.pots[i].valor && std::abs(*c.pots[i].valor - *v) >= passos_para_anotar)
@@ -200,20 +203,27 @@ void atualizar_volumes(Controlador& c) {
   c.alterado = true;
 }
 
-std::string nome_alvo(const Controlador& c, const std::string& alvo) {
-  if (alvo == "master") return "Volume geral";
-  if (alvo == "mic") return "Microfone";
-  if (alvo == "foco") return "App em foco";
-  if (alvo == "app:#sistema") return "Sons do sistema";
-  if (alvo == "nenhum") return "Nenhum";
-  if (alvo.starts_with("app:")) {
-    const auto nome = alvo.substr(4);
-    if (const auto* nomes = json::membro(c.config, "nomes"))
-      if (const auto* n = json::membro(*nomes, nome); n && n->is_string() && !n->get_ref<const std::string&>().empty())
-        return n->get<std::string>();
-    return apps::nome_de_exe(nome);
+std::string nome_alvo(const Controlador& c, const canais::Alvo& alvo) {
+  switch (alvo.tipo) {
+    case Tipo::master:
+      return "Volume geral";
+    case Tipo::mic:
+      return "Microfone";
+    case Tipo::foco:
+      return "App em foco";
+    case Tipo::nenhum:
+      return "Nenhum";
+    case Tipo::outro:
+      return alvo.nome;
+    case Tipo::app:
+      break;
   }
-  return alvo;
+  if (alvo.nome == "#sistema") return "Sons do sistema";
+  if (const auto* nomes = json::membro(c.config, "nomes"))
+    if (const auto* n = json::membro(*nomes, alvo.nome);
+        n && n->is_string() && !n->get_ref<const std::string&>().empty())
+      return n->get<std::string>();
+  return apps::nome_de_exe(alvo.nome);
 }
 
 std::string nome_exibicao_app(const Controlador& c, const std::string& chave) {
@@ -231,7 +241,8 @@ double nivel_midia(Controlador& c) {
   const auto m = midia::estado_atual(*c.midia.midia, *c.sistema.relogio);
   if (!m || !m->tocando) return 0;
   const auto exe = midia::exe_do_app(m->app);
-  const double a = audio::nivel_pico_alvo(c.motor, exe ? "app:" + *exe : std::string("master"), std::nullopt);
+  const double a =
+      audio::nivel_pico_alvo(c.motor, exe ? canais::alvo_app(*exe) : canais::Alvo{Tipo::master, {}}, std::nullopt);
   constexpr double peso = 0.94;
   if (!(a > 0.016)) {
     c.medidores.media_nivel_midia *= peso;

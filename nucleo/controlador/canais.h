@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "nucleo/canais/alvo.h"
 #include "nucleo/canais/pot.h"
 #include "nucleo/controlador/estado.h"
 
@@ -15,8 +16,8 @@ namespace controlador {
 
 inline constexpr std::size_t max_extras = 4;
 
-std::string alvo_canal(const Controlador& c, std::size_t i);
-std::string alvo_extra(const Controlador& c, std::size_t e);
+canais::Alvo alvo_canal(const Controlador& c, std::size_t i);
+canais::Alvo alvo_extra(const Controlador& c, std::size_t e);
 std::size_t numero_extras(const Controlador& c);
 
 void atualizar_sincronia_pot(Controlador& c, std::size_t i);
@@ -27,15 +28,15 @@ void definir_pot(Controlador& c, std::size_t i, int64_t valor, double t);
 void volume_extra_de_pot(Controlador& c, std::size_t e, int64_t valor);
 void volume_mic_de_pot(Controlador& c, int64_t valor);
 void sincronizar_mic(Controlador& c);
-void definir_alvo_canal(Controlador& c, std::size_t i, const std::string& alvo);
-void definir_alvo_extra(Controlador& c, std::size_t e, const std::string& alvo);
+void definir_alvo_canal(Controlador& c, std::size_t i, const canais::Alvo& alvo);
+void definir_alvo_extra(Controlador& c, std::size_t e, const canais::Alvo& alvo);
 void mostrar_extra(Controlador& c, std::size_t e, bool presente, int64_t valor);
 void adicionar_extra(Controlador& c);
 void remover_extra(Controlador& c, std::size_t e);
 void mover_canal(Controlador& c, std::size_t de, std::size_t para);
 void atualizar_volumes(Controlador& c);
 
-std::string nome_alvo(const Controlador& c, const std::string& alvo);
+std::string nome_alvo(const Controlador& c, const canais::Alvo& alvo);
 std::string nome_exibicao_app(const Controlador& c, const std::string& chave);
 std::set<std::string> nomes_apps_ativos(const audio::MotorAudio& motor);
 double nivel_midia(Controlador& c);

@@ -61,7 +61,7 @@ constexpr std::array<TeclaCelular, 7> teclas_celular = {{{"volume_up", 175},
                                                          {"print", 44}}};
 
 constexpr uint32_t tamanho_icone = 64;
-constexpr uint8_t mudo_inalterado = audio::mudo_desconhecido;
+constexpr audio::Mudo mudo_inalterado = audio::Mudo::desconhecido;
 
 std::expected<uint32_t, std::string> param_processo(const Valor& params) {
   const Valor* v = json::membro(params, "processId");
@@ -74,7 +74,7 @@ RespostaComando geral(Controlador& c) { return estado_geral(c, false); }
 
 std::vector<apps::EntradaAlvo> opcoes(Controlador& c) {
   std::array<std::string, canais_fixos> alvos;
-  for (std::size_t i = 0; i < canais_fixos; ++i) alvos[i] = alvo_canal(c, i);
+  for (std::size_t i = 0; i < canais_fixos; ++i) alvos[i] = canais::texto_alvo(alvo_canal(c, i));
   auto lista = apps::listar_alvos_canal(c.sistema, c.motor, c.config, alvos, apps::cache_descricoes());
   if (lista.config_alterada) salvar_config(c);
   return std::move(lista.entradas);
@@ -138,10 +138,11 @@ RespostaComando canal_alvo(Controlador& c, std::size_t indice, const std::string
   const auto lista = opcoes(c);
   if (std::none_of(lista.begin(), lista.end(), [&](const auto& e) { return e.valor == alvo; }))
     return erro_resposta("Aplicativo inválido.");
+  const auto lido = canais::ler_alvo(alvo);
   if (indice < canais_fixos)
-    definir_alvo_canal(c, indice, alvo);
+    definir_alvo_canal(c, indice, lido);
   else
-    definir_alvo_extra(c, indice - canais_fixos, alvo);
+    definir_alvo_extra(c, indice - canais_fixos, lido);
   return geral(c);
 }
 
@@ -254,7 +255,7 @@ RespostaComando tecla_do_celular(Controlador& c, const TeclaCelular& t) {
 }
 
 bool microfone_presente(const Controlador& c) {
-  return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo != audio::mudo_desconhecido;
+  return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo != audio::Mudo::desconhecido;
 }
 
 RespostaComando depois_do_setter(Controlador& c) {
@@ -279,7 +280,7 @@ RespostaComando setter_do_celular(Controlador& c, const std::string& nome, const
     } else {
       auto b = param_booleano(params);
       if (!b) return erro_resposta(b.error());
-      (void)audio::definir_endpoint(c.motor, true, false, 0.0f, *b ? audio::mudo_sim : audio::mudo_nao);
+      (void)audio::definir_endpoint(c.motor, true, false, 0.0f, *b ? audio::Mudo::sim : audio::Mudo::nao);
     }
     return depois_do_setter(c);
   }
@@ -296,7 +297,7 @@ RespostaComando setter_do_celular(Controlador& c, const std::string& nome, const
       auto b = param_booleano(params);
       if (!b) return erro_resposta(b.error());
       ok = audio::aplicar_sessoes_processo(c.motor.sessoes_saida, *c.sistema.processos, *pid, false, 0.0f,
-                                           *b ? audio::mudo_sim : audio::mudo_nao);
+                                           *b ? audio::Mudo::sim : audio::Mudo::nao);
     }
     if (!ok) return erro_resposta(sem_sessao);
     return depois_do_setter(c);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "nucleo/audio/dispositivos.h"
 #include "nucleo/audio/motor.h"
 #include "nucleo/canais/pot.h"
 #include "nucleo/capa/respostas.h"
@@ -178,7 +179,7 @@ struct Controlador {
   // search).
   bool sem_internet = false;
   std::set<std::string> apps_ativos;
-  uint8_t ouvir_mic = 2;  // 0 off, 1 on, 2 unknown
+  audio::Ouvir ouvir_mic = audio::Ouvir::desconhecido;
   bool ouvir_mic_nosso = false;
 
   bool alterado = true;

@@ -97,20 +97,21 @@ void executar_volume(Controlador& c, const Valor& params) {
     }
     return;
   }
+  const auto lido = canais::ler_alvo(alvo);
   if (acao == "definir" || acao == "aumentar" || acao == "diminuir") {
-    const auto atual = acao == "definir" ? std::nullopt : audio::ler_volume_alvo(c.motor, alvo);
+    const auto atual = acao == "definir" ? std::nullopt : audio::ler_volume_alvo(c.motor, lido);
     const auto f = static_cast<float>(macros::fracao_alvo(acao, valor, atual));
-    if (alvo == "mic")
+    if (lido.tipo == canais::Alvo::Tipo::mic)
       (void)audio::definir_volume_microfone(c.motor, f, true);
     else
-      (void)audio::definir_volume_alvo(c.motor, alvo, f, true);
+      (void)audio::definir_volume_alvo(c.motor, lido, f, true);
   } else {
     bool mudo = false;
     if (acao == "mutar")
       mudo = true;
     else if (acao == "alternar_mudo")
-      mudo = audio::ler_mudo_alvo(c.motor, alvo) != audio::mudo_sim;
-    (void)audio::definir_mudo_alvo(c.motor, alvo, mudo, std::nullopt);
+      mudo = audio::ler_mudo_alvo(c.motor, lido) != audio::Mudo::sim;
+    (void)audio::definir_mudo_alvo(c.motor, lido, mudo, std::nullopt);
   }
   atualizar_volumes(c);
 }

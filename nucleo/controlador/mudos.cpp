@@ -17,6 +17,9 @@ namespace controlador {
 
 namespace {
 
+using Tipo = canais::Alvo::Tipo;
+const canais::Alvo mic{Tipo::mic, {}};
+
 constexpr double ganho_max_db = 12.0;
 
 struct PerfilEq {
@@ -39,7 +42,7 @@ bool bipe(Controlador& c, bool permitido, bool mudo) {
   return true;
 }
 
-bool mic_mudo(const Controlador& c) { return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::mudo_sim; }
+bool mic_mudo(const Controlador& c) { return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::Mudo::sim; }
 
 json::Valor& eq_mut(Controlador& c) {
   auto& eq = c.config["eq"];
@@ -68,19 +71,19 @@ void agendar_eq(Controlador& c) {
 
 void alternar_mudo_canal(Controlador& c, std::size_t i, bool permitido) {
   const auto t = alvo_canal(c, i);
-  if (t == "nenhum") return;
-  if (t == "mic") {
+  if (t.tipo == Tipo::nenhum) return;
+  if (t.tipo == Tipo::mic) {
     if (!c.pots[i].mudo && !mic_mudo(c)) {
       c.pots[i].mudo = true;
       bipe(c, permitido, true);
-      audio::definir_mudo_alvo(c.motor, "mic", true, std::nullopt);
+      audio::definir_mudo_alvo(c.motor, mic, true, std::nullopt);
       c.pots[i].foco_mudo.reset();
     } else if (!c.pots[i].mudo) {
       // Muted from elsewhere: the toggle unmutes it and the channel stays clear.
-      audio::definir_mudo_alvo(c.motor, "mic", false, std::nullopt);
+      audio::definir_mudo_alvo(c.motor, mic, false, std::nullopt);
       bipe(c, permitido, false);
     } else {
-      audio::definir_mudo_alvo(c.motor, "mic", false, std::nullopt);
+      audio::definir_mudo_alvo(c.motor, mic, false, std::nullopt);
       c.pots[i].foco_mudo.reset();
       c.pots[i].mudo = false;
       bipe(c, permitido, false);
@@ -88,14 +91,14 @@ void alternar_mudo_canal(Controlador& c, std::size_t i, bool permitido) {
   } else if (!c.pots[i].mudo) {
     c.pots[i].mudo = true;
     const bool tocou = bipe(c, permitido, true);
-    if (tocou && t == "master") {
+    if (tocou && t.tipo == Tipo::master) {
       agendar(c, atraso_mudo_master_ms, TipoTarefa::mudo_master, static_cast<uint32_t>(i));
     } else {
       auto mudou = audio::definir_mudo_alvo(c.motor, t, true, std::nullopt);
-      c.pots[i].foco_mudo = t == "foco" ? std::move(mudou) : std::nullopt;
+      c.pots[i].foco_mudo = t.tipo == Tipo::foco ? std::move(mudou) : std::nullopt;
     }
   } else {
-    audio::definir_mudo_alvo(c.motor, t, false, t == "foco" ? c.pots[i].foco_mudo : std::nullopt);
+    audio::definir_mudo_alvo(c.motor, t, false, t.tipo == Tipo::foco ? c.pots[i].foco_mudo : std::nullopt);
     c.pots[i].foco_mudo.reset();
     c.pots[i].mudo = false;
     bipe(c, permitido, false);
@@ -104,15 +107,15 @@ void alternar_mudo_canal(Controlador& c, std::size_t i, bool permitido) {
 }
 
 bool canal_mudo(const Controlador& c, std::size_t i) {
-  return c.pots[i].mudo || (alvo_canal(c, i) == "mic" && mic_mudo(c));
+  return c.pots[i].mudo || (alvo_canal(c, i).tipo == Tipo::mic && mic_mudo(c));
 }
 
 void alternar_mudo_extra(Controlador& c, std::size_t e, bool permitido) {
   const auto t = alvo_extra(c, e);
-  if (t == "nenhum") return;
+  if (t.tipo == Tipo::nenhum) return;
   const bool atual = config::extra_mudo(c.config, e);
-  if (t == "mic" && !atual && mic_mudo(c)) {
-    audio::definir_mudo_alvo(c.motor, "mic", false, std::nullopt);
+  if (t.tipo == Tipo::mic && !atual && mic_mudo(c)) {
+    audio::definir_mudo_alvo(c.motor, mic, false, std::nullopt);
     bipe(c, permitido, false);
   } else {
     const bool novo = !atual;
@@ -121,9 +124,10 @@ void alternar_mudo_extra(Controlador& c, std::size_t e, bool permitido) {
     // A "foco" channel unmutes the application it muted, not the one in
     // front now.
     std::optional<std::string> foco;
-    if (t == "foco" && !novo && e < c.foco_mudo_extra.size()) foco = c.foco_mudo_extra[e];
+    if (t.tipo == Tipo::foco && !novo && e < c.foco_mudo_extra.size()) foco = c.foco_mudo_extra[e];
     auto mudou = audio::definir_mudo_alvo(c.motor, t, novo, foco);
-    if (e < c.foco_mudo_extra.size()) c.foco_mudo_extra[e] = (t == "foco" && novo) ? std::move(mudou) : std::nullopt;
+    if (e < c.foco_mudo_extra.size())
+      c.foco_mudo_extra[e] = (t.tipo == Tipo::foco && novo) ? std::move(mudou) : std::nullopt;
     salvar_config(c);
     bipe(c, permitido, novo);
   }
@@ -131,18 +135,18 @@ void alternar_mudo_extra(Controlador& c, std::size_t e, bool permitido) {
 }
 
 bool extra_mudo(const Controlador& c, std::size_t e) {
-  return config::extra_mudo(c.config, e) || (alvo_extra(c, e) == "mic" && mic_mudo(c));
+  return config::extra_mudo(c.config, e) || (alvo_extra(c, e).tipo == Tipo::mic && mic_mudo(c));
 }
 
 void alternar_mudo_mic(Controlador& c) {
   const auto leitura = audio::ler_volume_endpoint(c.motor.vol_entrada);
-  if (leitura.mudo == audio::mudo_desconhecido) return;
-  const bool novo = leitura.mudo != audio::mudo_sim;
-  audio::definir_endpoint(c.motor, true, false, 0.0f, novo ? audio::mudo_sim : audio::mudo_nao);
+  if (leitura.mudo == audio::Mudo::desconhecido) return;
+  const bool novo = leitura.mudo != audio::Mudo::sim;
+  audio::definir_endpoint(c.motor, true, false, 0.0f, novo ? audio::Mudo::sim : audio::Mudo::nao);
   bipe(c, true, novo);
   if (!novo)
     for (std::size_t i = 0; i < canais_fixos; ++i)
-      if (alvo_canal(c, i) == "mic") c.pots[i].mudo = false;
+      if (alvo_canal(c, i).tipo == Tipo::mic) c.pots[i].mudo = false;
   sincronizar_mic(c);
   c.alterado = true;
 }

@@ -24,6 +24,8 @@ namespace controlador {
 
 namespace {
 
+using Tipo = canais::Alvo::Tipo;
+
 constexpr std::size_t numero_barras = 23;
 constexpr int pontos_curva = 60;
 
@@ -49,8 +51,9 @@ json::Valor objeto_midia(Controlador& c) {
   r["dur"] = std::isfinite(m->duracao) ? json::Valor(uma_decimal(m->duracao)) : json::Valor();
   r["pode_buscar"] = m->pode_buscar;
   if (const auto exe = midia::exe_do_app(m->app)) {
-    r["alvo"] = "app:" + *exe;
-    r["app"] = nome_alvo(c, "app:" + *exe);
+    const auto alvo = canais::alvo_app(*exe);
+    r["alvo"] = canais::texto_alvo(alvo);
+    r["app"] = nome_alvo(c, alvo);
   } else {
     r["alvo"] = "";
     r["app"] = m->app.substr(0, m->app.find('!'));
@@ -84,7 +87,7 @@ json::Valor canal_fixo(Controlador& c, std::size_t i) {
   const bool mudo = canal_mudo(c, i);
   return {{"indice", i},
           {"titulo", fmt::format("PRAVEX {}", i + 1)},
-          {"alvo", alvo},
+          {"alvo", canais::texto_alvo(alvo)},
           {"nome", nome_alvo(c, alvo)},
           {"valor", valor_percentual(c.pots[i].valor)},
           {"mudo", mudo},
@@ -100,11 +103,11 @@ json::Valor canal_extra(Controlador& c, std::size_t e) {
   const bool mudo = extra_mudo(c, e);
   return {{"indice", canais_fixos + e},
           {"titulo", fmt::format("EXTRA {}", e + 1)},
-          {"alvo", alvo},
+          {"alvo", canais::texto_alvo(alvo)},
           {"nome", nome_alvo(c, alvo)},
           {"valor", valor_percentual(v)},
           {"mudo", mudo},
-          {"ativo", alvo != "nenhum" && audio::alvo_disponivel(c.motor, alvo)},
+          {"ativo", alvo.tipo != Tipo::nenhum && audio::alvo_disponivel(c.motor, alvo)},
           {"estado", status_extra(c, e)},
           {"nivel", numero_ou_nulo(volume_exibido(c, alvo, v.has_value(), v.value_or(0), mudo))}};
 }
@@ -122,13 +125,13 @@ std::string nome_padrao(Controlador& c, int fluxo) {
 
 json::Valor objeto_mic(Controlador& c) {
   const auto leitura = audio::ler_volume_endpoint(c.motor.vol_entrada);
-  const bool existe = leitura.mudo != audio::mudo_desconhecido;
-  const bool mudo = leitura.mudo == audio::mudo_sim;
+  const bool existe = leitura.mudo != audio::Mudo::desconhecido;
+  const bool mudo = leitura.mudo == audio::Mudo::sim;
   return {{"nome", nome_padrao(c, 1)},
           {"existe", existe},
           {"valor", existe ? json::Valor(percentual(leitura.volume)) : json::Valor()},
           {"mudo", mudo},
-          {"nivel", mudo ? 0.0 : nivel_medidor(audio::nivel_pico_alvo(c.motor, "mic", std::nullopt))}};
+          {"nivel", mudo ? 0.0 : nivel_medidor(audio::nivel_pico_alvo(c.motor, {Tipo::mic, {}}, std::nullopt))}};
 }
 
 std::string sem_exe(std::string nome) {
@@ -180,7 +183,8 @@ json::Valor estado_geral(Controlador& c, bool forma_display) {
   for (std::size_t i = 0; i < canais_fixos; ++i) canais.push_back(canal_fixo(c, i));
   const std::string alvo_midia = midia.is_object() ? midia["alvo"].get<std::string>() : "";
   for (std::size_t e = 0; e < numero_extras(c); ++e)
-    if (!forma_display || (!alvo_midia.empty() && alvo_extra(c, e) == alvo_midia)) canais.push_back(canal_extra(c, e));
+    if (!forma_display || (!alvo_midia.empty() && ::canais::texto_alvo(alvo_extra(c, e)) == alvo_midia))
+      canais.push_back(canal_extra(c, e));
 
   json::Valor r = {{"pc", nome_pc(c.sistema)},
                    {"controle", controle(c)},
@@ -189,7 +193,7 @@ json::Valor estado_geral(Controlador& c, bool forma_display) {
   if (forma_display) return r;
   r["pravex"] = true;
   r["versao"] = c.versao;
-  r["saida_mudo"] = audio::ler_endpoint(c.motor, false).mudo == audio::mudo_sim;
+  r["saida_mudo"] = audio::ler_endpoint(c.motor, false).mudo == audio::Mudo::sim;
   r["recursos"] = json::Valor::array({"midia", "trocar"});
   r["saida"] = nome_padrao(c, 0);
   r["entrada"] = nome_padrao(c, 1);
@@ -200,10 +204,10 @@ json::Valor estado_geral(Controlador& c, bool forma_display) {
 
 json::Valor estado_endpoint_celular(Controlador& c, int fluxo) {
   const auto leitura = audio::ler_endpoint(c.motor, fluxo == 1);
-  const bool existe = leitura.mudo != audio::mudo_desconhecido;
+  const bool existe = leitura.mudo != audio::Mudo::desconhecido;
   return {{"name", nome_padrao(c, fluxo)},
           {"volume", existe ? escalar_json(leitura.escalar) : json::Valor(0)},
-          {"mute", leitura.mudo == audio::mudo_sim}};
+          {"mute", leitura.mudo == audio::Mudo::sim}};
 }
 
 json::Valor estado_celular(Controlador& c) {
@@ -244,10 +248,10 @@ json::Valor estado_eq(Controlador& c) {
 
 namespace {
 
-std::pair<bool, std::string> status_comum(Controlador& c, const std::string& t) {
-  if (t == "foco") return {true, "Segue a janela ativa"};
+std::pair<bool, std::string> status_comum(Controlador& c, const canais::Alvo& t) {
+  if (t.tipo == Tipo::foco) return {true, "Segue a janela ativa"};
   const bool a = audio::alvo_disponivel(c.motor, t);
-  const bool app = t.starts_with("app:");
+  const bool app = t.tipo == Tipo::app;
   if (a) return {true, app ? "● Tocando som agora" : "● Ativo"};
   return {false, app ? "○ Sem som agora" : "Indisponível"};
 }
@@ -256,7 +260,7 @@ std::pair<bool, std::string> status_comum(Controlador& c, const std::string& t) 
 
 std::pair<bool, std::string> status_canal(Controlador& c, std::size_t i) {
   const auto t = alvo_canal(c, i);
-  if (t == "nenhum") return {false, "Sem aplicativo escolhido"};
+  if (t.tipo == Tipo::nenhum) return {false, "Sem aplicativo escolhido"};
   if (canal_mudo(c, i)) return {false, "Mudo — aperte para reativar"};
   const auto& v = c.pots[i].valor;
   const auto& p = c.pots[i].posicao;
@@ -268,27 +272,27 @@ std::pair<bool, std::string> status_canal(Controlador& c, std::size_t i) {
 
 std::string status_extra(Controlador& c, std::size_t e) {
   const auto t = alvo_extra(c, e);
-  if (t == "nenhum") return "Sem aplicativo escolhido";
+  if (t.tipo == Tipo::nenhum) return "Sem aplicativo escolhido";
   if (extra_mudo(c, e)) return "Mudo — aperte para reativar";
   return status_comum(c, t).second;
 }
 
-double volume_exibido(Controlador& c, const std::string& t, bool tem_valor, int32_t v, bool mudo) {
-  if (mudo || t == "nenhum") return 0;
+double volume_exibido(Controlador& c, const canais::Alvo& t, bool tem_valor, int32_t v, bool mudo) {
+  if (mudo || t.tipo == Tipo::nenhum) return 0;
   double g = 1.0;
-  if (t == "master") {
+  if (t.tipo == Tipo::master) {
     if (auto db = audio::nivel_db_endpoint(c.motor.vol_saida)) g = std::pow(10.0, static_cast<double>(*db) / 20.0);
-  } else if (t != "mic" && tem_valor) {
+  } else if (t.tipo != Tipo::mic && tem_valor) {
     g = v / 127.0;
   }
   std::optional<std::string> foco;
-  if (t == "foco" && c.sistema.processos) foco = audio::app_em_foco(*c.sistema.processos);
+  if (t.tipo == Tipo::foco && c.sistema.processos) foco = audio::app_em_foco(*c.sistema.processos);
   return nivel_medidor(static_cast<double>(audio::nivel_pico_alvo(c.motor, t, foco)) * g);
 }
 
 std::optional<int32_t> volume_extra(Controlador& c, std::size_t e) {
   const auto t = alvo_extra(c, e);
-  if (t == "foco" || t == "nenhum") return std::nullopt;
+  if (t.tipo == Tipo::foco || t.tipo == Tipo::nenhum) return std::nullopt;
   return audio::ler_volume_alvo(c.motor, t);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "nucleo/canais/alvo.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/sistema/computador.h"
 
@@ -23,7 +24,7 @@ json::Valor estado_eq(Controlador& c);
 // (activity, text) of fixed channel i.
 std::pair<bool, std::string> status_canal(Controlador& c, std::size_t i);
 std::string status_extra(Controlador& c, std::size_t e);
-double volume_exibido(Controlador& c, const std::string& alvo, bool tem_valor, int32_t valor, bool mudo);
+double volume_exibido(Controlador& c, const canais::Alvo& alvo, bool tem_valor, int32_t valor, bool mudo);
 std::optional<int32_t> volume_extra(Controlador& c, std::size_t e);
 // Integer digits when x has no fraction, else the shortest text reading back
 // as x.

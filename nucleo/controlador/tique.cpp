@@ -23,8 +23,8 @@ constexpr uint64_t periodo_manutencao_ms = 2000;
 constexpr uint64_t periodo_verificacao_ms = 10'800'000;  // 3 h
 
 void mudo_master(Controlador& c, uint32_t i) {
-  if (i < canais_fixos && c.pots[i].mudo && alvo_canal(c, i) == "master")
-    audio::definir_mudo_alvo(c.motor, "master", true, std::nullopt);
+  if (i < canais_fixos && c.pots[i].mudo && alvo_canal(c, i).tipo == canais::Alvo::Tipo::master)
+    audio::definir_mudo_alvo(c.motor, {canais::Alvo::Tipo::master, {}}, true, std::nullopt);
 }
 
 // A missing key counts as its own value (null).
@@ -134,7 +134,7 @@ void tique(Controlador& c) {
   for (const auto i : aplicar) {
     if (i >= canais_fixos) continue;
     const auto alvo = alvo_canal(c, i);
-    if (alvo != "nenhum" && c.pots[i].valor)
+    if (alvo.tipo != canais::Alvo::Tipo::nenhum && c.pots[i].valor)
       audio::definir_volume_alvo(c.motor, alvo, static_cast<float>(*c.pots[i].valor) / 127.0f, !c.pots[i].mudo);
     c.alterado = true;
   }
@@ -181,17 +181,19 @@ void manutencao(Controlador& c) {
   for (const auto& n : nomes)
     if (!c.apps_ativos.contains(n)) reabertos.insert(n);
   c.apps_ativos = nomes;
-  const auto reaberto = [&](const std::string& alvo) {
-    return alvo.starts_with("app:") && reabertos.contains(alvo.substr(4));
+  const auto reaberto = [&](const canais::Alvo& alvo) {
+    return alvo.tipo == canais::Alvo::Tipo::app && reabertos.contains(alvo.nome);
   };
   for (std::size_t i = 0; i < canais_fixos; ++i) {
     const auto alvo = alvo_canal(c, i);
     if (!c.pots[i].mudo || !reaberto(alvo)) continue;
     audio::definir_mudo_alvo(c.motor, alvo, true, std::nullopt);
-    anotar_volume(c, fmt::format("canal {}: {} reaberto, mudo reaplicado", i + 1, alvo.substr(4)));
+    anotar_volume(c, fmt::format("canal {}: {} reaberto, mudo reaplicado", i + 1, alvo.nome));
   }
-  for (const auto& [alvo, mudo] : config::canais_extras(c.config))
+  for (const auto& [texto, mudo] : config::canais_extras(c.config)) {
+    const auto alvo = canais::ler_alvo(texto);
     if (mudo && reaberto(alvo)) audio::definir_mudo_alvo(c.motor, alvo, true, std::nullopt);
+  }
 
   atualizar_volumes(c);
   c.alterado = true;

@@ -123,7 +123,7 @@ std::optional<RegistroMidia> midia_ao_vivo(EstadoModoView& e, std::shared_ptr<co
     }
   }
   if (exe)
-    m.app = controlador::nome_alvo(*c, "app:" + *exe);
+    m.app = controlador::nome_alvo(*c, canais::alvo_app(*exe));
   else
     m.app = snap->app.substr(0, snap->app.find('!'));
   return m;

@@ -6,6 +6,7 @@
 #include "app/vinculo/atualizar.h"
 #include "app/vinculo/escolha.h"
 #include "app/vinculo/tratadores.h"
+#include "nucleo/canais/alvo.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/ui/paineis.h"
 #include "testes/app/atualizar/apoio_tela.h"
@@ -132,11 +133,14 @@ TEST_F(Escolha, EscolhaFeitaPorTipo) {
   virar_o_laco();
   EXPECT_EQ(raiz.tipo_escolha(), -1);
   EXPECT_EQ(passos, 1);
-  com_controlador([](controlador::Controlador& c) { EXPECT_EQ(controlador::alvo_canal(c, 1), "master"); });
+  com_controlador(
+      [](controlador::Controlador& c) { EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(c, 1)), "master"); });
 
   com_controlador([](controlador::Controlador& c) { controlador::adicionar_extra(c); });
   raiz.escolher_item(4, "app:spotify.exe");
-  com_controlador([](controlador::Controlador& c) { EXPECT_EQ(controlador::alvo_extra(c, 0), "app:spotify.exe"); });
+  com_controlador([](controlador::Controlador& c) {
+    EXPECT_EQ(canais::texto_alvo(controlador::alvo_extra(c, 0)), "app:spotify.exe");
+  });
   raiz.definir_tipo_escolha(9);
   raiz.escolher_item(9, "mic");  // no such extra channel: nothing but the close
   virar_o_laco();

@@ -2,6 +2,7 @@
 
 #include <QQmlProperty>
 
+#include "nucleo/canais/alvo.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/mudos.h"
@@ -176,7 +177,7 @@ TEST_F(Aplicativos, CaixaDoAplicativoTrocaOAlvoEOConfig) {
   ASSERT_NE(spotify, nullptr);
   teste::clicar(w(), centro(spotify));
   esperar(100);
-  EXPECT_EQ(controlador::alvo_canal(c(), 1), "app:spotify.exe");
+  EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(c(), 1)), "app:spotify.exe");
   EXPECT_EQ(raiz().tipo_escolha(), -1);
   EXPECT_EQ(QQmlProperty::read(todos("nome_app")[1], "text").toString(), QStringLiteral("Spotify"));
   const auto salvo = json::ler(ler(apoio::arquivo_config));
@@ -198,7 +199,8 @@ TEST_F(Aplicativos, CliqueSemArrastoAbreAEscolha) {
 }
 
 TEST_F(Aplicativos, ArrastarOCartao1ParaOSlot3TrocaOsCanais) {
-  const std::string a0 = controlador::alvo_canal(c(), 0), a2 = controlador::alvo_canal(c(), 2);
+  const std::string a0 = canais::texto_alvo(controlador::alvo_canal(c(), 0)),
+                    a2 = canais::texto_alvo(controlador::alvo_canal(c(), 2));
   arrastar(cartao(0, 89, 20), cartao(2, 89, 20));
   ASSERT_TRUE(raiz().arrastando_canal());
   EXPECT_EQ(raiz().canal_arrastado(), 0);
@@ -212,8 +214,8 @@ TEST_F(Aplicativos, ArrastarOCartao1ParaOSlot3TrocaOsCanais) {
   teste::mouse(w(), QEvent::MouseButtonRelease, cartao(2, 89, 20));
   EXPECT_TRUE(raiz().soltando_canal());
   esperar(250);
-  EXPECT_EQ(controlador::alvo_canal(c(), 0), a2);
-  EXPECT_EQ(controlador::alvo_canal(c(), 2), a0);
+  EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(c(), 0)), a2);
+  EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(c(), 2)), a0);
   EXPECT_FALSE(raiz().arrastando_canal());
   EXPECT_EQ(raiz().canal_arrastado(), -1);
   EXPECT_EQ(flutuante(), nullptr);
@@ -222,7 +224,7 @@ TEST_F(Aplicativos, ArrastarOCartao1ParaOSlot3TrocaOsCanais) {
 
 TEST_F(Aplicativos, ArrastoCanceladoOuSoltoForaDeUmCartaoNaoMoveNada) {
   std::vector<std::string> antes;
-  for (std::size_t i = 0; i < 4; ++i) antes.push_back(controlador::alvo_canal(c(), i));
+  for (std::size_t i = 0; i < 4; ++i) antes.push_back(canais::texto_alvo(controlador::alvo_canal(c(), i)));
   const auto extras = config::canais_extras(c().config);
   enum Fim { soltar, grab_perdido, janela_desativada };
   struct Caso {
@@ -260,7 +262,7 @@ TEST_F(Aplicativos, ArrastoCanceladoOuSoltoForaDeUmCartaoNaoMoveNada) {
     EXPECT_FALSE(raiz().soltando_canal());
     EXPECT_EQ(raiz().canal_arrastado(), -1);
     EXPECT_EQ(flutuante(), nullptr);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(controlador::alvo_canal(c(), i), antes[i]) << i;
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(c(), i)), antes[i]) << i;
     EXPECT_EQ(config::canais_extras(c().config), extras);
     teste::rolar(w(), cartao(0, 89, 20), 2000);
   }
@@ -269,7 +271,7 @@ TEST_F(Aplicativos, ArrastoCanceladoOuSoltoForaDeUmCartaoNaoMoveNada) {
   EXPECT_EQ(raiz().destino_canal(), 1);
   teste::mouse(w(), QEvent::MouseButtonRelease, cartao(1, 89, 20));
   esperar(250);
-  EXPECT_EQ(controlador::alvo_canal(c(), 0), antes[1]);
+  EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(c(), 0)), antes[1]);
 }
 
 TEST_F(Aplicativos, SairDaPaginaNoMeioDoArrastoNaoDeixaCartaoFlutuando) {

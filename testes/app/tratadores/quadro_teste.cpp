@@ -198,9 +198,9 @@ TEST(Navegar, AtualizacaoAbreAAbaGeralSoAoEntrar) {
   a.raiz.navegar(1);
   a.raiz.navegar(4);
   EXPECT_EQ(a.raiz.aba_ajustes(), 2);
-  a.ctx.estado->emprestar_mut()->ouvir_mic = 7;
+  a.ctx.estado->emprestar_mut()->ouvir_mic = static_cast<audio::Ouvir>(7);
   a.raiz.navegar(2);
-  EXPECT_NE(a.ctx.estado->emprestar()->ouvir_mic, 7);  // read again on the Microfone page
+  EXPECT_NE(a.ctx.estado->emprestar()->ouvir_mic, static_cast<audio::Ouvir>(7));  // read again on the Microfone page
   EXPECT_EQ(a.passos, 5);
 }
 

@@ -7,6 +7,7 @@
 #include "apoio.h"
 #include "app/vinculo/tratadores.h"
 #include "nucleo/audio/motor.h"
+#include "nucleo/canais/alvo.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/midia/estado.h"
@@ -137,9 +138,9 @@ TEST(Canais, ReordenarSoOUltimoDeUmaRajada) {
   EXPECT_EQ(a.passos, 1);
   {
     auto c = a.ctx.estado->emprestar();
-    EXPECT_EQ(controlador::alvo_canal(*c, 0), "foco");
-    EXPECT_EQ(controlador::alvo_canal(*c, 1), "mic");
-    EXPECT_EQ(controlador::alvo_canal(*c, 2), "master");
+    EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(*c, 0)), "foco");
+    EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(*c, 1)), "mic");
+    EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(*c, 2)), "master");
   }
   EXPECT_FALSE(a.raiz.arrastando_canal());
   EXPECT_EQ(a.raiz.canal_arrastado(), -1);
@@ -148,7 +149,7 @@ TEST(Canais, ReordenarSoOUltimoDeUmaRajada) {
   a.raiz.reordenar_canais(1, -1);
   rodar_eventos(250);
   EXPECT_EQ(a.raiz.destino_canal(), -1);
-  EXPECT_EQ(controlador::alvo_canal(*a.ctx.estado->emprestar(), 1), "mic");
+  EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(*a.ctx.estado->emprestar(), 1)), "mic");
 }
 
 TEST(Canais, AbrirCanalTrocaDePaginaEAbreOSeletorAoLado) {
@@ -186,7 +187,7 @@ TEST(Escolha, AlvosDispositivosEFontes) {
   a.conectar();
   a.raiz.definir_tipo_escolha(0);
   a.raiz.escolher_item(0, "master");
-  EXPECT_EQ(controlador::alvo_canal(*a.ctx.estado->emprestar(), 0), "master");
+  EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(*a.ctx.estado->emprestar(), 0)), "master");
   EXPECT_EQ(a.raiz.tipo_escolha(), 0) << "closed only after the click's handler";
   rodar_eventos(10);
   EXPECT_EQ(a.raiz.tipo_escolha(), -1);

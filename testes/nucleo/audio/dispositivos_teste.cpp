@@ -77,15 +77,15 @@ TEST_F(Dispositivos, DefinirPadraoEmTodosOsPapeis) {
 
 TEST_F(Dispositivos, OuvirMicrofoneLigaEDesligaSoONosso) {
   audio::EstadoOuvir e{audio::ler_ouvir_microfone(*s_.audio, *s_.politica_audio), false};
-  EXPECT_EQ(e.estado, 0);
+  EXPECT_EQ(e.estado, audio::Ouvir::desligado);
   auto r = audio::alternar_ouvir_microfone(s_, e);
   EXPECT_FALSE(r.recusado);
   EXPECT_TRUE(r.alterado);
-  EXPECT_EQ(e.estado, 1);
+  EXPECT_EQ(e.estado, audio::Ouvir::ligado);
   EXPECT_TRUE(e.nosso);
   EXPECT_TRUE(maquina_->audio().dispositivo("{e}.{1}")->ouvir);
   EXPECT_TRUE(audio::desligar_ouvir_microfone(s_, e).alterado);
-  EXPECT_EQ(e.estado, 0);
+  EXPECT_EQ(e.estado, audio::Ouvir::desligado);
   EXPECT_FALSE(e.nosso);
   EXPECT_FALSE(maquina_->audio().dispositivo("{e}.{1}")->ouvir);
   // Listening the user switched on elsewhere is left on.
@@ -95,7 +95,7 @@ TEST_F(Dispositivos, OuvirMicrofoneLigaEDesligaSoONosso) {
   EXPECT_TRUE(maquina_->audio().dispositivo("{e}.{1}")->ouvir);
   // Toggling from on switches off, and the flag stays clear.
   EXPECT_FALSE(audio::alternar_ouvir_microfone(s_, e).recusado);
-  EXPECT_EQ(e.estado, 0);
+  EXPECT_EQ(e.estado, audio::Ouvir::desligado);
   EXPECT_FALSE(e.nosso);
   EXPECT_EQ(log(), "");
 }
@@ -104,13 +104,15 @@ TEST_F(Dispositivos, OuvirMicrofoneRecusado) {
   struct Caso {
     const char* nome;
     std::function<void(Maquina&)> arranjar;
-    uint8_t estado;
+    audio::Ouvir estado;
   };
   const Caso casos[] = {
-      {"sem microfone", [](Maquina& m) { m.audio().remover("{e}.{1}"); }, 2},
-      {"escrita recusada", [](Maquina& m) { m.audio().dispositivo("{e}.{1}")->recusa_ouvir = true; }, 0},
-      {"aceita sem efeito", [](Maquina& m) { m.audio().dispositivo("{e}.{1}")->ignora_ouvir = true; }, 0},
-      {"sem policy config", [](Maquina& m) { m.audio().falha_criar_policy = true; }, 2},
+      {"sem microfone", [](Maquina& m) { m.audio().remover("{e}.{1}"); }, audio::Ouvir::desconhecido},
+      {"escrita recusada", [](Maquina& m) { m.audio().dispositivo("{e}.{1}")->recusa_ouvir = true; },
+       audio::Ouvir::desligado},
+      {"aceita sem efeito", [](Maquina& m) { m.audio().dispositivo("{e}.{1}")->ignora_ouvir = true; },
+       audio::Ouvir::desligado},
+      {"sem policy config", [](Maquina& m) { m.audio().falha_criar_policy = true; }, audio::Ouvir::desconhecido},
   };
   for (const auto& c : casos) {
     TearDown();
@@ -127,11 +129,11 @@ TEST_F(Dispositivos, OuvirMicrofoneRecusado) {
 }
 
 TEST_F(Dispositivos, DesligarQueFalhaEAnotado) {
-  audio::EstadoOuvir e{0, false};
+  audio::EstadoOuvir e{audio::Ouvir::desligado, false};
   ASSERT_FALSE(audio::alternar_ouvir_microfone(s_, e).recusado);
   maquina_->audio().dispositivo("{e}.{1}")->recusa_ouvir = true;
   EXPECT_TRUE(audio::desligar_ouvir_microfone(s_, e).alterado);
-  EXPECT_EQ(e.estado, 1);
+  EXPECT_EQ(e.estado, audio::Ouvir::ligado);
   EXPECT_FALSE(e.nosso);
   EXPECT_NE(log().find("desligar ouvir microfone: falhou\n"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "controlador_fixture.h"
+#include "nucleo/canais/alvo.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/mudos.h"
 
@@ -25,7 +26,7 @@ TEST_F(Canais, RetargetDesmutaOAlvoAntigo) {
   c->config["som_mudo"] = false;
   controlador::alternar_mudo_canal(*c, 0, false);
   EXPECT_TRUE(sessao(pid_spotify).mudo);
-  controlador::definir_alvo_canal(*c, 0, "app:discord.exe");
+  controlador::definir_alvo_canal(*c, 0, canais::ler_alvo("app:discord.exe"));
   EXPECT_FALSE(sessao(pid_spotify).mudo);
   EXPECT_FALSE(sessao(4410).mudo);
   EXPECT_FALSE(c->pots[0].mudo);
@@ -34,7 +35,7 @@ TEST_F(Canais, RetargetDesmutaOAlvoAntigo) {
   EXPECT_EQ(Valor::parse(maquina.ler(apoio::arquivo_config))["canais"][0], "app:discord.exe");
 
   c->pots[1].valor = 33;
-  controlador::definir_alvo_canal(*c, 1, "foco");
+  controlador::definir_alvo_canal(*c, 1, canais::ler_alvo("foco"));
   EXPECT_EQ(c->pots[1].valor, 33);  // the focus target has no readable volume
 }
 
@@ -46,15 +47,15 @@ TEST_F(Canais, MoverCanalLevaOMudo) {
   controlador::alternar_mudo_canal(*c, 0, false);
   EXPECT_TRUE(saida().mudo);
   controlador::mover_canal(*c, 0, 5);
-  EXPECT_EQ(controlador::alvo_canal(*c, 0), "app:spotify.exe");
+  EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(*c, 0)), "app:spotify.exe");
   EXPECT_FALSE(c->pots[0].mudo);
   EXPECT_FALSE(sessao(pid_spotify).mudo);
-  EXPECT_EQ(controlador::alvo_extra(*c, 1), "master");
+  EXPECT_EQ(canais::texto_alvo(controlador::alvo_extra(*c, 1)), "master");
   EXPECT_TRUE(controlador::extra_mudo(*c, 1));
   EXPECT_TRUE(saida().mudo);
   // Positions past the last extra channel move nothing.
   controlador::mover_canal(*c, 0, 6);
-  EXPECT_EQ(controlador::alvo_canal(*c, 0), "app:spotify.exe");
+  EXPECT_EQ(canais::texto_alvo(controlador::alvo_canal(*c, 0)), "app:spotify.exe");
 }
 
 TEST_F(Canais, ExtrasAdicionarERemover) {
@@ -89,7 +90,7 @@ TEST_F(Canais, NomesDosAlvos) {
       {"outra", "outra"},
       {"app:élan.EXE", "Élan.EXE"},
   };
-  for (const auto& [alvo, nome] : casos) EXPECT_EQ(controlador::nome_alvo(*c, alvo), nome) << alvo;
+  for (const auto& [alvo, nome] : casos) EXPECT_EQ(controlador::nome_alvo(*c, canais::ler_alvo(alvo)), nome) << alvo;
 }
 
 TEST_F(Canais, VolumeMudadoForaEAnotado) {

@@ -19,6 +19,7 @@
 
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/audio/motor.h"
+#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/utf.h"
 #include "nucleo/espectro/analise.h"
 #include "nucleo/processos/processos.h"
@@ -116,22 +117,22 @@ TEST_F(AudioPulse, VolumeEscritoPeloMotorChegaAoServidorEOInverso) {
   ASSERT_TRUE(motor.vol_saida && motor.vol_entrada);
 
   // 0..1 is the slider of the server's cubic curve: 0.5 is half of the norm.
-  audio::definir_volume_alvo(motor, "master", 0.5f, true);
+  audio::definir_volume_alvo(motor, canais::ler_alvo("master"), 0.5f, true);
   EXPECT_EQ(volume_no_servidor("sinks", "saida_a"), std::make_pair(int64_t{32768}, false));
   EXPECT_NEAR(*audio::nivel_db_endpoint(motor.vol_saida), 60 * std::log10(0.5), 0.01);
-  EXPECT_EQ(audio::ler_volume_alvo(motor, "master"), 64);
+  EXPECT_EQ(audio::ler_volume_alvo(motor, canais::ler_alvo("master")), 64);
 
   servidor.pactl("set-sink-volume saida_a 16384");
   servidor.pactl("set-sink-mute saida_a 1");
-  EXPECT_EQ(audio::ler_volume_alvo(motor, "master"), 32);  // round(0.25 x 127)
-  EXPECT_EQ(audio::ler_mudo_alvo(motor, "master"), audio::mudo_sim);
-  ASSERT_EQ(audio::definir_mudo_alvo(motor, "master", false, std::nullopt), "master");
+  EXPECT_EQ(audio::ler_volume_alvo(motor, canais::ler_alvo("master")), 32);  // round(0.25 x 127)
+  EXPECT_EQ(audio::ler_mudo_alvo(motor, canais::ler_alvo("master")), audio::Mudo::sim);
+  ASSERT_EQ(audio::definir_mudo_alvo(motor, canais::ler_alvo("master"), false, std::nullopt), "master");
   EXPECT_FALSE(volume_no_servidor("sinks", "saida_a").second);
 
   // The microphone at 0 is muted, and raised again it is unmuted.
-  audio::definir_volume_alvo(motor, "mic", 0.0f, true);
+  audio::definir_volume_alvo(motor, canais::ler_alvo("mic"), 0.0f, true);
   EXPECT_EQ(volume_no_servidor("sources", "mic_a"), std::make_pair(int64_t{0}, true));
-  audio::definir_volume_alvo(motor, "mic", 0.75f, true);
+  audio::definir_volume_alvo(motor, canais::ler_alvo("mic"), 0.75f, true);
   EXPECT_EQ(volume_no_servidor("sources", "mic_a"), std::make_pair(int64_t{49152}, false));
 }
 
@@ -144,7 +145,7 @@ TEST_F(AudioPulse, CadaFluxoTemVolumeEMudoDoSeuProcesso) {
 
   // The phone's per-process command reaches only that process's stream.
   ASSERT_TRUE(audio::aplicar_sessoes_processo(motor.sessoes_saida, *sistema.processos, static_cast<uint32_t>(b), true,
-                                              0.25f, audio::mudo_sim));
+                                              0.25f, audio::Mudo::sim));
   EXPECT_EQ(volume_no_servidor("sink-inputs", std::to_string(b)), std::make_pair(int64_t{16384}, true));
   EXPECT_EQ(volume_no_servidor("sink-inputs", std::to_string(a)), std::make_pair(int64_t{65536}, false));
 
@@ -262,14 +263,14 @@ TEST_F(AudioPulse, OuvirMicrofoneCarregaEDescarregaUmLoopback) {
       if (m.value("name", "") == "module-loopback") ++n;
     return n;
   };
-  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), 0);
+  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), audio::Ouvir::desligado);
   ASSERT_TRUE(audio::definir_ouvir_microfone(*sistema.audio, *sistema.politica_audio, true));
   ASSERT_TRUE(audio::definir_ouvir_microfone(*sistema.audio, *sistema.politica_audio, true));
   EXPECT_EQ(loopbacks(), 1);
-  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), 1);
+  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), audio::Ouvir::ligado);
   ASSERT_TRUE(audio::definir_ouvir_microfone(*sistema.audio, *sistema.politica_audio, false));
   EXPECT_EQ(loopbacks(), 0);
-  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), 0);
+  EXPECT_EQ(audio::ler_ouvir_microfone(*sistema.audio, *sistema.politica_audio), audio::Ouvir::desligado);
 }
 
 TEST_F(AudioPulse, NomeQueAcrescentariaArgumentosAoModuloERecusado) {
@@ -285,14 +286,17 @@ TEST_F(AudioPulse, PicosSobemComOTomECaemAZeroQuandoPara) {
   const pid_t p = servidor.tocar("saida_a", 1000);
   ASSERT_TRUE(sessoes(1));
   // A half-scale sine.
-  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, "master", std::nullopt) > 0.4f; }));
-  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, "app:pacat", std::nullopt) > 0.4f; }));
-  EXPECT_LT(audio::nivel_pico_alvo(motor, "master", std::nullopt), 0.6f);
-  EXPECT_EQ(audio::nivel_pico_alvo(motor, "mic", std::nullopt), 0.0f);  // the null source is silent
+  EXPECT_TRUE(
+      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) > 0.4f; }));
+  EXPECT_TRUE(
+      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("app:pacat"), std::nullopt) > 0.4f; }));
+  EXPECT_LT(audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt), 0.6f);
+  EXPECT_EQ(audio::nivel_pico_alvo(motor, canais::ler_alvo("mic"), std::nullopt), 0.0f);  // the null source is silent
 
   servidor.parar_tocador(p);
-  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, "master", std::nullopt) == 0.0f; }));
-  EXPECT_EQ(audio::nivel_pico_alvo(motor, "app:pacat", std::nullopt), 0.0f);
+  EXPECT_TRUE(
+      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) == 0.0f; }));
+  EXPECT_EQ(audio::nivel_pico_alvo(motor, canais::ler_alvo("app:pacat"), std::nullopt), 0.0f);
 }
 
 TEST_F(AudioPulse, MedidorVoltaComASaidaQueSumiuEVoltou) {
@@ -312,7 +316,8 @@ TEST_F(AudioPulse, MedidorVoltaComASaidaQueSumiuEVoltou) {
   servidor.pactl("set-default-sink saida_a");
   ASSERT_TRUE(apoio::ate(saida_a));
   servidor.tocar("saida_a", 1000);
-  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, "master", std::nullopt) > 0.4f; }));
+  EXPECT_TRUE(
+      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) > 0.4f; }));
 }
 
 // The loudest frequency in 2048 mono samples read from a capture client.
@@ -398,12 +403,14 @@ TEST_F(AudioPulse, BipeTocaNaSaidaPadrao) {
   std::this_thread::sleep_for(300ms);
   som::tocar_bipe_mudo(*sistema.som, true, std::nullopt);
   // The chime at 0.07 of full scale.
-  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, "master", std::nullopt) > 0.03f; }));
+  EXPECT_TRUE(
+      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) > 0.03f; }));
   // Data that is no PCM WAV is not played.
   const uint8_t lixo[] = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A',
                           'V', 'E', 'f', 'm', 't',  ' ',  40,   0,    0,   0};
   EXPECT_FALSE(sistema.som->tocar_memoria(lixo, sizeof lixo, plataforma::snd_memory | plataforma::snd_async));
-  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, "master", std::nullopt) == 0.0f; }));
+  EXPECT_TRUE(
+      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) == 0.0f; }));
 }
 
 TEST_F(AudioPulse, ServidorMortoInvalidaOsObjetosEUmNovoEAchado) {
@@ -424,8 +431,8 @@ TEST_F(AudioPulse, ServidorMortoInvalidaOsObjetosEUmNovoEAchado) {
   }));
   EXPECT_EQ(gerenciador->enumerar().error(), plataforma::audclnt_e_device_invalidated);
   EXPECT_EQ((*cliente)->tamanho_proximo_pacote().error(), plataforma::ErroCaptura::dispositivo_invalidado);
-  EXPECT_EQ(audio::nivel_pico_alvo(motor, "master", std::nullopt), 0.0f);
-  EXPECT_FALSE(audio::ler_volume_alvo(motor, "master"));
+  EXPECT_EQ(audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt), 0.0f);
+  EXPECT_FALSE(audio::ler_volume_alvo(motor, canais::ler_alvo("master")));
   EXPECT_FALSE(sistema.som->tocar_memoria(nullptr, 0, plataforma::snd_memory));
 
   // The same server back on the same socket: the sessions' invalidation makes
@@ -435,7 +442,7 @@ TEST_F(AudioPulse, ServidorMortoInvalidaOsObjetosEUmNovoEAchado) {
     audio::atualizar_sessoes(motor);
     return motor.vol_saida && motor.vol_saida != vol;
   }));
-  audio::definir_volume_alvo(motor, "master", 0.5f, true);
+  audio::definir_volume_alvo(motor, canais::ler_alvo("master"), 0.5f, true);
   EXPECT_EQ(volume_no_servidor("sinks", "saida_a").first, 32768);
 }
 
@@ -468,7 +475,7 @@ TEST_F(AudioPulse, ServidorTravadoCustaUmPrazoSo) {
 
   EXPECT_TRUE(apoio::ate([&] {
     audio::atualizar_sessoes(m);
-    return audio::ler_volume_alvo(m, "master").has_value();
+    return audio::ler_volume_alvo(m, canais::ler_alvo("master")).has_value();
   }));
 }
 

@@ -6,6 +6,7 @@
 #include "nucleo/apps/escolha.h"
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/audio/motor.h"
+#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/ids.h"
 #include "nucleo/equalizador/apo.h"
 #include "nucleo/registro/registro.h"
@@ -37,7 +38,7 @@ TEST_F(MaquinaAudio, MaquinaPadraoDeUmaPontaAOutra) {
   ASSERT_EQ(motor.sessoes.size(), 4u);
   EXPECT_EQ(motor.sessoes[0].nome, "spotify.exe");
   EXPECT_EQ(motor.sessoes[2].nome, "#sistema");
-  EXPECT_EQ(audio::ler_volume_alvo(motor, "master"), 79);
+  EXPECT_EQ(audio::ler_volume_alvo(motor, canais::ler_alvo("master")), 79);
   EXPECT_EQ(audio::listar_dispositivos(*s.audio, 0).size(), 2u);
   EXPECT_EQ(audio::dispositivo_padrao(*s.audio, 1)->nome, "Microfone (HyperX Cloud II)");
   EXPECT_EQ(audio::app_em_foco(*s.processos), "chrome.exe");
