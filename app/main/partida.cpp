@@ -135,7 +135,7 @@ void alertas_de_teste(controlador::Controlador& c, std::string_view texto) {
     a.hora = agora - (ha && ha->is_number() ? ha->get<double>() : 0.0);
     alertas.push_back(std::move(a));
   }
-  c.alertas = std::move(alertas);
+  c.agenda.alertas = std::move(alertas);
   c.alterado = true;
 }
 

@@ -134,7 +134,7 @@ void passo_principal(ContextoPasso& ctx) {
       ui.atualizar_tela(*c);
     }
     eventos = std::exchange(c->fila_ui, {});
-    prazo = prazo_mais_cedo(c->tarefas, s.relogio->monotonico());
+    prazo = prazo_mais_cedo(c->agenda.tarefas, s.relogio->monotonico());
   }
 
   for (const auto& e : eventos) {

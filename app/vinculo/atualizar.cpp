@@ -106,8 +106,8 @@ void atualizar_tela(EstadoTela& tela, controlador::Controlador& c) {
   if (!tela.raiz) return;
   janela::Raiz& raiz = *tela.raiz;
 
-  raiz.definir_notificacoes_nao_lidas(static_cast<int>(
-      std::count_if(c.alertas.begin(), c.alertas.end(), [](const controlador::Alerta& a) { return !a.lida; })));
+  raiz.definir_notificacoes_nao_lidas(static_cast<int>(std::count_if(
+      c.agenda.alertas.begin(), c.agenda.alertas.end(), [](const controlador::Alerta& a) { return !a.lida; })));
 
   graficos::aplicar_tema(tela, c.config);
 

@@ -232,8 +232,8 @@ void atualizar_notificacoes(janela::Raiz& raiz, ContextoUi& ctx) {
   {
     const auto c = ctx.estado->emprestar();
     auto& relogio = *c->sistema.relogio;
-    painel = montar_notificacoes(c->alertas, controlador::agora_relogio(relogio), deslocamento_local(relogio), *titulo,
-                                 *texto);
+    painel = montar_notificacoes(c->agenda.alertas, controlador::agora_relogio(relogio), deslocamento_local(relogio),
+                                 *titulo, *texto);
   }
   atualizar_no_lugar<ItemNotificacao>(
       raiz.notificacoes(), std::move(painel.itens), novo_modelo_notificacoes,
@@ -246,7 +246,7 @@ void atualizar_notificacoes(janela::Raiz& raiz, ContextoUi& ctx) {
   raiz.definir_notificacoes_abertas(true);
   {
     auto c = ctx.estado->emprestar_mut();
-    for (auto& a : c->alertas) a.lida = true;
+    for (auto& a : c->agenda.alertas) a.lida = true;
     c->alterado = true;
   }
   rodar_passo(ctx);
@@ -255,7 +255,7 @@ void atualizar_notificacoes(janela::Raiz& raiz, ContextoUi& ctx) {
 void limpar_alertas(janela::Raiz& raiz, ContextoUi& ctx) {
   {
     auto c = ctx.estado->emprestar_mut();
-    c->alertas.clear();
+    c->agenda.alertas.clear();
     c->alterado = true;
   }
   adiar([r = &raiz, passo = ctx.atualizar] {

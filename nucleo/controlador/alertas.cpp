@@ -26,13 +26,13 @@ void adicionar_alerta(Controlador& c, std::string_view id, std::string_view tipo
            copia(rotulo),
            agora_relogio(*c.sistema.relogio),
            false};
-  c.alertas.insert(c.alertas.begin(), std::move(a));
-  if (c.alertas.size() > max_alertas) c.alertas.resize(max_alertas);
+  c.agenda.alertas.insert(c.agenda.alertas.begin(), std::move(a));
+  if (c.agenda.alertas.size() > max_alertas) c.agenda.alertas.resize(max_alertas);
   c.alterado = true;
 }
 
 void remover_alerta(Controlador& c, std::string_view id) {
-  std::erase_if(c.alertas, [&](const Alerta& a) { return a.id == id; });
+  std::erase_if(c.agenda.alertas, [&](const Alerta& a) { return a.id == id; });
 }
 
 }  // namespace controlador

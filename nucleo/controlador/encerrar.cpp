@@ -30,7 +30,8 @@ void encerrar(Controlador& c) {
   // them while they close.
   auto portas = midi::tomar_portas(*c.enlace_midi.conexao_midi);
   c.acoes.fechar_portas(std::move(portas.entrada), std::move(portas.saida));
-  if (std::any_of(c.tarefas.begin(), c.tarefas.end(), [](const Tarefa& t) { return t.tipo == TipoTarefa::aplicar_eq; }))
+  if (std::any_of(c.agenda.tarefas.begin(), c.agenda.tarefas.end(),
+                  [](const Tarefa& t) { return t.tipo == TipoTarefa::aplicar_eq; }))
     aplicar_eq(c);
   salvar_config(c);
 }

@@ -116,6 +116,16 @@ struct EventoUi {
 // counter of its serving threads.
 using HandlesPonte = mobile::PonteCelular;
 
+// What the controller keeps for later: the notifications panel's entries
+// and the timed tasks.
+struct Agenda {
+  std::vector<Alerta> alertas;  // newest first
+  std::vector<Tarefa> tarefas;  // in the order they were added
+  // When the oldest equalizer change not yet written was made; none while
+  // nothing waits.
+  std::optional<plataforma::Instante> eq_pendente_desde;
+};
+
 struct Controlador {
   plataforma::Sistema sistema;
 
@@ -163,12 +173,8 @@ struct Controlador {
 
   // Macros, hot keys, alerts, tasks, devices and update.
   MacrosAtalhos macros_atalhos;
-  std::vector<Alerta> alertas;  // newest first
+  Agenda agenda;
   std::vector<EventoUi> fila_ui;
-  std::vector<Tarefa> tarefas;  // in the order they were added
-  // When the oldest equalizer change not yet written was made; none while
-  // nothing waits.
-  std::optional<plataforma::Instante> eq_pendente_desde;
   HandlesPonte ponte;
   display::DisplayUsb display_usb;
   // The serial display's cover picture, cached by cover id. It stays out of

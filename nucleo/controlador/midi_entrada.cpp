@@ -111,9 +111,9 @@ void presenca_midi(Controlador& c) {
   const bool presente = midi::conectado(*c.enlace_midi.conexao_midi);
   if (presente) {
     if (!c.enlace_midi.controle_presente) {
-      const auto antes = c.alertas.size();
+      const auto antes = c.agenda.alertas.size();
       remover_alerta(c, "desconectado");
-      if (c.alertas.size() != antes) c.alterado = true;
+      if (c.agenda.alertas.size() != antes) c.alterado = true;
     }
   } else {
     for (std::size_t i = 0; i < canais_fixos; ++i) {

@@ -51,11 +51,11 @@ json::Valor& eq_mut(Controlador& c) {
 }
 
 void agendar_eq(Controlador& c) {
-  std::erase_if(c.tarefas, [](const Tarefa& t) { return t.tipo == TipoTarefa::aplicar_eq; });
+  std::erase_if(c.agenda.tarefas, [](const Tarefa& t) { return t.tipo == TipoTarefa::aplicar_eq; });
   const auto agora = c.sistema.relogio->monotonico();
-  if (!c.eq_pendente_desde) c.eq_pendente_desde = agora;
+  if (!c.agenda.eq_pendente_desde) c.agenda.eq_pendente_desde = agora;
   // Never later than the interval after the oldest change still unwritten.
-  const auto limite = somar_ms(*c.eq_pendente_desde, intervalo_max_eq_ms);
+  const auto limite = somar_ms(*c.agenda.eq_pendente_desde, intervalo_max_eq_ms);
   uint64_t atraso = atraso_eq_ms;
   if (!(agora < limite)) {
     atraso = 0;
@@ -166,7 +166,7 @@ void alternar_eq(Controlador& c) {
 }
 
 void aplicar_eq(Controlador& c) {
-  c.eq_pendente_desde.reset();
+  c.agenda.eq_pendente_desde.reset();
   salvar_config(c);
   if (c.estado_apo == equalizador::apo_pendente)
     c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);

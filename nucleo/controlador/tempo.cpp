@@ -3,7 +3,7 @@
 namespace controlador {
 
 void agendar(Controlador& c, uint64_t atraso_ms, TipoTarefa tipo, uint32_t dado) {
-  c.tarefas.push_back({somar_ms(c.sistema.relogio->monotonico(), atraso_ms), tipo, dado});
+  c.agenda.tarefas.push_back({somar_ms(c.sistema.relogio->monotonico(), atraso_ms), tipo, dado});
 }
 
 }  // namespace controlador

@@ -116,8 +116,8 @@ void tique(Controlador& c) {
   // wait for the next tick.
   std::vector<Tarefa> vencidas;
   std::vector<Tarefa> restantes;
-  for (auto& t : c.tarefas) (t.vence <= agora ? vencidas : restantes).push_back(t);
-  c.tarefas = std::move(restantes);
+  for (auto& t : c.agenda.tarefas) (t.vence <= agora ? vencidas : restantes).push_back(t);
+  c.agenda.tarefas = std::move(restantes);
   for (const auto& t : vencidas) executar_tarefa(c, t);
 
   while (auto item = c.enlace_midi.fila_midi.tentar_receber()) {

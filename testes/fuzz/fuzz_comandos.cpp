@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
   auto& c = fuzz::controlador_simulado();
   const auto r = controlador::despachar_comando(c, nome, *m);
   if (r) (void)json::compacto(*r);
-  c.tarefas.clear();
-  c.alertas.clear();
+  c.agenda.tarefas.clear();
+  c.agenda.alertas.clear();
   c.fila_ui.clear();
   return 0;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, std::size_t n) {
     c.atualizador.atualizacao = json::Valor{{"estado", "verificando"}};
     controlador::tratar_evento(c, controlador::evento::VerificacaoConcluida{*m, manual});
   }
-  c.alertas.clear();
+  c.agenda.alertas.clear();
   c.fila_ui.clear();
   return 0;
 }

@@ -59,7 +59,7 @@ TEST_F(Atualizar, ContaSoOsAlertasNaoLidos) {
   EXPECT_EQ(raiz.notificacoes_nao_lidas(), 0);
   com_controlador([](controlador::Controlador& c) {
     for (int i = 0; i < 20; ++i) controlador::adicionar_alerta(c, std::to_string(i), "info", "t", "x");
-    for (std::size_t i = 3; i < c.alertas.size(); ++i) c.alertas[i].lida = true;
+    for (std::size_t i = 3; i < c.agenda.alertas.size(); ++i) c.agenda.alertas[i].lida = true;
   });
   atualizar();
   EXPECT_EQ(raiz.notificacoes_nao_lidas(), 3);

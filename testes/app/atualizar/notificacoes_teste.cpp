@@ -168,7 +168,7 @@ TEST_F(Painel, DezAlertasSeisLinhasTodosLidos) {
   EXPECT_EQ(passos, 1);
   com_controlador([](controlador::Controlador& c) {
     EXPECT_TRUE(c.alterado);
-    for (const auto& a : c.alertas) EXPECT_TRUE(a.lida);
+    for (const auto& a : c.agenda.alertas) EXPECT_TRUE(a.lida);
   });
   atualizar();
   EXPECT_EQ(raiz.notificacoes_nao_lidas(), 0);
@@ -210,7 +210,7 @@ TEST_F(Painel, LimparTudoFechaDepoisDoCallback) {
   alertas(3);
   raiz.definir_notificacoes_abertas(true);
   raiz.limpar_notificacoes();
-  com_controlador([](controlador::Controlador& c) { EXPECT_TRUE(c.alertas.empty()); });
+  com_controlador([](controlador::Controlador& c) { EXPECT_TRUE(c.agenda.alertas.empty()); });
   EXPECT_TRUE(raiz.notificacoes_abertas());  // not yet: after the current callback
   EXPECT_EQ(passos, 0);
   QCoreApplication::processEvents();

@@ -65,16 +65,16 @@ TEST(Partida, AvisosIniciais) {
     c.primeira_execucao = caso.primeira;
     app::main::avisos_iniciais(c);
     std::vector<std::string> ids;
-    for (const auto& a : c.alertas) ids.push_back(a.id);
+    for (const auto& a : c.agenda.alertas) ids.push_back(a.id);
     EXPECT_EQ(ids, caso.ids);
     if (!ids.empty() && ids[0] == "atualizado") {
-      EXPECT_EQ(c.alertas[0].titulo, "PRAVEX atualizado para a versão 3.0.7 beta");
-      EXPECT_EQ(c.alertas[0].texto, caso.texto);
-      EXPECT_FALSE(c.alertas[0].acao);
+      EXPECT_EQ(c.agenda.alertas[0].titulo, "PRAVEX atualizado para a versão 3.0.7 beta");
+      EXPECT_EQ(c.agenda.alertas[0].texto, caso.texto);
+      EXPECT_FALSE(c.agenda.alertas[0].acao);
     }
     if (!ids.empty() && ids[0] == "boas_vindas") {
-      EXPECT_EQ(c.alertas[0].acao, "apps");
-      EXPECT_EQ(c.alertas[0].rotulo, "Escolher aplicativos");
+      EXPECT_EQ(c.agenda.alertas[0].acao, "apps");
+      EXPECT_EQ(c.agenda.alertas[0].rotulo, "Escolher aplicativos");
     }
     const bool salvou = !m.ler(config::caminho_config(*m.sistema().ambiente)).empty();
     EXPECT_EQ(salvou, caso.salva);
@@ -117,10 +117,10 @@ TEST(Partida, TarefasIniciais) {
     auto c = controlador_com(m, caso.cfg);
     const auto agora = m.sistema().relogio->monotonico();
     app::main::tarefas_iniciais(c);
-    ASSERT_EQ(c.tarefas.size(), caso.tarefas.size());
+    ASSERT_EQ(c.agenda.tarefas.size(), caso.tarefas.size());
     for (std::size_t i = 0; i < caso.tarefas.size(); ++i) {
-      EXPECT_EQ(c.tarefas[i].tipo, caso.tarefas[i].first);
-      EXPECT_EQ(c.tarefas[i].vence, controlador::somar_ms(agora, caso.tarefas[i].second));
+      EXPECT_EQ(c.agenda.tarefas[i].tipo, caso.tarefas[i].first);
+      EXPECT_EQ(c.agenda.tarefas[i].vence, controlador::somar_ms(agora, caso.tarefas[i].second));
     }
   }
 }
@@ -131,16 +131,16 @@ TEST(Partida, AlertasDeTeste) {
   c.alterado = false;
   app::main::alertas_de_teste(c, "nao json");
   app::main::alertas_de_teste(c, "{\"id\":1}");
-  EXPECT_TRUE(c.alertas.empty());
+  EXPECT_TRUE(c.agenda.alertas.empty());
   EXPECT_FALSE(c.alterado);
   app::main::alertas_de_teste(c,
                               R"([{"id":"a","tipo":"info","titulo":"T","texto":"x","ha":120},{"id":5,"acao":"apps"}])");
-  ASSERT_EQ(c.alertas.size(), 2u);
-  EXPECT_EQ(c.alertas[0].id, "a");
-  EXPECT_FALSE(c.alertas[0].acao);
-  EXPECT_DOUBLE_EQ(c.alertas[0].hora, controlador::agora_relogio(*m.sistema().relogio) - 120);
-  EXPECT_EQ(c.alertas[1].id, "");
-  EXPECT_EQ(c.alertas[1].acao, "apps");
+  ASSERT_EQ(c.agenda.alertas.size(), 2u);
+  EXPECT_EQ(c.agenda.alertas[0].id, "a");
+  EXPECT_FALSE(c.agenda.alertas[0].acao);
+  EXPECT_DOUBLE_EQ(c.agenda.alertas[0].hora, controlador::agora_relogio(*m.sistema().relogio) - 120);
+  EXPECT_EQ(c.agenda.alertas[1].id, "");
+  EXPECT_EQ(c.agenda.alertas[1].acao, "apps");
   EXPECT_TRUE(c.alterado);
 }
 

@@ -132,9 +132,10 @@ TEST(PassoPrincipal, RearmaPelaTarefaMaisCedoComPisoDe1ms) {
     const auto agora = t.m.sistema().relogio->monotonico();
     for (auto v : caso.vencem) {
       const int64_t ns = static_cast<int64_t>(agora.segundos) * 1'000'000'000 + agora.nanos + v.count();
-      t.c().tarefas.push_back({{static_cast<uint64_t>(ns / 1'000'000'000), static_cast<uint32_t>(ns % 1'000'000'000)},
-                               controlador::TipoTarefa::nada,
-                               0});
+      t.c().agenda.tarefas.push_back(
+          {{static_cast<uint64_t>(ns / 1'000'000'000), static_cast<uint32_t>(ns % 1'000'000'000)},
+           controlador::TipoTarefa::nada,
+           0});
     }
     t.passo();
     EXPECT_EQ(t.ui.armado, caso.armado);

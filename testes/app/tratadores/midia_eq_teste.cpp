@@ -135,7 +135,7 @@ TEST(EqualizerApo, AcoesPorEstado) {
     auto c = a.ctx.estado->emprestar_mut();
     c->estado_apo = equalizador::apo_sem_permissao;
     c->apo.pasta_config = "C:\\Program Files\\EqualizerAPO\\config";
-    c->tarefas.clear();
+    c->agenda.tarefas.clear();
   }
   a.raiz.acao_equalizador();
   {
@@ -146,15 +146,15 @@ TEST(EqualizerApo, AcoesPorEstado) {
     EXPECT_EQ(ch[0].parametros, R"("C:\Program Files\EqualizerAPO\config" /grant *S-1-5-32-545:(OI)(CI)M /T /C /Q)");
     EXPECT_EQ(ch[0].mostrar, 0);
     auto c = a.ctx.estado->emprestar();
-    ASSERT_EQ(c->tarefas.size(), 1u);
-    EXPECT_EQ(c->tarefas[0].tipo, controlador::TipoTarefa::procurar_apo);
+    ASSERT_EQ(c->agenda.tarefas.size(), 1u);
+    EXPECT_EQ(c->agenda.tarefas[0].tipo, controlador::TipoTarefa::procurar_apo);
   }
   // A folder that could leave its quotes never reaches the command line;
   // the re-check is still scheduled.
   a.ctx.estado->emprestar_mut()->apo.pasta_config = "C:\\x\" /reset \"C:\\";
   a.raiz.acao_equalizador();
   EXPECT_EQ(shell.chamadas().size(), 1u);
-  EXPECT_EQ(a.ctx.estado->emprestar()->tarefas.size(), 2u);
+  EXPECT_EQ(a.ctx.estado->emprestar()->agenda.tarefas.size(), 2u);
 
   a.ctx.estado->emprestar_mut()->estado_apo = equalizador::apo_ausente;
   a.raiz.acao_equalizador();

@@ -305,7 +305,7 @@ struct Notificacoes : Programa {
     a.texto = texto;
     a.acao = std::move(acao);
     a.hora = controlador::agora_relogio(*c().sistema.relogio);
-    c().alertas.insert(c().alertas.begin(), std::move(a));
+    c().agenda.alertas.insert(c().agenda.alertas.begin(), std::move(a));
   }
   void abrir() {
     raiz().abrir_notificacoes();
@@ -415,7 +415,7 @@ TEST(PainelNotificacoes, VariasLinhasQuebradasRodaELimparTudo) {
   teste::clicar(p.w(), p.centro(p.instancia("limpar_tudo")));
   p.avancar(20);
   EXPECT_FALSE(p.raiz().notificacoes_abertas());
-  EXPECT_TRUE(p.c().alertas.empty());
+  EXPECT_TRUE(p.c().agenda.alertas.empty());
   p.abrir();
   EXPECT_NE(p.instancia("notificacoes_vazio"), nullptr);
 }

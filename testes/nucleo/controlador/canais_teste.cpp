@@ -124,8 +124,8 @@ TEST_F(Canais, Manutencao) {
   EXPECT_FALSE(c->config["nomes"].contains("#sistema"));
   EXPECT_EQ(c->config["caminhos"]["spotify.exe"], "C:\\Users\\usuario\\AppData\\Roaming\\Spotify\\Spotify.exe");
   EXPECT_FALSE(c->apps_ativos.contains("#sistema"));
-  ASSERT_EQ(c->tarefas.size(), 1u);
-  EXPECT_EQ(c->tarefas[0].tipo, controlador::TipoTarefa::manutencao);
+  ASSERT_EQ(c->agenda.tarefas.size(), 1u);
+  EXPECT_EQ(c->agenda.tarefas[0].tipo, controlador::TipoTarefa::manutencao);
 
   // Spotify closes and opens again: its new session is muted again.
   auto& sessoes = saida().sessoes;

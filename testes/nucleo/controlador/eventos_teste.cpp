@@ -46,7 +46,7 @@ TEST_F(Eventos, ResultadoDaVerificacao) {
     controlador::adicionar_alerta(*c, "atualizacao", "atualizacao", "velho", "velho");
     controlador::tratar_evento(*c, controlador::evento::VerificacaoConcluida{Valor::parse(k.manifesto), true});
     EXPECT_EQ(c->atualizador.atualizacao["estado"], k.estado) << k.manifesto;
-    EXPECT_EQ(!c->alertas.empty(), k.alerta) << k.manifesto;
+    EXPECT_EQ(!c->agenda.alertas.empty(), k.alerta) << k.manifesto;
     EXPECT_TRUE(c->fila_ui.empty()) << k.manifesto;  // manual checks show no balloon
   }
 }
@@ -58,18 +58,18 @@ TEST_F(Eventos, NovaVersaoAutomaticaMostraOBalaoUmaVez) {
   EXPECT_EQ(
       json::compacto(c->atualizador.atualizacao),
       R"({"estado":"disponivel","notas":"Mais rápido.","sha256":"abcdef","url":"https://x/s.exe","versao":"3.2.0"})");
-  ASSERT_EQ(c->alertas.size(), 1u);
-  EXPECT_EQ(c->alertas[0].titulo, "Nova versão 3.2.0 beta disponível");
-  EXPECT_EQ(c->alertas[0].texto, "Mais rápido.");
-  EXPECT_EQ(c->alertas[0].acao, "atualizar");
-  EXPECT_EQ(c->alertas[0].rotulo, "Ver atualização");
+  ASSERT_EQ(c->agenda.alertas.size(), 1u);
+  EXPECT_EQ(c->agenda.alertas[0].titulo, "Nova versão 3.2.0 beta disponível");
+  EXPECT_EQ(c->agenda.alertas[0].texto, "Mais rápido.");
+  EXPECT_EQ(c->agenda.alertas[0].acao, "atualizar");
+  EXPECT_EQ(c->agenda.alertas[0].rotulo, "Ver atualização");
   ASSERT_EQ(c->fila_ui.size(), 1u);
   EXPECT_EQ(c->fila_ui[0].tipo, TipoEventoUi::notificacao);
   EXPECT_EQ(c->fila_ui[0].titulo, "PRAVEX");
   EXPECT_EQ(c->fila_ui[0].texto, "Nova versão 3.2.0 beta disponível. Abra Configurações para atualizar.");
   controlador::tratar_evento(*c, controlador::evento::VerificacaoConcluida{m, false});
   EXPECT_EQ(c->fila_ui.size(), 1u);
-  EXPECT_EQ(c->alertas.size(), 1u);
+  EXPECT_EQ(c->agenda.alertas.size(), 1u);
   EXPECT_NE(maquina.ler(apoio::arquivo_log).find("[att] verificado: publicada 3.2.0, instalada 3.0.7"),
             std::string::npos);
 }
@@ -80,8 +80,8 @@ TEST_F(Eventos, DezTentativasAutomaticasUmMinutoAparte) {
     controlador::tique(*c);  // the retry is not due yet
   }
   EXPECT_EQ(c->atualizador.tentativas_atualizacao, 10u);
-  ASSERT_EQ(c->tarefas.size(), 10u);
-  for (const auto& t : c->tarefas) {
+  ASSERT_EQ(c->agenda.tarefas.size(), 10u);
+  for (const auto& t : c->agenda.tarefas) {
     EXPECT_EQ(t.tipo, TipoTarefa::verificar_atualizacao);
     EXPECT_EQ(t.dado, 0u);
     EXPECT_EQ(t.vence, controlador::somar_ms(maquina.maquina().relogio().monotonico(), 60'000));
@@ -98,7 +98,7 @@ TEST_F(Eventos, DezTentativasAutomaticasUmMinutoAparte) {
   EXPECT_EQ(c->atualizador.tentativas_atualizacao, 0u);
   controlador::tratar_evento(*c, controlador::evento::VerificacaoFalhou{"Servidor fora do ar.", true});
   EXPECT_EQ(json::compacto(c->atualizador.atualizacao), R"({"erro":"Servidor fora do ar.","estado":"erro"})");
-  EXPECT_TRUE(c->tarefas.empty());
+  EXPECT_TRUE(c->agenda.tarefas.empty());
 }
 
 TEST_F(Eventos, ProgressoEFalhaDoDownload) {

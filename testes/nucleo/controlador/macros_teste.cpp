@@ -86,11 +86,11 @@ class Runner : public testing::Test {
     std::vector<uint64_t> atrasos;
     auto& relogio = m.maquina().relogio();
     for (std::size_t n = 0; n < max_passos; ++n) {
-      auto it = std::find_if(c.tarefas.begin(), c.tarefas.end(),
+      auto it = std::find_if(c.agenda.tarefas.begin(), c.agenda.tarefas.end(),
                              [](const auto& t) { return t.tipo == controlador::TipoTarefa::passo_macro; });
-      if (it == c.tarefas.end()) break;
+      if (it == c.agenda.tarefas.end()) break;
       const auto vence = it->vence;
-      c.tarefas.erase(it);
+      c.agenda.tarefas.erase(it);
       const auto agora = relogio.monotonico();
       if (agora < vence) {
         const int64_t d = static_cast<int64_t>(vence.segundos - agora.segundos) * 1'000'000'000 +
@@ -118,8 +118,8 @@ TEST_F(Runner, RecusasComAlerta) {
   Valor grande = Valor::array({espera("x"), repetir("r", 1, 100), repetir("s", 1, 100)});
   c.macros_atalhos.macros.push_back(macro("grande", grande, 100));
   controlador::executar_macro(c, "nenhuma");  // unknown: nothing at all
-  EXPECT_TRUE(c.alertas.empty());
-  EXPECT_TRUE(c.tarefas.empty());
+  EXPECT_TRUE(c.agenda.alertas.empty());
+  EXPECT_TRUE(c.agenda.tarefas.empty());
 
   controlador::executar_macro(c, "a");
   ASSERT_EQ(estado(), "running");
@@ -132,8 +132,8 @@ TEST_F(Runner, RecusasComAlerta) {
   };
   for (const auto& caso : casos) {
     controlador::executar_macro(c, caso.id);
-    ASSERT_FALSE(c.alertas.empty());
-    const auto& al = c.alertas.front();
+    ASSERT_FALSE(c.agenda.alertas.empty());
+    const auto& al = c.agenda.alertas.front();
     EXPECT_EQ(al.id, "macro_" + caso.id);
     EXPECT_EQ(al.titulo, "Macro não executada");
     EXPECT_EQ(al.texto, "Macro " + caso.id + ": " + caso.motivo + ".");
@@ -148,7 +148,7 @@ TEST_F(Runner, RecusasComAlerta) {
                                             {"vazia", "essa macro não tem ações"},
                                             {"grande", "a macro ficou com mais de 5000 etapas"}}) {
     controlador::executar_macro(c, caso.id);
-    EXPECT_EQ(c.alertas.front().texto, "Macro " + caso.id + ": " + caso.motivo + ".");
+    EXPECT_EQ(c.agenda.alertas.front().texto, "Macro " + caso.id + ": " + caso.motivo + ".");
   }
   EXPECT_EQ(estado(), "completed");
 }
@@ -197,10 +197,10 @@ TEST_F(Runner, EsperasELimiteDeCincoMinutos) {
   EXPECT_EQ(c.macros_atalhos.estado_macro.estado["mensagem"], "passou do limite de 5 minutos");
   EXPECT_EQ(c.macros_atalhos.estado_macro.estado["acao"], nullptr);
   EXPECT_LT(c.macros_atalhos.estado_macro.indice, c.macros_atalhos.estado_macro.etapas.size());
-  ASSERT_FALSE(c.alertas.empty());
-  EXPECT_EQ(c.alertas.front().id, "macro_erro");
-  EXPECT_EQ(c.alertas.front().texto, "Macro w: passou do limite de 5 minutos.");
-  EXPECT_TRUE(c.tarefas.empty());
+  ASSERT_FALSE(c.agenda.alertas.empty());
+  EXPECT_EQ(c.agenda.alertas.front().id, "macro_erro");
+  EXPECT_EQ(c.agenda.alertas.front().texto, "Macro w: passou do limite de 5 minutos.");
+  EXPECT_TRUE(c.agenda.tarefas.empty());
 }
 
 TEST_F(Runner, AbrirProgramaEAtivarJanela) {
@@ -248,7 +248,7 @@ TEST_F(Runner, AbrirProgramaEAtivarJanela) {
   EXPECT_EQ(janelas.frente(), discord);
   EXPECT_FALSE(janelas.minimizada(discord));
   EXPECT_EQ(teclas(), (std::vector<EventoTecla>{{18, false, false}, {18, true, false}}));
-  EXPECT_EQ(c.alertas.front().texto, "Macro m3: etapa 1: OBS não está aberto.");
+  EXPECT_EQ(c.agenda.alertas.front().texto, "Macro m3: etapa 1: OBS não está aberto.");
 }
 
 TEST_F(Runner, TeclasDeMidia) {
@@ -281,14 +281,14 @@ TEST_F(Runner, EncerrarCancelaESoltaTeclas) {
   // The pending step finds the run over and ends the chain.
   rodar();
   EXPECT_EQ(estado(), "cancelled");
-  EXPECT_TRUE(c.tarefas.empty());
+  EXPECT_TRUE(c.agenda.tarefas.empty());
   // A run that ended before the shutdown is not reported again.
   const auto antes = log();
-  c.alertas.clear();
+  c.agenda.alertas.clear();
   c.macros_atalhos.estado_macro.estado["estado"] = "error";
   controlador::encerrar_macros_e_atalhos(c);
   EXPECT_EQ(log(), antes);
-  EXPECT_TRUE(c.alertas.empty());
+  EXPECT_TRUE(c.agenda.alertas.empty());
 }
 
 TEST(MacroDoBotao, PrimeiraHabilitadaDoBotao) {

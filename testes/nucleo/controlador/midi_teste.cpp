@@ -152,15 +152,15 @@ TEST_F(Midi, AlertaDesconectadoUmaVez) {
   controlador::manutencao(*c);
   controlador::manutencao(*c);
   EXPECT_EQ(chamadas->threads_midi, 1);  // started once per run
-  ASSERT_EQ(c->alertas.size(), 1u);
-  EXPECT_EQ(c->alertas[0].id, "desconectado");
-  EXPECT_EQ(c->alertas[0].titulo, "Controle PRAVEX desconectado");
-  EXPECT_EQ(c->alertas[0].texto, "Confira o cabo USB. Ele reconecta sozinho quando for ligado de novo.");
+  ASSERT_EQ(c->agenda.alertas.size(), 1u);
+  EXPECT_EQ(c->agenda.alertas[0].id, "desconectado");
+  EXPECT_EQ(c->agenda.alertas[0].titulo, "Controle PRAVEX desconectado");
+  EXPECT_EQ(c->agenda.alertas[0].texto, "Confira o cabo USB. Ele reconecta sozinho quando for ligado de novo.");
   EXPECT_FALSE(c->pots[1].posicao);
   EXPECT_FALSE(c->pots[1].engatado);
   conectar_midi();
   controlador::manutencao(*c);
-  EXPECT_TRUE(c->alertas.empty());
+  EXPECT_TRUE(c->agenda.alertas.empty());
   std::lock_guard g(c->enlace_midi.despertar_midi->trava);
   EXPECT_TRUE(c->enlace_midi.despertar_midi->acordar);
 }

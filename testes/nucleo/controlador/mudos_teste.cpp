@@ -104,7 +104,7 @@ TEST_F(Mudos, UmaEscritaCentoEVinteMsDepoisDaUltima) {
     avancar_ms(5);
     controlador::tique(*c);
   }
-  EXPECT_EQ(std::count_if(c->tarefas.begin(), c->tarefas.end(),
+  EXPECT_EQ(std::count_if(c->agenda.tarefas.begin(), c->agenda.tarefas.end(),
                           [](const auto& t) { return t.tipo == TipoTarefa::aplicar_eq; }),
             1);
   EXPECT_FALSE(maquina.maquina().arquivos().existe(arquivo_eq()));
@@ -119,8 +119,9 @@ TEST_F(Mudos, UmaEscritaCentoEVinteMsDepoisDaUltima) {
 
   // The same value again schedules nothing.
   controlador::definir_ganho_eq(*c, "medios", 9.5);
-  EXPECT_TRUE(c->tarefas.empty() || std::none_of(c->tarefas.begin(), c->tarefas.end(),
-                                                 [](const auto& t) { return t.tipo == TipoTarefa::aplicar_eq; }));
+  EXPECT_TRUE(c->agenda.tarefas.empty() ||
+              std::none_of(c->agenda.tarefas.begin(), c->agenda.tarefas.end(),
+                           [](const auto& t) { return t.tipo == TipoTarefa::aplicar_eq; }));
 }
 
 TEST_F(Mudos, SliderQueNaoParaGravaACada500ms) {
@@ -154,10 +155,10 @@ TEST_F(Mudos, SliderQueNaoParaGravaACada500ms) {
 TEST_F(Mudos, Perfis) {
   controlador::aplicar_perfil_eq(*c, "musica");
   EXPECT_EQ(controlador::perfil_eq_atual(config::ganhos_eq(c->config)), "Plano");
-  EXPECT_TRUE(c->tarefas.empty());
+  EXPECT_TRUE(c->agenda.tarefas.empty());
   controlador::aplicar_perfil_eq(*c, "Música");
   EXPECT_EQ(controlador::perfil_eq_atual(config::ganhos_eq(c->config)), "Música");
-  EXPECT_EQ(c->tarefas.size(), 1u);
+  EXPECT_EQ(c->agenda.tarefas.size(), 1u);
   auto g = config::ganhos_eq(c->config);
   g["graves"] += 0.005;
   EXPECT_EQ(controlador::perfil_eq_atual(g), "Música");

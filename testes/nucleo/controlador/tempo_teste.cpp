@@ -40,12 +40,12 @@ TEST(Tarefas, AgendarSoAcrescenta) {
   controlador::agendar(c, 1999, TipoTarefa::manutencao);
   controlador::agendar(c, 0, TipoTarefa::mudo_master, 2);
   controlador::agendar(c, 0, TipoTarefa::mudo_master, 2);  // not merged
-  ASSERT_EQ(c.tarefas.size(), 3u);
-  EXPECT_EQ(c.tarefas[0], (controlador::Tarefa{{7, 998'999'999}, TipoTarefa::manutencao, 0}));
-  EXPECT_EQ(c.tarefas[1], (controlador::Tarefa{{5, 999'999'999}, TipoTarefa::mudo_master, 2}));
-  EXPECT_EQ(c.tarefas[2], c.tarefas[1]);
+  ASSERT_EQ(c.agenda.tarefas.size(), 3u);
+  EXPECT_EQ(c.agenda.tarefas[0], (controlador::Tarefa{{7, 998'999'999}, TipoTarefa::manutencao, 0}));
+  EXPECT_EQ(c.agenda.tarefas[1], (controlador::Tarefa{{5, 999'999'999}, TipoTarefa::mudo_master, 2}));
+  EXPECT_EQ(c.agenda.tarefas[2], c.agenda.tarefas[1]);
   // A delay of 0 is due at the very next tick's "now".
-  EXPECT_LE(c.tarefas[1].vence, m.maquina().relogio().monotonico());
+  EXPECT_LE(c.agenda.tarefas[1].vence, m.maquina().relogio().monotonico());
 }
 
 TEST(Relogios, ParedeDesde1970) {

@@ -19,15 +19,15 @@ TEST_F(Tique, TarefasDoTiqueEsperamOProximo) {
   controlador::agendar(*c, 500, TipoTarefa::verificar_atualizacao, 1);
   controlador::tique(*c);
   EXPECT_EQ(chamadas->verificacoes, std::vector<bool>{false});
-  ASSERT_EQ(c->tarefas.size(), 2u);  // the 500 ms check first, then the new periodic one
-  EXPECT_EQ(c->tarefas[0].tipo, TipoTarefa::verificar_atualizacao);
-  EXPECT_EQ(c->tarefas[1].tipo, TipoTarefa::verificacao_periodica);
-  EXPECT_EQ(c->tarefas[1].vence, controlador::somar_ms(maquina.maquina().relogio().monotonico(), 10'800'000));
+  ASSERT_EQ(c->agenda.tarefas.size(), 2u);  // the 500 ms check first, then the new periodic one
+  EXPECT_EQ(c->agenda.tarefas[0].tipo, TipoTarefa::verificar_atualizacao);
+  EXPECT_EQ(c->agenda.tarefas[1].tipo, TipoTarefa::verificacao_periodica);
+  EXPECT_EQ(c->agenda.tarefas[1].vence, controlador::somar_ms(maquina.maquina().relogio().monotonico(), 10'800'000));
 
   avancar_ms(500);
   controlador::tique(*c);
   EXPECT_EQ(chamadas->verificacoes, (std::vector<bool>{false, true}));
-  EXPECT_EQ(c->tarefas.size(), 1u);
+  EXPECT_EQ(c->agenda.tarefas.size(), 1u);
 }
 
 TEST_F(Tique, PonteEEqualizadorPorTarefa) {
@@ -52,8 +52,8 @@ TEST_F(Tique, VerificacaoPeriodicaDesligadaSoSeReagenda) {
   controlador::agendar(*c, 0, TipoTarefa::verificacao_periodica);
   controlador::tique(*c);
   EXPECT_TRUE(chamadas->verificacoes.empty());
-  ASSERT_EQ(c->tarefas.size(), 1u);
-  EXPECT_EQ(c->tarefas[0].tipo, TipoTarefa::verificacao_periodica);
+  ASSERT_EQ(c->agenda.tarefas.size(), 1u);
+  EXPECT_EQ(c->agenda.tarefas[0].tipo, TipoTarefa::verificacao_periodica);
 }
 
 TEST_F(Tique, PotMoveOVolumeDoAplicativo) {
@@ -107,7 +107,7 @@ TEST_F(Tique, EncerradoNaoFazNada) {
   controlador::tique(*c);
   EXPECT_TRUE(chamadas->verificacoes.empty());
   EXPECT_TRUE(c->fila_ui.empty());
-  EXPECT_EQ(c->tarefas.size(), 1u);
+  EXPECT_EQ(c->agenda.tarefas.size(), 1u);
   EXPECT_FALSE(c->pots[0].posicao);
 }
 
