@@ -222,7 +222,7 @@ void alternar_ouvir_microfone(Controlador& c) {
   const auto r = audio::alternar_ouvir_microfone(c.sistema, e);
   c.ouvir_mic = e.estado;
   c.ouvir_mic_nosso = e.nosso;
-  if (r.recusado) c.fila_ui.push_back({TipoEventoUi::ouvir_mic_recusado});
+  if (r.recusado) c.fila_ui.push_back(EventoUi{.tipo = TipoEventoUi::ouvir_mic_recusado});
   c.alterado = true;
 }
 
