@@ -23,7 +23,6 @@
 #include "app/main/acordar.h"
 #include "app/main/bandeja.h"
 #include "app/main/caixa.h"
-#include "app/main/encaminhar.h"
 #include "app/main/guarda_tempo.h"
 #include "app/main/medidores.h"
 #include "app/main/montagem.h"
@@ -65,6 +64,7 @@
 #include "nucleo/graficos/desenhos.h"
 #include "nucleo/graficos/tema.h"
 #include "nucleo/json/valores.h"
+#include "nucleo/midi/encaminhador.h"
 #include "nucleo/modo_view/sessao.h"
 #include "nucleo/mostrador/icones.h"
 #include "nucleo/sistema/barra.h"
@@ -412,9 +412,7 @@ void montar_controlador(Programa& p) {
 
   p.montagem.emplace(controlador::montar(p.sistema, std::move(cfg), &acordar_interface,
                                          motores_com_midia(p.sistema, &acordar_interface)));
-  std::thread(encaminhar_eventos_midi, std::move(p.montagem->encaminhador_midi.de_dispositivo),
-              std::move(p.montagem->encaminhador_midi.para_fila), acordar_compartilhado())
-      .detach();
+  std::thread(midi::encaminhar_eventos, std::move(p.montagem->encaminhador_midi), &acordar_interface).detach();
   Controlador& montado = p.montagem->controlador;
   montado.primeira_execucao = primeira;
   carregar_macros(montado);

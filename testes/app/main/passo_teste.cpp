@@ -5,13 +5,13 @@
 #include <thread>
 
 #include "app/main/acordar.h"
-#include "app/main/encaminhar.h"
 #include "app/main/guarda_tempo.h"
 #include "app/main/passo.h"
 #include "nucleo/comum/caminho.h"
 #include "nucleo/config/pasta.h"
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/json/escrita.h"
+#include "nucleo/midi/encaminhador.h"
 #include "testes/apoio/maquina_temporaria.h"
 
 namespace {
@@ -295,8 +295,8 @@ TEST(EncaminhadorMidi, CemMensagensEmOrdemEFim) {
   auto [tx_in, rx_in] = comum::canal<controlador::EventoMidi>();
   auto [tx_fila, rx_fila] = comum::canal<controlador::EventoMidi>();
   std::atomic<int> acordadas{0};
-  auto acordar = std::make_shared<const std::function<void()>>([&] { ++acordadas; });
-  std::thread t(app::main::encaminhar_eventos_midi, std::move(rx_in), std::move(tx_fila), acordar);
+  const std::function<void()> acordar = [&] { ++acordadas; };
+  std::thread t(midi::encaminhar_eventos, midi::EncaminhadorMidi{std::move(rx_in), std::move(tx_fila)}, acordar);
   for (uint32_t i = 0; i < 100; ++i) tx_in.enviar(controlador::EventoMidi::de_mensagem(0xB0 | (i << 8)));
   { auto fim = std::move(tx_in); }  // every sender gone: it ends after forwarding what was left
   t.join();
@@ -312,7 +312,7 @@ TEST(EncaminhadorMidi, CemMensagensEmOrdemEFim) {
   auto [tx2, rx2] = comum::canal<controlador::EventoMidi>();
   auto [tx_f2, rx_f2] = comum::canal<controlador::EventoMidi>();
   { auto sem_controlador = std::move(rx_f2); }
-  std::thread t2(app::main::encaminhar_eventos_midi, std::move(rx2), std::move(tx_f2), acordar);
+  std::thread t2(midi::encaminhar_eventos, midi::EncaminhadorMidi{std::move(rx2), std::move(tx_f2)}, acordar);
   tx2.enviar(controlador::EventoMidi::conectado_agora());
   t2.join();
   EXPECT_EQ(acordadas, 100);
