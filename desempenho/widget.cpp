@@ -1,6 +1,8 @@
 // One widget frame at the default size: the visual drawn anew (ring, glow,
 // colour map from the cache, cover) and composed into the window picture,
-// as the frame loop does on every animated frame.
+// as the frame loop does on every animated frame. The ring alone as the View
+// draws it at 1080p (60 bars on a 1000 px side, two waves), stroked by cairo
+// beside the analytic strokes that replaced it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 
 #include "nucleo/widget/motor.h"
 #include "nucleo/widget/perf.h"
+#include "nucleo/widget/visualizador.h"
 
 namespace {
 
@@ -57,5 +60,21 @@ void BM_SuavizarBarras(benchmark::State& estado) {
   }
 }
 BENCHMARK(BM_SuavizarBarras);
+
+template <auto desenhar>
+void anel(benchmark::State& estado) {
+  std::vector<double> barras;
+  for (int i = 0; i < 60; ++i) barras.push_back(0.5 + 0.45 * std::sin(i * 0.37));
+  const std::vector<std::pair<double, double>> ondas{{0.2, 0.9}, {0.6, 0.7}};
+  double rotacao = 0;
+  for (auto _ : estado) {
+    rotacao += 0.008;
+    benchmark::DoNotOptimize(desenhar(barras, ondas, "barras", 1000, 300, 500, rotacao, 1.0, 1.0, 1.0));
+  }
+}
+void BM_AnelCairo(benchmark::State& estado) { anel<&widget::gdip::desenhar_visualizador_cairo>(estado); }
+BENCHMARK(BM_AnelCairo)->Unit(benchmark::kMicrosecond);
+void BM_Anel(benchmark::State& estado) { anel<&widget::gdip::desenhar_visualizador>(estado); }
+BENCHMARK(BM_Anel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

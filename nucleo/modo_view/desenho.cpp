@@ -239,10 +239,13 @@ ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura
   x = limitar(x);
   y = limitar(y);
   if (x >= 0 && y >= 0 && x + w <= pw && y + h <= ph) {
-    saida.bytes.resize(largura * altura * 4);
-    for (size_t k = 0; k < altura; ++k)
-      std::copy_n(imagem.bytes.data() + ((static_cast<size_t>(y) + k) * imagem.largura + static_cast<size_t>(x)) * 4,
-                  largura * 4, saida.bytes.data() + k * largura * 4);
+    // Appended row by row: a vector sized first would be zeroed for nothing.
+    saida.bytes.reserve(largura * altura * 4);
+    for (size_t k = 0; k < altura; ++k) {
+      const uint8_t* linha =
+          imagem.bytes.data() + ((static_cast<size_t>(y) + k) * imagem.largura + static_cast<size_t>(x)) * 4;
+      saida.bytes.insert(saida.bytes.end(), linha, linha + largura * 4);
+    }
     return saida;
   }
   saida.bytes.assign(largura * altura * 4, 0);

@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -218,14 +220,31 @@ ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura) {
   const size_t linha = imagem.largura * imagem.canais;
   saida.bytes.resize(linha * nova_altura);
   const TabelaPesos t = pesos_reamostragem(imagem.altura, nova_altura);
+  // Each source row's stretch of non-zero bytes: zeros sum to the rounding
+  // term alone, which writes 0, so an output row is only worked out where
+  // one of its source rows holds something (masks are mostly empty).
+  std::vector<std::pair<size_t, size_t>> trecho(imagem.altura);
+  for (size_t y = 0; y < imagem.altura; ++y) {
+    const uint8_t* p = imagem.bytes.data() + y * linha;
+    size_t a = 0, b = linha;
+    while (a < b && p[a] == 0) ++a;
+    while (b > a && p[b - 1] == 0) --b;
+    trecho[y] = {a, b};
+  }
   // Whole rows are accumulated so that memory is read in order.
   std::vector<int32_t> acc(linha);
   for (size_t i = 0; i < nova_altura; ++i) {
-    std::fill(acc.begin(), acc.end(), meio_peso);
+    size_t a = linha, b = 0;
+    for (size_t l = 0; l < t.quantidade[i]; ++l) {
+      const auto [ta, tb] = trecho[t.inicio[i] + l];
+      if (ta < tb) a = std::min(a, ta), b = std::max(b, tb);
+    }
+    if (a >= b) continue;
+    std::fill(acc.begin() + static_cast<std::ptrdiff_t>(a), acc.begin() + static_cast<std::ptrdiff_t>(b), meio_peso);
     const int32_t* k = t.pesos.data() + i * t.passo;
     for (size_t l = 0; l < t.quantidade[i]; ++l)
-      somar_linha(acc.data(), imagem.bytes.data() + (t.inicio[i] + l) * linha, k[l], linha);
-    escrever_linha(saida.bytes.data() + i * linha, acc.data(), linha);
+      somar_linha(acc.data() + a, imagem.bytes.data() + (t.inicio[i] + l) * linha + a, k[l], b - a);
+    escrever_linha(saida.bytes.data() + i * linha + a, acc.data() + a, b - a);
   }
   return saida;
 }

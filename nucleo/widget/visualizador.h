@@ -14,4 +14,10 @@ ImagemPil desenhar_visualizador(std::span<const double> barras, std::span<const 
                                 std::string_view estilo, size_t lado, double raio, double centro, double rotacao,
                                 double nivel, double espessura, double altura);
 
+// The same drawing stroked by cairo, as paths: the outline styles go this
+// way; for the others it is the reference the faster strokes are held to.
+ImagemPil desenhar_visualizador_cairo(std::span<const double> barras, std::span<const std::pair<double, double>> ondas,
+                                      std::string_view estilo, size_t lado, double raio, double centro, double rotacao,
+                                      double nivel, double espessura, double altura);
+
 }  // namespace widget::gdip

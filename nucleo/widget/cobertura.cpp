@@ -1,0 +1,248 @@
+#include "nucleo/widget/cobertura.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace widget::gdip {
+
+namespace {
+
+// The pixel square reaches at most this far from its centre.
+constexpr double meia_diagonal = 0.70711;
+
+// floor and ceil of values well inside the 64-bit range, without the
+// library calls the baseline instruction set needs for std::floor.
+double piso(double v) {
+  const auto i = static_cast<double>(static_cast<int64_t>(v));
+  return i > v ? i - 1 : i;
+}
+double teto(double v) {
+  const auto i = static_cast<double>(static_cast<int64_t>(v));
+  return i < v ? i + 1 : i;
+}
+
+// a * b / 255, rounded as 8-bit compositing does.
+uint8_t mul8(uint32_t a, uint32_t b) {
+  const uint32_t t = a * b + 128;
+  return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+}
+
+void pintar(uint8_t& d, double cobertura, uint8_t alfa) {
+  if (!(cobertura > 0)) return;
+  const auto c = static_cast<uint32_t>(std::min(cobertura, 1.0) * 255 + 0.5);
+  const uint8_t s = mul8(alfa, c);
+  d = static_cast<uint8_t>(s + mul8(d, 255u - s));
+}
+
+// area_meio_plano for one normal, without branches: the square's area below
+// a line is a sum of four clipped squares (the box spline of the two
+// directions), so a row of pixels works out as one vector loop.
+struct PerfilBorda {
+  double e, a, b, k2;
+  explicit PerfilBorda(double nx, double ny) {
+    a = std::fabs(nx);
+    b = std::fabs(ny);
+    if (a < b) std::swap(a, b);
+    // An axis-aligned edge is the limit of a slightly tilted one.
+    b = std::max(b, 1e-3);
+    e = (a + b) / 2;
+    k2 = 1 / (2 * a * b);
+  }
+  double area(double fora) const {
+    const double u = e - fora;
+    // max(v, 0) as (v + |v|) / 2, which is exact, and the clamp to 0..1 the
+    // same way: no branch, so that a row of pixels is one vector loop.
+    auto q = [](double v) {
+      const double p = (v + std::fabs(v)) * 0.5;
+      return p * p;
+    };
+    const double c = (q(u) - q(u - a) - q(u - b) + q(u - a - b)) * k2;
+    const double c0 = (c + std::fabs(c)) * 0.5;
+    return (c0 + 1 - std::fabs(c0 - 1)) * 0.5;
+  }
+};
+
+// pintar without the early return: coverage 0 leaves the byte as it was.
+inline void pintar_sempre(uint8_t& d, double cobertura, uint8_t alfa) {
+  // Through a signed 32-bit integer, which vector code converts to.
+  const auto c = static_cast<uint32_t>(static_cast<int32_t>(cobertura * 255 + 0.5));
+  const uint8_t s = mul8(alfa, c);
+  d = static_cast<uint8_t>(s + mul8(d, 255u - s));
+}
+
+}  // namespace
+
+double area_meio_plano(double fora, double nx, double ny) {
+  double a = std::fabs(nx), b = std::fabs(ny);
+  if (a < b) std::swap(a, b);
+  const double t = -fora, e = (a + b) / 2;
+  if (t >= e) return 1;
+  if (t <= -e) return 0;
+  if (b < 1e-6) return std::clamp(0.5 + t, 0.0, 1.0);
+  if (t < b - e) return (t + e) * (t + e) / (2 * a * b);
+  if (t <= e - b) return 0.5 + t / a;
+  return 1 - (e - t) * (e - t) / (2 * a * b);
+}
+
+double area_curva(double fora, double nx, double ny, double curvatura) {
+  const double base = area_meio_plano(fora, nx, ny);
+  if (base <= 0 || base >= 1 || curvatura == 0) return base;
+  // The boundary bends away from its tangent by the segment a chord cuts,
+  // about chord^3 / 24 x curvature (inwards for a disc, outwards for a hole).
+  double a = std::fabs(nx), b = std::fabs(ny);
+  if (a < b) std::swap(a, b);
+  const double t = -fora, e = (a + b) / 2;
+  double corda = 1 / a;
+  if (b > 1e-6) {
+    if (t < b - e)
+      corda = (t + e) / (a * b);
+    else if (t > e - b)
+      corda = (e - t) / (a * b);
+  }
+  return std::clamp(base - corda * corda * corda * curvatura / 24, 0.0, 1.0);
+}
+
+void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, double largura, uint8_t alfa) {
+  const double h = largura / 2;
+  if (!(h > 0) || alfa == 0 || m.lado == 0) return;
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(h)) return;
+  const double dx = x1 - x0, dy = y1 - y0, L = std::sqrt(dx * dx + dy * dy);
+  // A degenerate line is its two caps: a dot.
+  const double ux = L > 1e-9 ? dx / L : 1, uy = L > 1e-9 ? dy / L : 0;
+  const double alcance = h + meia_diagonal;
+  const double lado = static_cast<double>(m.lado);
+  const double ya = std::max(std::floor(std::min(y0, y1) - alcance), 0.0);
+  const double yb = std::min(std::ceil(std::max(y0, y1) + alcance), lado);
+  const double xa = std::max(std::floor(std::min(x0, x1) - alcance), 0.0);
+  const double xb = std::min(std::ceil(std::max(x0, x1) + alcance), lado);
+  // On the sides the boundary's normal is the pen's: full coverage starts
+  // where the square's projection on it lies inside.
+  const PerfilBorda perfil(ux, uy);
+  const double cheio_lado = h - perfil.e;
+  const double cheio_ponta = h - meia_diagonal;
+  const uint8_t cheio = mul8(alfa, 255);
+  // Along the pen and across it, for the centre of pixel x of a row whose
+  // centre is py below y0: both move linearly with x, so each bound on them
+  // is a stretch of x.
+  struct Reta {
+    double passo, inverso;
+    explicit Reta(double p) : passo(p), inverso(std::fabs(p) < 1e-12 ? 0 : 1 / p) {}
+    // Narrows [xi, xf) to the x with de <= inicio + passo * x <= ate.
+    void limitar(double inicio, double de, double ate, double& xi, double& xf) const {
+      if (inverso == 0) {
+        if (inicio < de || inicio > ate) xf = xi;
+        return;
+      }
+      double a = (de - inicio) * inverso, b = (ate - inicio) * inverso;
+      if (a > b) std::swap(a, b);
+      // Far outside the canvas either way: clamped before converting.
+      xi = std::max(xi, teto(std::clamp(a, -1e9, 1e9)));
+      xf = std::min(xf, piso(std::clamp(b, -1e9, 1e9)) + 1);
+    }
+  };
+  const Reta atraves_x(-uy), longo_x(ux);
+  for (double y = ya; y < yb; ++y) {
+    const double py = y + 0.5 - y0;
+    const double longo0 = (0.5 - x0) * ux + py * uy, atraves0 = py * ux - (0.5 - x0) * uy;
+    // The row's stretch within reach of the pen's line.
+    double xi = xa, xf = xb;
+    atraves_x.limitar(atraves0, -alcance, alcance, xi, xf);
+    if (xi >= xf) continue;
+    // Its fully covered middle, on the sides away from the caps.
+    double ci = xf, cf = xf;
+    if (cheio_lado > 0 && L > 2 * meia_diagonal) {
+      ci = xi;
+      atraves_x.limitar(atraves0, -cheio_lado, cheio_lado, ci, cf);
+      longo_x.limitar(longo0, meia_diagonal, L - meia_diagonal, ci, cf);
+      if (ci >= cf) ci = cf = xf;
+    }
+    uint8_t* linha = m.bytes.data() + static_cast<size_t>(y) * m.lado;
+    auto borda = [&](int64_t i) {
+      const auto x = static_cast<double>(i);
+      const double ao_longo = longo0 + x * ux, atraves = atraves0 - x * uy;
+      double cobertura;
+      if (ao_longo >= 0 && ao_longo <= L) {
+        const double d = std::fabs(atraves);
+        cobertura = d <= cheio_lado ? 1 : perfil.area(d - h);
+        if (ao_longo < meia_diagonal || ao_longo > L - meia_diagonal) {
+          // Near an end the cap's circle may cover more of the square.
+          const double ex = ao_longo < L / 2 ? 0 : L;
+          const double qx = ao_longo - ex, r = std::sqrt(qx * qx + atraves * atraves);
+          if (r > 1e-9 && cobertura < 1) {
+            const double nx = (qx * ux - atraves * uy) / r, ny = (qx * uy + atraves * ux) / r;
+            cobertura = std::max(cobertura, area_curva(r - h, nx, ny, 1 / h));
+          }
+        }
+      } else {
+        const double qx = ao_longo < 0 ? ao_longo : ao_longo - L, r = std::sqrt(qx * qx + atraves * atraves);
+        if (r >= alcance) return;
+        if (r <= cheio_ponta) {
+          cobertura = 1;
+        } else {
+          const double nx = (qx * ux - atraves * uy) / r, ny = (qx * uy + atraves * ux) / r;
+          cobertura = area_curva(r - h, nx, ny, 1 / h);
+        }
+      }
+      pintar(linha[i], cobertura, alfa);
+    };
+    const auto i0 = static_cast<int64_t>(xi), i1 = static_cast<int64_t>(ci), i2 = static_cast<int64_t>(cf),
+               i3 = static_cast<int64_t>(xf);
+    // Away from the caps an edge pixel only needs its distance across.
+    const double longo_a = longo0 + static_cast<double>(i0) * ux, longo_b = longo0 + static_cast<double>(i3 - 1) * ux;
+    const bool so_lados =
+        std::min(longo_a, longo_b) >= meia_diagonal && std::max(longo_a, longo_b) <= L - meia_diagonal;
+    // 32-bit indices (the side is at most 16384): vector code converts those.
+    auto lados = [&](int64_t de, int64_t ate) {
+      for (auto i = static_cast<int32_t>(de); i < static_cast<int32_t>(ate); ++i)
+        pintar_sempre(linha[i], perfil.area(std::fabs(atraves0 - static_cast<double>(i) * uy) - h), alfa);
+    };
+    if (so_lados) {
+      lados(i0, i1);
+    } else {
+      for (int64_t x = i0; x < i1; ++x) borda(x);
+    }
+    for (auto* d = linha + i1; d < linha + i2; ++d) *d = static_cast<uint8_t>(cheio + mul8(*d, 255u - cheio));
+    if (so_lados) {
+      lados(i2, i3);
+    } else {
+      for (int64_t x = i2; x < i3; ++x) borda(x);
+    }
+  }
+}
+
+void tracar_circulo(MascaraA8 m, double cx, double cy, double raio, double largura, uint8_t alfa) {
+  const double h = largura / 2;
+  if (!(h > 0) || !(raio >= 0) || alfa == 0 || m.lado == 0) return;
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(raio + h)) return;
+  const double fora = raio + h + meia_diagonal, dentro = raio - h - meia_diagonal;
+  const double lado = static_cast<double>(m.lado);
+  const double ya = std::max(std::floor(cy - fora), 0.0), yb = std::min(std::ceil(cy + fora), lado);
+  auto pixel = [&](uint8_t* linha, double x, double qy) {
+    const double qx = x + 0.5 - cx, r = std::sqrt(qx * qx + qy * qy);
+    if (r >= fora || r <= dentro) return;
+    const double nx = r > 1e-9 ? qx / r : 1, ny = r > 1e-9 ? qy / r : 0;
+    // Inside the outer edge and outside the inner one.
+    const double c = area_curva(r - raio - h, nx, ny, 1 / (raio + h)) +
+                     area_curva(raio - h - r, -nx, -ny, raio - h > 0 ? -1 / (raio - h) : 0) - 1;
+    pintar(linha[static_cast<size_t>(x)], c, alfa);
+  };
+  for (double y = ya; y < yb; ++y) {
+    const double qy = y + 0.5 - cy;
+    const double ext = std::sqrt(std::max(fora * fora - qy * qy, 0.0));
+    auto no_quadro = [&](double v) { return std::clamp(v, -1.0, lado + 1); };
+    const double xi = std::max(piso(no_quadro(cx - ext - 0.5)), 0.0),
+                 xf = std::min(teto(no_quadro(cx + ext + 0.5)), lado);
+    uint8_t* linha = m.bytes.data() + static_cast<size_t>(y) * m.lado;
+    // The hole: only the two stretches across the pen are visited.
+    double hi = xf, hf = xf;
+    if (dentro > 0 && std::fabs(qy) < dentro) {
+      const double buraco = std::sqrt(dentro * dentro - qy * qy);
+      hi = std::max(teto(no_quadro(cx - buraco + 0.5)), xi);
+      hf = std::max(piso(no_quadro(cx + buraco - 0.5)), hi);
+    }
+    for (double x = xi; x < std::min(hi, xf); ++x) pixel(linha, x, qy);
+    for (double x = std::max(hf, xi); x < xf; ++x) pixel(linha, x, qy);
+  }
+}
+
+}  // namespace widget::gdip
