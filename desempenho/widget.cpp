@@ -1,8 +1,7 @@
 // One widget frame at the default size: the visual drawn anew (ring, glow,
 // colour map from the cache, cover) and composed into the window picture,
-// as the frame loop does on every animated frame. The ring alone as the View
-// draws it at 1080p (60 bars on a 1000 px side, two waves), stroked by cairo
-// beside the analytic strokes that replaced it.
+// as the frame loop does on every animated frame. The ring alone, stroked by
+// cairo beside the analytic strokes that replaced it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,20 +60,26 @@ void BM_SuavizarBarras(benchmark::State& estado) {
 }
 BENCHMARK(BM_SuavizarBarras);
 
+// Argument 0: the View's ring in an 800 x 600 window (120 bars of a 2.3 px
+// pen on a 444 px side); 1: at 1080p with 60 bars (14.5 px) and two waves.
 template <auto desenhar>
 void anel(benchmark::State& estado) {
+  const bool grande = estado.range(0) == 1;
   std::vector<double> barras;
-  for (int i = 0; i < 60; ++i) barras.push_back(0.5 + 0.45 * std::sin(i * 0.37));
-  const std::vector<std::pair<double, double>> ondas{{0.2, 0.9}, {0.6, 0.7}};
+  for (int i = 0; i < (grande ? 60 : 120); ++i) barras.push_back(0.3 + 0.6 * ((i * 7) % 10) / 10.0);
+  std::vector<std::pair<double, double>> ondas;
+  if (grande) ondas = {{0.2, 0.9}, {0.6, 0.7}};
+  const size_t lado = grande ? 1000 : 444;
+  const double raio = grande ? 300 : 94.7;
   double rotacao = 0;
   for (auto _ : estado) {
     rotacao += 0.008;
-    benchmark::DoNotOptimize(desenhar(barras, ondas, "barras", 1000, 300, 500, rotacao, 1.0, 1.0, 1.0));
+    benchmark::DoNotOptimize(desenhar(barras, ondas, "barras", lado, raio, lado / 2.0, rotacao, 1.0, 1.0, 1.0));
   }
 }
 void BM_AnelCairo(benchmark::State& estado) { anel<&widget::gdip::desenhar_visualizador_cairo>(estado); }
-BENCHMARK(BM_AnelCairo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnelCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_Anel(benchmark::State& estado) { anel<&widget::gdip::desenhar_visualizador>(estado); }
-BENCHMARK(BM_Anel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Anel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

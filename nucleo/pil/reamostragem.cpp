@@ -1,6 +1,7 @@
 // Triangle-filter resampling in 22-bit fixed point, one separable pass per
 // direction.
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -191,13 +192,35 @@ TabelaPesos pesos_reamostragem(size_t entrada, size_t saida) {
   return t;
 }
 
+namespace {
+
+// The View and the widget resample the same sizes every frame: the last few
+// tables are kept per thread instead of being worked out again.
+const TabelaPesos& tabela(size_t entrada, size_t saida) {
+  struct Guardada {
+    size_t entrada = 0, saida = 0;
+    bool feita = false;
+    TabelaPesos t;
+  };
+  thread_local std::array<Guardada, 8> guardadas;
+  thread_local size_t proxima = 0;
+  for (auto& g : guardadas)
+    if (g.feita && g.entrada == entrada && g.saida == saida) return g.t;
+  Guardada& g = guardadas[proxima];
+  proxima = (proxima + 1) % guardadas.size();
+  g = {entrada, saida, true, pesos_reamostragem(entrada, saida)};
+  return g.t;
+}
+
+}  // namespace
+
 ImagemPil reamostrar_horizontal(const ImagemPil& imagem, size_t nova_largura) {
   ImagemPil saida;
   saida.largura = nova_largura;
   saida.altura = imagem.altura;
   saida.canais = imagem.canais;
   saida.bytes.resize(nova_largura * imagem.altura * imagem.canais);
-  const TabelaPesos t = pesos_reamostragem(imagem.largura, nova_largura);
+  const TabelaPesos& t = tabela(imagem.largura, nova_largura);
   switch (imagem.canais) {
     case 1:
       passada_horizontal_1(imagem, t, saida);
@@ -219,7 +242,7 @@ ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura) {
   saida.canais = imagem.canais;
   const size_t linha = imagem.largura * imagem.canais;
   saida.bytes.resize(linha * nova_altura);
-  const TabelaPesos t = pesos_reamostragem(imagem.altura, nova_altura);
+  const TabelaPesos& t = tabela(imagem.altura, nova_altura);
   // Each source row's stretch of non-zero bytes: zeros sum to the rounding
   // term alone, which writes 0, so an output row is only worked out where
   // one of its source rows holds something (masks are mostly empty).
