@@ -52,9 +52,9 @@ template <size_t C>
 // after it so that the extra taps never read past it.
 template <size_t P>
 [[gnu::always_inline]] inline void linha_horizontal_fixa(const uint8_t* __restrict linha, uint8_t* __restrict d,
-                                                         const TabelaPesos& t, size_t wo) {
+                                                         const TabelaPesos& t, size_t i0, size_t i1) {
   const int32_t* __restrict pesos = t.pesos.data();
-  for (size_t i = 0; i < wo; ++i) {
+  for (size_t i = i0; i < i1; ++i) {
     const int32_t* __restrict k = pesos + i * P;
     const uint8_t* __restrict p = linha + t.inicio[i];
     int32_t acc = meio_peso;
@@ -66,9 +66,19 @@ template <size_t P>
 template <size_t P>
 void passada_horizontal_1_fixa(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
   std::vector<uint8_t> linha(imagem.largura + P, 0);
+  const size_t wo = saida.largura;
   for (size_t y = 0; y < imagem.altura; ++y) {
-    std::copy_n(imagem.bytes.data() + y * imagem.largura, imagem.largura, linha.data());
-    linha_horizontal_fixa<P>(linha.data(), saida.bytes.data() + y * saida.largura, t, saida.largura);
+    const uint8_t* origem = imagem.bytes.data() + y * imagem.largura;
+    // As in the vertical pass: outputs whose taps all read zeros stay 0.
+    size_t a = 0, b = imagem.largura;
+    while (a < b && origem[a] == 0) ++a;
+    while (b > a && origem[b - 1] == 0) --b;
+    if (a >= b) continue;
+    size_t i0 = 0, i1 = wo;
+    while (i0 < i1 && t.inicio[i0] + t.quantidade[i0] <= a) ++i0;
+    while (i1 > i0 && t.inicio[i1 - 1] >= b) --i1;
+    std::copy_n(origem, imagem.largura, linha.data());
+    linha_horizontal_fixa<P>(linha.data(), saida.bytes.data() + y * wo, t, i0, i1);
   }
 }
 
