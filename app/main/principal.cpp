@@ -1,6 +1,5 @@
 #include "app/main/principal.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -69,6 +68,7 @@
 #include "nucleo/mostrador/icones.h"
 #include "nucleo/sistema/barra.h"
 #include "nucleo/sistema/instancia.h"
+#include "nucleo/sistema/memoria.h"
 #include "nucleo/vu/captura.h"
 #include "nucleo/widget/host.h"
 #include "plataforma/linux/nativo.h"
@@ -512,10 +512,10 @@ void ligar_medidores(Programa& p) {
   ui->medidores_em_uso_ = [&m](const vinculo::EstadoTela& t, const Controlador& c) {
     return medidores_em_uso(m, t, c);
   };
-  QObject::connect(&ui->timer_aparar_, &QTimer::timeout, [jan] {
+  QObject::connect(&ui->timer_aparar_, &QTimer::timeout, [jan, &s = p.sistema] {
     if (jan->mostrada()) return;
     jan->janela().releaseResources();
-    malloc_trim(0);
+    sistema::aparar_memoria(s);
   });
 }
 
@@ -529,7 +529,7 @@ void preparar_modo_view(Programa& p) {
   v.rodar_passo_agora = &rodar_passo_agora;
   v.adiar = [](std::function<void()> f) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(f)); };
   v.abrir = modo_view::abridor(p.motor);
-  v.aparar_memoria = [] { malloc_trim(0); };  // the working-set trim of the platform
+  v.aparar_memoria = [&s = p.sistema] { sistema::aparar_memoria(s); };
 }
 
 // The value action and the wheel with its 16 ms smoothing.
