@@ -1,5 +1,7 @@
 #include "app/main/passo.h"
 
+#include <algorithm>
+
 #include "app/main/guarda_tempo.h"
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/json/escrita.h"
@@ -86,6 +88,13 @@ std::optional<nanoseconds> prazo_mais_cedo(const std::vector<controlador::Tarefa
 
 nanoseconds atraso_rearme(nanoseconds restante) {
   return std::max(restante, nanoseconds{std::chrono::milliseconds{1}});
+}
+
+std::optional<Despertares> unir_despertares(int vigia_ms, int passo_ms) {
+  const int folga = std::min(passo_ms / 20, 50);
+  if (vigia_ms < passo_ms - folga || vigia_ms > passo_ms + folga) return std::nullopt;
+  const int junto = std::max(vigia_ms, passo_ms + 1);
+  return Despertares{junto, junto + 1};
 }
 
 void alternar_widget_no_arquivo(const plataforma::Sistema& s) {

@@ -77,6 +77,19 @@ std::optional<std::chrono::nanoseconds> prazo_mais_cedo(const std::vector<contro
                                                         plataforma::Instante agora);
 // The tick's timer never fires sooner than 1 ms ahead.
 std::chrono::nanoseconds atraso_rearme(std::chrono::nanoseconds restante);
+
+// The 1 s window watch's next run and the tick timer's expiry, in ms from now.
+struct Despertares {
+  int vigia = 0, passo = 0;
+  bool operator==(const Despertares&) const = default;
+};
+// When the two come due within 5 % of the tick's delay of each other (at most
+// 50 ms), one wake-up serves both: the watch runs at its own time, or 1 ms
+// after the task is due when that is later (its tick must find the task due),
+// and the tick's timer waits 1 ms behind it, in case that tick does not
+// re-arm it. The housekeeping, due 2 s after it ran in a watch's tick, thus
+// keeps meeting the watch. None: both stay as they are.
+std::optional<Despertares> unir_despertares(int vigia_ms, int passo_ms);
 // Flips `ligado` in widget.json laid over its defaults (a non-boolean value
 // becomes true) and writes the document back compact; a failed write is not
 // reported.

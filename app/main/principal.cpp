@@ -1,6 +1,5 @@
 #include "app/main/principal.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -69,6 +68,7 @@
 #include "nucleo/mostrador/icones.h"
 #include "nucleo/sistema/barra.h"
 #include "nucleo/sistema/instancia.h"
+#include "nucleo/sistema/memoria.h"
 #include "nucleo/vu/captura.h"
 #include "nucleo/widget/host.h"
 #include "plataforma/linux/nativo.h"
@@ -179,7 +179,14 @@ class InterfaceQt final : public InterfacePasso {
   }
   void armar_timer(std::chrono::nanoseconds atraso) override {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(atraso).count();
-    timer_passo_.start(static_cast<int>(std::clamp<int64_t>(ms, 1, 1 << 30)));
+    const int passo = static_cast<int>(std::clamp<int64_t>(ms, 1, 1 << 30));
+    timer_passo_.start(passo);
+    if (!vigia_ || !vigia_->isActive() || vigia_->timerType() != Qt::PreciseTimer) return;
+    const int vigia = vigia_->remainingTime();
+    if (auto d = unir_despertares(vigia, passo)) {
+      if (d->vigia != vigia) vigia_->start(d->vigia);
+      timer_passo_.start(d->passo);
+    }
   }
   void encerrar_processo(int codigo) override {
     bandeja_.reset();
@@ -188,6 +195,7 @@ class InterfaceQt final : public InterfacePasso {
   }
 
   QTimer timer_passo_, timer_aparar_, timer_medidores_;
+  QTimer* vigia_ = nullptr;  // the window watch, which the tick's timer may meet
   const std::function<void()> reiniciar_;
   std::function<bool(const vinculo::EstadoTela&, const Controlador&)> medidores_em_uso_;
   bool mostrada_antes_ = false;
@@ -469,9 +477,16 @@ void ligar_passo(Programa& p) {
   QObject::connect(&p.ui->timer_passo_, &QTimer::timeout, [passo = p.passo] { (*passo)(); });
 }
 
-// The 1 s window watch, which also runs the tick at least once a second.
+// The 1 s window watch, which also runs the tick at least once a second. A
+// single shot armed again as each run begins: precise while the window is
+// hidden, so that the tick's timer can move one run to meet a task due just
+// after it (unir_despertares); coarse while it is shown, where Qt lines it up
+// with the other coarse UI timers (taskbar, stall watch) instead.
 void ligar_vigia(Programa& p) {
+  p.vigia.setSingleShot(true);
   QObject::connect(&p.vigia, &QTimer::timeout, [&p] {
+    p.vigia.setTimerType(p.janela->mostrada() ? Qt::CoarseTimer : Qt::PreciseTimer);
+    p.vigia.start(1000);
     {
       auto c = p.estado->emprestar_mut();
       janela::JanelaPrincipal& jan = *p.janela;
@@ -488,6 +503,8 @@ void ligar_vigia(Programa& p) {
     }
     p.rodar_passo();
   });
+  p.ui->vigia_ = &p.vigia;
+  p.vigia.setTimerType(Qt::PreciseTimer);  // the window is not shown yet
   p.vigia.start(1000);
 }
 
@@ -512,10 +529,10 @@ void ligar_medidores(Programa& p) {
   ui->medidores_em_uso_ = [&m](const vinculo::EstadoTela& t, const Controlador& c) {
     return medidores_em_uso(m, t, c);
   };
-  QObject::connect(&ui->timer_aparar_, &QTimer::timeout, [jan] {
+  QObject::connect(&ui->timer_aparar_, &QTimer::timeout, [jan, &s = p.sistema] {
     if (jan->mostrada()) return;
     jan->janela().releaseResources();
-    malloc_trim(0);
+    sistema::aparar_memoria(s);
   });
 }
 
@@ -529,7 +546,7 @@ void preparar_modo_view(Programa& p) {
   v.rodar_passo_agora = &rodar_passo_agora;
   v.adiar = [](std::function<void()> f) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(f)); };
   v.abrir = modo_view::abridor(p.motor);
-  v.aparar_memoria = [] { malloc_trim(0); };  // the working-set trim of the platform
+  v.aparar_memoria = [&s = p.sistema] { sistema::aparar_memoria(s); };
 }
 
 // The value action and the wheel with its 16 ms smoothing.

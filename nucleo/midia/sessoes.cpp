@@ -241,14 +241,28 @@ void thread_sessoes(plataforma::Sistema sistema, comum::Receptor<ComandoMidia> c
     }
     plataforma::Relogio& relogio = *sistema.relogio;
     LeitorSessoes leitor(sistema, std::move(gerenciador), estado, std::move(acordar));
+    bool esgotou = false;  // the last wait for a reader ran out
     for (;;) {
       leitor.passar();
-      auto prazo = somar(relogio.monotonico(), intervalo_passes);
+      const auto passou = relogio.monotonico();
+      const auto pausa = somar(passou, intervalo_passes);
+      auto prazo = pausa;
       bool sem_leitor = false;  // waiting for a reader, up to espera_sem_leitor
+      // After a pass nobody asked for, the usual pause would only find the
+      // record still unread: the wait for a reader starts at once, and saves
+      // the thread one wake-up per wait.
+      if (std::exchange(esgotou, false) && !houve_leitor(*estado)) {
+        sem_leitor = true;
+        prazo = somar(passou, espera_sem_leitor);
+      }
       for (;;) {
         const auto agora = relogio.monotonico();
         if (agora >= prazo) {
-          if (sem_leitor || houve_leitor(*estado)) break;
+          if (sem_leitor) {
+            esgotou = true;
+            break;
+          }
+          if (houve_leitor(*estado)) break;
           sem_leitor = true;
           prazo = somar(agora, espera_sem_leitor);
           continue;
@@ -257,7 +271,12 @@ void thread_sessoes(plataforma::Sistema sistema, comum::Receptor<ComandoMidia> c
         if (!c) {
           if (comandos.sem_emissores()) return;
         } else if (std::holds_alternative<Despertar>(*c)) {
-          if (sem_leitor) break;  // the 400 ms since the last pass are over
+          if (!sem_leitor) continue;
+          if (relogio.monotonico() >= pausa) break;
+          // Passes stay 400 ms apart: the reader's pass comes when the pause
+          // is over (it marked the record read).
+          sem_leitor = false;
+          prazo = pausa;
         } else {
           leitor.executar(*c);
           // What the command changed is read back after the usual pause.

@@ -2,7 +2,8 @@
 // Process inspection: executable path, command line, owner, the process
 // snapshot, the foreground window's process and the top-level windows with
 // what the application listing needs of them. Every answer may be absent
-// (a process that is gone, of another user, or elevated).
+// (a process that is gone, of another user, or elevated). Also the trim of
+// the program's own working set.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ class Processos {
   // The process of GetForegroundWindow; absent when there is no window.
   virtual std::optional<uint32_t> processo_janela_frente() = 0;
   virtual std::vector<JanelaTopo> janelas() = 0;
+  // EmptyWorkingSet of the current process; a failure is ignored.
+  virtual void aparar_memoria() = 0;
 };
 
 }  // namespace plataforma

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "plataforma/linux/memoria.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/x11.h"
 
@@ -103,5 +104,8 @@ std::vector<JanelaTopo> ProcessosLinux::janelas() {
   if (janelas_) return janelas_->janelas_topo();
   return outros_ ? outros_->janelas() : std::vector<JanelaTopo>{};
 }
+
+// Always this process's own memory, whoever answers for the other processes.
+void ProcessosLinux::aparar_memoria() { aparar_memoria_processo(); }
 
 }  // namespace plataforma::nativo

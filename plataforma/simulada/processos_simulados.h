@@ -24,6 +24,8 @@ class ProcessosSimulados final : public Processos {
   uint32_t processo_atual() override;
   std::optional<uint32_t> processo_janela_frente() override;
   std::vector<JanelaTopo> janelas() override;
+  // The simulated processes have no memory of their own to trim.
+  void aparar_memoria() override {}
 
   void adicionar(uint32_t pid, DadosProcesso p);
   void adicionar(uint32_t pid, const std::string& caminho, std::optional<std::string> linha_comando = {},

@@ -143,6 +143,34 @@ TEST(PassoPrincipal, RearmaPelaTarefaMaisCedoComPisoDe1ms) {
   }
 }
 
+// The watch and the tick's timer share a wake-up only when close, and then
+// never before the task is due.
+TEST(PassoPrincipal, VigiaETimerDoPassoNumSoDespertar) {
+  using app::main::Despertares;
+  struct Caso {
+    const char* nome;
+    int vigia, passo;
+    std::optional<Despertares> unidos;
+  };
+  const std::vector<Caso> casos = {
+      {"longe", 1000, 2000, std::nullopt},
+      {"vigia_logo_depois", 1005, 1000, Despertares{1005, 1006}},
+      {"vigia_1ms_depois", 1001, 1000, Despertares{1001, 1002}},
+      {"juntos", 1000, 1000, Despertares{1001, 1002}},
+      {"vigia_antes_espera_a_tarefa", 960, 1000, Despertares{1001, 1002}},
+      {"limite_de_50ms", 1050, 1000, Despertares{1050, 1051}},
+      {"alem_de_50ms_depois", 1051, 1000, std::nullopt},
+      {"alem_de_50ms_antes", 949, 1000, std::nullopt},
+      {"5_por_cento_de_um_atraso_curto", 103, 100, Despertares{103, 104}},
+      {"alem_dos_5_por_cento", 106, 100, std::nullopt},
+      {"atraso_de_1ms", 2, 1, std::nullopt},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(app::main::unir_despertares(caso.vigia, caso.passo), caso.unidos);
+  }
+}
+
 TEST(PassoPrincipal, CadaTipoDeEventoUi) {
   struct Caso {
     const char* nome;

@@ -444,6 +444,50 @@ TEST(ThreadMidia, SemLeitorEsperaLeitorComandoOuCincoSegundos) {
   iniciada.thread.join();
 }
 
+// A pass that the five seconds brought, with nobody reading, is followed at
+// once by the wait for a reader, not by the usual pause (one wake-up less per
+// wait); a reader who then comes still gets a pass only 400 ms after the
+// previous one.
+TEST(ThreadMidia, PassePorTempoVoltaAEsperarLeitorSemPausa) {
+  auto relogio = std::make_shared<plataforma::simulada::RelogioVirtual>();
+  auto sim = std::make_shared<MidiaSimulada>(relogio);
+  auto s = sim->adicionar(player("Spotify.exe", true));
+  sim->definir_atual(s);
+  plataforma::Sistema sis;
+  sis.relogio = relogio;
+  sis.midia = sim;
+  std::atomic<int> acordadas = 0;
+  auto iniciada = midia::iniciar(sis, [&] { ++acordadas; });
+  ASSERT_TRUE(iniciada.thread.joinable());
+  auto& m = *iniciada.acesso.midia;
+  auto esperando = [&m] {
+    std::lock_guard g(m.trava);
+    return m.esperando_leitor;
+  };
+  ASSERT_TRUE(apoio::ate([&] { return acordadas == 1; }));
+  ASSERT_TRUE(apoio::ate([&] {
+    if (esperando()) return true;
+    relogio->avancar(10ms);
+    return false;
+  }));
+
+  s->alterar([](auto& d) { d.status = 5; });
+  relogio->avancar(midia::espera_sem_leitor);
+  ASSERT_TRUE(apoio::ate([&] { return acordadas == 2; }));
+  EXPECT_TRUE(apoio::ate(esperando));  // the virtual clock stands still
+
+  s->alterar([](auto& d) { d.status = 4; });
+  EXPECT_FALSE(midia::estado_atual(m, *relogio)->tocando);  // a reader, at the moment of that pass
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(acordadas, 2);
+  relogio->avancar(midia::intervalo_passes);
+  ASSERT_TRUE(apoio::ate([&] { return acordadas == 3; }));
+  EXPECT_TRUE(midia::estado_atual(m, *relogio)->tocando);
+
+  iniciada.acesso = {};
+  iniciada.thread.join();
+}
+
 TEST(ThreadMidia, SemGerenciadorTerminaLogo) {
   auto relogio = std::make_shared<plataforma::simulada::RelogioVirtual>();
   auto sim = std::make_shared<MidiaSimulada>(relogio);
