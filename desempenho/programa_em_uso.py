@@ -2,7 +2,9 @@
 pravex side by side (an older one and this one), in three situations:
 
 - the View mode open and playing (offscreen): share of one core and
-  wake-ups per second;
+  wake-ups per second, once over the main window's home page (whose media
+  meter runs at the same time) and once over the equalizer page, which has
+  no live content, so that the second figure is the View mode's own;
 - shown on a page without live content (the equalizer, offscreen): wake-ups
   per second;
 - shown on the home page with its live media meter on an X display (Xvfb,
@@ -94,7 +96,7 @@ def ambiente_base(appdata, plataforma):
     return env
 
 
-def view_tocando(programa, segundos):
+def view_tocando(programa, segundos, pagina=None):
     appdata = pasta_de_dados()
     estado = os.path.join(appdata, "estado.json")
     barras = [0.3 + 0.6 * ((k * 7) % 10) / 10 for k in range(60)]
@@ -104,6 +106,8 @@ def view_tocando(programa, segundos):
                    "barras": barras}, f)
     env = ambiente_base(appdata, "offscreen")
     env.update({"PRAVEX_TESTE": "1", "PRAVEX_VIEW_ESTADO": estado, "QT_QUICK_BACKEND": "software"})
+    if pagina:
+        env["PRAVEX_ABRIR"] = pagina
     try:
         return medir([programa], env, 4, segundos)
     finally:
@@ -190,6 +194,7 @@ def main():
     try:
         casos = [
             ("Modo View tocando", lambda p: view_tocando(p, args.segundos), ("cpu", "acordadas")),
+            ("Modo View, janela parada", lambda p: view_tocando(p, args.segundos, "3,0,0"), ("cpu", "acordadas")),
             ("página sem medidores", lambda p: pagina_parada(p, args.segundos), ("cpu", "acordadas")),
             ("Início em X11", lambda p: inicio_x11(p, args.segundos, bandeja),
              ("cpu", "acordadas", "rss", "threads")),
@@ -199,11 +204,11 @@ def main():
              ("cpu", "acordadas", "rss", "threads")),
         ]
         unidades = {"cpu": "% de um núcleo", "acordadas": "acordadas/s", "rss": "MB residentes", "threads": "threads"}
-        print(f"{'situação':24} {'medida':18} {'antes':>10} {'depois':>10}")
+        print(f"{'situação':26} {'medida':18} {'antes':>10} {'depois':>10}")
         for nome, f, medidas in casos:
             antes, depois = f(args.antes), f(args.depois)
             for m in medidas:
-                print(f"{nome:24} {unidades[m]:18} {antes[m]:10.1f} {depois[m]:10.1f}")
+                print(f"{nome:26} {unidades[m]:18} {antes[m]:10.1f} {depois[m]:10.1f}")
             sys.stdout.flush()
     finally:
         bandeja.fechar()

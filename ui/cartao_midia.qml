@@ -148,6 +148,8 @@ Item {
             // The meter picture is made for the card's width less 48.
             Image {
                 x: 24; y: sessao.raiz.topo_visual_midia
+                // A new picture up to thirty times a second: never worth keeping.
+                cache: false
                 source: sessao.raiz.imagem_visual_midia
                 Accessible.role: Accessible.Graphic
             }

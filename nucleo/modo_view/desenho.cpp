@@ -248,16 +248,25 @@ ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura
     }
     return saida;
   }
-  saida.bytes.assign(largura * altura * 4, 0);
-  for (size_t i = 3; i < saida.bytes.size(); i += 4) saida.bytes[i] = 255;
-  const int64_t c0 = std::max<int64_t>(x, 0), c1 = std::min(x + w, pw);
-  if (c0 >= c1) return saida;
+  // Outside the picture: opaque black. Each output byte is written once,
+  // row by row, the black as whole pixels.
+  saida.bytes.resize(largura * altura * 4);
+  const int64_t c0 = std::clamp<int64_t>(x, 0, pw), c1 = std::clamp<int64_t>(x + w, c0, pw);
+  const size_t antes = static_cast<size_t>(c0 - x), meio = static_cast<size_t>(c1 - c0);
+  auto preto = [](uint8_t* d, size_t n) {
+    for (size_t i = 0; i < n; ++i, d += 4) d[0] = d[1] = d[2] = 0, d[3] = 255;
+  };
   for (int64_t k = 0; k < h; ++k) {
+    uint8_t* d = saida.bytes.data() + static_cast<size_t>(k) * largura * 4;
     const int64_t linha = y + k;
-    if (linha < 0 || linha >= ph) continue;
+    if (linha < 0 || linha >= ph || meio == 0) {
+      preto(d, largura);
+      continue;
+    }
+    preto(d, antes);
     std::copy_n(imagem.bytes.data() + (static_cast<size_t>(linha) * imagem.largura + static_cast<size_t>(c0)) * 4,
-                static_cast<size_t>(c1 - c0) * 4,
-                saida.bytes.data() + (static_cast<size_t>(k) * largura + static_cast<size_t>(c0 - x)) * 4);
+                meio * 4, d + antes * 4);
+    preto(d + (antes + meio) * 4, largura - antes - meio);
   }
   return saida;
 }

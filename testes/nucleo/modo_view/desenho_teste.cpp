@@ -176,6 +176,13 @@ TEST(Recortar, DentroEParcialmenteFora) {
   EXPECT_EQ(px(fora, 1, 1), (std::array<uint8_t, 4>{0, 0, 0, 255}));
   const ImagemPil longe = modo_view::recortar(im, 100, -100, 1, 1);
   EXPECT_EQ(px(longe, 0, 0), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+  // Past the right edge and above the top, as the View's ring canvas can be.
+  const ImagemPil direita = modo_view::recortar(im, 2, -1, 3, 2);
+  EXPECT_EQ(px(direita, 0, 0), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(px(direita, 2, 0), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(px(direita, 0, 1), (std::array<uint8_t, 4>{3, 0, 0, 9}));
+  EXPECT_EQ(px(direita, 1, 1), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(px(direita, 2, 1), (std::array<uint8_t, 4>{0, 0, 0, 255}));
 }
 
 TEST(PublicarImagem, RgbEEscala) {
