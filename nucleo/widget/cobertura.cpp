@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nucleo/comum/numeros.h"
+
 namespace widget::gdip {
 
 namespace {
@@ -29,7 +31,7 @@ uint8_t mul8(uint32_t a, uint32_t b) {
 
 void pintar(uint8_t& d, double cobertura, uint8_t alfa) {
   if (!(cobertura > 0)) return;
-  const auto c = static_cast<uint32_t>(std::min(cobertura, 1.0) * 255 + 0.5);
+  const auto c = static_cast<uint32_t>(numeros::nivel_de_fracao(std::min(cobertura, 1.0)));
   const uint8_t s = mul8(alfa, c);
   d = static_cast<uint8_t>(s + mul8(d, 255u - s));
 }
@@ -64,8 +66,7 @@ struct PerfilBorda {
 
 // pintar without the early return: coverage 0 leaves the byte as it was.
 inline void pintar_sempre(uint8_t& d, double cobertura, uint8_t alfa) {
-  // Through a signed 32-bit integer, which vector code converts to.
-  const auto c = static_cast<uint32_t>(static_cast<int32_t>(cobertura * 255 + 0.5));
+  const auto c = static_cast<uint32_t>(numeros::nivel_de_fracao(cobertura));
   const uint8_t s = mul8(alfa, c);
   d = static_cast<uint8_t>(s + mul8(d, 255u - s));
 }
@@ -111,8 +112,9 @@ void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, doubl
   const double ux = L > 1e-9 ? dx / L : 1, uy = L > 1e-9 ? dy / L : 0;
   const double alcance = h + meia_diagonal;
   const double lado = static_cast<double>(m.lado);
-  const double ya = std::max(std::floor(std::min(y0, y1) - alcance), 0.0);
-  const double yb = std::min(std::ceil(std::max(y0, y1) + alcance), lado);
+  // Row indices, the far-off ends pulled onto the canvas before converting.
+  const auto ya = static_cast<int64_t>(std::clamp(std::floor(std::min(y0, y1) - alcance), 0.0, lado));
+  const auto yb = static_cast<int64_t>(std::clamp(std::ceil(std::max(y0, y1) + alcance), 0.0, lado));
   const double xa = std::max(std::floor(std::min(x0, x1) - alcance), 0.0);
   const double xb = std::min(std::ceil(std::max(x0, x1) + alcance), lado);
   // On the sides the boundary's normal is the pen's: full coverage starts
@@ -141,8 +143,8 @@ void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, doubl
     }
   };
   const Reta atraves_x(-uy), longo_x(ux);
-  for (double y = ya; y < yb; ++y) {
-    const double py = y + 0.5 - y0;
+  for (int64_t y = ya; y < yb; ++y) {
+    const double py = static_cast<double>(y) + 0.5 - y0;
     const double longo0 = (0.5 - x0) * ux + py * uy, atraves0 = py * ux - (0.5 - x0) * uy;
     // The row's stretch within reach of the pen's line.
     double xi = xa, xf = xb;
@@ -216,18 +218,19 @@ void tracar_circulo(MascaraA8 m, double cx, double cy, double raio, double largu
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(raio + h)) return;
   const double fora = raio + h + meia_diagonal, dentro = raio - h - meia_diagonal;
   const double lado = static_cast<double>(m.lado);
-  const double ya = std::max(std::floor(cy - fora), 0.0), yb = std::min(std::ceil(cy + fora), lado);
-  auto pixel = [&](uint8_t* linha, double x, double qy) {
-    const double qx = x + 0.5 - cx, r = std::sqrt(qx * qx + qy * qy);
+  const auto ya = static_cast<int64_t>(std::clamp(std::floor(cy - fora), 0.0, lado));
+  const auto yb = static_cast<int64_t>(std::clamp(std::ceil(cy + fora), 0.0, lado));
+  auto pixel = [&](uint8_t* linha, int64_t x, double qy) {
+    const double qx = static_cast<double>(x) + 0.5 - cx, r = std::sqrt(qx * qx + qy * qy);
     if (r >= fora || r <= dentro) return;
     const double nx = r > 1e-9 ? qx / r : 1, ny = r > 1e-9 ? qy / r : 0;
     // Inside the outer edge and outside the inner one.
     const double c = area_curva(r - raio - h, nx, ny, 1 / (raio + h)) +
                      area_curva(raio - h - r, -nx, -ny, raio - h > 0 ? -1 / (raio - h) : 0) - 1;
-    pintar(linha[static_cast<size_t>(x)], c, alfa);
+    pintar(linha[x], c, alfa);
   };
-  for (double y = ya; y < yb; ++y) {
-    const double qy = y + 0.5 - cy;
+  for (int64_t y = ya; y < yb; ++y) {
+    const double qy = static_cast<double>(y) + 0.5 - cy;
     const double ext = std::sqrt(std::max(fora * fora - qy * qy, 0.0));
     auto no_quadro = [&](double v) { return std::clamp(v, -1.0, lado + 1); };
     const double xi = std::max(piso(no_quadro(cx - ext - 0.5)), 0.0),
@@ -240,8 +243,11 @@ void tracar_circulo(MascaraA8 m, double cx, double cy, double raio, double largu
       hi = std::max(teto(no_quadro(cx - buraco + 0.5)), xi);
       hf = std::max(piso(no_quadro(cx + buraco - 0.5)), hi);
     }
-    for (double x = xi; x < std::min(hi, xf); ++x) pixel(linha, x, qy);
-    for (double x = std::max(hf, xi); x < xf; ++x) pixel(linha, x, qy);
+    // All four lie in 0..lado.
+    const auto i0 = static_cast<int64_t>(xi), i1 = static_cast<int64_t>(std::min(hi, xf));
+    const auto i2 = static_cast<int64_t>(std::max(hf, xi)), i3 = static_cast<int64_t>(xf);
+    for (int64_t x = i0; x < i1; ++x) pixel(linha, x, qy);
+    for (int64_t x = i2; x < i3; ++x) pixel(linha, x, qy);
   }
 }
 
