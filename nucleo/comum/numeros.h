@@ -57,6 +57,10 @@ inline uint8_t byte_arredondado(float v) {
   return static_cast<uint8_t>(i + (v - static_cast<float>(i) >= 0.5f ? 1 : 0));
 }
 
+// t / 255 rounded to nearest, exact for every t up to 255 x 255 (a product
+// of two bytes or a blend of them): the 8-bit compositing division.
+inline uint8_t dividir_255(uint32_t t) { return static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8); }
+
 // A coverage or weight in 0..1 (never NaN: the caller clamps it) as the
 // nearest of 0..255, halves up, with no branch so that pixel loops vectorise;
 // the result is a signed 32-bit integer, which vector code converts to.

@@ -14,10 +14,7 @@ namespace modo_view {
 namespace {
 
 // Rounded division by 255 of s*g + d*(255-g).
-inline uint8_t misturar(uint32_t d, uint32_t s, uint32_t g) {
-  const uint32_t t = s * g + d * (255 - g);
-  return static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
-}
+inline uint8_t misturar(uint32_t d, uint32_t s, uint32_t g) { return numeros::dividir_255(s * g + d * (255 - g)); }
 
 // misturar in 16-bit lanes: every intermediate fits (at most 65407).
 inline uint8_t misturar16(uint16_t d, uint16_t s, uint16_t g) {

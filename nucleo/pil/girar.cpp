@@ -48,10 +48,7 @@ ImagemPil quarto_de_volta(const ImagemPil& imagem, bool noventa) {
   return saida;
 }
 
-inline uint8_t multiplicar_255(uint32_t c, uint32_t a) {
-  const uint32_t t = c * a;
-  return static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
-}
+inline uint8_t multiplicar_255(uint32_t c, uint32_t a) { return numeros::dividir_255(c * a); }
 
 #if defined(__SSE2__)
 // Two channels per register: the same IEEE double operations as the scalar

@@ -31,6 +31,14 @@ inline uint8_t para_byte(int32_t v) {
 // the same bytes; the loader picks it where the processor has it.
 #define PRAVEX_CLONES [[gnu::target_clones("avx2", "default")]]
 
+// [first, last + 1) of the non-zero bytes of p[0..n); empty when all are 0.
+std::pair<size_t, size_t> trecho_nao_nulo(const uint8_t* p, size_t n) {
+  size_t a = 0, b = n;
+  while (a < b && p[a] == 0) ++a;
+  while (b > a && p[b - 1] == 0) --b;
+  return {a, b};
+}
+
 template <size_t C>
 [[gnu::always_inline]] inline void linha_horizontal(const uint8_t* __restrict linha, uint8_t* __restrict d,
                                                     const TabelaPesos& t, size_t wo) {
@@ -70,9 +78,7 @@ void passada_horizontal_1_fixa(const ImagemPil& imagem, const TabelaPesos& t, Im
   for (size_t y = 0; y < imagem.altura; ++y) {
     const uint8_t* origem = imagem.bytes.data() + y * imagem.largura;
     // As in the vertical pass: outputs whose taps all read zeros stay 0.
-    size_t a = 0, b = imagem.largura;
-    while (a < b && origem[a] == 0) ++a;
-    while (b > a && origem[b - 1] == 0) --b;
+    const auto [a, b] = trecho_nao_nulo(origem, imagem.largura);
     if (a >= b) continue;
     size_t i0 = 0, i1 = wo;
     while (i0 < i1 && t.inicio[i0] + t.quantidade[i0] <= a) ++i0;
@@ -259,10 +265,7 @@ ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura) {
   std::vector<std::pair<size_t, size_t>> trecho(imagem.altura);
   for (size_t y = 0; y < imagem.altura; ++y) {
     const uint8_t* p = imagem.bytes.data() + y * linha;
-    size_t a = 0, b = linha;
-    while (a < b && p[a] == 0) ++a;
-    while (b > a && p[b - 1] == 0) --b;
-    trecho[y] = {a, b};
+    trecho[y] = trecho_nao_nulo(p, linha);
   }
   // Whole rows are accumulated so that memory is read in order.
   std::vector<int32_t> acc(linha);

@@ -23,17 +23,19 @@ double teto(double v) {
   return i < v ? i + 1 : i;
 }
 
-// a * b / 255, rounded as 8-bit compositing does.
-uint8_t mul8(uint32_t a, uint32_t b) {
-  const uint32_t t = a * b + 128;
-  return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+uint8_t mul8(uint32_t a, uint32_t b) { return numeros::dividir_255(a * b); }
+
+// White over the byte at pen alpha times coverage (0..1, never NaN), with no
+// branch so that a row of pixels is one vector loop: coverage 0 leaves it.
+inline void pintar_sempre(uint8_t& d, double cobertura, uint8_t alfa) {
+  const auto c = static_cast<uint32_t>(numeros::nivel_de_fracao(cobertura));
+  const uint8_t s = mul8(alfa, c);
+  d = static_cast<uint8_t>(s + mul8(d, 255u - s));
 }
 
 void pintar(uint8_t& d, double cobertura, uint8_t alfa) {
   if (!(cobertura > 0)) return;
-  const auto c = static_cast<uint32_t>(numeros::nivel_de_fracao(std::min(cobertura, 1.0)));
-  const uint8_t s = mul8(alfa, c);
-  d = static_cast<uint8_t>(s + mul8(d, 255u - s));
+  pintar_sempre(d, std::min(cobertura, 1.0), alfa);
 }
 
 // area_meio_plano for one normal, without branches: the square's area below
@@ -63,13 +65,6 @@ struct PerfilBorda {
     return (c0 + 1 - std::fabs(c0 - 1)) * 0.5;
   }
 };
-
-// pintar without the early return: coverage 0 leaves the byte as it was.
-inline void pintar_sempre(uint8_t& d, double cobertura, uint8_t alfa) {
-  const auto c = static_cast<uint32_t>(numeros::nivel_de_fracao(cobertura));
-  const uint8_t s = mul8(alfa, c);
-  d = static_cast<uint8_t>(s + mul8(d, 255u - s));
-}
 
 }  // namespace
 

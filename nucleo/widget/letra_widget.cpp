@@ -34,8 +34,7 @@ std::vector<size_t> comprimentos_palavras(std::string_view texto) {
 }
 
 uint8_t misturar(uint8_t c, uint8_t alvo, uint8_t m) {
-  const unsigned u = (255u - m) * c + unsigned{m} * alvo;
-  return static_cast<uint8_t>((u + ((u + 128) >> 8) + 128) >> 8);
+  return numeros::dividir_255((255u - m) * c + unsigned{m} * alvo);
 }
 
 int64_t rth(double z, double th) {

@@ -138,10 +138,7 @@ void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const Imagem
         p[2] = s[0];
         p[3] = 255;
       } else {
-        auto pm = [A](unsigned c) {
-          const unsigned t = c * A;
-          return static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8);
-        };
+        auto pm = [A](unsigned c) { return numeros::dividir_255(c * A); };
         p[0] = pm(s[2]);
         p[1] = pm(s[1]);
         p[2] = pm(s[0]);
