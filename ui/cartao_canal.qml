@@ -1,4 +1,5 @@
 import QtQuick
+import Pravex.Desenho
 import Pravex
 
 // One channel as a tall card: title, meter, volume control, application
@@ -117,10 +118,10 @@ Item {
             }
         }
 
-        Image {
+        ImagemDireta {
             id: medidor
             x: (cartao.largura - 137) / 2; y: 44; width: 137; height: 46
-            source: cartao.linha && cartao.linha.imagem_vu ? cartao.linha.imagem_vu : ""
+            fonte: cartao.linha && cartao.linha.imagem_vu ? cartao.linha.imagem_vu : ""
             Accessible.role: Accessible.Graphic
         }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Pravex.Desenho
 
 // The Mídia card: the system's media session with its cover, title and
 // artist, the level meter, the seek bar with both times and the transport
@@ -146,11 +147,10 @@ Item {
                 Accessible.name: text
             }
             // The meter picture is made for the card's width less 48.
-            Image {
+            // A new picture up to thirty times a second.
+            ImagemDireta {
                 x: 24; y: sessao.raiz.topo_visual_midia
-                // A new picture up to thirty times a second: never worth keeping.
-                cache: false
-                source: sessao.raiz.imagem_visual_midia
+                fonte: sessao.raiz.imagem_visual_midia
                 Accessible.role: Accessible.Graphic
             }
             Loader {

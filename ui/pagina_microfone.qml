@@ -1,4 +1,5 @@
 import QtQuick
+import Pravex.Desenho
 
 // The Microfone page: the default input device (a click opens the input
 // device list), its state, the listen switch, the capture volume as knob or
@@ -200,10 +201,10 @@ Item {
             onDeslizar: function (f) { pagina.raiz.mover_volume_microfone(f); }
             onRolar: function (delta) { pagina.raiz.rolar_microfone(delta); }
         }
-        Image {
+        ImagemDireta {
             objectName: "medidor_nivel"
             x: pagina.c / 2 + 99.5; y: 286; width: 217; height: 50
-            source: pagina.raiz.imagem_nivel_microfone
+            fonte: pagina.raiz.imagem_nivel_microfone
             Accessible.role: Accessible.Graphic
         }
         BotaoMudo {

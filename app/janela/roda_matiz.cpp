@@ -1,5 +1,7 @@
 #include "app/janela/roda_matiz.h"
 
+#include "app/janela/imagem_direta.h"
+
 #include <QConicalGradient>
 #include <QPainter>
 #include <QQmlEngine>
@@ -27,6 +29,7 @@ void RodaMatiz::paint(QPainter* pintor) {
 void registrar_tipos_desenho() {
   static const bool feito = [] {
     qmlRegisterType<RodaMatiz>("Pravex.Desenho", 1, 0, "RodaMatiz");
+    qmlRegisterType<ImagemDireta>("Pravex.Desenho", 1, 0, "ImagemDireta");
     return true;
   }();
   (void)feito;

@@ -12,8 +12,8 @@ class RodaMatiz : public QQuickPaintedItem {
   void paint(QPainter* pintor) override;
 };
 
-// Makes RodaMatiz known to the markup (import Pravex.Desenho); once per
-// process, harmless when repeated.
+// Makes RodaMatiz and ImagemDireta known to the markup (import
+// Pravex.Desenho); once per process, harmless when repeated.
 void registrar_tipos_desenho();
 
 }  // namespace app::janela

@@ -1,8 +1,8 @@
 #include "app/modo_view/camada_qt.h"
 
-#include <QQuickWindow>
-#include <QSGImageNode>
 #include <cstring>
+
+#include "app/janela/imagem_direta.h"
 
 namespace app::modo_view {
 
@@ -53,23 +53,7 @@ void CamadaQt::definir(const ::modo_view::CamadaModoView& c) {
 }
 
 QSGNode* CamadaQt::updatePaintNode(QSGNode* anterior, UpdatePaintNodeData*) {
-  auto* no = static_cast<QSGImageNode*>(anterior);
-  if (imagem_.isNull() || width() <= 0 || height() <= 0) {
-    delete no;
-    return nullptr;
-  }
-  if (!no) {
-    no = window()->createImageNode();
-    no->setOwnsTexture(true);
-    no->setFiltering(QSGTexture::Linear);
-    nova_ = true;
-  }
-  if (nova_) {
-    no->setTexture(window()->createTextureFromImage(imagem_));
-    nova_ = false;
-  }
-  no->setRect(boundingRect());
-  return no;
+  return janela::no_de_imagem(*this, anterior, imagem_, nova_);
 }
 
 }  // namespace app::modo_view

@@ -66,6 +66,53 @@ struct PerfilBorda {
   }
 };
 
+// Four pixels at a time in GCC's portable vectors: each clone compiles the
+// same IEEE operations (SSE2 pairs or AVX2), so the bytes do not depend on
+// the machine.
+using V4d = double __attribute__((vector_size(32)));
+using V4i = int32_t __attribute__((vector_size(16)));
+using V4u = uint32_t __attribute__((vector_size(16)));
+
+inline V4d modulo(V4d v) { return v < 0 ? -v : v; }
+
+// PerfilBorda::area on four distances, step for step.
+inline V4d area4(const PerfilBorda& p, V4d fora) {
+  const V4d u = p.e - fora;
+  auto q = [](V4d v) {
+    const V4d r = (v + modulo(v)) * 0.5;
+    return r * r;
+  };
+  const V4d c = (q(u) - q(u - p.a) - q(u - p.b) + q(u - p.a - p.b)) * p.k2;
+  const V4d c0 = (c + modulo(c)) * 0.5;
+  return (c0 + 1 - modulo(c0 - 1)) * 0.5;
+}
+
+inline V4u dividir_255(V4u t) { return (t + ((t + 128) >> 8) + 128) >> 8; }
+
+// Edge pixels on a stroke's straight sides, x in [de, ate): each one's
+// coverage from its distance across the pen. A thin pen's rows hold two to
+// four of them, so they go four at a time and not through a loop whose
+// vector body a short row never reaches.
+[[gnu::target_clones("avx2", "default")]] void pintar_lados(uint8_t* linha, int64_t de, int64_t ate, double atraves0,
+                                                            double uy, double h, const PerfilBorda& perfil,
+                                                            uint8_t alfa) {
+  const PerfilBorda p = perfil;
+  for (int64_t i = de; i < ate; i += 4) {
+    const auto n = static_cast<int>(std::min<int64_t>(4, ate - i));
+    const auto x = static_cast<double>(i);
+    const V4d px = {x, x + 1, x + 2, x + 3};
+    const V4d cobertura = area4(p, modulo(atraves0 - px * uy) - h);
+    // Through signed integers, as numeros::nivel_de_fracao rounds: the
+    // instruction sets before AVX-512 convert only those.
+    const auto c = reinterpret_cast<V4u>(__builtin_convertvector(cobertura * 255 + 0.5, V4i));
+    const V4u s = dividir_255(c * alfa);
+    V4u d = {};
+    for (int k = 0; k < n; ++k) d[k] = linha[i + k];
+    const V4u r = s + dividir_255(d * (255 - s));
+    for (int k = 0; k < n; ++k) linha[i + k] = static_cast<uint8_t>(r[k]);
+  }
+}
+
 }  // namespace
 
 double area_meio_plano(double fora, double nx, double ny) {
@@ -182,28 +229,30 @@ void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, doubl
       }
       pintar(linha[i], cobertura, alfa);
     };
-    const auto i0 = static_cast<int64_t>(xi), i1 = static_cast<int64_t>(ci), i2 = static_cast<int64_t>(cf),
-               i3 = static_cast<int64_t>(xf);
-    // Away from the caps an edge pixel only needs its distance across.
-    const double longo_a = longo0 + static_cast<double>(i0) * ux, longo_b = longo0 + static_cast<double>(i3 - 1) * ux;
-    const bool so_lados =
-        std::min(longo_a, longo_b) >= meia_diagonal && std::max(longo_a, longo_b) <= L - meia_diagonal;
-    // 32-bit indices (the side is at most 16384): vector code converts those.
-    auto lados = [&](int64_t de, int64_t ate) {
-      for (auto i = static_cast<int32_t>(de); i < static_cast<int32_t>(ate); ++i)
-        pintar_sempre(linha[i], perfil.area(std::fabs(atraves0 - static_cast<double>(i) * uy) - h), alfa);
-    };
-    if (so_lados) {
-      lados(i0, i1);
-    } else {
-      for (int64_t x = i0; x < i1; ++x) borda(x);
+    // The stretch away from the caps, where an edge pixel only needs its
+    // distance across: a shallow stroke's rows are mostly that, and only the
+    // few pixels by its two ends take the caps' general path.
+    double mi = xf, mf = xf;
+    if (L > 2 * meia_diagonal) {
+      mi = xi;
+      longo_x.limitar(longo0, meia_diagonal, L - meia_diagonal, mi, mf);
+      if (mi >= mf) mi = mf = xf;
     }
-    for (auto* d = linha + i1; d < linha + i2; ++d) *d = static_cast<uint8_t>(cheio + mul8(*d, 255u - cheio));
-    if (so_lados) {
-      lados(i2, i3);
+    if (ci >= cf) ci = cf = mf;
+    // All six lie in xi..xf, in order, within 0..lado.
+    const auto i0 = static_cast<int64_t>(xi), i1 = static_cast<int64_t>(mi), i2 = static_cast<int64_t>(ci),
+               i3 = static_cast<int64_t>(cf), i4 = static_cast<int64_t>(mf), i5 = static_cast<int64_t>(xf);
+    for (int64_t x = i0; x < i1; ++x) borda(x);
+    // A thin pen's few full pixels come out of the sides' formula as full
+    // too; only a long run of them is worth a loop of its own.
+    if (i3 - i2 < 8) {
+      pintar_lados(linha, i1, i4, atraves0, uy, h, perfil, alfa);
     } else {
-      for (int64_t x = i2; x < i3; ++x) borda(x);
+      pintar_lados(linha, i1, i2, atraves0, uy, h, perfil, alfa);
+      for (auto* d = linha + i2; d < linha + i3; ++d) *d = static_cast<uint8_t>(cheio + mul8(*d, 255u - cheio));
+      pintar_lados(linha, i3, i4, atraves0, uy, h, perfil, alfa);
     }
+    for (int64_t x = i4; x < i5; ++x) borda(x);
   }
 }
 

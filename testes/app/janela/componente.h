@@ -23,7 +23,7 @@ class Componente : public testing::Test {
  protected:
   void montar(const char* corpo) {
     const QByteArray qml = QByteArray(
-                               "import QtQuick\nimport QtQuick.Window\nimport Pravex\n"
+                               "import QtQuick\nimport QtQuick.Window\nimport Pravex\nimport Pravex.Desenho\n"
                                "Window { id: w; width: 400; height: 300; visible: true\n"
                                "  property string registro: ''\n") +
                            corpo + "\n}\n";

@@ -333,6 +333,56 @@ TEST_F(Componente, CapturaDosComponentes) {
   EXPECT_LT(desligado.blue(), 120);
 }
 
+// The live meters' item: what is on screen is the provider's picture, pixel
+// for pixel at the item's place, and each new URL replaces it.
+TEST_F(Componente, ImagemDiretaMostraAImagemDoArmazem) {
+  montar(
+      "Rectangle { anchors.fill: parent; color: 'black' }\n"
+      "ImagemDireta { objectName: 'direta'; x: 10; y: 20 }\n"
+      "ImagemDireta { objectName: 'esticada'; x: 100; y: 20; width: 12; height: 8 }");
+  auto quadro = [](uint32_t base) {
+    QImage q(6, 4, QImage::Format_RGBA8888);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) q.setPixelColor(x, y, QColor::fromRgb(base + 40 * x + 60 * y * 0x100));
+    // Half covered: shows blended over what lies behind.
+    q.setPixelColor(5, 3, QColor(255, 0, 0, 128));
+    return q;
+  };
+  QQuickItem* direta = item("direta");
+  QQuickItem* esticada = item("esticada");
+  ASSERT_TRUE(direta && esticada);
+  const QImage primeira = quadro(0xff000010);
+  const QString url = globais.armazem->guardar(QStringLiteral("teste.direta"), primeira);
+  direta->setProperty("fonte", url);
+  esticada->setProperty("fonte", url);
+  relogio.avancar(20);
+  EXPECT_EQ(direta->implicitWidth(), 6);
+  EXPECT_EQ(direta->implicitHeight(), 4);
+  QImage tela = janela->grabWindow().convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(tela.pixel(10 + x, 20 + y), primeira.pixel(x, y)) << x << "," << y;
+  EXPECT_NEAR(qRed(tela.pixel(15, 23)), 128, 1);
+  EXPECT_EQ(tela.pixel(16, 20), qRgb(0, 0, 0));
+  // Sized by the markup, the picture fills the item.
+  EXPECT_NE(tela.pixel(110, 26), qRgb(0, 0, 0));
+  EXPECT_EQ(tela.pixel(112, 20), qRgb(0, 0, 0));
+
+  const QImage segunda = quadro(0xff803000);
+  direta->setProperty("fonte", globais.armazem->guardar(QStringLiteral("teste.direta"), segunda));
+  relogio.avancar(20);
+  tela = janela->grabWindow().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(tela.pixel(12, 21), segunda.pixel(2, 1));
+
+  // No picture, or a URL no provider answers: nothing shows and nothing fails.
+  for (const char* fonte : {"", "image://ninguem/x/1"}) {
+    direta->setProperty("fonte", QString::fromLatin1(fonte));
+    relogio.avancar(20);
+    tela = janela->grabWindow().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(tela.pixel(12, 21), qRgb(0, 0, 0)) << fonte;
+  }
+}
+
 TEST(PaletaSistema, PrimeiroPlanoSegueOEsquema) {
   app::janela::PaletaSistema p(nullptr);
   p.definir_esquema_cores(1);
