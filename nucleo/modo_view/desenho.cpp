@@ -37,6 +37,20 @@ static_assert(std::endian::native == std::endian::little);
   for (size_t b = 0; b < n * 4; ++b) d[b] = misturar16(d[b], s[b], p[b]);
 }
 
+// misturar_bloco by one set of weights and then by another, in one pass.
+[[gnu::target_clones("avx2", "default")]] void misturar_bloco_duas(uint8_t* __restrict d, const uint8_t* __restrict s,
+                                                                   const uint8_t* __restrict pesos1,
+                                                                   const uint8_t* __restrict pesos2, size_t n) {
+  uint32_t w1[bloco_linha], w2[bloco_linha];
+  for (size_t i = 0; i < n; ++i) {
+    w1[i] = uint32_t{pesos1[i]} * 0x010101u;
+    w2[i] = uint32_t{pesos2[i]} * 0x010101u;
+  }
+  const auto* p1 = reinterpret_cast<const uint8_t*>(w1);
+  const auto* p2 = reinterpret_cast<const uint8_t*>(w2);
+  for (size_t b = 0; b < n * 4; ++b) d[b] = misturar16(misturar16(d[b], s[b], p1[b]), s[b], p2[b]);
+}
+
 [[gnu::target_clones("avx2", "default")]] bool vazio(const uint8_t* pesos, size_t n) {
   uint8_t algum = 0;
   for (size_t i = 0; i < n; ++i) algum |= pesos[i];
@@ -201,6 +215,18 @@ void misturar_linha(uint8_t* destino, const uint8_t* origem, const uint8_t* peso
   }
 }
 
+void misturar_linha_duas(uint8_t* destino, const uint8_t* origem, const uint8_t* pesos1, const uint8_t* pesos2,
+                         size_t n) {
+  for (size_t i = 0; i < n; i += bloco_linha) {
+    const size_t m = std::min(bloco_linha, n - i);
+    const bool com1 = !vazio(pesos1 + i, m), com2 = !vazio(pesos2 + i, m);
+    if (com1 && com2)
+      misturar_bloco_duas(destino + i * 4, origem + i * 4, pesos1 + i, pesos2 + i, m);
+    else if (com1 || com2)
+      misturar_bloco(destino + i * 4, origem + i * 4, (com1 ? pesos1 : pesos2) + i, m);
+  }
+}
+
 void circulo(ImagemPil& imagem, double cx, double cy, double raio, uint32_t cor, uint8_t alfa) {
   const uint32_t n = numeros::saturar<uint32_t>(2 * raio);
   if (n == 0) return;
@@ -245,25 +271,24 @@ ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura
     }
     return saida;
   }
-  // Outside the picture: opaque black. Each output byte is written once,
-  // row by row, the black as whole pixels.
-  saida.bytes.resize(largura * altura * 4);
+  // Outside the picture: opaque black. Appended row by row as well, the
+  // black from one row of it, so each output byte is written once.
   const int64_t c0 = std::clamp<int64_t>(x, 0, pw), c1 = std::clamp<int64_t>(x + w, c0, pw);
   const size_t antes = static_cast<size_t>(c0 - x), meio = static_cast<size_t>(c1 - c0);
-  auto preto = [](uint8_t* d, size_t n) {
-    for (size_t i = 0; i < n; ++i, d += 4) d[0] = d[1] = d[2] = 0, d[3] = 255;
-  };
+  std::vector<uint8_t> preto(largura * 4);
+  for (size_t i = 3; i < preto.size(); i += 4) preto[i] = 255;
+  saida.bytes.reserve(largura * altura * 4);
+  auto& b = saida.bytes;
   for (int64_t k = 0; k < h; ++k) {
-    uint8_t* d = saida.bytes.data() + static_cast<size_t>(k) * largura * 4;
     const int64_t linha = y + k;
     if (linha < 0 || linha >= ph || meio == 0) {
-      preto(d, largura);
+      b.insert(b.end(), preto.begin(), preto.end());
       continue;
     }
-    preto(d, antes);
-    std::copy_n(imagem.bytes.data() + (static_cast<size_t>(linha) * imagem.largura + static_cast<size_t>(c0)) * 4,
-                meio * 4, d + antes * 4);
-    preto(d + (antes + meio) * 4, largura - antes - meio);
+    const uint8_t* de = imagem.bytes.data() + (static_cast<size_t>(linha) * imagem.largura + static_cast<size_t>(c0)) * 4;
+    b.insert(b.end(), preto.begin(), preto.begin() + static_cast<std::ptrdiff_t>(antes * 4));
+    b.insert(b.end(), de, de + meio * 4);
+    b.insert(b.end(), preto.begin(), preto.begin() + static_cast<std::ptrdiff_t>((largura - antes - meio) * 4));
   }
   return saida;
 }

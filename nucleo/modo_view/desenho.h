@@ -54,6 +54,11 @@ std::vector<uint8_t> retangulo_arredondado(uint32_t largura, uint32_t altura, do
 // leaves its pixel as it was.
 void misturar_linha(uint8_t* destino, const uint8_t* origem, const uint8_t* pesos, size_t n);
 
+// misturar_linha by `pesos1` and then by `pesos2`, reading and writing each
+// pixel once.
+void misturar_linha_duas(uint8_t* destino, const uint8_t* origem, const uint8_t* pesos1, const uint8_t* pesos2,
+                         size_t n);
+
 // Blends R, G, B of the picture towards `cor` by each mask byte, the mask's
 // top-left at (x, y); clipped to the picture.
 void pintar_mascara(ImagemPil& imagem, std::span<const uint8_t> mascara, size_t mw, size_t mh, int64_t x, int64_t y,

@@ -83,8 +83,7 @@ void misturar_visual(uint8_t* d, const uint8_t* s, const uint8_t* brilho, const 
   for (size_t i = 0; i < n; i += bloco_mistura) {
     const size_t m = std::min(bloco_mistura, n - i);
     pesos_brilho(brilho + i, pesos, m);
-    misturar_linha(d + i * 4, s + i * 4, pesos, m);
-    misturar_linha(d + i * 4, s + i * 4, forma + i, m);
+    misturar_linha_duas(d + i * 4, s + i * 4, pesos, forma + i, m);
   }
 }
 

@@ -66,50 +66,53 @@ struct PerfilBorda {
   }
 };
 
-// Four pixels at a time in GCC's portable vectors: each clone compiles the
-// same IEEE operations (SSE2 pairs or AVX2), so the bytes do not depend on
-// the machine.
-using V4d = double __attribute__((vector_size(32)));
-using V4i = int32_t __attribute__((vector_size(16)));
-using V4u = uint32_t __attribute__((vector_size(16)));
+// Eight pixels at a time in GCC's portable vectors: each clone compiles the
+// same IEEE operations (SSE2 halves or AVX2), so the bytes do not depend on
+// the machine. Single precision is plenty for a coverage byte: the distances
+// are taken from the run's first pixel, so they stay within a few pixels.
+using V8f = float __attribute__((vector_size(32)));
+using V8i = int32_t __attribute__((vector_size(32)));
+using V8u = uint32_t __attribute__((vector_size(32)));
 
-inline V4d modulo(V4d v) { return v < 0 ? -v : v; }
+inline V8f modulo(V8f v) { return v < 0 ? -v : v; }
 
-// PerfilBorda::area on four distances, step for step.
-inline V4d area4(const PerfilBorda& p, V4d fora) {
-  const V4d u = p.e - fora;
-  auto q = [](V4d v) {
-    const V4d r = (v + modulo(v)) * 0.5;
+// PerfilBorda::area on eight distances, step for step.
+inline V8f area8(const PerfilBorda& p, V8f fora) {
+  const auto e = static_cast<float>(p.e), a = static_cast<float>(p.a), b = static_cast<float>(p.b),
+             k2 = static_cast<float>(p.k2);
+  const V8f u = e - fora;
+  auto q = [](V8f v) {
+    const V8f r = (v + modulo(v)) * 0.5f;
     return r * r;
   };
-  const V4d c = (q(u) - q(u - p.a) - q(u - p.b) + q(u - p.a - p.b)) * p.k2;
-  const V4d c0 = (c + modulo(c)) * 0.5;
-  return (c0 + 1 - modulo(c0 - 1)) * 0.5;
+  const V8f c = (q(u) - q(u - a) - q(u - b) + q(u - a - b)) * k2;
+  const V8f c0 = (c + modulo(c)) * 0.5f;
+  return (c0 + 1 - modulo(c0 - 1)) * 0.5f;
 }
 
-inline V4u dividir_255(V4u t) { return (t + ((t + 128) >> 8) + 128) >> 8; }
+inline V8u dividir_255(V8u t) { return (t + ((t + 128) >> 8) + 128) >> 8; }
 
 // Edge pixels on a stroke's straight sides, x in [de, ate): each one's
-// coverage from its distance across the pen. A thin pen's rows hold two to
-// four of them, so they go four at a time and not through a loop whose
-// vector body a short row never reaches.
+// coverage from its distance across the pen. A thin pen's rows hold a few of
+// them, so they go eight at a time and not through a loop whose vector body
+// a short row never reaches.
 [[gnu::target_clones("avx2", "default")]] void pintar_lados(uint8_t* linha, int64_t de, int64_t ate, double atraves0,
                                                             double uy, double h, const PerfilBorda& perfil,
                                                             uint8_t alfa) {
-  const PerfilBorda p = perfil;
-  for (int64_t i = de; i < ate; i += 4) {
-    const auto n = static_cast<int>(std::min<int64_t>(4, ate - i));
-    const auto x = static_cast<double>(i);
-    const V4d px = {x, x + 1, x + 2, x + 3};
-    const V4d cobertura = area4(p, modulo(atraves0 - px * uy) - h);
+  const auto passo = static_cast<float>(uy);
+  const V8f k = {0, 1, 2, 3, 4, 5, 6, 7};
+  for (int64_t i = de; i < ate; i += 8) {
+    const auto n = static_cast<int>(std::min<int64_t>(8, ate - i));
+    const auto inicio = static_cast<float>(atraves0 - static_cast<double>(i) * uy);
+    const V8f cobertura = area8(perfil, modulo(inicio - k * passo) - static_cast<float>(h));
     // Through signed integers, as numeros::nivel_de_fracao rounds: the
     // instruction sets before AVX-512 convert only those.
-    const auto c = reinterpret_cast<V4u>(__builtin_convertvector(cobertura * 255 + 0.5, V4i));
-    const V4u s = dividir_255(c * alfa);
-    V4u d = {};
-    for (int k = 0; k < n; ++k) d[k] = linha[i + k];
-    const V4u r = s + dividir_255(d * (255 - s));
-    for (int k = 0; k < n; ++k) linha[i + k] = static_cast<uint8_t>(r[k]);
+    const auto c = reinterpret_cast<V8u>(__builtin_convertvector(cobertura * 255 + 0.5f, V8i));
+    const V8u s = dividir_255(c * alfa);
+    V8u d = {};
+    for (int j = 0; j < n; ++j) d[j] = linha[i + j];
+    const V8u r = s + dividir_255(d * (255 - s));
+    for (int j = 0; j < n; ++j) linha[i + j] = static_cast<uint8_t>(r[j]);
   }
 }
 

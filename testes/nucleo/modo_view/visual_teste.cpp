@@ -119,6 +119,13 @@ TEST(MisturaVisual, MesmosBytesQuePixelAPixel) {
       brilho[i] = pesos[i % std::size(pesos)];
       forma[i] = pesos[(i / std::size(pesos)) % std::size(pesos)];
     }
+    // Stretches where only one weight, or neither, is there: the glow's
+    // edge beyond the bars and the empty corners.
+    for (size_t i = 0; i < n; ++i) {
+      if (i >= 40 && i < 140) brilho[i] = 0;
+      if (i >= 200 && i < 330) forma[i] = 0;
+      if (i >= 450 && i < 600) brilho[i] = forma[i] = 0;
+    }
     auto esperado = quadro;
     misturar_px_a_px(esperado.data(), mapa.data(), brilho.data(), forma.data(), n);
     modo_view::misturar_visual(quadro.data(), mapa.data(), brilho.data(), forma.data(), n);
