@@ -251,7 +251,8 @@ void retangulo_com_borda(ImagemPil& imagem, double x0, double y0, double x1, dou
   pintar_forma(imagem, Forma(w, h, raio - 1, 1), ax, ay, preenchimento, 255);
 }
 
-ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura, size_t altura) {
+ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura, size_t altura,
+                   const std::function<void(uint8_t*, size_t)>& depois_da_linha) {
   assert(imagem.canais == 4);
   ImagemPil saida;
   saida.largura = largura;
@@ -268,6 +269,7 @@ ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura
       const uint8_t* linha =
           imagem.bytes.data() + ((static_cast<size_t>(y) + k) * imagem.largura + static_cast<size_t>(x)) * 4;
       saida.bytes.insert(saida.bytes.end(), linha, linha + largura * 4);
+      if (depois_da_linha) depois_da_linha(saida.bytes.data() + k * largura * 4, k);
     }
     return saida;
   }
@@ -283,12 +285,14 @@ ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura
     const int64_t linha = y + k;
     if (linha < 0 || linha >= ph || meio == 0) {
       b.insert(b.end(), preto.begin(), preto.end());
-      continue;
+    } else {
+      const uint8_t* de =
+          imagem.bytes.data() + (static_cast<size_t>(linha) * imagem.largura + static_cast<size_t>(c0)) * 4;
+      b.insert(b.end(), preto.begin(), preto.begin() + static_cast<std::ptrdiff_t>(antes * 4));
+      b.insert(b.end(), de, de + meio * 4);
+      b.insert(b.end(), preto.begin(), preto.begin() + static_cast<std::ptrdiff_t>((largura - antes - meio) * 4));
     }
-    const uint8_t* de = imagem.bytes.data() + (static_cast<size_t>(linha) * imagem.largura + static_cast<size_t>(c0)) * 4;
-    b.insert(b.end(), preto.begin(), preto.begin() + static_cast<std::ptrdiff_t>(antes * 4));
-    b.insert(b.end(), de, de + meio * 4);
-    b.insert(b.end(), preto.begin(), preto.begin() + static_cast<std::ptrdiff_t>((largura - antes - meio) * 4));
+    if (depois_da_linha) depois_da_linha(b.data() + static_cast<size_t>(k) * largura * 4, static_cast<size_t>(k));
   }
   return saida;
 }

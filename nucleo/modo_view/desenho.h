@@ -6,6 +6,7 @@
 // blended, alpha is never read or changed by the painters. Colours are 24-bit
 // words 0xBBGGRR (red in the low byte).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -77,8 +78,10 @@ void retangulo_com_borda(ImagemPil& imagem, double x0, double y0, double x1, dou
                          uint32_t preenchimento, uint32_t borda);
 
 // A w x h copy of the rectangle at (x, y); parts outside the picture are
-// opaque black.
-ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura, size_t altura);
+// opaque black. `depois_da_linha`, when given, is handed each row (its first
+// byte and its index) as soon as it is copied, while it is still in cache.
+ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura, size_t altura,
+                   const std::function<void(uint8_t*, size_t)>& depois_da_linha = {});
 
 // Shrink by k, blur, enlarge to the target size: a cheap soft glow of a
 // one-channel picture.

@@ -128,9 +128,10 @@ void desenhar_visual(EstadoModoView& e) {
   }
   const size_t lado = static_cast<size_t>(2 * n);
   const int64_t X = numeros::saturar<int64_t>(l.centro_x) - n, Y = numeros::saturar<int64_t>(l.centro_y) - n;
-  ImagemPil q = recortar(*e.fundo, X, Y, lado, lado);
   const double nd = static_cast<double>(n);
+  ImagemPil q;
   if (capa) {
+    q = recortar(*e.fundo, X, Y, lado, lado);
     int64_t lado_capa = numeros::saturar<int64_t>(l.lado_capa * (1 + 0.012 * e.nivel_grave));
     lado_capa -= lado_capa % 2;
     if (lado_capa < 10) lado_capa = 8;
@@ -145,7 +146,15 @@ void desenhar_visual(EstadoModoView& e) {
         widget::gdip::desenhar_visualizador(barras, e.ondas, "barras", lado, R, nd, e.rotacao, e.nivel_tocar, 1.0, 1.0);
     const auto mapa = mapa_matiz(e, numeros::saturar<int64_t>(numero_config(cfg_view(e), "matiz")), lado);
     const ImagemPil brilho = brilho_desfocado(forma, 8, 2.0, lado, lado);
-    misturar_visual(q.bytes.data(), mapa->bytes.data(), brilho.bytes.data(), forma.bytes.data(), lado * lado);
+    // Each row of the crop is coloured as soon as it is copied, while it is
+    // still in cache, rather than in a second pass over the whole square.
+    const bool colorir = forma.bytes.size() == lado * lado && brilho.bytes.size() == lado * lado &&
+                         mapa->bytes.size() == lado * lado * 4;
+    q = recortar(*e.fundo, X, Y, lado, lado, [&](uint8_t* linha, size_t k) {
+      if (colorir)
+        misturar_visual(linha, mapa->bytes.data() + k * lado * 4, brilho.bytes.data() + k * lado,
+                        forma.bytes.data() + k * lado, lado);
+    });
     const int64_t tr = numeros::saturar<int64_t>(R);
     const int64_t d = tr < 5 ? 8 : 2 * tr;
     const auto entrada = disco(e, static_cast<size_t>(d));
