@@ -1,10 +1,10 @@
 #include "app/janela/roda_matiz.h"
 
-#include "app/janela/imagem_direta.h"
-
 #include <QConicalGradient>
 #include <QPainter>
 #include <QQmlEngine>
+
+#include "app/janela/imagem_direta.h"
 
 namespace app::janela {
 

@@ -360,8 +360,7 @@ TEST_F(Componente, ImagemDiretaMostraAImagemDoArmazem) {
   EXPECT_EQ(direta->implicitHeight(), 4);
   QImage tela = janela->grabWindow().convertToFormat(QImage::Format_RGB32);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 5; ++x)
-      EXPECT_EQ(tela.pixel(10 + x, 20 + y), primeira.pixel(x, y)) << x << "," << y;
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(tela.pixel(10 + x, 20 + y), primeira.pixel(x, y)) << x << "," << y;
   EXPECT_NEAR(qRed(tela.pixel(15, 23)), 128, 1);
   EXPECT_EQ(tela.pixel(16, 20), qRgb(0, 0, 0));
   // Sized by the markup, the picture fills the item.
