@@ -70,48 +70,43 @@ struct PerfilBorda {
 // same IEEE operations (SSE2 halves or AVX2), so the bytes do not depend on
 // the machine. Single precision is plenty for a coverage byte: the distances
 // are taken from the run's first pixel, so they stay within a few pixels.
+// Everything is written out in the one function: a call passing these
+// vectors would change the calling convention between the clones.
 using V8f = float __attribute__((vector_size(32)));
 using V8i = int32_t __attribute__((vector_size(32)));
 using V8u = uint32_t __attribute__((vector_size(32)));
 
-inline V8f modulo(V8f v) { return v < 0 ? -v : v; }
-
-// PerfilBorda::area on eight distances, step for step.
-inline V8f area8(const PerfilBorda& p, V8f fora) {
-  const auto e = static_cast<float>(p.e), a = static_cast<float>(p.a), b = static_cast<float>(p.b),
-             k2 = static_cast<float>(p.k2);
-  const V8f u = e - fora;
-  auto q = [](V8f v) {
-    const V8f r = (v + modulo(v)) * 0.5f;
-    return r * r;
-  };
-  const V8f c = (q(u) - q(u - a) - q(u - b) + q(u - a - b)) * k2;
-  const V8f c0 = (c + modulo(c)) * 0.5f;
-  return (c0 + 1 - modulo(c0 - 1)) * 0.5f;
-}
-
-inline V8u dividir_255(V8u t) { return (t + ((t + 128) >> 8) + 128) >> 8; }
-
 // Edge pixels on a stroke's straight sides, x in [de, ate): each one's
-// coverage from its distance across the pen. A thin pen's rows hold a few of
-// them, so they go eight at a time and not through a loop whose vector body
-// a short row never reaches.
+// coverage from its distance across the pen, as PerfilBorda::area gives it.
+// A thin pen's rows hold a few of them, so they go eight at a time and not
+// through a loop whose vector body a short row never reaches.
 [[gnu::target_clones("avx2", "default")]] void pintar_lados(uint8_t* linha, int64_t de, int64_t ate, double atraves0,
                                                             double uy, double h, const PerfilBorda& perfil,
                                                             uint8_t alfa) {
-  const auto passo = static_cast<float>(uy);
+  const auto passo = static_cast<float>(uy), meia = static_cast<float>(h);
+  const auto e = static_cast<float>(perfil.e), a = static_cast<float>(perfil.a), b = static_cast<float>(perfil.b),
+             k2 = static_cast<float>(perfil.k2);
   const V8f k = {0, 1, 2, 3, 4, 5, 6, 7};
   for (int64_t i = de; i < ate; i += 8) {
     const auto n = static_cast<int>(std::min<int64_t>(8, ate - i));
     const auto inicio = static_cast<float>(atraves0 - static_cast<double>(i) * uy);
-    const V8f cobertura = area8(perfil, modulo(inicio - k * passo) - static_cast<float>(h));
+    const V8f atraves = inicio - k * passo;
+    const V8f u = e - ((atraves < 0 ? -atraves : atraves) - meia);
+    // The box spline: four squares of the clipped distances.
+    const V8f u0 = u > 0 ? u : 0, u1 = u - a > 0 ? u - a : 0, u2 = u - b > 0 ? u - b : 0,
+              u3 = u - a - b > 0 ? u - a - b : 0;
+    const V8f c = (u0 * u0 - u1 * u1 - u2 * u2 + u3 * u3) * k2;
+    const V8f c0 = c > 0 ? c : 0;
+    const V8f cobertura = c0 < 1 ? c0 : 1;
     // Through signed integers, as numeros::nivel_de_fracao rounds: the
     // instruction sets before AVX-512 convert only those.
-    const auto c = reinterpret_cast<V8u>(__builtin_convertvector(cobertura * 255 + 0.5f, V8i));
-    const V8u s = dividir_255(c * alfa);
+    const auto q = reinterpret_cast<V8u>(__builtin_convertvector(cobertura * 255 + 0.5f, V8i));
+    const V8u t = q * alfa;
+    const V8u s = (t + ((t + 128) >> 8) + 128) >> 8;
     V8u d = {};
     for (int j = 0; j < n; ++j) d[j] = linha[i + j];
-    const V8u r = s + dividir_255(d * (255 - s));
+    const V8u m = d * (255 - s);
+    const V8u r = s + ((m + ((m + 128) >> 8) + 128) >> 8);
     for (int j = 0; j < n; ++j) linha[i + j] = static_cast<uint8_t>(r[j]);
   }
 }
