@@ -91,7 +91,10 @@ using V8u = uint32_t __attribute__((vector_size(32)));
     const auto n = static_cast<int>(std::min<int64_t>(8, ate - i));
     const auto inicio = static_cast<float>(atraves0 - static_cast<double>(i) * uy);
     const V8f atraves = inicio - k * passo;
-    const V8f u = e - ((atraves < 0 ? -atraves : atraves) - meia);
+    // Past a + b the square is wholly inside: held there, the four squares
+    // stay small and their difference exact enough in single precision.
+    const V8f fundo = e - ((atraves < 0 ? -atraves : atraves) - meia);
+    const V8f u = fundo < a + b ? fundo : a + b;
     // The box spline: four squares of the clipped distances.
     const V8f u0 = u > 0 ? u : 0, u1 = u - a > 0 ? u - a : 0, u2 = u - b > 0 ? u - b : 0,
               u3 = u - a - b > 0 ? u - a - b : 0;
@@ -183,6 +186,8 @@ void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, doubl
     }
   };
   const Reta atraves_x(-uy), longo_x(ux);
+  // A pen this thin has at most a few full pixels across a row.
+  const bool fina = largura <= 8;
   for (int64_t y = ya; y < yb; ++y) {
     const double py = static_cast<double>(y) + 0.5 - y0;
     const double longo0 = (0.5 - x0) * ux + py * uy, atraves0 = py * ux - (0.5 - x0) * uy;
@@ -190,6 +195,16 @@ void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, doubl
     double xi = xa, xf = xb;
     atraves_x.limitar(atraves0, -alcance, alcance, xi, xf);
     if (xi >= xf) continue;
+    uint8_t* linha = m.bytes.data() + static_cast<size_t>(y) * m.lado;
+    // Most rows of a thin stroke lie wholly away from its caps: one run of
+    // the sides' formula paints them, full middle included.
+    if (fina) {
+      const double la = longo0 + xi * ux, lb = longo0 + (xf - 1) * ux;
+      if (std::min(la, lb) >= meia_diagonal && std::max(la, lb) <= L - meia_diagonal) {
+        pintar_lados(linha, static_cast<int64_t>(xi), static_cast<int64_t>(xf), atraves0, uy, h, perfil, alfa);
+        continue;
+      }
+    }
     // Its fully covered middle, on the sides away from the caps.
     double ci = xf, cf = xf;
     if (cheio_lado > 0 && L > 2 * meia_diagonal) {
@@ -198,7 +213,6 @@ void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, doubl
       longo_x.limitar(longo0, meia_diagonal, L - meia_diagonal, ci, cf);
       if (ci >= cf) ci = cf = xf;
     }
-    uint8_t* linha = m.bytes.data() + static_cast<size_t>(y) * m.lado;
     auto borda = [&](int64_t i) {
       const auto x = static_cast<double>(i);
       const double ao_longo = longo0 + x * ux, atraves = atraves0 - x * uy;

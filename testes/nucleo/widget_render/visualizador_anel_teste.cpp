@@ -124,6 +124,7 @@ TEST(Visualizador, TracosCobremAAreaExataDaCaneta) {
   const Caso casos[] = {
       {"barras", 400, 60, 120, 1.0, {}, 0.3, 8},
       {"barras", 444, 120, 94.7, 1.0, {}, 0.7, 14},  // the View's 2.3 px pen
+      {"barras", 400, 30, 120, 1.0, {}, 0.3, 8},     // a thick pen (11.6 px), full inside
       {"barras", 300, 60, 90, 0.6, {{0.3, 1.0}, {0.7, 0.8}}, 0.5, 8},
       {"pontos", 400, 60, 120, 1.0, {}, 0.5, 6},
       {"pontos", 200, 120, 40, 1.0, {}, 2.0, 14},  // dots of 2 px
@@ -161,8 +162,14 @@ TEST(Visualizador, TracosCobremAAreaExataDaCaneta) {
     }
     const auto exata = cobertura_exata(k.lado, c, ondas, tracos);
     double soma_erro = 0, maior = 0, tinta_novo = 0, tinta_cairo = 0, tinta_exata = 0;
-    size_t pintados = 0;
+    size_t pintados = 0, cheios_faltando = 0;
     for (size_t i = 0; i < exata.size(); ++i) {
+      // Deep inside a full-strength pen (its neighbours wholly inside too):
+      // full, whatever the precision the inside is worked out in.
+      auto dentro = [&](size_t j) { return j < exata.size() && exata[j] == 255; };
+      if (dentro(i) && dentro(i - 1) && dentro(i + 1) && dentro(i - k.lado) && dentro(i + k.lado) &&
+          novo.bytes[i] < 254)
+        ++cheios_faltando;
       tinta_novo += novo.bytes[i];
       tinta_cairo += cairo.bytes[i];
       tinta_exata += exata[i];
@@ -175,6 +182,7 @@ TEST(Visualizador, TracosCobremAAreaExataDaCaneta) {
     ASSERT_GT(pintados, 0u) << k.estilo;
     EXPECT_LE(soma_erro / static_cast<double>(pintados), k.erro_medio) << k.estilo << " " << k.lado;
     EXPECT_LE(maior, k.erro_maior) << k.estilo << " " << k.lado;
+    EXPECT_EQ(cheios_faltando, 0u) << k.estilo << " " << k.lado;
     EXPECT_NEAR(tinta_novo / tinta_exata, 1.0, 0.01) << k.estilo << " " << k.lado;
     EXPECT_NEAR(tinta_novo / tinta_cairo, 1.0, 0.05) << k.estilo << " " << k.lado;
   }
@@ -204,6 +212,41 @@ TEST(Visualizador, AreaDoQuadradoAlemDeUmaBorda) {
 }
 
 // Far-off or non-finite geometry draws nothing and stays inside the mask.
+// A pixel whose square lies wholly inside the pen is full and one wholly
+// outside is untouched, for thin and thick pens at the angles whose edges
+// are hardest to work out (along an axis, just off one, diagonal).
+TEST(Visualizador, CanetaCobreTodoOQuadradoDeDentroENadaDeFora) {
+  struct Caso {
+    double x0, y0, x1, y1, largura;
+  };
+  const Caso casos[] = {
+      {10, 50, 90, 50, 14.5},    {50, 10, 50, 90, 14.5},    {10, 50, 90, 50.3, 14.5}, {15, 15, 85, 85, 14.5},
+      {10, 50.5, 90, 50.5, 2.3}, {50.5, 10, 50.5, 90, 2.3}, {12, 20, 88, 70, 6},
+  };
+  const double meia_diagonal = std::sqrt(0.5);
+  for (const auto& k : casos) {
+    std::vector<uint8_t> bytes(100 * 100, 0);
+    widget::gdip::tracar_linha({bytes, 100}, k.x0, k.y0, k.x1, k.y1, k.largura, 255);
+    size_t dentro = 0;
+    for (size_t y = 0; y < 100; ++y)
+      for (size_t x = 0; x < 100; ++x) {
+        // Distance from the pixel's centre to the segment.
+        const double px = static_cast<double>(x) + 0.5, py = static_cast<double>(y) + 0.5;
+        const double dx = k.x1 - k.x0, dy = k.y1 - k.y0;
+        const double t = std::clamp(((px - k.x0) * dx + (py - k.y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        const double d = std::hypot(px - k.x0 - t * dx, py - k.y0 - t * dy);
+        const uint8_t v = bytes[y * 100 + x];
+        if (d <= k.largura / 2 - meia_diagonal) {
+          ++dentro;
+          EXPECT_EQ(v, 255) << k.largura << " " << k.x1 << "," << k.y1 << " em " << x << "," << y;
+        } else if (d >= k.largura / 2 + meia_diagonal) {
+          EXPECT_EQ(v, 0) << k.largura << " " << k.x1 << "," << k.y1 << " em " << x << "," << y;
+        }
+      }
+    EXPECT_GT(dentro, 0u) << k.largura;
+  }
+}
+
 TEST(Visualizador, GeometriaForaDoQuadroNaoEscreveFora) {
   std::vector<uint8_t> bytes(64 * 64, 0);
   const widget::gdip::MascaraA8 m{bytes, 64};
