@@ -164,10 +164,12 @@ TEST_F(AudioPulse, CadaFluxoTemVolumeEMudoDoSeuProcesso) {
   EXPECT_EQ(va->mudo(), true);
   EXPECT_EQ(va->volume(), 1.0f);
 
-  // A stream that ends is gone at the next rescan; its objects then fail.
+  // A stream that ends is gone at the next rescan; its objects then fail. The
+  // rescan can drop it as soon as its process is gone, a moment before the
+  // server has let go of the stream, so the objects are given that moment.
   servidor.parar_tocador(a);
   ASSERT_TRUE(sessoes(1));
-  EXPECT_FALSE(va->volume());
+  EXPECT_TRUE(apoio::ate([&] { return !va->volume(); }));
 }
 
 // A playback stream of the test's own process that stays corked, as a
