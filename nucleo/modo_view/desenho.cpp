@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "nucleo/comum/numeros.h"
 #include "nucleo/json/valores.h"
@@ -51,9 +52,17 @@ static_assert(std::endian::native == std::endian::little);
   for (size_t b = 0; b < n * 4; ++b) d[b] = misturar16(misturar16(d[b], s[b], p1[b]), s[b], p2[b]);
 }
 
-[[gnu::target_clones("avx2", "default")]] bool vazio(const uint8_t* pesos, size_t n) {
-  uint8_t algum = 0;
-  for (size_t i = 0; i < n; ++i) algum |= pesos[i];
+// Inline, a word at a time: it runs once or twice for every block, and a
+// call through the clones' dispatch cost more than the test itself.
+inline bool vazio(const uint8_t* pesos, size_t n) {
+  uint64_t algum = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, pesos + i, 8);
+    algum |= v;
+  }
+  for (; i < n; ++i) algum |= pesos[i];
   return algum == 0;
 }
 
