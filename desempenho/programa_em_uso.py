@@ -17,6 +17,9 @@ pravex side by side (an older one and this one), in three situations:
     /usr/bin/python3 desempenho/programa_em_uso.py ANTES DEPOIS [--segundos N]
 
 ANTES and DEPOIS are pravex executables built with CMAKE_BUILD_TYPE=Release.
+The offscreen rows run both at the same time and give the median of
+--rodadas rounds (3 unless told): measured one after the other, the same
+build moves by a point or two on a shared machine.
 A wake-up is a context switch of any of the process's threads (voluntary or
 not), counted from /proc/PID/task/*/status. Each run has a data folder of
 its own and the simulated machine."""
@@ -27,6 +30,7 @@ import json
 import os
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -56,6 +60,40 @@ def amostra(pid):
             if linha.startswith("VmRSS:"):
                 rss = int(linha.split()[1])
     return cpu, trocas, rss, len(tarefas)
+
+
+def medir_juntos(execucoes, aquecer, segundos):
+    """Runs (command, environment) pairs at the same time and measures them over
+    the same seconds: on a shared machine whose speed drifts from minute to
+    minute, builds measured one after the other differ by more than the change
+    being measured."""
+    procs = [subprocess.Popen(c, env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for c, e in execucoes]
+    try:
+        time.sleep(aquecer)
+        for (c, _), p in zip(execucoes, procs):
+            if p.poll() is not None:
+                raise RuntimeError(f"{c[0]} terminou com {p.returncode}")
+        a0 = [amostra(p.pid) for p in procs]
+        inicio = time.monotonic()
+        time.sleep(segundos)
+        a1 = [amostra(p.pid) for p in procs]
+        dt = time.monotonic() - inicio
+        return [{"cpu": 100 * (x1[0] - x0[0]) / dt, "acordadas": (x1[1] - x0[1]) / dt, "rss": x1[2] / 1024,
+                 "threads": x1[3]} for x0, x1 in zip(a0, a1)]
+    finally:
+        for p in procs:
+            p.send_signal(signal.SIGTERM)
+        for p in procs:
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+
+def medianas(rodadas):
+    """The median of each measure over rounds of results."""
+    return {m: statistics.median(r[m] for r in rodadas) for m in rodadas[0]}
 
 
 def medir(comando, ambiente, aquecer, segundos):
@@ -96,8 +134,7 @@ def ambiente_base(appdata, plataforma):
     return env
 
 
-def view_tocando(programa, segundos, pagina=None):
-    appdata = pasta_de_dados()
+def ambiente_view(appdata, pagina=None):
     estado = os.path.join(appdata, "estado.json")
     barras = [0.3 + 0.6 * ((k * 7) % 10) / 10 for k in range(60)]
     with open(estado, "w") as f:
@@ -108,20 +145,29 @@ def view_tocando(programa, segundos, pagina=None):
     env.update({"PRAVEX_TESTE": "1", "PRAVEX_VIEW_ESTADO": estado, "QT_QUICK_BACKEND": "software"})
     if pagina:
         env["PRAVEX_ABRIR"] = pagina
-    try:
-        return medir([programa], env, 4, segundos)
-    finally:
-        shutil.rmtree(appdata, ignore_errors=True)
+    return env
 
 
-def pagina_parada(programa, segundos):
-    appdata = pasta_de_dados()
+def ambiente_pagina_parada(appdata):
     env = ambiente_base(appdata, "offscreen")
     env.update({"PRAVEX_TESTE": "1", "PRAVEX_ABRIR": "3,0,0", "QT_QUICK_BACKEND": "software"})
-    try:
-        return medir([programa], env, 4, segundos)
-    finally:
-        shutil.rmtree(appdata, ignore_errors=True)
+    return env
+
+
+def lado_a_lado(programas, ambiente, segundos, rodadas):
+    """Both builds at once, each in a data folder of its own, `rodadas` times;
+    the median of each measure per build."""
+    resultados = [[] for _ in programas]
+    for _ in range(rodadas):
+        pastas = [pasta_de_dados() for _ in programas]
+        try:
+            medidas = medir_juntos([([p], ambiente(d)) for p, d in zip(programas, pastas)], 5, segundos)
+        finally:
+            for d in pastas:
+                shutil.rmtree(d, ignore_errors=True)
+        for r, m in zip(resultados, medidas):
+            r.append(m)
+    return [medianas(r) for r in resultados]
 
 
 def inicio_x11(programa, segundos, bandeja):
@@ -189,24 +235,35 @@ def main():
     a.add_argument("depois")
     a.add_argument("--segundos", type=float, default=10)
     a.add_argument("--segundos-oculto", type=float, default=60)
+    a.add_argument("--rodadas", type=int, default=3, help="rounds of the offscreen rows, both builds at once")
     args = a.parse_args()
     bandeja = BandejaFalsa(":71")
     try:
+        # The offscreen rows run both builds at the same time (medians of the
+        # rounds); the X display rows share one display and tray, one build
+        # after the other.
+        def juntos(ambiente):
+            return lambda antes, depois: lado_a_lado([antes, depois], ambiente, args.segundos, args.rodadas)
+
+        def um_a_um(f):
+            return lambda antes, depois: (f(antes), f(depois))
+
         casos = [
-            ("Modo View tocando", lambda p: view_tocando(p, args.segundos), ("cpu", "acordadas")),
-            ("Modo View, janela parada", lambda p: view_tocando(p, args.segundos, "3,0,0"), ("cpu", "acordadas")),
-            ("página sem medidores", lambda p: pagina_parada(p, args.segundos), ("cpu", "acordadas")),
-            ("Início em X11", lambda p: inicio_x11(p, args.segundos, bandeja),
+            ("Modo View tocando", juntos(ambiente_view), ("cpu", "acordadas")),
+            ("Modo View, janela parada", juntos(lambda d: ambiente_view(d, "3,0,0")), ("cpu", "acordadas")),
+            ("página sem medidores", juntos(ambiente_pagina_parada), ("cpu", "acordadas")),
+            ("Início em X11", um_a_um(lambda p: inicio_x11(p, args.segundos, bandeja)),
              ("cpu", "acordadas", "rss", "threads")),
-            ("oculto na bandeja", lambda p: oculto_na_bandeja(p, args.segundos_oculto, bandeja),
+            ("oculto na bandeja", um_a_um(lambda p: oculto_na_bandeja(p, args.segundos_oculto, bandeja)),
              ("cpu", "acordadas", "rss", "threads")),
-            ("oculto, cena em software", lambda p: oculto_na_bandeja(p, args.segundos_oculto, bandeja, "software"),
+            ("oculto, cena em software",
+             um_a_um(lambda p: oculto_na_bandeja(p, args.segundos_oculto, bandeja, "software")),
              ("cpu", "acordadas", "rss", "threads")),
         ]
         unidades = {"cpu": "% de um núcleo", "acordadas": "acordadas/s", "rss": "MB residentes", "threads": "threads"}
         print(f"{'situação':26} {'medida':18} {'antes':>10} {'depois':>10}")
         for nome, f, medidas in casos:
-            antes, depois = f(args.antes), f(args.depois)
+            antes, depois = f(args.antes, args.depois)
             for m in medidas:
                 print(f"{nome:26} {unidades[m]:18} {antes[m]:10.1f} {depois[m]:10.1f}")
             sys.stdout.flush()
