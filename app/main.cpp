@@ -30,5 +30,10 @@ int main(int argc, char** argv) {
   // draws the same pages without them. A machine with a device keeps OpenGL.
   if (!std::getenv("QT_QUICK_BACKEND") && !std::getenv("QSG_RHI_BACKEND") && !tem_placa_grafica())
     setenv("QT_QUICK_BACKEND", "software", 0);
+  // Qt holds a window's update request for 5 ms to gather others; the
+  // program's live pictures (the meters every 33 ms, the View's frames)
+  // each come from one timer already, so the wait only gave every frame a
+  // second wake-up. A value the user sets is kept.
+  setenv("QT_QPA_UPDATE_IDLE_TIME", "0", 0);
   return app::main::principal(argc, argv);
 }
