@@ -61,14 +61,6 @@ inline uint8_t byte_arredondado(float v) {
 // of two bytes or a blend of them): the 8-bit compositing division.
 inline uint8_t dividir_255(uint32_t t) { return static_cast<uint8_t>((t + ((t + 128) >> 8) + 128) >> 8); }
 
-// A coverage or weight in 0..1 (never NaN: the caller clamps it) as the
-// nearest of 0..255, halves up, with no branch so that pixel loops vectorise;
-// the result is a signed 32-bit integer, which vector code converts to.
-inline int32_t nivel_de_fracao(double f) {
-  constexpr double meio = 0.5;
-  return static_cast<int32_t>(f * 255 + meio);
-}
-
 // a + b held at the nearest limit instead of overflowing, for sums of values
 // that come from outside (a player's position plus the time it has played).
 template <std::signed_integral I>

@@ -271,19 +271,9 @@ ImagemPil recortar(const ImagemPil& imagem, int64_t x, int64_t y, size_t largura
   const int64_t w = limitar(largura), h = limitar(altura);
   x = limitar(x);
   y = limitar(y);
-  if (x >= 0 && y >= 0 && x + w <= pw && y + h <= ph) {
-    // Appended row by row: a vector sized first would be zeroed for nothing.
-    saida.bytes.reserve(largura * altura * 4);
-    for (size_t k = 0; k < altura; ++k) {
-      const uint8_t* linha =
-          imagem.bytes.data() + ((static_cast<size_t>(y) + k) * imagem.largura + static_cast<size_t>(x)) * 4;
-      saida.bytes.insert(saida.bytes.end(), linha, linha + largura * 4);
-      if (depois_da_linha) depois_da_linha(saida.bytes.data() + k * largura * 4, k);
-    }
-    return saida;
-  }
-  // Outside the picture: opaque black. Appended row by row as well, the
-  // black from one row of it, so each output byte is written once.
+  // Appended row by row, so each output byte is written once (a vector sized
+  // first would be zeroed for nothing); outside the picture opaque black,
+  // taken from one row of it.
   const int64_t c0 = std::clamp<int64_t>(x, 0, pw), c1 = std::clamp<int64_t>(x + w, c0, pw);
   const size_t antes = static_cast<size_t>(c0 - x), meio = static_cast<size_t>(c1 - c0);
   std::vector<uint8_t> preto(largura * 4);

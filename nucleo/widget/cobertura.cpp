@@ -25,22 +25,22 @@ double teto(double v) {
 
 uint8_t mul8(uint32_t a, uint32_t b) { return numeros::dividir_255(a * b); }
 
-// White over the byte at pen alpha times coverage (0..1, never NaN), with no
-// branch so that a row of pixels is one vector loop: coverage 0 leaves it.
-inline void pintar_sempre(uint8_t& d, double cobertura, uint8_t alfa) {
-  const auto c = static_cast<uint32_t>(numeros::nivel_de_fracao(cobertura));
+// White over the byte at pen alpha times coverage (clamped to 1; nothing
+// for 0 or NaN), the coverage taken to the nearest of 0..255, halves up.
+void pintar(uint8_t& d, double cobertura, uint8_t alfa) {
+  if (!(cobertura > 0)) return;
+  // Non-negative, so adding a half and truncating rounds halves up, the same
+  // conversion the eight-pixel runs make.
+  constexpr double meio = 0.5;
+  const auto c = static_cast<uint32_t>(std::min(cobertura, 1.0) * 255 + meio);
   const uint8_t s = mul8(alfa, c);
   d = static_cast<uint8_t>(s + mul8(d, 255u - s));
 }
 
-void pintar(uint8_t& d, double cobertura, uint8_t alfa) {
-  if (!(cobertura > 0)) return;
-  pintar_sempre(d, std::min(cobertura, 1.0), alfa);
-}
-
 // area_meio_plano for one normal, without branches: the square's area below
 // a line is a sum of four clipped squares (the box spline of the two
-// directions), so a row of pixels works out as one vector loop.
+// directions). The runs on a stroke's sides work the same sum out eight
+// pixels at a time (pintar_lados); this is it for single pixels by the caps.
 struct PerfilBorda {
   double e, a, b, k2;
   explicit PerfilBorda(double nx, double ny) {
@@ -55,7 +55,7 @@ struct PerfilBorda {
   double area(double fora) const {
     const double u = e - fora;
     // max(v, 0) as (v + |v|) / 2, which is exact, and the clamp to 0..1 the
-    // same way: no branch, so that a row of pixels is one vector loop.
+    // same way.
     auto q = [](double v) {
       const double p = (v + std::fabs(v)) * 0.5;
       return p * p;
@@ -101,8 +101,8 @@ using V8u = uint32_t __attribute__((vector_size(32)));
     const V8f c = (u0 * u0 - u1 * u1 - u2 * u2 + u3 * u3) * k2;
     const V8f c0 = c > 0 ? c : 0;
     const V8f cobertura = c0 < 1 ? c0 : 1;
-    // Through signed integers, as numeros::nivel_de_fracao rounds: the
-    // instruction sets before AVX-512 convert only those.
+    // Rounded as pintar rounds, through signed integers: the instruction
+    // sets before AVX-512 convert only those.
     const auto q = reinterpret_cast<V8u>(__builtin_convertvector(cobertura * 255 + 0.5f, V8i));
     const V8u t = q * alfa;
     const V8u s = (t + ((t + 128) >> 8) + 128) >> 8;
