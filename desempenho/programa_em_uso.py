@@ -97,24 +97,7 @@ def medianas(rodadas):
 
 
 def medir(comando, ambiente, aquecer, segundos):
-    proc = subprocess.Popen(comando, env=ambiente, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(aquecer)
-        if proc.poll() is not None:
-            raise RuntimeError(f"{comando[0]} terminou com {proc.returncode}")
-        c0, t0, _, _ = amostra(proc.pid)
-        inicio = time.monotonic()
-        time.sleep(segundos)
-        c1, t1, rss, threads = amostra(proc.pid)
-        dt = time.monotonic() - inicio
-        return {"cpu": 100 * (c1 - c0) / dt, "acordadas": (t1 - t0) / dt, "rss": rss / 1024, "threads": threads}
-    finally:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+    return medir_juntos([(comando, ambiente)], aquecer, segundos)[0]
 
 
 def pasta_de_dados():

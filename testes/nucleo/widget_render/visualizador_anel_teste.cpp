@@ -211,7 +211,6 @@ TEST(Visualizador, AreaDoQuadradoAlemDeUmaBorda) {
   EXPECT_GT(widget::gdip::area_curva(0.1, 1, 0, -0.5), widget::gdip::area_meio_plano(0.1, 1, 0));
 }
 
-// Far-off or non-finite geometry draws nothing and stays inside the mask.
 // A pixel whose square lies wholly inside the pen is full and one wholly
 // outside is untouched, for thin and thick pens at the angles whose edges
 // are hardest to work out (along an axis, just off one, diagonal).
@@ -247,6 +246,7 @@ TEST(Visualizador, CanetaCobreTodoOQuadradoDeDentroENadaDeFora) {
   }
 }
 
+// Far-off or non-finite geometry draws nothing and stays inside the mask.
 TEST(Visualizador, GeometriaForaDoQuadroNaoEscreveFora) {
   std::vector<uint8_t> bytes(64 * 64, 0);
   const widget::gdip::MascaraA8 m{bytes, 64};
