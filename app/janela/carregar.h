@@ -10,7 +10,7 @@
 namespace app::janela {
 
 // The main window's markup inside the compiled module.
-inline const QUrl url_janela_principal{QStringLiteral("qrc:/qt/qml/Pravex/janela.qml")};
+inline const QUrl url_janela_principal{QStringLiteral("qrc:/qt/qml/Pravex/quadro/janela.qml")};
 
 // Lets `motor` find the compiled-in module Pravex by its name.
 void preparar_motor(QQmlEngine& motor);

@@ -17,7 +17,7 @@ namespace app::modo_view {
 
 namespace {
 
-const QUrl url_modo_view{QStringLiteral("qrc:/qt/qml/Pravex/janela_modo_view.qml")};
+const QUrl url_modo_view{QStringLiteral("qrc:/qt/qml/Pravex/modo_view/janela_modo_view.qml")};
 
 }  // namespace
 
