@@ -1,4 +1,4 @@
-# Every library the project links, all from Debian's packages (scripts/pacotes.txt).
+# Every library the project links, all from Debian's packages (scripts/pacotes_executar.txt).
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
