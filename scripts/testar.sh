@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the C++ files' format, builds everything
-# with AddressSanitizer and UndefinedBehaviorSanitizer, builds the optimised
-# program, and runs every test.
+# Installs what is missing (both package lists), checks the C++ files'
+# format, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# lints the QML, builds the optimised program, and runs every test.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$raiz/scripts/instalar.sh"
+bash "$raiz/scripts/instalar.sh" testar
 # Before building: a file off the .clang-format fails the run at once.
 bash "$raiz/scripts/formato.sh"
 build="${PRAVEX_BUILD_TESTE:-$raiz/build/teste}"
 cmake -S "$raiz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DPRAVEX_SANITIZAR=ON -DPRAVEX_WERROR=ON >/dev/null
 cmake --build "$build" -j "${PRAVEX_JOBS:-$(nproc)}"
+# qmllint over ui/: ui/.qmllint.ini says which findings fail the step. Only
+# those are shown; the full output (the unqualified reads it lists as info
+# included) stays in the build folder.
+if ! cmake --build "$build" --target pravex_ui_qmllint >"$build/qmllint.txt" 2>&1; then
+  grep -A2 -E '^(Warning|Error|ninja: error|FAILED)' "$build/qmllint.txt" >&2 || cat "$build/qmllint.txt" >&2
+  echo "qmllint: a marcação de ui/ tem avisos (a saída inteira está em $build/qmllint.txt)" >&2
+  exit 1
+fi
 # The optimised build is warning-free too: the optimiser's own warnings
 # (uninitialised uses, bounds) only show there. A full run builds every
 # target so (tests and benchmarks included); a run that picks tests, the

@@ -3,16 +3,14 @@
 #include <QQmlComponent>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include "app/janela/roda_matiz.h"
-
 Q_IMPORT_QML_PLUGIN(PravexPlugin)
+Q_IMPORT_QML_PLUGIN(Pravex_DesenhoPlugin)
 
 namespace app::janela {
 
 void preparar_motor(QQmlEngine& motor) {
   // Qt 6.4 does not look for compiled-in modules there by itself (6.5 does).
   motor.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  registrar_tipos_desenho();
 }
 
 std::expected<std::unique_ptr<QQuickWindow>, std::string> carregar_janela(QQmlEngine& motor, QQmlContext& contexto,

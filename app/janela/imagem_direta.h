@@ -4,6 +4,8 @@
 // second: the item asks the provider for it at once and makes one texture,
 // where an Image would run each new URL through the pixmap loader, its
 // cache and a texture factory.
+#include <QtQml/qqmlregistration.h>
+
 #include <QImage>
 #include <QQuickItem>
 #include <QString>
@@ -17,6 +19,7 @@ QSGNode* no_de_imagem(QQuickItem& item, QSGNode* anterior, const QImage& imagem,
 
 class ImagemDireta : public QQuickItem {
   Q_OBJECT
+  QML_NAMED_ELEMENT(ImagemDireta)
   // An image://<provider>/<key> URL as the window's properties carry it;
   // empty, or one no provider answers, shows nothing.
   Q_PROPERTY(QString fonte READ fonte WRITE definir_fonte NOTIFY fonte_mudou)

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "app/janela/carregar.h"
-#include "app/janela/roda_matiz.h"
 #include "nucleo/comum/numeros.h"
 #include "nucleo/ui/janela.h"
 
@@ -47,7 +46,6 @@ std::expected<void, std::string> registrar_fontes() {
 
 std::expected<std::unique_ptr<JanelaPrincipal>, std::string> JanelaPrincipal::criar(QQmlEngine& motor) {
   if (auto f = registrar_fontes(); !f) return std::unexpected(f.error());
-  registrar_tipos_desenho();
   std::unique_ptr<JanelaPrincipal> j(new JanelaPrincipal);
   j->globais_ = std::make_unique<GlobaisJanela>(motor);
   auto janela = carregar_janela(motor, *j->globais_->contexto, url_janela_principal);

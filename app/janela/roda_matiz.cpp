@@ -2,9 +2,6 @@
 
 #include <QConicalGradient>
 #include <QPainter>
-#include <QQmlEngine>
-
-#include "app/janela/imagem_direta.h"
 
 namespace app::janela {
 
@@ -24,15 +21,6 @@ void RodaMatiz::paint(QPainter* pintor) {
   pintor->setPen(Qt::NoPen);
   pintor->setBrush(g);
   pintor->drawEllipse(caixa);
-}
-
-void registrar_tipos_desenho() {
-  static const bool feito = [] {
-    qmlRegisterType<RodaMatiz>("Pravex.Desenho", 1, 0, "RodaMatiz");
-    qmlRegisterType<ImagemDireta>("Pravex.Desenho", 1, 0, "ImagemDireta");
-    return true;
-  }();
-  (void)feito;
 }
 
 }  // namespace app::janela

@@ -54,7 +54,6 @@ Rectangle {
         sourceComponent: Image {
             width: 56
             height: 38
-            opacity: 0
             source: {
                 ChamadasGlobais.geracao;
                 return ChamadasGlobais.cartao_arredondado(40, 22, 11, 8, Aparencia.tema_claro);

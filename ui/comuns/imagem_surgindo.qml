@@ -6,7 +6,6 @@ Item {
     property alias source: imagem.source
     property alias imagem: imagem
 
-    opacity: 0
     NumberAnimation on opacity { from: 0; to: 1; duration: 160 }
 
     Image {

@@ -13,7 +13,7 @@ Item {
     property real largura_janela: 0
     property real altura_janela: 0
 
-    property real abertura: 0
+    property real abertura
     property real deslocamento_rolagem: 0
     readonly property var caixa: Regras.colocar_escolha(raiz.tipo_escolha, PosicaoPopup.x, PosicaoPopup.y,
                                                         PosicaoPopup.largura, PosicaoPopup.altura,

@@ -14,7 +14,7 @@ FocusScope {
     property real altura_janela: 0
 
     property real rolagem: 0
-    property real abertura: 0
+    property real abertura
     readonly property real altura_painel: Math.min(raiz.altura_notificacoes, 560) + 2
 
     x: largura_janela - 624

@@ -266,7 +266,8 @@ Window {
             width: janela.estreito ? 36 : 40
             height: width
             source: "qrc:/qt/qml/Pravex/imagens/logo.png"
-            sourceSize: Qt.size(128, 128)
+            sourceSize.width: 128
+            sourceSize.height: 128
             fillMode: Image.PreserveAspectFit
             smooth: true
             mipmap: true

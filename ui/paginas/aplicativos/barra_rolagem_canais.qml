@@ -1,5 +1,4 @@
 import QtQuick
-import Pravex
 
 // The strip's scroll bar: the content jumps to the pointer's share of the
 // track on a press and on every move while pressed.

@@ -109,7 +109,7 @@ Item {
         id: parte_escolha
         objectName: "parte_escolha"
         active: linha_ui.tipo === 1
-        x: linha_ui.width - 16 - (item ? item.width : 0)
+        x: linha_ui.width - 16 - (item ? (item as Item).width : 0)
         y: linha_ui.height / 2 - 17
         sourceComponent: SeletorSegmentado {
             opcoes: linha_ui.linha.opcoes
@@ -164,7 +164,7 @@ Item {
         // Kind 5 holds gradient swatches (the overlay's accent), drawn by
         // the same part.
         active: linha_ui.tipo === 4 || linha_ui.tipo === 5
-        x: linha_ui.width - 10 - (item ? item.width : 0)
+        x: linha_ui.width - 10 - (item ? (item as Item).width : 0)
         y: linha_ui.height / 2 - 14
         sourceComponent: PaletaCores {
             cores: linha_ui.linha.cores

@@ -153,7 +153,7 @@ Item {
                 Layout.preferredWidth: pagina.raiz.largura_conteudo - 40
                 Layout.minimumWidth: Layout.preferredWidth
                 Layout.maximumWidth: Layout.preferredWidth
-                Layout.preferredHeight: item ? item.implicitHeight : 0
+                Layout.preferredHeight: item ? (item as Item).implicitHeight : 0
                 Layout.minimumHeight: Layout.preferredHeight
                 Layout.maximumHeight: Layout.preferredHeight
                 sourceComponent: NotaAjustes { raiz: pagina.raiz }

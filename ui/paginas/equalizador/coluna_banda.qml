@@ -1,5 +1,4 @@
 import QtQuick
-import Pravex
 
 // One band of the Equalizador page: value, track with its zero mark, the
 // bar from zero to the gain, the handle, name and frequency. The handle and

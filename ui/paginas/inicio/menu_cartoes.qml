@@ -9,7 +9,7 @@ FocusScope {
     property var raiz: null
     property real largura_pagina: 0
     property real altura_pagina: 0
-    property real aparecer: 0
+    property real aparecer
 
     readonly property int n: entradas.count
     readonly property real h: 58 * Math.max(n, 1) + 74
