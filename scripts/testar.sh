@@ -15,7 +15,7 @@ cmake --build "$build" -j "${PRAVEX_JOBS:-$(nproc)}"
 # those are shown; the full output (the unqualified reads it lists as info
 # included) stays in the build folder.
 if ! cmake --build "$build" --target pravex_ui_qmllint >"$build/qmllint.txt" 2>&1; then
-  grep -A2 -E '^(Warning|Error|ninja: error|FAILED)' "$build/qmllint.txt" >&2 || cat "$build/qmllint.txt" >&2
+  grep -A2 -E '^(Warning|Error)' "$build/qmllint.txt" >&2 || cat "$build/qmllint.txt" >&2
   echo "qmllint: a marcação de ui/ tem avisos (a saída inteira está em $build/qmllint.txt)" >&2
   exit 1
 fi
