@@ -1,7 +1,9 @@
 #include "app/janela/janela_principal.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <algorithm>
@@ -39,6 +41,11 @@ std::expected<void, std::string> registrar_fontes() {
       if (QFontDatabase::addApplicationFont(QString::fromLatin1(fonte)) < 0)
         return std::unexpected(std::string("a fonte embutida ") + fonte + " não pôde ser registrada");
     }
+    // A text that names no family is in Inter as well, not in the platform's
+    // sans: the pages mix no second typeface and size by Inter's metrics.
+    QFont padrao = QGuiApplication::font();
+    padrao.setFamily(QStringLiteral("Inter"));
+    QGuiApplication::setFont(padrao);
     return {};
   }();
   return resultado;

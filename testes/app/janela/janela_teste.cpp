@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFont>
 #include <QMetaMethod>
+#include <QQmlComponent>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <cmath>
@@ -51,6 +53,26 @@ TEST_F(Janela, CarregaEDesenhaUmQuadro) {
   ASSERT_FALSE(quadro.isNull());
   EXPECT_EQ(quadro.size(), QSize(1040, 684) * w().devicePixelRatio());
   salvar("pravex_janela_1040x684.png");
+}
+
+// A text that names no family (the settings rows' labels and help) is in
+// Inter: the same family and the same measure as one that names it.
+TEST_F(Janela, TextoSemFamiliaEmInter) {
+  QQmlComponent componente(&motor);
+  componente.setData(
+      "import QtQuick\n"
+      "Item {\n"
+      "  property Text sem: Text { text: 'Abre minimizado, perto do relógio, quando você liga o PC.' }\n"
+      "  property Text com: Text { font.family: 'Inter'; text: sem.text }\n"
+      "}\n",
+      QUrl());
+  std::unique_ptr<QObject> raiz_teste(componente.create());
+  ASSERT_TRUE(raiz_teste) << componente.errorString().toStdString();
+  auto* sem = raiz_teste->property("sem").value<QQuickItem*>();
+  auto* com = raiz_teste->property("com").value<QQuickItem*>();
+  ASSERT_TRUE(sem && com);
+  EXPECT_EQ(sem->property("font").value<QFont>().family(), QStringLiteral("Inter"));
+  EXPECT_DOUBLE_EQ(sem->implicitWidth(), com->implicitWidth());
 }
 
 // ---- the one table against the markup
@@ -413,7 +435,7 @@ TEST(GlobaisJanela, AparenciaPorJanela) {
 #undef F
 #undef C
 #undef I
-  EXPECT_EQ(flags, 3);
+  EXPECT_EQ(flags, 4);
   EXPECT_EQ(cores, 51);
   EXPECT_EQ(imagens, 13);
 
