@@ -186,12 +186,14 @@ LinhaAjuste linha_celular(const controlador::Controlador& c) {
     l.destaque = true;
     return l;
   }
-  bool erro = false;
+  std::optional<std::string> erro;
   {
     std::lock_guard g(estado->trava);
-    erro = estado->erro.has_value();
+    erro = estado->erro;
   }
-  if (erro) l.texto_botao = "Porta em uso";
+  // The bridge words a bound port "porta em uso" (nucleo/mobile/servidor.cpp);
+  // any other failure shows as it was worded.
+  if (erro) l.texto_botao = *erro == "porta em uso" ? std::string("Porta em uso") : *erro;
   return l;
 }
 

@@ -274,7 +274,7 @@ TEST_F(LinhasAjustes, LinhaDoCelular) {
     e.ativa = true;
     e.pin = "123456";
     e.prazo_procura = plataforma::Instante{agora.segundos + 29, agora.nanos};
-    e.erro = "porta";
+    e.erro = "porta em uso";
   }
   m.maquina().relogio().avancar(std::chrono::milliseconds(500));  // 28.5 s left
   auto l = linha(montar(0), "mobile");
@@ -293,6 +293,14 @@ TEST_F(LinhasAjustes, LinhaDoCelular) {
     e.ativa = false;
   }
   EXPECT_EQ(linha(montar(0), "mobile").texto_botao, "Porta em uso");
+  // Only a bound port reads "Porta em uso"; any other failure, its own words.
+  for (const char* outro : {"O gerador aleatório do sistema falhou; o PIN não foi criado.", "rede inacessível"}) {
+    {
+      std::lock_guard g(e.trava);
+      e.erro = outro;
+    }
+    EXPECT_EQ(linha(montar(0), "mobile").texto_botao, outro);
+  }
   c.config["mobile"] = true;
   EXPECT_TRUE(linha(montar(0), "mobile").ligado);
   EXPECT_FALSE(linha(montar(0), "mobile").alterado);
