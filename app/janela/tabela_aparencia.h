@@ -1,5 +1,5 @@
 #pragma once
-// The appearance global of a window: three flags, 51 colours and 13 pictures,
+// The appearance global of a window: four flags, 51 colours and 13 pictures,
 // with the product theme as the values at creation. Colours are #rrggbb or
 // #rrggbbaa (alpha last); pictures start empty until the theme draws them.
 // F(nome, padrao) flag, C(nome, "#rrggbb[aa]") colour, I(nome) picture.
@@ -8,6 +8,7 @@
   F(tema_padrao, true)                     \
   F(tema_claro, false)                     \
   F(estilo_deslizante, false)              \
+  F(volume_pela_roda, true)                \
   C(cor_texto, "#ececf4")                  \
   C(cor_texto_secundario, "#8b8da6")       \
   C(cor_texto_fraco, "#5c5e7c")            \

@@ -55,9 +55,11 @@ std::expected<std::shared_ptr<JanelaModoViewQt>, std::string> JanelaModoViewQt::
   QObject::connect(j->janela_.get(), SIGNAL(fechar()), j->ponte_.get(), SLOT(fechar()));
   QObject::connect(j->janela_.get(), SIGNAL(arrastar_borda(int)), j->ponte_.get(), SLOT(arrastar_borda(int)));
   j->janela_->installEventFilter(j->ponte_.get());
-  auto* lugar = j->janela_->findChild<QQuickItem*>(QStringLiteral("camadas"));
-  if (!lugar) return std::unexpected(std::string("a janela do Modo View não tem o lugar das camadas"));
-  for (auto& c : j->camadas_) c = new CamadaQt(lugar);  // owned by the window's items
+  for (std::size_t i = 0; i < j->camadas_.size(); ++i) {
+    auto* lugar = j->janela_->findChild<QQuickItem*>(QStringLiteral("camada_%1").arg(i + 1));
+    if (!lugar) return std::unexpected(std::string("a janela do Modo View não tem o lugar das camadas"));
+    j->camadas_[i] = new CamadaQt(lugar);  // owned by the window's items
+  }
   return j;
 }
 

@@ -117,6 +117,10 @@ void atualizar_tela(EstadoTela& tela, controlador::Controlador& c) {
     tela.cache_aneis = graficos::CacheAneis{};
   }
   if (tela.aparencia) tela.aparencia->definir_estilo_deslizante(deslizante);
+  if (tela.aparencia) {
+    const auto* roda = json::membro(c.config, "volume_roda");
+    tela.aparencia->definir_volume_pela_roda(!roda || json::verdadeiro(*roda));
+  }
 
   if (const auto* vu = json::membro(c.config, "vu"); vu && !json::verdadeiro(vu)) {
     tela.medidor_midia.reset();

@@ -16,6 +16,14 @@ Item {
     signal deslizar(real fracao)
     signal rolar(real delta)
 
+    // The wheel over the knob or slider: only its vertical part turns it, and
+    // with "Volume pela roda do mouse" off the event goes on to what lies
+    // beneath (the strip, the page).
+    function roda(e) {
+        e.accepted = Aparencia.volume_pela_roda && e.angleDelta.y !== 0
+        if (e.accepted) controle.rolar(e.angleDelta.y)
+    }
+
     readonly property bool deslizante: Aparencia.estilo_deslizante
     readonly property real tamanho_texto: deslizante ? tamanho_texto_deslizante : tamanho_texto_botao
     readonly property real centro_texto: height * 0.5 + (deslizante ? deslocamento_texto : 0)
@@ -139,7 +147,7 @@ Item {
                 var d = Regras.girar_ao_mover(e.x, e.y, controle.width, controle.height);
                 if (d !== undefined) controle.girar(d);
             }
-            onWheel: function (e) { controle.rolar(e.angleDelta.y); e.accepted = true }
+            onWheel: function (e) { controle.roda(e) }
         }
     }
 
@@ -156,7 +164,7 @@ Item {
         sourceComponent: MouseArea {
             onPressed: function (e) { controle.deslizar(Regras.fracao_deslizante(e.y, controle_volume_deslizante_b.altura_natural)) }
             onPositionChanged: function (e) { controle.deslizar(Regras.fracao_deslizante(e.y, controle_volume_deslizante_b.altura_natural)) }
-            onWheel: function (e) { controle.rolar(e.angleDelta.y); e.accepted = true }
+            onWheel: function (e) { controle.roda(e) }
         }
     }
 }

@@ -16,16 +16,19 @@ Rectangle {
     Image {
         x: 3; y: 4; width: 34; height: 34
         source: toque_anterior.containsMouse ? Aparencia.imagem_anterior_destaque : Aparencia.imagem_anterior
+        Accessible.role: Accessible.Graphic
     }
     Image {
         x: 41; y: 0; width: 42; height: 42
         source: pilula.tocando
                 ? (toque_tocar.containsMouse ? Aparencia.imagem_pausar_destaque : Aparencia.imagem_pausar)
                 : (toque_tocar.containsMouse ? Aparencia.imagem_tocar_destaque : Aparencia.imagem_tocar)
+        Accessible.role: Accessible.Graphic
     }
     Image {
         x: 87; y: 4; width: 34; height: 34
         source: toque_proxima.containsMouse ? Aparencia.imagem_proxima_destaque : Aparencia.imagem_proxima
+        Accessible.role: Accessible.Graphic
     }
 
     MouseArea {

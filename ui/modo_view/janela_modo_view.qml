@@ -33,10 +33,16 @@ Window {
     signal arrastar_borda(int codigo)
 
     // The five layers, back to front: scene-graph items the program adds
-    // here and hands each picture to directly.
+    // into these holders (pictures, as every picture of the windows) and
+    // hands each picture to directly.
     Item {
         objectName: "camadas"
         anchors.fill: parent
+        Item { objectName: "camada_1"; anchors.fill: parent; Accessible.role: Accessible.Graphic }
+        Item { objectName: "camada_2"; anchors.fill: parent; Accessible.role: Accessible.Graphic }
+        Item { objectName: "camada_3"; anchors.fill: parent; Accessible.role: Accessible.Graphic }
+        Item { objectName: "camada_4"; anchors.fill: parent; Accessible.role: Accessible.Graphic }
+        Item { objectName: "camada_5"; anchors.fill: parent; Accessible.role: Accessible.Graphic }
     }
 
     Loader {

@@ -49,10 +49,13 @@ Item {
         }
     }
 
+    // Clicks outside close the list; the wheel there stops here, so the page
+    // beneath does not move away from the open list.
     MouseArea {
         id: fora
         anchors.fill: parent
         onClicked: painel.raiz.fechar_escolha()
+        onWheel: function (roda) { roda.accepted = true }
     }
 
     Rectangle {
@@ -82,10 +85,11 @@ Item {
             border.color: Aparencia.cor_borda_escolha
             border.width: Math.max(1.2 / EscalaJanela.fator, 1)
         }
-        // Presses inside the panel that no entry takes end here.
+        // Presses and the wheel inside the panel that no entry takes end here.
         MouseArea {
             width: moldura.width
             height: moldura.height
+            onWheel: function (roda) { roda.accepted = true }
         }
 
         Item {

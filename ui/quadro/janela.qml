@@ -611,7 +611,9 @@ Window {
 
         Loader {
             id: bordas_redimensionar
-            active: !janela.maximizada
+            // Off while the add-card menu is open: a press at the edge is
+            // then a click outside the menu, which its catcher takes.
+            active: !janela.maximizada && !janela.menu_cartoes_aberto
             anchors.fill: parent
             sourceComponent: Item {
                 Repeater {
@@ -632,7 +634,10 @@ Window {
             id: fundo_notificacoes
             active: janela.notificacoes_abertas
             x: 0; y: 44; width: conteudo.w; height: conteudo.h - 44
-            sourceComponent: MouseArea { onClicked: janela.fechar_notificacoes() }
+            sourceComponent: MouseArea {
+                onClicked: janela.fechar_notificacoes()
+                onWheel: function (roda) { roda.accepted = true }
+            }
         }
 
         Loader {

@@ -433,6 +433,44 @@ TEST_F(PaginaAjustes, PreviaDoWidget) {
   salvar(QStringLiteral("pravex_ajustes_widget_rolado.png"));
 }
 
+// Scrolled so that the pinned preview covers the "Ligar widget" row, a
+// click on the preview reaches no row; the page's drag and wheel still
+// scroll over it.
+TEST_F(PaginaAjustes, PreviaFixadaNaoDeixaOCliquePassar) {
+  abrir(3, 1);
+  QQuickItem* ligar = linha("w:ligado");
+  ASSERT_TRUE(ligar);
+  QQuickItem* cartao = achar(pagina(), "previa_widget")->property("item").value<QQuickItem*>();
+  ASSERT_TRUE(cartao);
+  // The row's switch sits under the card's middle once scrolled by it.
+  const double y_linha = ligar->mapToItem(cartao->parentItem()->parentItem(), QPointF(0, ligar->height() / 2)).y();
+  QQmlProperty::write(pagina(), "deslocamento_rolagem", -(y_linha - 105));
+  esperar(20);
+  QQuickItem* chave_ligar = parte(ligar, "parte_chave");
+  ASSERT_TRUE(chave_ligar);
+  const QPointF chave = centro(chave_ligar);
+  ASSERT_TRUE(QRectF(em(cartao, 0, 0), QSizeF(cartao->width(), cartao->height())).contains(chave));
+  const bool ligado = chave_ligar->property("ligado").toBool();
+  const json::Valor widget = documento("widget.json");
+  clicar(chave);
+  EXPECT_EQ(chave_ligar->property("ligado").toBool(), ligado);
+  EXPECT_EQ(documento("widget.json"), widget);
+
+  const double rolado = deslocamento();
+  teste::rolar(w(), chave, 120);
+  esperar(500);
+  EXPECT_GT(deslocamento(), rolado);
+  const double depois_roda = deslocamento();
+  teste::mouse(w(), QEvent::MouseButtonPress, chave);
+  for (int k = 1; k <= 8; ++k) {
+    teste::mouse(w(), QEvent::MouseMove, chave - QPointF(0, 10 * k));
+    esperar(16);
+  }
+  teste::mouse(w(), QEvent::MouseButtonRelease, chave - QPointF(0, 80));
+  esperar(500);
+  EXPECT_LT(deslocamento(), depois_roda);
+}
+
 // On a long tab the bar jumps a page per click on its track, drags with its
 // thumb, and scrolls by the wheel's delta; the header answers a press only
 // near the top; a new visit starts at the top.

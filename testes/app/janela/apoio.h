@@ -53,11 +53,19 @@ inline void pairar(QQuickWindow& janela, QPointF p) {
   QCoreApplication::sendEvent(&janela, &e);
 }
 
-inline bool rolar(QQuickWindow& janela, QPointF p, int delta) {
-  QWheelEvent e(p, janela.mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                false);
+// A wheel turn of `angulo` (x sideways, y up and down); true when an item took it.
+inline bool rolar(QQuickWindow& janela, QPointF p, QPoint angulo) {
+  QWheelEvent e(p, janela.mapToGlobal(p), QPoint(), angulo, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(&janela, &e);
   return e.isAccepted();
+}
+inline bool rolar(QQuickWindow& janela, QPointF p, int delta) { return rolar(janela, p, QPoint(0, delta)); }
+
+// A second click's press as the window system sends it: the press, then the
+// double-click event.
+inline void pressionar_duplo(QQuickWindow& janela, QPointF p) {
+  mouse(janela, QEvent::MouseButtonPress, p);
+  mouse(janela, QEvent::MouseButtonDblClick, p);
 }
 
 // The item of markup id `id` in the tree under `i`, or null.

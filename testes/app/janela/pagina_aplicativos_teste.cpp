@@ -130,6 +130,24 @@ TEST_F(Aplicativos, KnobDeslizanteERodaMudamOVolumeDoAlvo) {
   EXPECT_NEAR(volume_saida(), 1.0f, 0.01);
 }
 
+// The help line in slider style keeps its natural width where the page
+// has room and is cut at the page's right edge where it has not.
+TEST_F(Aplicativos, AjudaFicaDentroDaPagina) {
+  c().config["estilo_volume"] = "deslizante";
+  tique();
+  for (const int largura : {1040, 1400}) {
+    w().resize(largura, 684);
+    esperar(0);
+    QQuickItem* ajuda = achar("texto_ajuda");
+    const double natural = ajuda->property("implicitWidth").toDouble();
+    EXPECT_LE(ajuda->mapToScene(QPointF(ajuda->width(), 0)).x(), largura) << largura;
+    EXPECT_EQ(ajuda->width() < natural, ajuda->property("truncated").toBool()) << largura;
+    if (largura == 1400) {
+      EXPECT_DOUBLE_EQ(ajuda->width(), natural);
+    }
+  }
+}
+
 TEST_F(Aplicativos, RodaSobreOCartaoRolaAFaixa) {
   const auto valor = c().pots[0].valor;
   EXPECT_EQ(deslocamento(), 0);

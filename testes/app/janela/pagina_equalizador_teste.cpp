@@ -81,6 +81,22 @@ TEST_F(Equalizador, PuxadorArrastadoAteOTopoDa12dB) {
   EXPECT_EQ(valores()[3], "-12,0 dB");
 }
 
+// A double click resets the band to 0 dB when its second press comes up,
+// wherever the pointer went in between.
+TEST_F(Equalizador, DuploCliqueZeraAoSoltarMesmoComMovimento) {
+  for (const double movimento : {0.0, 1.0, 20.0}) {
+    com_apo(Valor{{"eq", {{"ligado", true}, {"subgraves", 6}}}});
+    const QPointF p = banda(0, 470);
+    teste::clicar(w(), p);
+    teste::pressionar_duplo(w(), p);
+    teste::mouse(w(), QEvent::MouseMove, p + QPointF(0, -movimento));
+    teste::mouse(w(), QEvent::MouseButtonRelease, p + QPointF(0, -movimento));
+    aplicar();
+    EXPECT_EQ(config::ganhos_eq(c().config)["subgraves"], 0) << movimento;
+    EXPECT_EQ(valores()[0], "0,0 dB") << movimento;
+  }
+}
+
 TEST_F(Equalizador, SemEqualizerApoMostraAAcaoEOStatus) {
   montar(Valor::object(), nullptr, [](apoio::MaquinaTemporaria& m) {
     m.maquina().registro().apagar_chave(plataforma::RaizRegistro::maquina_local, "SOFTWARE\\EqualizerAPO");

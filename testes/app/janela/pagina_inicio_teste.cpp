@@ -486,6 +486,21 @@ TEST_F(PaginaInicio, EqualizadorChaveEBandaMudamOArquivo) {
   EXPECT_EQ(config::ganhos_eq(estado->emprestar()->config).at("medios"), 0.5);
 }
 
+// The card's bands, as the page's: a double click resets at the second
+// release, the pointer's 20 px move in between notwithstanding.
+TEST_F(PaginaInicio, DuploCliqueNaBandaDoCartaoZeraAoSoltar) {
+  abrir(Valor{{"eq", {{"subgraves", 6}}}}, 1040, 924);
+  QQuickItem* corpo = instancia(cartao("eq"), "cartao_equalizador");
+  ASSERT_NE(corpo, nullptr);
+  const QPointF p = em(corpo, 12 + 0.5 * (500 - 24) / 7.0, 90);
+  teste::clicar(w(), p);
+  teste::pressionar_duplo(w(), p);
+  teste::mouse(w(), QEvent::MouseMove, p + QPointF(0, -20));
+  teste::mouse(w(), QEvent::MouseButtonRelease, p + QPointF(0, -20));
+  assentar();
+  EXPECT_EQ(config::ganhos_eq(estado->emprestar()->config).at("subgraves"), 0.0);
+}
+
 TEST_F(PaginaInicio, AcaoDoEqualizerApoNoRodapeDoCartao) {
   abrir(Valor::object(), 1040, 924);
   QQuickItem* corpo = instancia(cartao("eq"), "cartao_equalizador");
@@ -526,6 +541,28 @@ TEST_F(PaginaInicio, DispositivosMostraControleSaidaEEntrada) {
   EXPECT_EQ(achar(corpo, "ponto_controle")->property("variante").toInt(), 1);
   EXPECT_EQ(texto(achar(corpo, "saida_padrao")), "Alto-falantes (Realtek(R) Audio)");
   EXPECT_EQ(texto(achar(corpo, "entrada_padrao")), "Microfone (HyperX Cloud II)");
+}
+
+// On a one-cell Mídia card a long application name is cut on the left 8 px
+// before the title; a short one keeps its full text at the right edge.
+TEST_F(PaginaInicio, NomeDoAppNoCartaoMidiaEstreitoParaAntesDoTitulo) {
+  abrir(layout_edicao());
+  QQuickItem* corpo = instancia(cartao("midia"), "cartao_midia");
+  ASSERT_NE(corpo, nullptr);
+  QQuickItem* titulo = achar(corpo, "titulo_cartao");
+  QQuickItem* app = instancia(corpo, "sessao_midia")->findChild<QQuickItem*>(QStringLiteral("app_midia"));
+  ASSERT_NE(app, nullptr);
+  const double fim_titulo = titulo->mapToScene(QPointF(titulo->width(), 0)).x();
+  const double borda = corpo->mapToScene(QPointF(corpo->width() - 20, 0)).x();
+  for (const auto& [nome, cortado] :
+       {std::pair{"Reprodutor de Mídia com um nome comprido demais", true}, std::pair{"Spotify", false}}) {
+    raiz().definir_midia_app(nome);
+    assentar();
+    EXPECT_EQ(app->property("truncated").toBool(), cortado) << nome;
+    EXPECT_GE(app->mapToScene(QPointF(0, 0)).x(), fim_titulo + 8 - 1e-6) << nome;
+    EXPECT_DOUBLE_EQ(app->mapToScene(QPointF(app->width(), 0)).x(), borda) << nome;
+    if (cortado) salvar("pravex_inicio_midia_estreita.png");
+  }
 }
 
 TEST_F(PaginaInicio, NadaTocando) {

@@ -49,11 +49,15 @@ Item {
         radius: 16
         color: Aparencia.cor_cartao_fundo
         border.width: cartao.fio
-        border.color: area_cartao.containsMouse ? "#7c5cff" : Aparencia.cor_cartao_borda
+        border.color: pairar_cartao.hovered ? "#7c5cff" : Aparencia.cor_cartao_borda
+
+        // Hovered while the pointer is anywhere on the card, its box and
+        // buttons (which take the hover of their own) included.
+        HoverHandler { id: pairar_cartao }
 
         Loader {
             id: realce_cartao
-            active: area_cartao.containsMouse
+            active: pairar_cartao.hovered
             sourceComponent: SombraRealce {
                 largura_alvo: Math.round(cartao.largura)
                 altura_alvo: Math.round(cartao.altura)

@@ -105,7 +105,11 @@ Item {
 
     Text {
         id: texto_ajuda
+        objectName: "texto_ajuda"
         x: 32; y: 76; height: 20
+        // Its natural width, cut at the page's right edge where that is less.
+        width: Math.min(implicitWidth, pagina.largura_conteudo + 32)
+        elide: Text.ElideRight
         text: (Aparencia.estilo_deslizante ? "Arraste o deslizante" : "Arraste o círculo")
               + " para ajustar o volume e escolha o aplicativo na caixa. Para trocar canais de lugar, arraste o cartão pelo título."
         font.family: "Inter"

@@ -44,6 +44,7 @@ Item {
             anchors.fill: parent
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton
+            cursorShape: Qt.PointingHandCursor
             preventStealing: true
             onPressed: (m) => {
                 const r = Regras.pressionar_barra_ajustes(m.y, barra.distancia, barra.faixa_rolagem, barra.trilho,

@@ -20,6 +20,13 @@ Rectangle {
     // reaches past the card is cut at the card's box.
     clip: true
 
+    // Presses on the card end here, not on the rows it covers; the page's
+    // drag (the Flickable takes it over) and wheel still scroll over it.
+    MouseArea {
+        objectName: "toque_previa"
+        anchors.fill: parent
+    }
+
     Image {
         objectName: "imagem_widget"
         x: cartao.p.imagem_x || 0

@@ -56,11 +56,16 @@ Item {
         id: toque_banda
         x: (coluna.width - 40) / 2; y: 264; width: 40; height: 146
         acceptedButtons: Qt.LeftButton
+        // A double click resets when its second press comes up: the pointer
+        // moving in between does not drag the band.
+        property bool duplo: false
         onPressed: function (e) { coluna.ajustar(coluna.chave, Regras.ganho_do_ponteiro(e.y)) }
         onPositionChanged: function (e) {
-            if (pressed) coluna.ajustar(coluna.chave, Regras.ganho_do_ponteiro(e.y));
+            if (pressed && !duplo) coluna.ajustar(coluna.chave, Regras.ganho_do_ponteiro(e.y));
         }
-        onDoubleClicked: coluna.ajustar(coluna.chave, 0)
+        onDoubleClicked: duplo = true
+        onReleased: if (duplo) coluna.ajustar(coluna.chave, 0)
+        onPressedChanged: if (!pressed) duplo = false
     }
     Text {
         id: nome_banda

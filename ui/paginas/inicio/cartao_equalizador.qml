@@ -18,7 +18,7 @@ MouseArea {
     acceptedButtons: Qt.NoButton
     // The bottom 40 px (labels, button) leave the wheel to the page.
     onWheel: function (e) {
-        if (!raiz || e.y > height - 40) {
+        if (!raiz || e.y > height - 40 || e.angleDelta.y === 0) {
             e.accepted = false
             return
         }
@@ -142,9 +142,13 @@ MouseArea {
                 height: cartao.base_faixas - 54
                 acceptedButtons: Qt.LeftButton
                 cursorShape: Qt.SizeVerCursor
+                // A double click resets when its second press comes up.
+                property bool duplo: false
                 onPressed: function (e) { banda.enviar(e.y) }
-                onPositionChanged: function (e) { banda.enviar(e.y) }
-                onDoubleClicked: cartao.raiz.ajustar_banda(banda.model.chave, 0)
+                onPositionChanged: function (e) { if (!duplo) banda.enviar(e.y) }
+                onDoubleClicked: duplo = true
+                onReleased: if (duplo) cartao.raiz.ajustar_banda(banda.model.chave, 0)
+                onPressedChanged: if (!pressed) duplo = false
             }
             function enviar(py) {
                 cartao.raiz.ajustar_banda(banda.model.chave, Regras.ganho_sob_ponteiro(py, cartao.base_faixas))

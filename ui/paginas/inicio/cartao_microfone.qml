@@ -13,9 +13,10 @@ MouseArea {
     readonly property bool mudo: raiz ? raiz.microfone_mudo : true
 
     acceptedButtons: Qt.NoButton
+    // A wheel event without a vertical part (sideways) changes nothing.
     onWheel: function (e) {
-        raiz.rolar_microfone(e.angleDelta.y)
-        e.accepted = true
+        e.accepted = e.angleDelta.y !== 0
+        if (e.accepted) raiz.rolar_microfone(e.angleDelta.y)
     }
 
     Icone {

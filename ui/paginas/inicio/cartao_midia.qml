@@ -28,6 +28,7 @@ Item {
         cor: Aparencia.cor_destaque
     }
     Text {
+        id: titulo_cartao
         x: 52; y: 15; height: 22
         width: implicitWidth
         text: "Mídia"
@@ -68,10 +69,15 @@ Item {
             width: largura
             height: altura
 
+            // The application's name, right-aligned; where it would reach the
+            // title it is cut on the left, 8 px before it.
             Text {
+                objectName: "app_midia"
                 x: sessao.largura - 20 - width; y: 15; height: 22
-                width: implicitWidth
+                width: Math.max(0, Math.min(implicitWidth,
+                                            sessao.largura - 20 - (titulo_cartao.x + titulo_cartao.width + 8)))
                 text: sessao.raiz.midia_app
+                elide: Text.ElideLeft
                 font.family: "Inter"
                 font.pixelSize: 11
                 color: cartao.tem_capa ? Aparencia.cor_texto : Aparencia.cor_texto_fraco

@@ -17,9 +17,10 @@ MouseArea {
     readonly property int indice: model.indice
 
     acceptedButtons: Qt.NoButton
+    // A wheel event without a vertical part (sideways) changes nothing.
     onWheel: function (e) {
-        raiz.rolar_canal(indice, e.angleDelta.y)
-        e.accepted = true
+        e.accepted = e.angleDelta.y !== 0
+        if (e.accepted) raiz.rolar_canal(indice, e.angleDelta.y)
     }
 
     ControleVolume {
