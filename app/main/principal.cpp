@@ -274,28 +274,38 @@ struct Servicos {
   plataforma::Sistema sistema;
 };
 
-// The real clock, environment, files, named objects and logon entries; the
-// desktop's shell; stand-ins for what this machine does not have. The widget
+// The real clock, environment, files, named objects and logon entries:
+// nothing that connects to a sound server, a bus or a display, so that a
+// quit request and a second start talk only to the running copy. The widget
 // process draws from what its parent sends: it gets the clock, environment
-// and files only, and opens no sound server, bus or display connection of
-// its own.
+// and files only, and never connects either.
 Servicos criar_servicos(int argc, char** argv) {
   Servicos s;
   s.args.assign(argv, argv + argc);
   s.processo_widget = sistema::tem_argumento(s.args, "--widget");
-  const plataforma::Sistema nativo =
-      s.processo_widget ? plataforma::nativo::criar_sistema_basico() : plataforma::nativo::criar_sistema();
-  s.sistema = nativo;
-  if (!s.processo_widget) {
+  s.sistema =
+      s.processo_widget ? plataforma::nativo::criar_sistema_basico() : plataforma::nativo::criar_sistema_local();
+  return s;
+}
+
+// The copy that goes on: the sound server's, the bus's, the display's and the
+// MIDI system's services, each empty until it answers, and the desktop's
+// shell; the simulated machine instead only when PRAVEX_MAQUINA=simulada asks
+// for it (demonstrations and tests).
+void conectar_servicos(Servicos& s) {
+  const auto maquina_pedida = s.sistema.ambiente->obter("PRAVEX_MAQUINA");
+  if (maquina_pedida && *maquina_pedida == "simulada") {
+    std::fprintf(stderr, "máquina simulada (PRAVEX_MAQUINA=simulada)\n");
     // The simulated machine's own files live in the data folder, so a run
     // with its own APPDATA has a machine of its own.
-    static plataforma::simulada::Maquina maquina(std::filesystem::path(config::pasta_dados(*nativo.ambiente)) /
+    static plataforma::simulada::Maquina maquina(std::filesystem::path(config::pasta_dados(*s.sistema.ambiente)) /
                                                  "maquina-simulada");
     (void)maquina.carregar(plataforma::simulada::Maquina::descricao_padrao());
-    s.sistema = maquina.sistema_sobre(nativo);
-    s.sistema.shell = std::make_shared<ShellLinux>();
+    s.sistema = maquina.sistema_sobre(s.sistema);
+  } else {
+    plataforma::nativo::conectar_servicos(s.sistema);
   }
-  return s;
+  s.sistema.shell = std::make_shared<ShellLinux>();
 }
 
 void instalar_gancho_panico(const plataforma::Sistema& sistema) {
@@ -838,6 +848,8 @@ int principal(int argc, char** argv) {
 
   auto copia = copia_unica(servicos);
   if (!copia) return 0;
+  conectar_servicos(servicos);
+  sistema_do_panico = servicos.sistema;
   Programa p(std::move(servicos), std::move(*copia));
 
   criar_janela(p);

@@ -1,0 +1,25 @@
+#pragma once
+// Services whose system may answer only later, or go away and come back:
+// empty (no players, no ports) while it is not there, the real one from when
+// it answers. The looking happens in the background (procura.h).
+#include <functional>
+#include <memory>
+
+#include "nucleo/plataforma/midi.h"
+#include "nucleo/plataforma/midia.h"
+
+namespace plataforma::nativo {
+
+// The media sessions of what `abrir` returns once it answers; `viva` says
+// whether the one held still works. The manager the media thread takes once
+// stays the same across every switch.
+std::shared_ptr<Midia> midia_procurada(std::function<std::shared_ptr<Midia>()> abrir,
+                                       std::function<bool(Midia&)> viva);
+// The session bus's players, looked for until a bus answers and again after
+// it went away.
+std::shared_ptr<Midia> midia_mpris_procurada();
+
+// The ports of the MIDI system `abrir` opens, from when it opens.
+std::shared_ptr<PortasMidi> portas_midi_procuradas(std::function<std::shared_ptr<PortasMidi>()> abrir);
+
+}  // namespace plataforma::nativo
