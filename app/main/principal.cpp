@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMetaProperty>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -755,8 +757,36 @@ void ligar_travamento(Programa& p) {
   p.ui->enquanto_mostrada(p.travamento, 500, [&p] { p.anterior = p.sistema.relogio->monotonico(); });
 }
 
+// What the window shows, for a test to read from outside: the root's own
+// true/false, number and text properties ("raiz.nome = valor") and the
+// texts of every visible item ("texto: …"), one per line.
+std::string relato_janela(QQuickWindow& w) {
+  std::string r;
+  const QMetaObject* meta = w.metaObject();
+  for (int i = QQuickWindow::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+    const QMetaProperty prop = meta->property(i);
+    const QVariant v = prop.read(&w);
+    const int tipo = v.metaType().id();
+    if (tipo != QMetaType::Bool && tipo != QMetaType::Int && tipo != QMetaType::QString) continue;
+    r += std::string("raiz.") + prop.name() + " = " + v.toString().toStdString() + "\n";
+  }
+  std::vector<QQuickItem*> pilha{w.contentItem()};
+  while (!pilha.empty()) {
+    QQuickItem* item = pilha.back();
+    pilha.pop_back();
+    if (!item || !item->isVisible()) continue;
+    const QVariant texto = item->property("text");
+    if (texto.metaType().id() == QMetaType::QString && !texto.toString().isEmpty())
+      r += "texto: " + texto.toString().toStdString() + "\n";
+    const auto filhos = item->childItems();
+    pilha.insert(pilha.end(), filhos.rbegin(), filhos.rend());
+  }
+  return r;
+}
+
 // The test hooks that act after start-up (test mode only): open a page,
-// switch the theme, change settings, click, report the media lines, capture.
+// switch the theme, change settings, click, report the media lines and the
+// window's texts, capture.
 void armar_ganchos_teste(Programa& p) {
   janela::Raiz* raiz = p.raiz;
   janela::JanelaPrincipal* jan = p.janela.get();
@@ -803,6 +833,15 @@ void armar_ganchos_teste(Programa& p) {
       }
     });
     relato->start(200);
+    p.timers_teste.push_back(std::move(relato));
+  }
+  // The window's report, written again every half second.
+  if (auto destino = texto_env(p.ambiente, "PRAVEX_TEXTOS")) {
+    auto relato = std::make_unique<QTimer>();
+    QObject::connect(relato.get(), &QTimer::timeout, [jan, &sistema = p.sistema, d = *destino] {
+      (void)sistema.arquivos->substituir(d, relato_janela(jan->janela()));
+    });
+    relato->start(500);
     p.timers_teste.push_back(std::move(relato));
   }
   if (auto destino = texto_env(p.ambiente, "PRAVEX_CAPTURA")) {

@@ -38,9 +38,9 @@ class Procura {
     std::function<std::shared_ptr<T>()> abrir;
     // Whether the service held still works; a cheap read, called by readers.
     std::function<bool(T&)> viva = [](T&) { return true; };
-    std::string servico;   // the log lines' subject ("áudio")
-    std::string ausente;   // written once when the first attempt fails
-    std::string perdido;   // written once when the held service stops working
+    std::string servico;  // the log lines' subject ("áudio")
+    std::string ausente;  // written once when the first attempt fails
+    std::string perdido;  // written once when the held service stops working
     std::chrono::milliseconds base{1000};
   };
 

@@ -70,8 +70,6 @@ class PortasProcuradas final : public PortasMidi {
   Procura<PortasMidi> procura_;
 };
 
-}  // namespace
-
 std::shared_ptr<Midia> midia_procurada(std::function<std::shared_ptr<Midia>()> abrir,
                                        std::function<bool(Midia&)> viva) {
   return std::make_shared<MidiaProcurada>(Procura<Midia>::Passos{
@@ -82,6 +80,8 @@ std::shared_ptr<Midia> midia_procurada(std::function<std::shared_ptr<Midia>()> a
       .perdido = {},  // the bus connection says so itself
   });
 }
+
+}  // namespace
 
 std::shared_ptr<Midia> midia_mpris_procurada() {
   return midia_procurada(

@@ -10,13 +10,9 @@
 
 namespace plataforma::nativo {
 
-// The media sessions of what `abrir` returns once it answers; `viva` says
-// whether the one held still works. The manager the media thread takes once
-// stays the same across every switch.
-std::shared_ptr<Midia> midia_procurada(std::function<std::shared_ptr<Midia>()> abrir,
-                                       std::function<bool(Midia&)> viva);
 // The session bus's players, looked for until a bus answers and again after
-// it went away.
+// it went away. The manager the media thread takes once stays the same
+// across every switch.
 std::shared_ptr<Midia> midia_mpris_procurada();
 
 // The ports of the MIDI system `abrir` opens, from when it opens.
