@@ -47,30 +47,27 @@ class AmbienteLinux final : public Ambiente {
   AmbienteNativo base_;
 };
 
-// The X display's windows, hot keys and synthetic keys when one opens;
-// otherwise none at all. On Wayland without X11 nothing can see other
-// programs' windows or take keys for the whole desktop, and the log says so.
+// The X display's windows, hot keys and synthetic keys, from when it opens;
+// none at all without a display. On Wayland without X11 nothing can see
+// other programs' windows or take keys for the whole desktop, and the log
+// says so.
 void escolher_janelas(Sistema& s) {
-  s.janelas = janelas_vazias();
-  s.atalhos = atalhos_vazios();
-  s.teclado = teclado_vazio();
   const auto tela = s.ambiente->obter("DISPLAY");
   if (!tela || tela->empty()) {
+    s.janelas = janelas_vazias();
+    s.atalhos = atalhos_vazios();
+    s.teclado = teclado_vazio();
     const bool wayland = s.ambiente->obter("WAYLAND_DISPLAY").has_value();
     std::fprintf(stderr, wayland ? "janelas e teclas: nenhuma (Wayland sem X11)\n"
                                  : "janelas e teclas: nenhuma (nenhuma tela X11)\n");
     return;
   }
-  auto x = criar_servicos_x11(*tela);
-  if (!x) {
-    std::fprintf(stderr, "janelas e teclas: nenhuma (a tela X11 %s não abriu)\n", tela->c_str());
-    return;
-  }
-  std::fprintf(stderr, "janelas e teclas: X11 %s%s\n", x->tela.c_str(), x->teclado ? "" : " (sem XTEST)");
-  s.processos = std::make_shared<ProcessosLinux>(nullptr, true, std::dynamic_pointer_cast<FonteJanelas>(x->janelas));
-  s.janelas = std::move(x->janelas);
-  s.atalhos = std::move(x->atalhos);
-  if (x->teclado) s.teclado = std::move(x->teclado);
+  // A local display opens in milliseconds; the hot keys need it now.
+  auto x = x11_procurado(*tela, std::chrono::milliseconds(500));
+  s.processos = std::make_shared<ProcessosLinux>(nullptr, true, std::dynamic_pointer_cast<FonteJanelas>(x.janelas));
+  s.janelas = std::move(x.janelas);
+  s.atalhos = std::move(x.atalhos);
+  s.teclado = std::move(x.teclado);
 }
 
 // The sequencer's ports, from when one opens.

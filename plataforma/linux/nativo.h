@@ -56,8 +56,8 @@ Sistema criar_sistema_basico();
 Sistema criar_sistema_local();
 // The sound server's, the session bus's, the ALSA sequencer's and the X
 // display's services, each empty until its system answers and looked for
-// in the background (the display only now); empty stand-ins for what only
-// Windows has.
+// in the background (the hot keys only from a display there at the start);
+// empty stand-ins for what only Windows has.
 void conectar_servicos(Sistema& s);
 
 }  // namespace plataforma::nativo

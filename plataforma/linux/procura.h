@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -71,10 +72,12 @@ class Procura {
     return atual_;
   }
 
-  // Waits at most `prazo` for a service to be held.
+  // Waits at most `prazo` for a service to be held, or for the attempt under
+  // way (or the next) to fail.
   std::shared_ptr<T> aguardar(std::chrono::milliseconds prazo) {
     std::unique_lock g(m_);
-    cv_.wait_for(g, prazo, [&] { return atual_ != nullptr || parar_; });
+    const uint64_t antes = falhas_vistas_;
+    cv_.wait_for(g, prazo, [&] { return atual_ != nullptr || parar_ || falhas_vistas_ != antes; });
     g.unlock();
     return atual();
   }
@@ -113,6 +116,8 @@ class Procura {
       }
       if (!avisado) linha(p_.ausente);
       avisado = true;
+      ++falhas_vistas_;
+      cv_.notify_all();
       cv_.wait_for(g, espera_procura(falhas, p_.base), [&] { return parar_; });
       ++falhas;
     }
@@ -122,6 +127,7 @@ class Procura {
   std::mutex m_;
   std::condition_variable cv_;
   std::shared_ptr<T> atual_;
+  uint64_t falhas_vistas_ = 0;
   bool parar_ = false;
   std::thread thread_;
 };

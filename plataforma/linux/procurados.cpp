@@ -5,6 +5,7 @@
 #include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/midia_mpris.h"
 #include "plataforma/linux/procura.h"
+#include "plataforma/linux/vazios.h"
 
 namespace plataforma::nativo {
 
@@ -70,6 +71,85 @@ class PortasProcuradas final : public PortasMidi {
   Procura<PortasMidi> procura_;
 };
 
+using ProcuraX11 = Procura<ServicosX11>;
+
+class JanelasProcuradas final : public Janelas, public FonteJanelas {
+ public:
+  explicit JanelasProcuradas(std::shared_ptr<ProcuraX11> p) : p_(std::move(p)) {}
+
+  std::vector<Janela> listar() override {
+    return com([](Janelas& j) { return j.listar(); }, std::vector<Janela>{});
+  }
+  std::vector<Janela> filhas(Janela x) override {
+    return com([&](Janelas& j) { return j.filhas(x); }, std::vector<Janela>{});
+  }
+  bool visivel(Janela x) override {
+    return com([&](Janelas& j) { return j.visivel(x); }, false);
+  }
+  bool minimizada(Janela x) override {
+    return com([&](Janelas& j) { return j.minimizada(x); }, false);
+  }
+  std::string titulo(Janela x, size_t n) override {
+    return com([&](Janelas& j) { return j.titulo(x, n); }, std::string());
+  }
+  std::string classe(Janela x, size_t n) override {
+    return com([&](Janelas& j) { return j.classe(x, n); }, std::string());
+  }
+  uint32_t processo(Janela x) override {
+    return com([&](Janelas& j) { return j.processo(x); }, 0u);
+  }
+  std::optional<std::string> executavel(Janela x) override {
+    return com([&](Janelas& j) { return j.executavel(x); }, std::optional<std::string>());
+  }
+  std::optional<Retangulo> area_cliente(Janela x) override {
+    return com([&](Janelas& j) { return j.area_cliente(x); }, std::optional<Retangulo>());
+  }
+  bool postar(Janela x, uint32_t m, uint64_t w, int64_t l) override {
+    return com([&](Janelas& j) { return j.postar(x, m, w, l); }, false);
+  }
+  bool enviar(Janela x, uint32_t m, uint64_t w, int64_t l, std::chrono::milliseconds prazo) override {
+    return com([&](Janelas& j) { return j.enviar(x, m, w, l, prazo); }, false);
+  }
+  bool restaurar(Janela x) override {
+    return com([&](Janelas& j) { return j.restaurar(x); }, false);
+  }
+  bool trazer_para_frente(Janela x) override {
+    return com([&](Janelas& j) { return j.trazer_para_frente(x); }, false);
+  }
+  std::optional<uint32_t> processo_janela_frente() override {
+    auto f = fonte();
+    return f ? f->processo_janela_frente() : std::nullopt;
+  }
+  std::vector<JanelaTopo> janelas_topo() override {
+    auto f = fonte();
+    return f ? f->janelas_topo() : std::vector<JanelaTopo>{};
+  }
+
+ private:
+  template <typename F, typename R>
+  R com(F f, R nada) {
+    auto x = p_->atual();
+    return x && x->janelas ? f(*x->janelas) : nada;
+  }
+  std::shared_ptr<FonteJanelas> fonte() {
+    auto x = p_->atual();
+    return x ? std::dynamic_pointer_cast<FonteJanelas>(x->janelas) : nullptr;
+  }
+  std::shared_ptr<ProcuraX11> p_;
+};
+
+class TecladoProcurado final : public Teclado {
+ public:
+  explicit TecladoProcurado(std::shared_ptr<ProcuraX11> p) : p_(std::move(p)) {}
+  size_t enviar(std::span<const EventoTecla> eventos) override {
+    auto x = p_->atual();
+    return x && x->teclado ? x->teclado->enviar(eventos) : 0;
+  }
+
+ private:
+  std::shared_ptr<ProcuraX11> p_;
+};
+
 std::shared_ptr<Midia> midia_procurada(std::function<std::shared_ptr<Midia>()> abrir,
                                        std::function<bool(Midia&)> viva) {
   return std::make_shared<MidiaProcurada>(Procura<Midia>::Passos{
@@ -100,6 +180,30 @@ std::shared_ptr<PortasMidi> portas_midi_procuradas(std::function<std::shared_ptr
       .ausente = "nenhum sequenciador ALSA; procurando",
       .perdido = {},
   });
+}
+
+ServicosX11 x11_procurado(const std::string& tela, std::chrono::milliseconds prazo) {
+  auto p = std::make_shared<ProcuraX11>(ProcuraX11::Passos{
+      .abrir = [tela]() -> std::shared_ptr<ServicosX11> {
+        auto x = criar_servicos_x11(tela);
+        if (!x) return nullptr;
+        std::fprintf(stderr, "janelas e teclas: X11 %s%s\n", x->tela.c_str(), x->teclado ? "" : " (sem XTEST)");
+        return std::make_shared<ServicosX11>(std::move(*x));
+      },
+      .viva = [](ServicosX11& x) { return !x.viva || x.viva(); },
+      .servico = "janelas e teclas",
+      .ausente = "a tela X11 " + tela + " não abriu; procurando",
+      .perdido = {},  // the connection says so itself
+  });
+  ServicosX11 s;
+  s.tela = tela;
+  auto primeira = p->aguardar(prazo);
+  s.atalhos = primeira ? primeira->atalhos : atalhos_vazios();
+  s.estado_teclas = primeira ? primeira->estado_teclas : nullptr;
+  s.janelas = std::make_shared<JanelasProcuradas>(p);
+  s.teclado = std::make_shared<TecladoProcurado>(p);
+  s.viva = [p] { return p->atual() != nullptr; };
+  return s;
 }
 
 }  // namespace plataforma::nativo

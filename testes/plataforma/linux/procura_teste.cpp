@@ -1,13 +1,12 @@
 // Services looked for in the background: the back-off between attempts, the
 // switch to a service found, back to nothing when it stops working; and the
 // hot keys of a machine without a display.
-#include "plataforma/linux/procura.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
+#include "plataforma/linux/procura.h"
 #include "plataforma/linux/vazios.h"
 #include "testes/apoio/esperar.h"
 
@@ -21,9 +20,9 @@ TEST(Procura, EsperaDobraAteTrintaSegundos) {
     int falhas;
     std::chrono::milliseconds base, esperada;
   } casos[] = {
-      {0, 1000ms, 1000ms}, {1, 1000ms, 2000ms}, {2, 1000ms, 4000ms}, {4, 1000ms, 16000ms},
-      {5, 1000ms, 30000ms}, {40, 1000ms, 30000ms},  // never past the ceiling, never overflowing
-      {0, 0ms, 20ms},       {3, 0ms, 160ms},        // a zero base does not spin
+      {0, 1000ms, 1000ms},  {1, 1000ms, 2000ms},  {2, 1000ms, 4000ms},
+      {4, 1000ms, 16000ms}, {5, 1000ms, 30000ms}, {40, 1000ms, 30000ms},  // never past the ceiling, never overflowing
+      {0, 0ms, 20ms},       {3, 0ms, 160ms},                              // a zero base does not spin
   };
   for (const auto& c : casos)
     EXPECT_EQ(plataforma::nativo::espera_procura(c.falhas, c.base), c.esperada) << c.falhas << " " << c.base.count();
@@ -37,11 +36,10 @@ TEST(Procura, AchaDepoisDasFalhasPerdeEAchaDeNovo) {
   std::atomic<int> tentativas{0};
   std::atomic<bool> existe{false};
   std::shared_ptr<Servico> feito;
-  Procura<Servico> p({.abrir =
-                          [&]() -> std::shared_ptr<Servico> {
-                            ++tentativas;
-                            return existe ? std::make_shared<Servico>() : nullptr;
-                          },
+  Procura<Servico> p({.abrir = [&]() -> std::shared_ptr<Servico> {
+                        ++tentativas;
+                        return existe ? std::make_shared<Servico>() : nullptr;
+                      },
                       .viva = [](Servico& s) { return s.viva.load(); },
                       .servico = "teste",
                       .ausente = {},
@@ -65,11 +63,10 @@ TEST(Procura, AchaDepoisDasFalhasPerdeEAchaDeNovo) {
 
 TEST(Procura, LeituraNaoEsperaUmaTentativaLenta) {
   std::atomic<bool> soltar{false};
-  Procura<Servico> p({.abrir =
-                          [&]() -> std::shared_ptr<Servico> {
-                            while (!soltar) std::this_thread::sleep_for(1ms);
-                            return std::make_shared<Servico>();
-                          },
+  Procura<Servico> p({.abrir = [&]() -> std::shared_ptr<Servico> {
+                        while (!soltar) std::this_thread::sleep_for(1ms);
+                        return std::make_shared<Servico>();
+                      },
                       .servico = "teste",
                       .ausente = {},
                       .perdido = {},
