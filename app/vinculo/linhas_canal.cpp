@@ -146,6 +146,10 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
   const uint32_t limite = tela.edicao_inicio.limite_nome ? tela.edicao_inicio.limite_nome : limite_nome_padrao;
   auto& relogio = *c.sistema.relogio;
 
+  // With no device at all (no sound server answers) no channel has a value
+  // to show, whatever a pot last said.
+  const bool sem_som = !c.motor.vol_saida && !c.motor.vol_entrada;
+
   std::vector<LinhaCanal> linhas;
   linhas.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -170,6 +174,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       mudo = controlador::extra_mudo(c, k);
       status = controlador::status_extra(c, k);
     }
+    if (sem_som) valor.reset();
     const auto texto = canais::texto_alvo(alvo);
     const auto caminho = apps::caminho_exe_alvo(c.config, c.motor, texto);
     const bool app = alvo.tipo == canais::Alvo::Tipo::app;

@@ -93,12 +93,9 @@ class Procura {
     std::unique_lock g(m_);
     while (!parar_) {
       if (atual_) {
-        // Readers notice a lost service; this notices it with no reader too.
-        cv_.wait_for(g, std::chrono::seconds(1));
-        if (!parar_ && atual_ && !p_.viva(*atual_)) {
-          atual_.reset();
-          linha(p_.perdido);
-        }
+        // A reader that finds it lost wakes this thread; nobody else needs
+        // to know sooner, so a held service costs no wake-ups.
+        cv_.wait(g, [&] { return parar_ || !atual_; });
         if (!atual_) {
           falhas = 0;
           avisado = true;  // the loss was the line

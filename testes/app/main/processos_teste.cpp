@@ -390,8 +390,15 @@ TEST_F(Processos, ServidorDeSomQueChegaDepoisEUsadoEOQueSaiEsvazia) {
   EXPECT_TRUE(ate_raiz("microfone_nome", "Microfone A", 20s)) << ler(pasta_ / "relato.txt");
   EXPECT_EQ(raiz("microfone_presente"), "true");
 
+  EXPECT_NE(ler(pasta_ / "relato.txt").find("texto: %\n"), std::string::npos);  // the knobs' values
+
   servidor.parar();
   EXPECT_TRUE(ate_raiz("microfone_presente", "false", 10s)) << ler(pasta_ / "relato.txt");
+  // No knob keeps the last value it read: each shows "—".
+  const auto fim = std::chrono::steady_clock::now() + 5s;
+  while (ler(pasta_ / "relato.txt").find("texto: %\n") != std::string::npos && std::chrono::steady_clock::now() < fim)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(ler(pasta_ / "relato.txt").find("texto: %\n"), std::string::npos) << ler(pasta_ / "relato.txt");
   EXPECT_EQ(raiz("microfone_mudo"), "false");
   EXPECT_EQ(raiz("microfone_nome"), "");
   ASSERT_TRUE(servidor.iniciar());

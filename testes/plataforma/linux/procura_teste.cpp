@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "plataforma/linux/procura.h"
+#include "plataforma/linux/procurados.h"
 #include "plataforma/linux/vazios.h"
+#include "plataforma/simulada/midi_simulado.h"
 #include "testes/apoio/esperar.h"
 
 namespace {
@@ -76,6 +78,20 @@ TEST(Procura, LeituraNaoEsperaUmaTentativaLenta) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 50ms);
   soltar = true;
   EXPECT_NE(p.aguardar(5s), nullptr);
+}
+
+TEST(PortasMidiProcuradas, SequenciadorQueApareceDepoisEAberto) {
+  std::atomic<bool> existe{false};
+  auto sequenciador = std::make_shared<plataforma::simulada::MidiSimulado>();
+  ASSERT_TRUE(sequenciador->carregar(nlohmann::json::parse(R"({"entradas": ["Controle"], "saidas": ["Controle"]})")));
+  auto portas = plataforma::nativo::portas_midi_procuradas(
+      [&]() -> std::shared_ptr<plataforma::PortasMidi> { return existe ? sequenciador : nullptr; });
+  EXPECT_EQ(portas->contar_entradas(), 0u);
+  EXPECT_EQ(portas->abrir_saida(0).error(), plataforma::ErroMidi::nao_existe);
+  existe = true;
+  ASSERT_TRUE(apoio::ate([&] { return portas->contar_entradas() == 1; }, std::chrono::seconds(5)));
+  EXPECT_EQ(portas->nome_saida(0), std::u16string(u"Controle"));
+  EXPECT_TRUE(portas->abrir_saida(0));
 }
 
 TEST(AtalhosVazios, TudoLivreENadaApertadoAteOPedidoDeSair) {
