@@ -162,7 +162,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       alvo = controlador::alvo_canal(c, i);
       std::tie(disponivel, status) = controlador::status_canal(c, i);
       l.titulo_canal = fmt::format("PRAVEX {}", i + 1);
-      valor = c.pots[i].valor;
+      if (!sem_som) valor = c.pots[i].valor;
       mudo = controlador::canal_mudo(c, i);
       if (midi_conectado && !c.pots[i].engatado) marcador = c.pots[i].posicao;
     } else {
@@ -170,11 +170,10 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       alvo = canais::ler_alvo(extras[k].first);
       disponivel = alvo.tipo != canais::Alvo::Tipo::nenhum && audio::alvo_disponivel(c.motor, alvo);
       l.titulo_canal = fmt::format("EXTRA {}", k + 1);
-      valor = controlador::volume_extra(c, k);
+      if (!sem_som) valor = controlador::volume_extra(c, k);
       mudo = controlador::extra_mudo(c, k);
       status = controlador::status_extra(c, k);
     }
-    if (sem_som) valor.reset();
     const auto texto = canais::texto_alvo(alvo);
     const auto caminho = apps::caminho_exe_alvo(c.config, c.motor, texto);
     const bool app = alvo.tipo == canais::Alvo::Tipo::app;
