@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMetaProperty>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -274,28 +276,38 @@ struct Servicos {
   plataforma::Sistema sistema;
 };
 
-// The real clock, environment, files, named objects and logon entries; the
-// desktop's shell; stand-ins for what this machine does not have. The widget
+// The real clock, environment, files, named objects and logon entries:
+// nothing that connects to a sound server, a bus or a display, so that a
+// quit request and a second start talk only to the running copy. The widget
 // process draws from what its parent sends: it gets the clock, environment
-// and files only, and opens no sound server, bus or display connection of
-// its own.
+// and files only, and never connects either.
 Servicos criar_servicos(int argc, char** argv) {
   Servicos s;
   s.args.assign(argv, argv + argc);
   s.processo_widget = sistema::tem_argumento(s.args, "--widget");
-  const plataforma::Sistema nativo =
-      s.processo_widget ? plataforma::nativo::criar_sistema_basico() : plataforma::nativo::criar_sistema();
-  s.sistema = nativo;
-  if (!s.processo_widget) {
+  s.sistema =
+      s.processo_widget ? plataforma::nativo::criar_sistema_basico() : plataforma::nativo::criar_sistema_local();
+  return s;
+}
+
+// The copy that goes on: the sound server's, the bus's, the display's and the
+// MIDI system's services, each empty until it answers, and the desktop's
+// shell; the simulated machine instead only when PRAVEX_MAQUINA=simulada asks
+// for it (demonstrations and tests).
+void conectar_servicos(Servicos& s) {
+  const auto maquina_pedida = s.sistema.ambiente->obter("PRAVEX_MAQUINA");
+  if (maquina_pedida && *maquina_pedida == "simulada") {
+    std::fprintf(stderr, "máquina simulada (PRAVEX_MAQUINA=simulada)\n");
     // The simulated machine's own files live in the data folder, so a run
     // with its own APPDATA has a machine of its own.
-    static plataforma::simulada::Maquina maquina(std::filesystem::path(config::pasta_dados(*nativo.ambiente)) /
+    static plataforma::simulada::Maquina maquina(std::filesystem::path(config::pasta_dados(*s.sistema.ambiente)) /
                                                  "maquina-simulada");
     (void)maquina.carregar(plataforma::simulada::Maquina::descricao_padrao());
-    s.sistema = maquina.sistema_sobre(nativo);
-    s.sistema.shell = std::make_shared<ShellLinux>();
+    s.sistema = maquina.sistema_sobre(s.sistema);
+  } else {
+    plataforma::nativo::conectar_servicos(s.sistema);
   }
-  return s;
+  s.sistema.shell = std::make_shared<ShellLinux>();
 }
 
 void instalar_gancho_panico(const plataforma::Sistema& sistema) {
@@ -745,8 +757,36 @@ void ligar_travamento(Programa& p) {
   p.ui->enquanto_mostrada(p.travamento, 500, [&p] { p.anterior = p.sistema.relogio->monotonico(); });
 }
 
+// What the window shows, for a test to read from outside: the root's own
+// true/false, number and text properties ("raiz.nome = valor") and the
+// texts of every visible item ("texto: …"), one per line.
+std::string relato_janela(QQuickWindow& w) {
+  std::string r;
+  const QMetaObject* meta = w.metaObject();
+  for (int i = QQuickWindow::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+    const QMetaProperty prop = meta->property(i);
+    const QVariant v = prop.read(&w);
+    const int tipo = v.metaType().id();
+    if (tipo != QMetaType::Bool && tipo != QMetaType::Int && tipo != QMetaType::QString) continue;
+    r += std::string("raiz.") + prop.name() + " = " + v.toString().toStdString() + "\n";
+  }
+  std::vector<QQuickItem*> pilha{w.contentItem()};
+  while (!pilha.empty()) {
+    QQuickItem* item = pilha.back();
+    pilha.pop_back();
+    if (!item || !item->isVisible()) continue;
+    const QVariant texto = item->property("text");
+    if (texto.metaType().id() == QMetaType::QString && !texto.toString().isEmpty())
+      r += "texto: " + texto.toString().toStdString() + "\n";
+    const auto filhos = item->childItems();
+    pilha.insert(pilha.end(), filhos.rbegin(), filhos.rend());
+  }
+  return r;
+}
+
 // The test hooks that act after start-up (test mode only): open a page,
-// switch the theme, change settings, click, report the media lines, capture.
+// switch the theme, change settings, click, report the media lines and the
+// window's texts, capture.
 void armar_ganchos_teste(Programa& p) {
   janela::Raiz* raiz = p.raiz;
   janela::JanelaPrincipal* jan = p.janela.get();
@@ -795,6 +835,15 @@ void armar_ganchos_teste(Programa& p) {
     relato->start(200);
     p.timers_teste.push_back(std::move(relato));
   }
+  // The window's report, written again every half second.
+  if (auto destino = texto_env(p.ambiente, "PRAVEX_TEXTOS")) {
+    auto relato = std::make_unique<QTimer>();
+    QObject::connect(relato.get(), &QTimer::timeout, [jan, &sistema = p.sistema, d = *destino] {
+      (void)sistema.arquivos->substituir(d, relato_janela(jan->janela()));
+    });
+    relato->start(500);
+    p.timers_teste.push_back(std::move(relato));
+  }
   if (auto destino = texto_env(p.ambiente, "PRAVEX_CAPTURA")) {
     p.armar(3000, [jan, &sistema = p.sistema, d = *destino] {
       if (auto foto = jan->instantaneo()) {
@@ -838,6 +887,8 @@ int principal(int argc, char** argv) {
 
   auto copia = copia_unica(servicos);
   if (!copia) return 0;
+  conectar_servicos(servicos);
+  sistema_do_panico = servicos.sistema;
   Programa p(std::move(servicos), std::move(*copia));
 
   criar_janela(p);

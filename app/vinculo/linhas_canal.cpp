@@ -146,6 +146,10 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
   const uint32_t limite = tela.edicao_inicio.limite_nome ? tela.edicao_inicio.limite_nome : limite_nome_padrao;
   auto& relogio = *c.sistema.relogio;
 
+  // With no device at all (no sound server answers) no channel has a value
+  // to show, whatever a pot last said.
+  const bool sem_som = !c.motor.vol_saida && !c.motor.vol_entrada;
+
   std::vector<LinhaCanal> linhas;
   linhas.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -158,7 +162,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       alvo = controlador::alvo_canal(c, i);
       std::tie(disponivel, status) = controlador::status_canal(c, i);
       l.titulo_canal = fmt::format("PRAVEX {}", i + 1);
-      valor = c.pots[i].valor;
+      if (!sem_som) valor = c.pots[i].valor;
       mudo = controlador::canal_mudo(c, i);
       if (midi_conectado && !c.pots[i].engatado) marcador = c.pots[i].posicao;
     } else {
@@ -166,7 +170,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       alvo = canais::ler_alvo(extras[k].first);
       disponivel = alvo.tipo != canais::Alvo::Tipo::nenhum && audio::alvo_disponivel(c.motor, alvo);
       l.titulo_canal = fmt::format("EXTRA {}", k + 1);
-      valor = controlador::volume_extra(c, k);
+      if (!sem_som) valor = controlador::volume_extra(c, k);
       mudo = controlador::extra_mudo(c, k);
       status = controlador::status_extra(c, k);
     }

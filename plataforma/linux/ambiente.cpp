@@ -8,9 +8,11 @@
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/objetos_linux.h"
 #include "plataforma/linux/processos_linux.h"
+#include "plataforma/linux/procurados.h"
 #include "plataforma/linux/pulse.h"
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/serial_linux.h"
+#include "plataforma/linux/vazios.h"
 #include "plataforma/linux/x11.h"
 
 namespace plataforma::nativo {
@@ -45,69 +47,34 @@ class AmbienteLinux final : public Ambiente {
   AmbienteNativo base_;
 };
 
-bool maquina_simulada(const Sistema& s) {
-  auto m = s.ambiente->obter("PRAVEX_MAQUINA");
-  return m && *m == "simulada";
-}
-
-// The sound server's services when one answers, unless the simulated machine
-// is asked for; one line on standard error says which.
-void escolher_audio(Sistema& s) {
-  if (maquina_simulada(s)) {
-    std::fprintf(stderr, "áudio: máquina simulada (PRAVEX_MAQUINA=simulada)\n");
-    return;
-  }
-  auto p = criar_servicos_pulse();
-  if (!p) {
-    std::fprintf(stderr, "áudio: máquina simulada (nenhum servidor de som respondeu)\n");
-    return;
-  }
-  std::fprintf(stderr, "áudio: servidor de som %s\n", p->servidor.c_str());
-  s.audio = std::move(p->audio);
-  s.politica_audio = std::move(p->politica);
-  s.captura = std::move(p->captura);
-  s.som = std::move(p->som);
-  // Sessions carry this machine's process ids: every process is asked of /proc.
-  s.processos = std::make_shared<ProcessosLinux>(nullptr, true);
-}
-
-// The players of the session bus when one answers; one line says which.
-void escolher_midia(Sistema& s) {
-  if (maquina_simulada(s)) {
-    std::fprintf(stderr, "mídia: máquina simulada (PRAVEX_MAQUINA=simulada)\n");
-    return;
-  }
-  s.midia = criar_midia_mpris();
-  std::fprintf(stderr, s.midia ? "mídia: tocadores MPRIS do barramento de sessão\n"
-                               : "mídia: máquina simulada (nenhum barramento de sessão respondeu)\n");
-}
-
-// The X display's windows, hot keys and synthetic keys when one opens. On
-// Wayland without X11 nothing can see other programs' windows or take keys
-// for the whole desktop, so the simulated ones stay and the log says why.
+// The X display's windows, hot keys and synthetic keys, from when it opens;
+// none at all without a display. On Wayland without X11 nothing can see
+// other programs' windows or take keys for the whole desktop, and the log
+// says so.
 void escolher_janelas(Sistema& s) {
-  if (maquina_simulada(s)) {
-    std::fprintf(stderr, "janelas e teclas: máquina simulada (PRAVEX_MAQUINA=simulada)\n");
-    return;
-  }
   const auto tela = s.ambiente->obter("DISPLAY");
   if (!tela || tela->empty()) {
+    s.janelas = janelas_vazias();
+    s.atalhos = atalhos_vazios();
+    s.teclado = teclado_vazio();
     const bool wayland = s.ambiente->obter("WAYLAND_DISPLAY").has_value();
-    std::fprintf(stderr, wayland ? "janelas e teclas: máquina simulada (Wayland sem X11)\n"
-                                 : "janelas e teclas: máquina simulada (nenhuma tela X11)\n");
+    std::fprintf(stderr, wayland ? "janelas e teclas: nenhuma (Wayland sem X11)\n"
+                                 : "janelas e teclas: nenhuma (nenhuma tela X11)\n");
     return;
   }
-  auto x = criar_servicos_x11(*tela);
-  if (!x) {
-    std::fprintf(stderr, "janelas e teclas: máquina simulada (a tela X11 %s não abriu)\n", tela->c_str());
-    return;
-  }
-  std::fprintf(stderr, "janelas e teclas: X11 %s%s\n", x->tela.c_str(),
-               x->teclado ? "" : " (sem XTEST: teclas sintéticas simuladas)");
-  s.processos = std::make_shared<ProcessosLinux>(nullptr, true, std::dynamic_pointer_cast<FonteJanelas>(x->janelas));
-  s.janelas = std::move(x->janelas);
-  s.atalhos = std::move(x->atalhos);
-  s.teclado = std::move(x->teclado);
+  // A local display opens in milliseconds; the hot keys need it now.
+  auto x = x11_procurado(*tela, std::chrono::milliseconds(500));
+  s.processos = std::make_shared<ProcessosLinux>(nullptr, true, std::dynamic_pointer_cast<FonteJanelas>(x.janelas));
+  s.janelas = std::move(x.janelas);
+  s.atalhos = std::move(x.atalhos);
+  s.teclado = std::move(x.teclado);
+}
+
+// The sequencer's ports, from when one opens.
+std::shared_ptr<PortasMidi> abrir_midi() {
+  auto p = criar_portas_midi();
+  if (p) std::fprintf(stderr, "midi: sequenciador ALSA\n");
+  return p;
 }
 }  // namespace
 
@@ -119,18 +86,38 @@ Sistema criar_sistema_basico() {
   return s;
 }
 
-Sistema criar_sistema() {
+Sistema criar_sistema_local() {
   Sistema s = criar_sistema_basico();
   s.rede = criar_rede();
-  s.processos = std::make_shared<ProcessosLinux>();
+  // Sessions and windows carry this machine's process ids: every process is
+  // asked of /proc.
+  s.processos = std::make_shared<ProcessosLinux>(nullptr, true);
   s.objetos = std::make_shared<ObjetosLinux>();
   s.inicializacao = std::make_shared<InicializacaoLinux>(s.ambiente);
-  s.midi = criar_portas_midi();
   s.serial = std::make_shared<SerialLinux>();
   s.filhos = std::make_shared<ProcessosFilhosLinux>();
-  escolher_audio(s);
-  escolher_midia(s);
+  return s;
+}
+
+void conectar_servicos(Sistema& s) {
+  auto p = procurar_servicos_pulse();
+  s.audio = std::move(p.audio);
+  s.politica_audio = std::move(p.politica);
+  s.captura = std::move(p.captura);
+  s.som = std::move(p.som);
+  s.midia = midia_mpris_procurada();
+  s.midi = portas_midi_procuradas(&abrir_midi);
   escolher_janelas(s);
+  // Nothing here answers for what only Windows has.
+  s.registro = registro_vazio();
+  s.automacao = automacao_vazia();
+  s.barra_tarefas = barra_tarefas_vazia();
+  s.recursos_exe = recursos_exe_vazios();
+}
+
+Sistema criar_sistema() {
+  Sistema s = criar_sistema_local();
+  conectar_servicos(s);
   return s;
 }
 

@@ -196,6 +196,8 @@ class Barramento {
     return futuro.wait_for(opcoes_.prazo_comando + 100ms) == std::future_status::ready && futuro.get();
   }
 
+  bool conectado() const { return !perdido_; }
+
   std::mutex trava;
   std::vector<Tocador> tocadores;  // in the order they appeared
   std::shared_ptr<mpris::CapasRemotas> remotas = std::make_shared<mpris::CapasRemotas>();
@@ -556,7 +558,7 @@ class Barramento {
   int acorda_;
   std::thread thread_;
   std::atomic<bool> parar_{false};
-  bool perdido_ = false;
+  std::atomic<bool> perdido_{false};
   std::mutex fila_trava_;
   std::deque<std::function<void()>> fila_;
   uint64_t geracoes_ = 0;
@@ -687,6 +689,7 @@ class MidiaMpris final : public Midia, public GerenciadorMidia, public std::enab
   explicit MidiaMpris(std::shared_ptr<Barramento> b) : b_(std::move(b)) {}
 
   std::shared_ptr<GerenciadorMidia> obter_gerenciador() override { return shared_from_this(); }
+  bool conectada() const { return b_->conectado(); }
 
   std::vector<std::shared_ptr<SessaoMidia>> sessoes() override {
     std::vector<std::shared_ptr<SessaoMidia>> r;
@@ -732,6 +735,11 @@ std::shared_ptr<Midia> criar_midia_mpris(const OpcoesMpris& opcoes) {
   auto b = std::make_shared<Barramento>(bus, opcoes);
   if (!b->iniciar()) return nullptr;
   return std::make_shared<MidiaMpris>(std::move(b));
+}
+
+bool mpris_conectada(Midia& midia) {
+  auto* m = dynamic_cast<MidiaMpris*>(&midia);
+  return m && m->conectada();
 }
 
 }  // namespace plataforma::nativo

@@ -24,5 +24,8 @@ struct OpcoesMpris {
 
 // The service when a session bus answers now; null otherwise.
 std::shared_ptr<Midia> criar_midia_mpris(const OpcoesMpris& opcoes = {});
+// Whether that service's bus connection still stands: once the bus went
+// away it lists no player and never will again.
+bool mpris_conectada(Midia& midia);
 
 }  // namespace plataforma::nativo

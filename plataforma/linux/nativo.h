@@ -44,10 +44,20 @@ class ArquivosNativos : public Arquivos {
 };
 
 // The data folder's base on Linux: APPDATA when set, else the XDG config
-// folder. The real services plus that mapping.
+// folder. The real services plus that mapping: criar_sistema_local with
+// conectar_servicos.
 Sistema criar_sistema();
 // Only the clock, the environment and the files: nothing that opens a
 // connection.
 Sistema criar_sistema_basico();
+// The basic services plus the network, the processes, the named objects, the
+// logon entries, the serial ports and child processes: still no connection
+// to a sound server, a bus or a display.
+Sistema criar_sistema_local();
+// The sound server's, the session bus's, the ALSA sequencer's and the X
+// display's services, each empty until its system answers and looked for
+// in the background (the hot keys only from a display there at the start);
+// empty stand-ins for what only Windows has.
+void conectar_servicos(Sistema& s);
 
 }  // namespace plataforma::nativo

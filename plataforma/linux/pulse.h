@@ -23,8 +23,8 @@ struct OpcoesPulse {
   // the connection, so a hung server costs one wait and not one per call.
   std::chrono::milliseconds prazo_chamada{500};
   std::chrono::milliseconds prazo_conexao{1000};
-  // A lost server is looked for again at most this often, and less often
-  // after each attempt that fails (up to sixteen times the interval).
+  // A missing or lost server is looked for again after this long, and twice
+  // as long after each attempt that fails, up to 30 s.
   std::chrono::milliseconds intervalo_reconexao{1000};
 };
 
@@ -38,5 +38,9 @@ struct ServicosPulse {
 
 // The services when a server answers now; none otherwise.
 std::optional<ServicosPulse> criar_servicos_pulse(const OpcoesPulse& opcoes = {});
+// The services whether or not a server answers yet: without one they have
+// no devices, and the server is looked for in the background and used from
+// when it answers (`servidor` stays empty).
+ServicosPulse procurar_servicos_pulse(const OpcoesPulse& opcoes = {});
 
 }  // namespace plataforma::nativo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace plataforma::nativo::pulse {
@@ -474,41 +475,28 @@ void Conexao::fechar_medidor(uint32_t entrada) {
 
 // The server.
 
-std::shared_ptr<Conexao> Servidor::conexao() {
-  std::lock_guard g(m_);
-  if (atual_ && atual_->viva()) return atual_;
-  const auto agora = std::chrono::steady_clock::now();
-  if (pendente_) {
-    if (pendente_->viva()) return promover();
-    if (!pendente_->falhou() && agora - inicio_pendente_ < opcoes_.prazo_conexao) return nullptr;
-    pendente_.reset();
-    falhas_ = std::min(falhas_ + 1, 4);
-  }
-  // Each failed attempt doubles the wait before the next, up to 16 times.
-  if (ultima_tentativa_ && agora - *ultima_tentativa_ < opcoes_.intervalo_reconexao * (1 << falhas_)) return nullptr;
-  ultima_tentativa_ = agora;
-  pendente_ = Conexao::abrir(opcoes_);
-  if (!pendente_) return nullptr;
-  inicio_pendente_ = agora;
-  // A healthy local server answers within a few milliseconds; one that hangs
-  // is left connecting in the background and picked up by a later call.
-  if (pendente_->aguardar(std::min(opcoes_.prazo_conexao, espera_curta))) return promover();
-  return nullptr;
-}
+Servidor::Servidor(OpcoesPulse opcoes)
+    : opcoes_(std::move(opcoes)),
+      procura_({.abrir = [this] { return tentar(); },
+                .viva = [](Conexao& c) { return c.viva(); },
+                .servico = "áudio",
+                .ausente = "nenhum servidor de som respondeu; procurando",
+                .perdido = "o servidor de som se perdeu; procurando",
+                .base = opcoes_.intervalo_reconexao}) {}
 
-std::shared_ptr<Conexao> Servidor::conectar() {
-  std::lock_guard g(m_);
-  pendente_ = Conexao::abrir(opcoes_);
-  ultima_tentativa_ = inicio_pendente_ = std::chrono::steady_clock::now();
-  if (pendente_ && pendente_->aguardar(opcoes_.prazo_conexao)) return promover();
-  pendente_.reset();
-  return nullptr;
-}
+std::shared_ptr<Conexao> Servidor::conexao() { return procura_.atual(); }
 
-std::shared_ptr<Conexao> Servidor::promover() {
-  atual_ = std::move(pendente_);
-  falhas_ = 0;
-  return atual_;
+std::shared_ptr<Conexao> Servidor::conectar() { return procura_.aguardar(opcoes_.prazo_conexao); }
+
+// On the search's thread: one attempt, waited for up to the connection's
+// time-out; a server that hangs is dropped and tried again later.
+std::shared_ptr<Conexao> Servidor::tentar() {
+  auto c = Conexao::abrir(opcoes_);
+  if (!c || !c->aguardar(opcoes_.prazo_conexao)) return nullptr;
+  auto info = c->servidor();
+  if (!info) return nullptr;
+  std::fprintf(stderr, "áudio: servidor de som %s %s\n", info->nome.c_str(), info->versao.c_str());
+  return c;
 }
 
 // Numbers and names.
@@ -544,6 +532,12 @@ std::optional<ServicosPulse> criar_servicos_pulse(const OpcoesPulse& opcoes) {
   if (!info) return std::nullopt;
   return ServicosPulse{pulse::criar_audio(s), pulse::criar_politica(s), pulse::criar_captura(s), pulse::criar_som(s),
                        info->nome + " " + info->versao};
+}
+
+ServicosPulse procurar_servicos_pulse(const OpcoesPulse& opcoes) {
+  auto s = std::make_shared<pulse::Servidor>(opcoes);
+  return ServicosPulse{
+      pulse::criar_audio(s), pulse::criar_politica(s), pulse::criar_captura(s), pulse::criar_som(s), {}};
 }
 
 }  // namespace plataforma::nativo

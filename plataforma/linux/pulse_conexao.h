@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "plataforma/linux/procura.h"
 #include "plataforma/linux/pulse.h"
 
 namespace plataforma::nativo::pulse {
@@ -171,24 +172,20 @@ class Conexao {
 
 class Servidor {
  public:
-  explicit Servidor(OpcoesPulse opcoes) : opcoes_(std::move(opcoes)) {}
-  // The live connection, or a new one when the last was lost; none while no
-  // server answers. A new attempt waits only briefly: one that takes longer
-  // goes on in the background, and attempts that fail come less and less often.
+  // Starts looking for the server at once, in the background.
+  explicit Servidor(OpcoesPulse opcoes);
+  // The live connection; none while no server answers. Never waits: a lost
+  // connection is replaced in the background, and attempts that fail come
+  // less and less often.
   std::shared_ptr<Conexao> conexao();
-  // At start-up: one attempt, waited for up to the connection's time-out.
+  // Waits up to the connection's time-out for the first one.
   std::shared_ptr<Conexao> conectar();
 
  private:
-  static constexpr std::chrono::milliseconds espera_curta{100};
-  std::shared_ptr<Conexao> promover();
+  std::shared_ptr<Conexao> tentar();
 
   OpcoesPulse opcoes_;
-  std::mutex m_;
-  std::shared_ptr<Conexao> atual_, pendente_;
-  std::chrono::steady_clock::time_point inicio_pendente_{};
-  std::optional<std::chrono::steady_clock::time_point> ultima_tentativa_;
-  int falhas_ = 0;
+  Procura<Conexao> procura_;
 };
 
 // pa_volume_t <-> the 0..1 slider position of the server's cubic curve.

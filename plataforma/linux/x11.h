@@ -4,6 +4,7 @@
 // as key grabs on the root window, synthetic keys and the key state through
 // the XTEST extension. Each service has its own connection.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ struct ServicosX11 {
   std::shared_ptr<Teclado> teclado;  // null without the XTEST extension
   std::shared_ptr<EstadoTeclas> estado_teclas;
   std::string tela;  // the display's name
+  // False once the display went away: every service above then answers nothing.
+  std::function<bool()> viva;
 };
 
 // The services when the display (none: DISPLAY) opens now; none otherwise.

@@ -398,6 +398,7 @@ std::optional<ServicosX11> criar_servicos_x11(const std::optional<std::string>& 
   int evento = 0, erro = 0, maior = 0, menor = 0;
   if (XTestQueryExtension(teclas->d, &evento, &erro, &maior, &menor)) s.teclado = std::make_shared<TecladoX11>(teclas);
   s.estado_teclas = std::make_shared<EstadoTeclasX11>(teclas);
+  s.viva = [janelas, atalhos, teclas] { return !janelas->perdida && !atalhos->perdida && !teclas->perdida; };
   return s;
 }
 

@@ -45,10 +45,10 @@ class Maquina {
 
   // Every service from the stand-ins (virtual clock included).
   Sistema sistema() const;
-  // The program on Linux: the real clock, environment and files of `nativo`
-  // (and its MIDI ports when it has a MIDI system, its serial ports unless
-  // the description names some, its audio services when it has a sound
-  // server), the stand-ins for what this machine does not have.
+  // The program under PRAVEX_MAQUINA=simulada: the real clock, environment
+  // and files of `nativo` (and its MIDI ports when it has a MIDI system, its
+  // serial ports unless the description names some, its audio services when
+  // it has a sound server), the stand-ins for what this machine does not have.
   Sistema sistema_sobre(const Sistema& nativo) const;
 
   RelogioVirtual& relogio() { return *relogio_; }

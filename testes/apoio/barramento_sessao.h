@@ -63,6 +63,20 @@ class BarramentoSessao {
     return daemon_ > 0 && ate([&] { return aceita_conexao(); });
   }
 
+  // The daemon killed, as a crash would end it; the players on it go with
+  // their connections. `iniciar` starts a new one on the same address.
+  void parar() {
+    tocadores_.clear();
+    if (daemon_ > 0) {
+      ::kill(daemon_, SIGKILL);
+      int st = 0;
+      ::waitpid(daemon_, &st, 0);
+    }
+    daemon_ = 0;
+    std::error_code ec;
+    std::filesystem::remove(pasta_ / "bus", ec);
+  }
+
   std::string endereco() const { return "unix:path=" + (pasta_ / "bus").string(); }
 
  private:

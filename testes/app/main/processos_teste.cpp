@@ -18,6 +18,7 @@
 #include "nucleo/comum/ids.h"
 #include "nucleo/widget/pipe.h"
 #include "plataforma/linux/objetos_linux.h"
+#include "testes/apoio/servidor_pulse.h"
 
 extern char** environ;
 
@@ -116,6 +117,41 @@ class Processos : public ::testing::Test {
     return std::string((std::istreambuf_iterator<char>(f)), {});
   }
 
+  // A machine with none of the systems the program connects to: no display,
+  // no bus, no sound server, an empty runtime folder of its own. The window's
+  // report (PRAVEX_TEXTOS) goes to relato.txt.
+  std::vector<std::string> sem_servidores() {
+    fs::create_directories(pasta_ / "run");
+    fs::permissions(pasta_ / "run", fs::perms::owner_all);
+    return {"-DISPLAY",
+            "-WAYLAND_DISPLAY",
+            "-DBUS_SESSION_BUS_ADDRESS",
+            "-PULSE_SERVER",
+            "-PULSE_RUNTIME_PATH",
+            "-HOME",
+            "-XDG_RUNTIME_DIR",
+            "HOME=" + pasta_.string(),
+            "XDG_RUNTIME_DIR=" + (pasta_ / "run").string(),
+            "PRAVEX_TEXTOS=" + (pasta_ / "relato.txt").string()};
+  }
+  // One root property of the last report; none before the first one.
+  std::optional<std::string> raiz(const std::string& nome) {
+    const std::string r = ler(pasta_ / "relato.txt"), chave = "raiz." + nome + " = ";
+    const auto i = r.find(chave);
+    if (i == std::string::npos) return std::nullopt;
+    const auto inicio = i + chave.size();
+    return r.substr(inicio, r.find('\n', inicio) - inicio);
+  }
+  // Until the report's property reads `valor`, at most `prazo`.
+  bool ate_raiz(const std::string& nome, const std::string& valor, std::chrono::milliseconds prazo) {
+    const auto fim = std::chrono::steady_clock::now() + prazo;
+    while (std::chrono::steady_clock::now() < fim) {
+      if (raiz(nome) == valor) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return raiz(nome) == valor;
+  }
+
   std::string instancia_;
   fs::path pasta_;
   std::vector<pid_t> filhos_;
@@ -158,7 +194,8 @@ TEST_F(Processos, CapturaGravaUmPngDaJanelaETermina) {
       << R"("acoes":[{"tipo":"teclas","params":{"vk":65}}]}])";
   const int fd = open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
-  const pid_t p = iniciar({"--pagina=mic"}, {"PRAVEX_CAPTURA=" + png.string(), "PRAVEX_BARRA="}, -1, fd);
+  const pid_t p =
+      iniciar({"--pagina=mic"}, {"PRAVEX_MAQUINA=simulada", "PRAVEX_CAPTURA=" + png.string(), "PRAVEX_BARRA="}, -1, fd);
   close(fd);
   EXPECT_EQ(esperar(p, 90s), 0);
   std::ifstream s(saida);
@@ -258,10 +295,11 @@ TEST_F(Processos, MidiaSimuladaChegaAoWidgetEAoModoViewSemSairDaMaquina) {
   ASSERT_EQ(pipe2(tubo, O_CLOEXEC), 0);
   const auto inicio = std::chrono::steady_clock::now();
   // A View state file that cannot be read opens the View on the live session.
-  const pid_t p = iniciar({},
-                          {"PRAVEX_RELATO_MIDIA=", "PRAVEX_VIEW_ESTADO=" + (pasta_ / "nenhum.json").string(),
-                           "https_proxy=" + url_proxy, "HTTPS_PROXY=" + url_proxy, "-no_proxy", "-NO_PROXY"},
-                          -1, tubo[1]);
+  const pid_t p = iniciar(
+      {},
+      {"PRAVEX_MAQUINA=simulada", "PRAVEX_RELATO_MIDIA=", "PRAVEX_VIEW_ESTADO=" + (pasta_ / "nenhum.json").string(),
+       "https_proxy=" + url_proxy, "HTTPS_PROXY=" + url_proxy, "-no_proxy", "-NO_PROXY"},
+      -1, tubo[1]);
   close(tubo[1]);
   fcntl(tubo[0], F_SETFL, O_NONBLOCK);
   std::string saida, buf(4096, '\0');
@@ -298,6 +336,110 @@ TEST_F(Processos, MidiaSimuladaChegaAoWidgetEAoModoViewSemSairDaMaquina) {
   // The simulated machine's files live in this run's own data folder.
   EXPECT_TRUE(fs::exists(pasta_ / "appdata" / "PRAVEX" / "maquina-simulada" / "C" / "Program Files" / "EqualizerAPO" /
                          "config" / "config.txt"));
+}
+
+// The simulated machine's names, none of which may reach a real run.
+constexpr const char* inventados[] = {"HyperX", "Realtek", "Spotify",       "Discord",    "Chrome",
+                                      "Steam",  "Manhã",   "Trio Simulado", "PRAVEX DUO", "PC-SIMULADO"};
+
+TEST_F(Processos, SemServidoresNadaInventadoAparece) {
+  const fs::path erro = pasta_ / "erro.txt";
+  const int fd = open(erro.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const pid_t p = iniciar({}, sem_servidores(), -1, -1, fd);
+  close(fd);
+  ASSERT_TRUE(ate_raiz("controle_conectado", "false", 60s)) << ler(pasta_ / "relato.txt");
+  std::this_thread::sleep_for(3s);  // past every service's first attempt
+  const std::string relato = ler(pasta_ / "relato.txt");
+  for (const char* nome : inventados) EXPECT_EQ(relato.find(nome), std::string::npos) << nome << "\n" << relato;
+  const struct {
+    const char* nome;
+    const char* valor;
+  } esperados[] = {
+      {"microfone_presente", "false"},
+      {"microfone_mudo", "false"},
+      {"microfone_nome", ""},
+      {"midia_ativa", "false"},
+  };
+  for (const auto& e : esperados) EXPECT_EQ(raiz(e.nome), e.valor) << e.nome << "\n" << relato;
+  for (const char* texto : {"texto: Nada tocando agora\n", "texto: Procurando o controle…\n", "texto: —\n"})
+    EXPECT_NE(relato.find(texto), std::string::npos) << texto << relato;
+  EXPECT_EQ(relato.find("texto: Mudo\n"), std::string::npos) << relato;
+  EXPECT_EQ(esperar(iniciar({"--sair"}, sem_servidores()), 30s), 0);
+  EXPECT_EQ(esperar(p, 30s), 0);
+  // One line for each system not found, none for a machine made up.
+  const std::string linhas = ler(erro);
+  for (const char* l : {"áudio: nenhum servidor de som respondeu", "mídia: nenhum barramento de sessão respondeu",
+                        "janelas e teclas: nenhuma"})
+    EXPECT_NE(linhas.find(l), std::string::npos) << l << "\n" << linhas;
+  EXPECT_EQ(linhas.find("simulad"), std::string::npos) << linhas;
+}
+
+TEST_F(Processos, ServidorDeSomQueChegaDepoisEUsadoEOQueSaiEsvazia) {
+  if (!apoio::ServidorPulse::existe()) GTEST_SKIP() << "sem pulseaudio e pacat (pacotes pulseaudio, pulseaudio-utils)";
+  apoio::ServidorPulse servidor;
+  auto env = sem_servidores();
+  env.push_back("PULSE_SERVER=" + servidor.endereco());
+  const pid_t p = iniciar({}, env);
+  ASSERT_TRUE(ate_raiz("microfone_presente", "false", 60s));
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(servidor.iniciar());
+  // The attempts back off from the start (1 s, 2 s, 4 s, 8 s…) and a slow
+  // start-up of the window here delays the server past several of them; the
+  // in-process test times the 2 s case itself.
+  EXPECT_TRUE(ate_raiz("microfone_nome", "Microfone A", 20s)) << ler(pasta_ / "relato.txt");
+  EXPECT_EQ(raiz("microfone_presente"), "true");
+
+  EXPECT_NE(ler(pasta_ / "relato.txt").find("texto: %\n"), std::string::npos);  // the knobs' values
+
+  servidor.parar();
+  EXPECT_TRUE(ate_raiz("microfone_presente", "false", 10s)) << ler(pasta_ / "relato.txt");
+  // No knob keeps the last value it read: each shows "—".
+  const auto fim = std::chrono::steady_clock::now() + 5s;
+  while (ler(pasta_ / "relato.txt").find("texto: %\n") != std::string::npos && std::chrono::steady_clock::now() < fim)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(ler(pasta_ / "relato.txt").find("texto: %\n"), std::string::npos) << ler(pasta_ / "relato.txt");
+  EXPECT_EQ(raiz("microfone_mudo"), "false");
+  EXPECT_EQ(raiz("microfone_nome"), "");
+  ASSERT_TRUE(servidor.iniciar());
+  EXPECT_TRUE(ate_raiz("microfone_nome", "Microfone A", 10s)) << ler(pasta_ / "relato.txt");
+  EXPECT_EQ(esperar(iniciar({"--sair"}, sem_servidores()), 30s), 0);
+  EXPECT_EQ(esperar(p, 30s), 0);
+}
+
+TEST_F(Processos, SairESegundaPartidaNaoSeConectamANada) {
+  if (!apoio::ServidorPulse::existe()) GTEST_SKIP() << "sem pulseaudio e pacat (pacotes pulseaudio, pulseaudio-utils)";
+  apoio::ServidorPulse servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  const pid_t primeiro = iniciar({}, sem_servidores());
+  setenv("XDG_RUNTIME_DIR", (pasta_ / "run").c_str(), 1);  // where the copy keeps its named objects
+  ASSERT_TRUE(esperar_copia(60s));
+  // Every client that comes to the server from now on, as the server tells it.
+  const std::string cmd = "PULSE_SERVER='" + servidor.endereco() + "' HOME='" + pasta_.string() +
+                          "' exec /usr/bin/pactl subscribe > '" + (pasta_ / "eventos.txt").string() + "' 2>&1";
+  const pid_t assinante = fork();
+  if (assinante == 0) {
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  filhos_.push_back(assinante);
+  std::this_thread::sleep_for(500ms);
+  auto env = sem_servidores();
+  env.push_back("PULSE_SERVER=" + servidor.endereco());
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--sair"}}) {
+    SCOPED_TRACE(args.empty() ? "segunda partida" : "sair");
+    const fs::path erro = pasta_ / "erro.txt";
+    const int fd = open(erro.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(esperar(iniciar(args, env, -1, -1, fd), 30s), 0);
+    close(fd);
+    const std::string linhas = ler(erro);
+    for (const char* servico : {"áudio:", "mídia:", "janelas e teclas:", "midi:"})
+      EXPECT_EQ(linhas.find(servico), std::string::npos) << linhas;
+  }
+  EXPECT_EQ(esperar(primeiro, 30s), 0);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(ler(pasta_ / "eventos.txt").find("client"), std::string::npos) << ler(pasta_ / "eventos.txt");
 }
 
 }  // namespace

@@ -481,12 +481,15 @@ TEST_F(AudioPulse, ServidorTravadoCustaUmPrazoSo) {
   }));
 }
 
-TEST_F(AudioPulse, PartidaEscolheOServidorSalvoSeAMaquinaSimuladaForPedida) {
+TEST_F(AudioPulse, PartidaUsaOServidorDoAmbiente) {
   setenv("PULSE_SERVER", servidor.endereco().c_str(), 1);
-  unsetenv("PRAVEX_MAQUINA");
-  EXPECT_TRUE(plataforma::nativo::criar_sistema().audio);
-  setenv("PRAVEX_MAQUINA", "simulada", 1);
-  EXPECT_FALSE(plataforma::nativo::criar_sistema().audio);
+  auto s = plataforma::nativo::criar_sistema();
+  s.processos = sistema.processos;
+  audio::MotorAudio m(s);
+  EXPECT_TRUE(apoio::ate([&] {
+    audio::atualizar_endpoints_padrao(m, false);
+    return m.id_saida == "saida_a" && m.id_entrada == "mic_a";
+  }));
   unsetenv("PULSE_SERVER");
 }
 

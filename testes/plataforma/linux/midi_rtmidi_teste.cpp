@@ -20,7 +20,7 @@ TEST(PortasRtMidi, ConstroiEListaSemQuebrar) {
   if (!tem_sequenciador()) {
     EXPECT_EQ(direto, nullptr);
     EXPECT_EQ(plataforma::nativo::criar_portas_midi(), nullptr);  // no MIDI system, no crash
-    EXPECT_EQ(plataforma::nativo::criar_sistema().midi, nullptr);
+    EXPECT_EQ(plataforma::nativo::criar_sistema().midi->contar_entradas(), 0u);
     return;
   }
   auto portas = plataforma::nativo::criar_portas_midi();

@@ -88,7 +88,7 @@ class Autostart : public ::testing::Test {
 };
 
 TEST_F(Autostart, EntradaXdgGravadaLidaERemovida) {
-  auto s = plataforma::nativo::criar_sistema();
+  auto s = plataforma::nativo::criar_sistema_local();
   ASSERT_TRUE(s.inicializacao);
   auto& ini = *s.inicializacao;
   EXPECT_FALSE(ini.ler("PRAVEX"));

@@ -25,6 +25,7 @@
 #include "nucleo/audio/motor.h"
 #include "nucleo/macros/execucao.h"
 #include "plataforma/linux/processos_linux.h"
+#include "plataforma/linux/procurados.h"
 #include "plataforma/linux/x11.h"
 #include "testes/apoio/esperar.h"
 #include "testes/apoio/tela_x11.h"
@@ -279,5 +280,32 @@ TEST_F(X11, TelaQueSePerdeNaoEncerraOPrograma) {
 }
 
 TEST(X11SemTela, TelaQueNaoAbreNaoDaServico) { EXPECT_FALSE(plataforma::nativo::criar_servicos_x11(":987654")); }
+
+// Real use's windows and keys: the display's own while it is there, none
+// once it went away, and no crash in between.
+TEST(X11Procurado, DaTelaEnquantoElaExisteENadaDepois) {
+  if (!apoio::TelaX11::existe()) GTEST_SKIP() << "sem Xvfb (pacote xvfb)";
+  apoio::TelaX11 tela;
+  ASSERT_TRUE(tela.iniciar());
+  auto x = plataforma::nativo::x11_procurado(tela.nome(), 5s);
+  const std::vector<plataforma::EventoTecla> shift{{0x10, false, false}, {0x10, true, false}};
+  EXPECT_EQ(x.teclado->enviar(shift), 2u);
+  EXPECT_TRUE(x.viva());
+  std::thread ouvinte([&] {
+    (void)x.atalhos->preparar_thread();
+    EXPECT_TRUE(x.atalhos->registrar(1, plataforma::atalho::mod_ctrl | plataforma::atalho::mod_alt, 'K'));
+  });
+  ouvinte.join();
+
+  tela.parar();
+  EXPECT_TRUE(apoio::ate([&] {
+    (void)x.janelas->listar();
+    return x.teclado->enviar(shift) == 0 && !x.viva();
+  }));
+  EXPECT_TRUE(x.janelas->listar().empty());
+  auto* fonte = dynamic_cast<plataforma::nativo::FonteJanelas*>(x.janelas.get());
+  ASSERT_TRUE(fonte);
+  EXPECT_FALSE(fonte->processo_janela_frente());
+}
 
 }  // namespace

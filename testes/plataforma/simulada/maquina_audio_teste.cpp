@@ -83,7 +83,7 @@ TEST_F(MaquinaAudio, DescricoesErradasSaoRecusadas) {
 }
 
 TEST(ProcessosLinux, OProprioProcessoVemDoProc) {
-  auto s = plataforma::nativo::criar_sistema();
+  auto s = plataforma::nativo::criar_sistema_local();
   const auto pid = static_cast<uint32_t>(::getpid());
   EXPECT_EQ(s.processos->processo_atual(), pid);
   auto caminho = s.processos->caminho_imagem(pid);

@@ -42,7 +42,7 @@ TEST(SerialSimulada, DescricaoDasPortas) {
   EXPECT_EQ(m.serial().portas(),
             (std::vector<plataforma::PortaPresente>{{"COM3", IdUsb{0x10C4, 0xEA60}}, {"COM4", std::nullopt}}));
   // Described ports stand in for the real ones when the program runs on Linux.
-  auto nativo = plataforma::nativo::criar_sistema();
+  auto nativo = plataforma::nativo::criar_sistema_local();
   EXPECT_EQ(m.sistema_sobre(nativo).serial->portas().size(), 2u);
   plataforma::simulada::Maquina sem_portas(raiz);
   EXPECT_EQ(sem_portas.sistema_sobre(nativo).serial, nativo.serial);

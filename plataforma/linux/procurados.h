@@ -1,0 +1,29 @@
+#pragma once
+// Services whose system may answer only later, or go away and come back:
+// empty (no players, no ports) while it is not there, the real one from when
+// it answers. The looking happens in the background (procura.h).
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "nucleo/plataforma/midi.h"
+#include "nucleo/plataforma/midia.h"
+#include "plataforma/linux/x11.h"
+
+namespace plataforma::nativo {
+
+// The session bus's players, looked for until a bus answers and again after
+// it went away. The manager the media thread takes once stays the same
+// across every switch.
+std::shared_ptr<Midia> midia_mpris_procurada();
+
+// The ports of the MIDI system `abrir` opens, from when it opens.
+std::shared_ptr<PortasMidi> portas_midi_procuradas(std::function<std::shared_ptr<PortasMidi>()> abrir);
+
+// The windows and synthetic keys of the X display `tela`, from when it
+// opens and again after it went away (`janelas` is also a FonteJanelas); the
+// hot keys of the display only when it opens within `prazo` now, since a
+// listener thread's keys stay with the connection it registered them on.
+ServicosX11 x11_procurado(const std::string& tela, std::chrono::milliseconds prazo);
+
+}  // namespace plataforma::nativo

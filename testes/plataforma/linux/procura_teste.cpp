@@ -1,0 +1,118 @@
+// Services looked for in the background: the back-off between attempts, the
+// switch to a service found, back to nothing when it stops working; and the
+// hot keys of a machine without a display.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plataforma/linux/procura.h"
+#include "plataforma/linux/procurados.h"
+#include "plataforma/linux/vazios.h"
+#include "plataforma/simulada/midi_simulado.h"
+#include "testes/apoio/esperar.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using plataforma::nativo::Procura;
+
+TEST(Procura, EsperaDobraAteTrintaSegundos) {
+  const struct {
+    int falhas;
+    std::chrono::milliseconds base, esperada;
+  } casos[] = {
+      {0, 1000ms, 1000ms},  {1, 1000ms, 2000ms},  {2, 1000ms, 4000ms},
+      {4, 1000ms, 16000ms}, {5, 1000ms, 30000ms}, {40, 1000ms, 30000ms},  // never past the ceiling, never overflowing
+      {0, 0ms, 20ms},       {3, 0ms, 160ms},                              // a zero base does not spin
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(plataforma::nativo::espera_procura(c.falhas, c.base), c.esperada) << c.falhas << " " << c.base.count();
+}
+
+struct Servico {
+  std::atomic<bool> viva{true};
+};
+
+TEST(Procura, AchaDepoisDasFalhasPerdeEAchaDeNovo) {
+  std::atomic<int> tentativas{0};
+  std::atomic<bool> existe{false};
+  std::shared_ptr<Servico> feito;
+  Procura<Servico> p({.abrir = [&]() -> std::shared_ptr<Servico> {
+                        ++tentativas;
+                        return existe ? std::make_shared<Servico>() : nullptr;
+                      },
+                      .viva = [](Servico& s) { return s.viva.load(); },
+                      .servico = "teste",
+                      .ausente = {},
+                      .perdido = {},
+                      .base = 1ms});
+  ASSERT_TRUE(apoio::ate([&] { return tentativas >= 3; }));
+  EXPECT_EQ(p.atual(), nullptr);
+  existe = true;
+  ASSERT_TRUE(apoio::ate([&] { return p.atual() != nullptr; }));
+  auto primeiro = p.atual();
+  const int antes = tentativas;
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(tentativas, antes);  // nothing is opened while one works
+  EXPECT_EQ(p.atual(), primeiro);
+
+  primeiro->viva = false;
+  EXPECT_EQ(p.atual(), nullptr);  // at once, not at the next attempt
+  ASSERT_TRUE(apoio::ate([&] { return p.atual() != nullptr; }));
+  EXPECT_NE(p.atual(), primeiro);
+}
+
+TEST(Procura, LeituraNaoEsperaUmaTentativaLenta) {
+  std::atomic<bool> soltar{false};
+  Procura<Servico> p({.abrir = [&]() -> std::shared_ptr<Servico> {
+                        while (!soltar) std::this_thread::sleep_for(1ms);
+                        return std::make_shared<Servico>();
+                      },
+                      .servico = "teste",
+                      .ausente = {},
+                      .perdido = {},
+                      .base = 1ms});
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(p.atual(), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 50ms);
+  soltar = true;
+  EXPECT_NE(p.aguardar(5s), nullptr);
+}
+
+TEST(PortasMidiProcuradas, SequenciadorQueApareceDepoisEAberto) {
+  std::atomic<bool> existe{false};
+  auto sequenciador = std::make_shared<plataforma::simulada::MidiSimulado>();
+  ASSERT_TRUE(sequenciador->carregar(nlohmann::json::parse(R"({"entradas": ["Controle"], "saidas": ["Controle"]})")));
+  auto portas = plataforma::nativo::portas_midi_procuradas(
+      [&]() -> std::shared_ptr<plataforma::PortasMidi> { return existe ? sequenciador : nullptr; });
+  EXPECT_EQ(portas->contar_entradas(), 0u);
+  EXPECT_EQ(portas->abrir_saida(0).error(), plataforma::ErroMidi::nao_existe);
+  existe = true;
+  ASSERT_TRUE(apoio::ate([&] { return portas->contar_entradas() == 1; }, std::chrono::seconds(5)));
+  EXPECT_EQ(portas->nome_saida(0), std::u16string(u"Controle"));
+  EXPECT_TRUE(portas->abrir_saida(0));
+}
+
+TEST(AtalhosVazios, TudoLivreENadaApertadoAteOPedidoDeSair) {
+  auto a = plataforma::nativo::atalhos_vazios();
+  std::atomic<uint32_t> id{0};
+  std::atomic<bool> registrado{false}, terminou{false};
+  plataforma::MensagemAtalho::Tipo tipo = plataforma::MensagemAtalho::Tipo::outra;
+  std::thread ouvinte([&] {
+    id = a->preparar_thread();
+    registrado = a->registrar(1, plataforma::atalho::mod_ctrl | plataforma::atalho::mod_alt, 'D');
+    tipo = a->esperar_mensagem().tipo;
+    terminou = true;
+  });
+  ASSERT_TRUE(apoio::ate([&] { return id != 0; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(registrado);
+  EXPECT_FALSE(terminou);
+  EXPECT_FALSE(a->postar_sair(id + 1));  // no such thread
+  EXPECT_TRUE(a->postar_sair(id));
+  ouvinte.join();
+  EXPECT_EQ(tipo, plataforma::MensagemAtalho::Tipo::sair);
+}
+
+}  // namespace

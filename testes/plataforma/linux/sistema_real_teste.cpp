@@ -1,0 +1,132 @@
+// The services of real use on a machine whose systems are not there at the
+// start: nothing invented, then the real ones from when they answer, empty
+// again when they go away, back when they return. Real private servers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "nucleo/audio/motor.h"
+#include "nucleo/canais/alvo.h"
+#include "nucleo/comum/ids.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/comandos.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/equalizador/apo.h"
+#include "plataforma/linux/nativo.h"
+#include "plataforma/linux/procurados.h"
+#include "testes/apoio/barramento_sessao.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/servidor_pulse.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// No display, no bus, no sound server but the addresses given (nothing
+// listens there yet), an empty runtime folder, a data folder of its own.
+class SistemaReal : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(pasta_ / "run");
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "PULSE_SERVER", "PULSE_RUNTIME_PATH"}) unsetenv(v);
+    setenv("XDG_RUNTIME_DIR", (pasta_ / "run").c_str(), 1);
+    setenv("APPDATA", (pasta_ / "dados").c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (pasta_ / "nenhum").string()).c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(pasta_, ec);
+  }
+
+  // The controller over the real services, as the program builds it.
+  controlador::Controlador& montar() {
+    auto s = plataforma::nativo::criar_sistema();
+    auto cfg = config::carregar(*s.arquivos, (pasta_ / "dados" / "config.json").string());
+    montagem_.emplace(controlador::montar(std::move(s), std::move(cfg), [] {}));
+    return montagem_->controlador;
+  }
+  nlohmann::json estado(controlador::Controlador& c) {
+    audio::atualizar_sessoes(c.motor);  // the tick's rescan
+    auto r = controlador::despachar_comando(c, "get_state", nlohmann::json::object());
+    return r ? *r : nlohmann::json();
+  }
+
+  fs::path pasta_ = fs::temp_directory_path() / ("pravex-real-" + ids::hex_aleatorio(6));
+  std::optional<controlador::Montagem> montagem_;
+};
+
+TEST_F(SistemaReal, SemServidoresOCelularNaoVeDispositivoEOApoNaoEstaInstalado) {
+  auto& c = montar();
+  std::this_thread::sleep_for(1500ms);  // past every service's first attempt
+  const auto e = estado(c);
+  EXPECT_EQ(e["output"]["name"], "");
+  EXPECT_EQ(e["microphone"]["name"], "");
+  EXPECT_EQ(e["microphone"]["mute"], false);
+  EXPECT_EQ(e["applications"], nlohmann::json::array());
+  EXPECT_EQ(c.sistema.midi->contar_entradas(), 0u);
+  EXPECT_TRUE(c.sistema.midia->obter_gerenciador()->sessoes().empty());
+  EXPECT_TRUE(c.sistema.janelas->listar().empty());
+  EXPECT_FALSE(equalizador::achar_pasta_config(c.sistema));
+}
+
+TEST_F(SistemaReal, ServidorDeSomQueChegaDepoisEUsadoPerdidoEAchadoDeNovo) {
+  if (!apoio::ServidorPulse::existe()) GTEST_SKIP() << "sem pulseaudio e pacat (pacotes pulseaudio, pulseaudio-utils)";
+  apoio::ServidorPulse servidor;
+  setenv("PULSE_SERVER", servidor.endereco().c_str(), 1);
+  auto& c = montar();
+  // Reads never wait for the missing server.
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(estado(c)["output"]["name"], "");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(servidor.iniciar());
+  const auto chegou = std::chrono::steady_clock::now();
+  EXPECT_TRUE(apoio::ate([&] { return estado(c)["output"]["name"] == "Saída A"; }, 5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - chegou, 5s);
+  EXPECT_EQ(estado(c)["microphone"]["name"], "Microfone A");
+  ASSERT_TRUE(controlador::despachar_comando(c, "set_master_volume", {{"value", 0.5}}));
+  EXPECT_NE(servidor.pactl("get-sink-volume saida_a").find("32768"), std::string::npos)
+      << servidor.pactl("get-sink-volume saida_a");
+
+  servidor.parar();
+  EXPECT_TRUE(apoio::ate([&] { return estado(c)["output"]["name"] == ""; }, 5s));
+  EXPECT_EQ(estado(c)["microphone"]["mute"], false);
+  EXPECT_FALSE(controlador::despachar_comando(c, "set_master_volume", {{"value", 0.3}}));
+  ASSERT_TRUE(servidor.iniciar());
+  EXPECT_TRUE(apoio::ate([&] { return estado(c)["output"]["name"] == "Saída A"; }, 10s));
+}
+
+TEST_F(SistemaReal, TocadoresDoBarramentoQueChegaDepoisEDoQueReinicia) {
+  if (auto falta = apoio::BarramentoSessao::falta(); !falta.empty()) GTEST_SKIP() << falta;
+  apoio::BarramentoSessao barramento;
+  setenv("DBUS_SESSION_BUS_ADDRESS", barramento.endereco().c_str(), 1);
+  auto midia = plataforma::nativo::midia_mpris_procurada();
+  auto gerenciador = midia->obter_gerenciador();
+  const auto titulo = [&]() -> std::string {
+    auto s = gerenciador->sessao_atual();
+    auto p = s ? s->propriedades() : std::nullopt;
+    return p && p->titulo ? *p->titulo : std::string();
+  };
+  EXPECT_TRUE(gerenciador->sessoes().empty());
+
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(barramento.iniciar());
+  ASSERT_TRUE(barramento.tocador("teste", "Primeira", "Banda", "-", "Playing"));
+  EXPECT_TRUE(apoio::ate([&] { return titulo() == "Primeira"; }, 5s));
+
+  barramento.parar();
+  EXPECT_TRUE(apoio::ate([&] { return gerenciador->sessoes().empty(); }, 5s));
+  ASSERT_TRUE(barramento.iniciar());
+  const auto reiniciou = std::chrono::steady_clock::now();
+  ASSERT_TRUE(barramento.tocador("teste", "Segunda", "Banda", "-", "Playing"));
+  EXPECT_TRUE(apoio::ate([&] { return titulo() == "Segunda"; }, 5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - reiniciou, 5s);
+  // The manager taken once stays the one that lists them.
+  EXPECT_EQ(midia->obter_gerenciador(), gerenciador);
+}
+
+}  // namespace
