@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "plataforma/linux/equalizador_pipewire.h"
 #include "plataforma/linux/filhos_linux.h"
 #include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/midia_mpris.h"
@@ -131,6 +132,8 @@ Sistema criar_sistema() {
   escolher_audio(s);
   escolher_midia(s);
   escolher_janelas(s);
+  // The system equalizer is PipeWire's whenever the machine is real.
+  if (!maquina_simulada(s)) s.equalizador = criar_equalizador_pipewire();
   return s;
 }
 
