@@ -18,8 +18,8 @@ struct FiltroEq {
 
 struct EstadoEqSistema {
   bool ligado = false;
-  std::string perfil;  // the profile the gains match, or empty
-  double preamp = 0;   // dB, never above 0
+  std::string perfil;             // the profile the gains match, or empty
+  double preamp = 0;              // dB, never above 0
   std::vector<FiltroEq> filtros;  // in band order
   bool operator==(const EstadoEqSistema&) const = default;
 };

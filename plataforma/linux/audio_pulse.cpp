@@ -293,7 +293,14 @@ class EnumeradorPulse final : public EnumeradorDispositivos {
     if (!c) return std::unexpected(e_nao_encontrado);
     auto info = c->servidor();
     if (!info) return std::unexpected(e_nao_encontrado);
-    const std::string& nome = fluxo == Fluxo::saida ? info->saida_padrao : info->entrada_padrao;
+    std::string nome = fluxo == Fluxo::saida ? info->saida_padrao : info->entrada_padrao;
+    // The equalizer's sink as the default (a session manager that chose it)
+    // stands for the device it plays into.
+    if (auto f = nome == no_eq ? c->fluxos() : std::nullopt; f && fluxo == Fluxo::saida)
+      if (auto s = c->saidas(); s)
+        for (const auto& e : *f)
+          for (const auto& d : *s)
+            if (e.no == no_saida_eq && d.indice == e.saida) nome = d.nome;
     auto lista = endpoints(*c, fluxo);
     if (!lista) return std::unexpected(e_nao_encontrado);
     // A monitor as the default source (a machine without a microphone) is no

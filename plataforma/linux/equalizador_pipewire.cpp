@@ -24,15 +24,22 @@ namespace plataforma::nativo {
 namespace {
 
 // How a stream is moved: the session manager's "default" metadata, as the
-// sound server's own move does. The session manager links the stream to the
-// target and, when the target goes (the program ends however it ends),
-// back to the default output.
+// sound server's own move does, naming the sink by its serial. The session
+// manager links the stream to the target and, when the target goes (the
+// program ends however it ends), back to the default output. A serial is
+// never given again, so an entry a killed program left behind names nothing
+// (an object id would, once the id is reused).
 constexpr const char* chave_no_alvo = "target.node";
 constexpr const char* chave_objeto_alvo = "target.object";
 constexpr const char* classe_fluxo_saida = "Stream/Output/Audio";
 constexpr int maximo_filtros = 16;
-constexpr int segundos_espera = 2;      // a reply of the server, at most
+constexpr int segundos_espera = 2;        // a reply of the server, at most
 constexpr int segundos_nova_procura = 3;  // PipeWire looked for again while it does not answer
+// A change is spread over this many steps, one every few milliseconds, so
+// that no period jumps by the whole of it: the whole change is heard within
+// 50 ms, its first step at once.
+constexpr int passos_rampa = 8;
+constexpr long nanos_passo_rampa = 5'000'000;
 
 // Any other type is a high shelf, as the response the page draws takes it.
 const char* rotulo_biquad(const std::string& tipo) {
@@ -50,6 +57,20 @@ double linear(double db) { return std::pow(10.0, (std::isfinite(db) ? std::min(d
 
 // Only the values a live change touches may differ between two states that
 // share a chain: the kinds and the count of the filters fix its nodes.
+// The state a fraction `t` of the way from `a` to `b` (same structure);
+// gains and the preamp in dB, so each step is as loud as the next.
+EstadoEqSistema entre(const EstadoEqSistema& a, const EstadoEqSistema& b, double t) {
+  EstadoEqSistema r = b;
+  const auto mistura = [t](double x, double y) { return x + (y - x) * t; };
+  r.preamp = mistura(a.preamp, b.preamp);
+  for (std::size_t i = 0; i < r.filtros.size() && i < a.filtros.size(); ++i) {
+    r.filtros[i].freq = mistura(a.filtros[i].freq, b.filtros[i].freq);
+    r.filtros[i].q = mistura(a.filtros[i].q, b.filtros[i].q);
+    r.filtros[i].ganho = mistura(a.filtros[i].ganho, b.filtros[i].ganho);
+  }
+  return r;
+}
+
 bool mesma_estrutura(const EstadoEqSistema& a, const EstadoEqSistema& b) {
   if (a.filtros.size() != b.filtros.size()) return false;
   for (std::size_t i = 0; i < a.filtros.size(); ++i)
@@ -63,10 +84,10 @@ bool mesma_estrutura(const EstadoEqSistema& a, const EstadoEqSistema& b) {
 // signal: with a single input this PipeWire's mixer copies and drops it.
 std::string argumentos_cadeia(const EstadoEqSistema& e) {
   const std::string meio = numero(linear(e.preamp) / 2);
-  std::string nos = fmt::format(
-      R"({{ type = builtin name = ent label = copy }} )"
-      R"({{ type = builtin name = pre label = mixer control = {{ "Gain 1" = {0} "Gain 2" = {0} }} }})",
-      meio);
+  std::string nos =
+      fmt::format(R"({{ type = builtin name = ent label = copy }} )"
+                  R"({{ type = builtin name = pre label = mixer control = {{ "Gain 1" = {0} "Gain 2" = {0} }} }})",
+                  meio);
   std::string ligacoes = R"({ output = "ent:Out" input = "pre:In 1" } { output = "ent:Out" input = "pre:In 2" })";
   std::string anterior = "pre:Out";
   for (std::size_t i = 0; i < e.filtros.size(); ++i) {
@@ -102,6 +123,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     if (!contexto_) return;
     pw_thread_loop_lock(laco_);
     procura_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_procurar, this);
+    rampa_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_passo, this);
     conectar();
     if (procura_) {
       timespec t{segundos_nova_procura, 0};
@@ -124,6 +146,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       }
       desconectar();
       if (procura_) pw_loop_destroy_source(pw_thread_loop_get_loop(laco_), procura_);
+      if (rampa_) pw_loop_destroy_source(pw_thread_loop_get_loop(laco_), rampa_);
       pw_thread_loop_unlock(laco_);
       pw_thread_loop_stop(laco_);
     }
@@ -288,7 +311,8 @@ class EqualizadorPipewire final : public EqualizadorSistema {
   }
 
   void ligar_metadados(uint32_t id) {
-    meta_ = static_cast<pw_metadata*>(pw_registry_bind(registro_, id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA, 0));
+    meta_ =
+        static_cast<pw_metadata*>(pw_registry_bind(registro_, id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA, 0));
     if (!meta_) return;
     spa_zero(ouvinte_meta_);
     static const pw_metadata_events eventos = [] {
@@ -310,9 +334,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       e->alvos_alheios_.erase(sujeito);
       return 0;
     }
-    const bool nosso = e->id_no_ != SPA_ID_INVALID &&
-                       (std::to_string(e->id_no_) == valor || (!e->serial_no_.empty() && e->serial_no_ == valor));
-    if (nosso) return 0;
+    if (!e->serial_no_.empty() && e->serial_no_ == valor) return 0;  // our own move
     e->alvos_alheios_.insert(sujeito);
     e->movidos_.erase(sujeito);
     return 0;
@@ -323,7 +345,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     if (!no_) return;
     id_no_ = id;
     serial_no_ = serial ? serial : "";
-    if (desejado_) enviar_controles(*desejado_);  // a change made while the chain was starting
+    if (desejado_) mudar_para(*desejado_);  // a change made while the chain was starting
     mover_todos();
   }
 
@@ -344,10 +366,46 @@ class EqualizadorPipewire final : public EqualizadorSistema {
         return false;
       }
       construido_ = desejado_;
+      atual_ = desejado_;
       return true;
     }
-    enviar_controles(*desejado_);
+    mudar_para(*desejado_);
     return true;
+  }
+
+  // From what plays now to `e` in steps; a change in the middle of another
+  // starts from where that one had got to.
+  void mudar_para(const EstadoEqSistema& e) {
+    if (!no_) return;  // the node, once bound, takes the state wanted then
+    if (!atual_ || !rampa_) {
+      enviar_controles(e);
+      atual_ = e;
+      return;
+    }
+    origem_ = atual_;
+    alvo_ = e;
+    passo_ = 0;
+    ao_passo(this, 1);
+    timespec t{0, nanos_passo_rampa};
+    pw_loop_update_timer(pw_thread_loop_get_loop(laco_), rampa_, &t, &t, false);
+  }
+
+  static void ao_passo(void* dados, uint64_t) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    if (!e->origem_ || !e->alvo_ || !e->no_) return e->parar_rampa();
+    ++e->passo_;
+    e->atual_ = entre(*e->origem_, *e->alvo_, static_cast<double>(e->passo_) / passos_rampa);
+    e->enviar_controles(*e->atual_);
+    if (e->passo_ >= passos_rampa) e->parar_rampa();
+  }
+
+  void parar_rampa() {
+    if (rampa_) {
+      timespec zero{0, 0};
+      pw_loop_update_timer(pw_thread_loop_get_loop(laco_), rampa_, &zero, &zero, false);
+    }
+    origem_.reset();
+    alvo_.reset();
   }
 
   // Gains, frequencies and Q of the running chain through its Props: the
@@ -392,6 +450,8 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     if (modulo_) pw_impl_module_destroy(modulo_);
     modulo_ = nullptr;
     construido_.reset();
+    atual_.reset();
+    parar_rampa();
   }
 
   // ---- the streams of the default output ----
@@ -400,9 +460,9 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     if (!meta_ || !no_ || movidos_.contains(id) || alvos_alheios_.contains(id)) return;
     auto it = fluxos_.find(id);
     if (it == fluxos_.end() || it->second.proprio) return;
+    if (serial_no_.empty()) return;
     movidos_.insert(id);
-    pw_metadata_set_property(meta_, id, chave_no_alvo, "Spa:Id", std::to_string(id_no_).c_str());
-    if (!serial_no_.empty()) pw_metadata_set_property(meta_, id, chave_objeto_alvo, "Spa:Id", serial_no_.c_str());
+    pw_metadata_set_property(meta_, id, chave_objeto_alvo, "Spa:Id", serial_no_.c_str());
   }
 
   void mover_todos() {
@@ -411,7 +471,6 @@ class EqualizadorPipewire final : public EqualizadorSistema {
 
   void devolver(uint32_t id) {
     if (!meta_) return;
-    pw_metadata_set_property(meta_, id, chave_no_alvo, nullptr, nullptr);
     pw_metadata_set_property(meta_, id, chave_objeto_alvo, nullptr, nullptr);
   }
 
@@ -430,15 +489,17 @@ class EqualizadorPipewire final : public EqualizadorSistema {
   bool concluido_ = false;
   int seq_esperada_ = -1;
   std::optional<EstadoEqSistema> desejado_, construido_;
-  std::map<uint32_t, Fluxo> fluxos_;    // the output streams there are
-  std::set<uint32_t> movidos_;          // those this program moved to the chain
-  std::set<uint32_t> alvos_alheios_;    // those someone else sent somewhere
+  std::optional<EstadoEqSistema> atual_;          // what the chain's controls hold now
+  std::optional<EstadoEqSistema> origem_, alvo_;  // the change under way
+  spa_source* rampa_ = nullptr;
+  int passo_ = 0;
+  std::map<uint32_t, Fluxo> fluxos_;  // the output streams there are
+  std::set<uint32_t> movidos_;        // those this program moved to the chain
+  std::set<uint32_t> alvos_alheios_;  // those someone else sent somewhere
 };
 
 }  // namespace
 
-std::shared_ptr<EqualizadorSistema> criar_equalizador_pipewire() {
-  return std::make_shared<EqualizadorPipewire>();
-}
+std::shared_ptr<EqualizadorSistema> criar_equalizador_pipewire() { return std::make_shared<EqualizadorPipewire>(); }
 
 }  // namespace plataforma::nativo

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -98,11 +99,17 @@ class ServidorPipewire {
     return p;
   }
 
+  void parar_tocador(pid_t p) {
+    matar(p);
+    std::erase(tocadores_, p);
+  }
+
   // `segundos` of the device's monitor (its left channel), after skipping
   // `pular` seconds of it.
   std::vector<float> capturar(double segundos, double pular = 0.3) const {
-    const std::string cmd = comando("/usr/bin/parec --device=dispositivo.monitor --raw --format=float32le "
-                                    "--rate=48000 --channels=2 --latency-msec=20");
+    const std::string cmd = comando(
+        "/usr/bin/parec --device=dispositivo.monitor --raw --format=float32le "
+        "--rate=48000 --channels=2 --latency-msec=20");
     std::vector<float> r;
     FILE* f = ::popen(cmd.c_str(), "r");
     if (!f) return r;
@@ -136,12 +143,13 @@ class ServidorPipewire {
 
   // What the device's sink plays: the names of the nodes linked into it.
   std::string entradas_de(const std::string& sink) const {
-    return saida(comando("/usr/bin/pw-dump | /usr/bin/python3 -c \"import json,sys\n"
-                         "o=json.load(sys.stdin)\n"
-                         "n={x['id']:x['info']['props'].get('node.name','') for x in o if x['type'].endswith('Node')}\n"
-                         "s=sorted({n.get(x['info']['output-node-id'],'') for x in o if x['type'].endswith('Link') "
-                         "and n.get(x['info']['input-node-id'])=='" +
-                         sink + "'})\nprint(' '.join(s))\""));
+    return saida(
+        comando("/usr/bin/pw-dump | /usr/bin/python3 -c \"import json,sys\n"
+                "o=json.load(sys.stdin)\n"
+                "n={x['id']:x['info']['props'].get('node.name','') for x in o if x['type'].endswith('Node')}\n"
+                "s=sorted({n.get(x['info']['output-node-id'],'') for x in o if x['type'].endswith('Link') "
+                "and n.get(x['info']['input-node-id'])=='" +
+                sink + "'})\nprint(' '.join(s))\""));
   }
 
  private:

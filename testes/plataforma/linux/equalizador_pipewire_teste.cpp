@@ -1,7 +1,5 @@
 // The equalizer over a real, private PipeWire: what the device plays is
 // measured from its monitor, tone by tone.
-#include "plataforma/linux/equalizador_pipewire.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +12,7 @@
 #include <thread>
 
 #include "nucleo/equalizador/apo.h"
+#include "plataforma/linux/equalizador_pipewire.h"
 #include "plataforma/linux/pulse.h"
 #include "testes/apoio/esperar.h"
 #include "testes/apoio/servidor_pipewire.h"
@@ -79,17 +78,17 @@ TEST_F(EqualizadorPipewire, NiveisDosTonsSeguemACurva) {
     ASSERT_TRUE(entradas("pravex_eq", "pacat"));
     ASSERT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
     const auto filtrado = servidor.capturar(1.0);
-    const double ganho_alto = apoio::ServidorPipewire::nivel_db(filtrado, c.alto) -
-                              apoio::ServidorPipewire::nivel_db(direto, c.alto);
-    const double ganho_baixo = apoio::ServidorPipewire::nivel_db(filtrado, c.baixo) -
-                               apoio::ServidorPipewire::nivel_db(direto, c.baixo);
+    const double ganho_alto =
+        apoio::ServidorPipewire::nivel_db(filtrado, c.alto) - apoio::ServidorPipewire::nivel_db(direto, c.alto);
+    const double ganho_baixo =
+        apoio::ServidorPipewire::nivel_db(filtrado, c.baixo) - apoio::ServidorPipewire::nivel_db(direto, c.baixo);
     EXPECT_NEAR(ganho_alto - ganho_baixo, c.diferenca, 1.0);
     // Preamp included, each tone is where the drawn curve puts it.
     const double preamp = estado(true, c.ganhos).preamp;
     EXPECT_NEAR(ganho_alto, resposta_em(c.ganhos, c.alto) + preamp, c.ganhos.empty() ? 0.5 : 1.0);
     EXPECT_NEAR(ganho_baixo, resposta_em(c.ganhos, c.baixo) + preamp, c.ganhos.empty() ? 0.5 : 1.0);
     ASSERT_TRUE(eq->aplicar(estado(false)));
-    ::kill(tocador, SIGKILL);
+    servidor.parar_tocador(tocador);
     ASSERT_TRUE(entradas("dispositivo", ""));
   }
 }
@@ -117,6 +116,14 @@ TEST_F(EqualizadorPipewire, DesligadoDevolveOsFluxosEAListaSoMostraODispositivo)
   auto sessoes = *(*(*padrao)->ativar_sessoes())->enumerar();
   ASSERT_EQ(*sessoes->contagem(), 1);  // the application's stream, not the chain's playback
   EXPECT_EQ((*sessoes->sessao(0))->controle()->processo(), static_cast<uint32_t>(tocador));
+  // Were the session manager to make the equalizer the default, the default
+  // would still be the device behind it.
+  servidor.pactl("set-default-sink pravex_eq");
+  ASSERT_TRUE(apoio::ate([&] { return servidor.pactl("get-default-sink") == "pravex_eq"; }));
+  padrao = enumerador->padrao(plataforma::Fluxo::saida, plataforma::Papel::multimidia);
+  ASSERT_TRUE(padrao);
+  EXPECT_EQ(*(*padrao)->id(), u"dispositivo");
+  servidor.pactl("set-default-sink dispositivo");
 
   ASSERT_TRUE(eq->aplicar(estado(false)));
   EXPECT_TRUE(sem_no_pravex());
@@ -146,9 +153,10 @@ TEST_F(EqualizadorPipewire, ProgramaMortoNaoDeixaNos) {
 }
 
 // Gains changed while the chain plays: the level follows, with no gap and no
-// jump beyond the filter's own step (the tone's largest step between two
-// samples plus the change of its amplitude, the new gain taking effect at
-// once); a reload would show as silence.
+// jump beyond the filter's own step: the tone's largest step between two
+// samples plus a part of the change of its amplitude, since the change is
+// spread over several periods (at once, the whole change would show as one
+// jump); a reload would show as silence.
 TEST_F(EqualizadorPipewire, GanhoMudadoAoVivoSemEstalo) {
   servidor.tocar({1000});
   auto eq = criar_equalizador_pipewire();
@@ -176,7 +184,7 @@ TEST_F(EqualizadorPipewire, GanhoMudadoAoVivoSemEstalo) {
   float pico = 0;
   for (float v : x) pico = std::max(pico, std::abs(v));
   const double mudanca = pico * (1 - std::pow(10.0, (meio - antes) / 20));
-  const double passo = pico * 2 * std::numbers::pi * 1000 / apoio::ServidorPipewire::taxa + std::abs(mudanca);
+  const double passo = pico * 2 * std::numbers::pi * 1000 / apoio::ServidorPipewire::taxa + std::abs(mudanca) / 2;
   double maior = 0;
   for (std::size_t i = 1; i < x.size(); ++i) maior = std::max(maior, static_cast<double>(std::abs(x[i] - x[i - 1])));
   EXPECT_LE(maior, passo * 1.05);
