@@ -3,7 +3,10 @@
 // process's CPU time over a stretch of wall time is the figure. Beside it
 // the same program idle: the equalizer off, nothing playing through it. A
 // private PipeWire with one null sink; each iteration is 250 ms of wall
-// time, and its reported time is the CPU the process used in it.
+// time (eight of them), and its reported time is the CPU the process used
+// in it.
+#include "plataforma/linux/equalizador_pipewire.h"
+
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -12,7 +15,6 @@
 #include <thread>
 
 #include "nucleo/equalizador/apo.h"
-#include "plataforma/linux/equalizador_pipewire.h"
 #include "testes/apoio/esperar.h"
 #include "testes/apoio/servidor_pipewire.h"
 
@@ -65,7 +67,7 @@ void BM_ProgramaParado(benchmark::State& estado) {
   c.eq->aplicar(equalizador::estado_eq_sistema(false, {}));
   medir(estado);
 }
-BENCHMARK(BM_ProgramaParado)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramaParado)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 void BM_CadeiaComDoisFluxos(benchmark::State& estado) {
   auto& c = cena();
@@ -84,6 +86,6 @@ void BM_CadeiaComDoisFluxos(benchmark::State& estado) {
   c.servidor.parar_tocador(b);
   c.eq->aplicar(equalizador::estado_eq_sistema(false, {}));
 }
-BENCHMARK(BM_CadeiaComDoisFluxos)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CadeiaComDoisFluxos)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

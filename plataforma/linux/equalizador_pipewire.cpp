@@ -125,6 +125,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     procura_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_procurar, this);
     rampa_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_passo, this);
     conectar();
+    if (!core_) std::fprintf(stderr, "equalizador: nenhum PipeWire respondeu (o equalizador não muda o som)\n");
     if (procura_) {
       timespec t{segundos_nova_procura, 0};
       pw_loop_update_timer(pw_thread_loop_get_loop(laco_), procura_, &t, &t, false);
@@ -173,7 +174,8 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     if (ok) {
       ok = seguir_desejado();
       // Once the server has our requests, the chain's own connection gets
-      // them in the same pass: the change is heard within a period.
+      // them in the same pass: a change's first step is heard within a
+      // period, the rest follows from the timer.
       ok = sincronizar() && ok;
     }
     pw_thread_loop_unlock(laco_);

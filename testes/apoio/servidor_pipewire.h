@@ -138,12 +138,12 @@ class ServidorPipewire {
 
   std::filesystem::path pasta_execucao() const { return pasta_ / "run"; }
 
-  std::string pactl(const std::string& argumentos) const { return saida(comando("/usr/bin/pactl " + argumentos)); }
-  std::string pw_dump() const { return saida(comando("/usr/bin/pw-dump")); }
+  std::string pactl(const std::string& argumentos) const { return saida_de(comando("/usr/bin/pactl " + argumentos)); }
+  std::string pw_dump() const { return saida_de(comando("/usr/bin/pw-dump")); }
 
   // What the device's sink plays: the names of the nodes linked into it.
   std::string entradas_de(const std::string& sink) const {
-    return saida(
+    return saida_de(
         comando("/usr/bin/pw-dump | /usr/bin/python3 -c \"import json,sys\n"
                 "o=json.load(sys.stdin)\n"
                 "n={x['id']:x['info']['props'].get('node.name','') for x in o if x['type'].endswith('Node')}\n"
@@ -159,17 +159,6 @@ class ServidorPipewire {
   }
   std::string comando(const std::string& c) const {
     return "HOME='" + pasta_.string() + "' XDG_RUNTIME_DIR='" + (pasta_ / "run").string() + "' " + c + " 2>/dev/null";
-  }
-  static std::string saida(const std::string& cmd) {
-    std::string r;
-    if (FILE* f = ::popen(cmd.c_str(), "r")) {
-      char b[4096];
-      std::size_t n;
-      while ((n = std::fread(b, 1, sizeof b, f)) > 0) r.append(b, n);
-      ::pclose(f);
-    }
-    while (!r.empty() && (r.back() == '\n' || r.back() == ' ')) r.pop_back();
-    return r;
   }
   static void matar(pid_t p) {
     ::kill(p, SIGKILL);
