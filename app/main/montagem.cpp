@@ -6,7 +6,9 @@
 #include "nucleo/config/configuracao.h"
 #include "nucleo/config/pasta.h"
 #include "nucleo/controlador/macros.h"
+#include "nucleo/controlador/mudos.h"
 #include "nucleo/equalizador/apo.h"
+#include "nucleo/equalizador/sistema.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/macros/documento.h"
@@ -56,12 +58,14 @@ void identificar_programa(controlador::Controlador& c, const std::optional<std::
 
 void restaurar_equalizador(controlador::Controlador& c) {
   if (json::verdadeiro(json::membro(c.config, "eq_ligado_inicio")) || config::eq_ligado(c.config))
-    c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
+    c.estado_apo = equalizador::verificar_eq(c.sistema, c.apo);
 }
 
 void gravar_equalizador_inicial(controlador::Controlador& c) {
-  if (config::eq_ligado(c.config) && c.estado_apo == equalizador::apo_ok)
-    (void)equalizador::gravar_arquivo_eq(*c.sistema.arquivos, c.apo, true, config::ganhos_eq(c.config));
+  if (config::eq_ligado(c.config) && c.estado_apo == equalizador::apo_ok) {
+    const auto ganhos = config::ganhos_eq(c.config);
+    (void)equalizador::gravar_eq(c.sistema, c.apo, true, ganhos, controlador::perfil_eq_atual(ganhos));
+  }
 }
 
 void registrar_atalhos_iniciais(controlador::Controlador& c) {

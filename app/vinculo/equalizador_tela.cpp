@@ -11,6 +11,7 @@
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/equalizador/apo.h"
+#include "nucleo/equalizador/sistema.h"
 #include "nucleo/graficos/tela.h"
 #include "nucleo/json/escrita.h"
 
@@ -54,9 +55,19 @@ json::Valor misturado(double antes, double depois, double e) {
 //   aviso set     -> aviso + hint,    "Ativar nesta saída"
 //   ligado        -> "Equalizador ativo no Windows", no button
 //   otherwise     -> "Equalizador desligado", no button
+// The system's equalizer: "ok" as above but active in PipeWire, anything
+// else the PipeWire-missing text in the warning's colours; never a button.
 }  // namespace
 
-StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado) {
+StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado, bool eq_do_sistema) {
+  if (eq_do_sistema) {
+    if (estado != "ok")
+      return {
+          "PipeWire não encontrado. No Linux, o equalizador é aplicado pelo PipeWire; sem ele, os ajustes não "
+          "mudam o som.",
+          "", true};
+    return {ligado ? "Equalizador ativo no PipeWire" : "Equalizador desligado", "", false};
+  }
   if (estado == "sem_permissao")
     return {"O PRAVEX precisa de permissão, uma única vez, para gravar na pasta do Equalizer APO.", "Permitir acesso",
             true};
@@ -177,8 +188,8 @@ ImagemRgba desenhar_curva_eq(const std::vector<std::pair<double, double>>& ponto
 
 void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c) {
   janela::Raiz& raiz = *tela.raiz;
-  if (c.estado_apo == equalizador::apo_pendente && c.sistema.arquivos)
-    c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
+  if (equalizador::verificar_de_novo(c.sistema, c.estado_apo) && c.sistema.arquivos)
+    c.estado_apo = equalizador::verificar_eq(c.sistema, c.apo);
   json::Valor estado = controlador::estado_eq(c);
 
   if (tela.transicao_eq) {
@@ -192,7 +203,7 @@ void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c) {
   const auto* lig = json::membro(estado, "ligado");
   const bool ligado = lig && lig->is_boolean() && lig->get<bool>();
   const std::string est = texto(estado, "estado");
-  const StatusEq s = status_eq(est, texto(estado, "aviso"), ligado);
+  const StatusEq s = status_eq(est, texto(estado, "aviso"), ligado, c.sistema.equalizador != nullptr);
   raiz.definir_equalizador_ligado(ligado);
   raiz.definir_estado_equalizador(s.texto);
   raiz.definir_mostrar_acao_equalizador(s.acao);

@@ -24,11 +24,14 @@ struct LinhaBandaEq {
 inline constexpr double duracao_transicao_eq = 0.22;
 
 // The status text and the action button, by `estado` first, then `aviso`.
+// With the system's own equalizer (PipeWire on Linux) there is nothing to
+// download or allow: its statuses have texts of their own and no button
+// (`acao` then only gives the warning's colours).
 struct StatusEq {
   std::string texto, rotulo;
   bool acao = false;
 };
-StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado);
+StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado, bool eq_do_sistema = false);
 
 void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c);
 

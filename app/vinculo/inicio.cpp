@@ -11,6 +11,7 @@
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/equalizador/apo.h"
+#include "nucleo/equalizador/sistema.h"
 #include "nucleo/json/valores.h"
 
 namespace app::vinculo {
@@ -73,8 +74,8 @@ void montar_modelos(EstadoTela& tela, ModelosInicio& m) {
 
 void cartao_equalizador(EstadoTela& tela, controlador::Controlador& c, const inicio::Retangulo& r, ModelosInicio& m) {
   EdicaoInicio& e = tela.edicao_inicio;
-  if (c.estado_apo == equalizador::apo_pendente)
-    c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
+  if (equalizador::verificar_de_novo(c.sistema, c.estado_apo))
+    c.estado_apo = equalizador::verificar_eq(c.sistema, c.apo);
   const json::Valor estado = controlador::estado_eq(c);
   const auto membro = [&](const char* k) {
     const json::Valor* v = json::membro(estado, k);
@@ -90,7 +91,7 @@ void cartao_equalizador(EstadoTela& tela, controlador::Controlador& c, const ini
   e.chave_eq = chave;
   std::array<inicio::Rgb, 2> paleta{inicio::Rgb{110, 110, 130}, inicio::Rgb{170, 170, 190}};
   if (e.desenhos.paleta_grafico) paleta = e.desenhos.paleta_grafico(chave.tema);
-  auto cartao = inicio::montar_cartao_eq(estado, chave.largura, chave.altura, paleta);
+  auto cartao = inicio::montar_cartao_eq(estado, chave.largura, chave.altura, paleta, c.sistema.equalizador != nullptr);
   janela::Raiz& raiz = *tela.raiz;
   raiz.definir_equalizador_ligado(cartao.ligado);
   raiz.definir_equalizador_ok(cartao.ok);

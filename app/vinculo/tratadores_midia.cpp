@@ -112,7 +112,8 @@ bool caminho_citavel(const std::string& p) {
 }
 
 void acao_equalizador(controlador::Controlador& c) {
-  if (!c.sistema.shell) return;
+  // The system's own equalizer has nothing to download, allow or enable.
+  if (!c.sistema.shell || c.sistema.equalizador) return;
   auto& shell = *c.sistema.shell;
   switch (c.estado_apo) {
     case equalizador::apo_ok: {

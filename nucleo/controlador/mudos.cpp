@@ -10,6 +10,7 @@
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/tempo.h"
+#include "nucleo/equalizador/sistema.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/som/bipe.h"
 
@@ -168,12 +169,12 @@ void alternar_eq(Controlador& c) {
 void aplicar_eq(Controlador& c) {
   c.agenda.eq_pendente_desde.reset();
   salvar_config(c);
-  if (c.estado_apo == equalizador::apo_pendente)
-    c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
+  if (equalizador::verificar_de_novo(c.sistema, c.estado_apo))
+    c.estado_apo = equalizador::verificar_eq(c.sistema, c.apo);
+  const auto ganhos = config::ganhos_eq(c.config);
   if (c.estado_apo == equalizador::apo_ok &&
-      !equalizador::gravar_arquivo_eq(*c.sistema.arquivos, c.apo, config::eq_ligado(c.config),
-                                      config::ganhos_eq(c.config)))
-    c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
+      !equalizador::gravar_eq(c.sistema, c.apo, config::eq_ligado(c.config), ganhos, perfil_eq_atual(ganhos)))
+    c.estado_apo = equalizador::verificar_eq(c.sistema, c.apo);
   c.alterado = true;
 }
 

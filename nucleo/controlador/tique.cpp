@@ -13,6 +13,7 @@
 #include "nucleo/controlador/midi_entrada.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/tempo.h"
+#include "nucleo/equalizador/sistema.h"
 #include "nucleo/json/valores.h"
 
 namespace controlador {
@@ -59,10 +60,11 @@ void entregar_display(Controlador& c) {
 
 void procurar_apo(Controlador& c) {
   c.apo.pasta_config = equalizador::achar_pasta_config(c.sistema);
-  c.estado_apo = equalizador::garantir_include(*c.sistema.arquivos, c.apo);
-  if (c.estado_apo == equalizador::apo_ok)
-    equalizador::gravar_arquivo_eq(*c.sistema.arquivos, c.apo, config::eq_ligado(c.config),
-                                   config::ganhos_eq(c.config));
+  c.estado_apo = equalizador::verificar_eq(c.sistema, c.apo);
+  if (c.estado_apo == equalizador::apo_ok) {
+    const auto ganhos = config::ganhos_eq(c.config);
+    equalizador::gravar_eq(c.sistema, c.apo, config::eq_ligado(c.config), ganhos, perfil_eq_atual(ganhos));
+  }
   c.alterado = true;
 }
 

@@ -181,6 +181,20 @@ uint8_t garantir_include(plataforma::Arquivos& arquivos, EqualizadorApo& apo) {
   return arquivos.anexar(eq, "") ? apo_ok : apo_sem_permissao;
 }
 
+plataforma::EstadoEqSistema estado_eq_sistema(bool ligado, const GanhosEq& ganhos, std::string perfil) {
+  plataforma::EstadoEqSistema e;
+  e.ligado = ligado;
+  e.perfil = std::move(perfil);
+  if (ligado) {
+    double maior = 0.0;
+    for (const auto& [_, db] : resposta_eq(ganhos, pontos_preamp))
+      if (db > maior) maior = db;
+    e.preamp = -maior;
+  }
+  for (const auto& b : bandas_eq) e.filtros.push_back({std::string(b.tipo), b.freq, ganho(ganhos, b.chave), b.q});
+  return e;
+}
+
 std::string texto_arquivo_eq(bool ligado, const GanhosEq& ganhos) {
   std::string t(cabecalho);
   t += '\n';
@@ -189,13 +203,10 @@ std::string texto_arquivo_eq(bool ligado, const GanhosEq& ganhos) {
     t += '\n';
     return t;
   }
-  double maior = 0.0;
-  for (const auto& [_, db] : resposta_eq(ganhos, pontos_preamp))
-    if (db > maior) maior = db;
-  t += fmt::format("Preamp: {:.1f} dB\n", -maior);
-  for (const auto& b : bandas_eq)
-    t += fmt::format("Filter: ON {} Fc {} Hz Gain {:.1f} dB Q {:.2f}\n", b.tipo, frequencia(b.freq),
-                     ganho(ganhos, b.chave), b.q);
+  const auto e = estado_eq_sistema(ligado, ganhos);
+  t += fmt::format("Preamp: {:.1f} dB\n", e.preamp);
+  for (const auto& f : e.filtros)
+    t += fmt::format("Filter: ON {} Fc {} Hz Gain {:.1f} dB Q {:.2f}\n", f.tipo, frequencia(f.freq), f.ganho, f.q);
   return t;
 }
 

@@ -45,6 +45,9 @@ inline constexpr std::string_view nome_arquivo_eq = "pravex_eq.txt";
 std::optional<std::string> achar_pasta_config(const plataforma::Sistema& s);
 uint8_t garantir_include(plataforma::Arquivos& arquivos, EqualizadorApo& apo);
 std::string texto_arquivo_eq(bool ligado, const GanhosEq& ganhos);
+// The preamp and the seven filters as the file writes them (the preamp is 0
+// when off), for the system's own equalizer.
+plataforma::EstadoEqSistema estado_eq_sistema(bool ligado, const GanhosEq& ganhos, std::string perfil = {});
 // n points from 20 Hz to 20 kHz on a logarithmic axis: (Hz, dB).
 std::vector<std::pair<double, double>> resposta_eq(const GanhosEq& ganhos, int n);
 bool gravar_arquivo_eq(plataforma::Arquivos& arquivos, EqualizadorApo& apo, bool ligado, const GanhosEq& ganhos);

@@ -32,20 +32,22 @@ double ganho_da_banda(const json::Valor& estado, std::size_t i) {
 
 }  // namespace
 
-std::string rotulo_acao_eq(const std::string& estado, const std::string& aviso) {
+std::string rotulo_acao_eq(const std::string& estado, const std::string& aviso, bool eq_do_sistema) {
+  if (eq_do_sistema) return {};
   if (estado == "sem_permissao") return "Permitir acesso";
   if (estado == "ausente") return "Baixar Equalizer APO";
   if (!aviso.empty()) return "Ativar nesta saída";
   return {};
 }
 
-CartaoEq montar_cartao_eq(const json::Valor& estado, int32_t largura, int32_t altura, std::array<Rgb, 2> paleta) {
+CartaoEq montar_cartao_eq(const json::Valor& estado, int32_t largura, int32_t altura, std::array<Rgb, 2> paleta,
+                          bool eq_do_sistema) {
   CartaoEq r;
   const json::Valor* ligado = json::membro(estado, "ligado");
   r.ligado = ligado && ligado->is_boolean() && ligado->get<bool>();
   const std::string estado_apo = texto(estado, "estado");
   r.ok = estado_apo == "ok";
-  r.rotulo_acao = rotulo_acao_eq(estado_apo, texto(estado, "aviso"));
+  r.rotulo_acao = rotulo_acao_eq(estado_apo, texto(estado, "aviso"), eq_do_sistema);
   r.perfil = texto(estado, "perfil");
 
   const double wc = largura, hc = altura;

@@ -28,11 +28,13 @@ struct CartaoEq {
 };
 
 // `estado`: the controller's equalizer state; `paleta`: two chart colours
-// of the theme, blended for the bands and for an inactive curve.
-CartaoEq montar_cartao_eq(const json::Valor& estado, int32_t largura, int32_t altura, std::array<Rgb, 2> paleta);
+// of the theme, blended for the bands and for an inactive curve;
+// `eq_do_sistema`: the system's own equalizer, which offers no action.
+CartaoEq montar_cartao_eq(const json::Valor& estado, int32_t largura, int32_t altura, std::array<Rgb, 2> paleta,
+                          bool eq_do_sistema = false);
 
 // The action the card and the page offer for an Equalizer APO status text
-// and the notice about the output device.
-std::string rotulo_acao_eq(const std::string& estado, const std::string& aviso);
+// and the notice about the output device; none for the system's equalizer.
+std::string rotulo_acao_eq(const std::string& estado, const std::string& aviso, bool eq_do_sistema = false);
 
 }  // namespace inicio

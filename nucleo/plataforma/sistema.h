@@ -10,6 +10,7 @@
 #include "nucleo/plataforma/automacao.h"
 #include "nucleo/plataforma/barra_tarefas.h"
 #include "nucleo/plataforma/captura.h"
+#include "nucleo/plataforma/equalizador_sistema.h"
 #include "nucleo/plataforma/filhos.h"
 #include "nucleo/plataforma/inicializacao.h"
 #include "nucleo/plataforma/janelas.h"
@@ -52,7 +53,8 @@ struct Sistema {
   std::shared_ptr<PortasMidi> midi;  // null: no MIDI system
   std::shared_ptr<Serial> serial;
   std::shared_ptr<Atalhos> atalhos;
-  std::shared_ptr<ProcessosFilhos> filhos;  // the widget's process
+  std::shared_ptr<ProcessosFilhos> filhos;          // the widget's process
+  std::shared_ptr<EqualizadorSistema> equalizador;  // null: Equalizer APO's file
 };
 
 }  // namespace plataforma

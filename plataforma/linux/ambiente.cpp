@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "plataforma/linux/equalizador_pipewire.h"
 #include "plataforma/linux/filhos_linux.h"
 #include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/midia_mpris.h"
@@ -113,6 +114,8 @@ void conectar_servicos(Sistema& s) {
   s.automacao = automacao_vazia();
   s.barra_tarefas = barra_tarefas_vazia();
   s.recursos_exe = recursos_exe_vazios();
+  // The system equalizer is PipeWire's.
+  s.equalizador = criar_equalizador_pipewire();
 }
 
 Sistema criar_sistema() {

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "nucleo/comum/utf.h"
+#include "plataforma/linux/equalizador_pipewire.h"
 #include "plataforma/linux/pulse_conexao.h"
 
 namespace plataforma::nativo::pulse {
@@ -213,9 +214,19 @@ class GerenciadorPulse final : public GerenciadorSessoes {
     if (it == saidas->end()) return perdida<std::shared_ptr<EnumeradorSessoes>>();  // the sink is gone
     auto fluxos = c_->fluxos();
     if (!fluxos) return std::unexpected(c_->viva() ? e_falha : audclnt_e_device_invalidated);
+    // The equalizer's sink stands between the applications and the device it
+    // plays into: its streams are that device's sessions, its playback none.
+    auto eq = std::find_if(saidas->begin(), saidas->end(), [](const InfoDispositivo& d) { return d.nome == no_eq; });
+    const bool atras_do_eq =
+        eq != saidas->end() && std::any_of(fluxos->begin(), fluxos->end(), [&](const InfoEntrada& f) {
+          return f.no == no_saida_eq && f.saida == it->indice;
+        });
     std::vector<std::shared_ptr<SessaoAudio>> sessoes;
-    for (const auto& f : *fluxos)
+    for (const auto& f : *fluxos) {
+      if (f.no == no_saida_eq) continue;
       if (f.saida == it->indice) sessoes.push_back(std::make_shared<SessaoPulse>(c_, f, it->monitor));
+      if (atras_do_eq && f.saida == eq->indice) sessoes.push_back(std::make_shared<SessaoPulse>(c_, f, eq->monitor));
+    }
     return std::make_shared<EnumeradorSessoesPulse>(std::move(sessoes));
   }
 
@@ -255,11 +266,11 @@ class DispositivoPulse final : public Dispositivo {
 };
 
 // The endpoints of a flow that count: sources without the monitors, and
-// neither a device whose port says unplugged.
+// neither a device whose port says unplugged nor the equalizer's sink.
 std::optional<std::vector<InfoDispositivo>> endpoints(Conexao& c, Fluxo fluxo) {
   auto lista = fluxo == Fluxo::saida ? c.saidas() : c.entradas_dispositivo();
   if (!lista) return std::nullopt;
-  std::erase_if(*lista, [](const InfoDispositivo& d) { return d.eh_monitor || d.desligado; });
+  std::erase_if(*lista, [](const InfoDispositivo& d) { return d.eh_monitor || d.desligado || d.nome == no_eq; });
   return lista;
 }
 
@@ -282,7 +293,14 @@ class EnumeradorPulse final : public EnumeradorDispositivos {
     if (!c) return std::unexpected(e_nao_encontrado);
     auto info = c->servidor();
     if (!info) return std::unexpected(e_nao_encontrado);
-    const std::string& nome = fluxo == Fluxo::saida ? info->saida_padrao : info->entrada_padrao;
+    std::string nome = fluxo == Fluxo::saida ? info->saida_padrao : info->entrada_padrao;
+    // The equalizer's sink as the default (a session manager that chose it)
+    // stands for the device it plays into.
+    if (auto f = nome == no_eq ? c->fluxos() : std::nullopt; f && fluxo == Fluxo::saida)
+      if (auto s = c->saidas(); s)
+        for (const auto& e : *f)
+          for (const auto& d : *s)
+            if (e.no == no_saida_eq && d.indice == e.saida) nome = d.nome;
     auto lista = endpoints(*c, fluxo);
     if (!lista) return std::unexpected(e_nao_encontrado);
     // A monitor as the default source (a machine without a microphone) is no

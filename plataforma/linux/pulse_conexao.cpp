@@ -149,6 +149,7 @@ InfoEntrada de_fluxo(const pa_sink_input_info& i) {
     e.pid = numero(pa_proplist_gets(i.proplist, PA_PROP_APPLICATION_PROCESS_ID));
     const char* papel = pa_proplist_gets(i.proplist, PA_PROP_MEDIA_ROLE);
     e.evento = papel && std::strcmp(papel, "event") == 0;
+    e.no = texto(pa_proplist_gets(i.proplist, "node.name"));
   }
   e.pausada = i.corked != 0;
   e.tem_volume = i.has_volume != 0;

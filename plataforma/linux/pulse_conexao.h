@@ -50,6 +50,7 @@ struct InfoEntrada {
   bool tem_volume = false;
   pa_cvolume volume{};
   bool mudo = false;
+  std::string no;  // node.name, where the server gives one
 };
 
 struct InfoModulo {

@@ -1,11 +1,12 @@
 #pragma once
 // Starting a helper program for a test: its arguments and environment as
 // given, its standard input and output the given descriptors (-1: /dev/null),
-// its errors thrown away.
+// its errors thrown away; or reading what a command line prints.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,20 @@ inline pid_t lancar(const std::vector<std::string>& args, const std::vector<std:
   const int r = ::posix_spawn(&p, a[0], &acoes, nullptr, a.data(), e.data());
   posix_spawn_file_actions_destroy(&acoes);
   return r == 0 ? p : 0;
+}
+
+// The standard output of a shell command line, without its final line
+// breaks and blanks.
+inline std::string saida_de(const std::string& comando) {
+  std::string r;
+  if (FILE* f = ::popen(comando.c_str(), "r")) {
+    char b[4096];
+    std::size_t n;
+    while ((n = std::fread(b, 1, sizeof b, f)) > 0) r.append(b, n);
+    ::pclose(f);
+  }
+  while (!r.empty() && (r.back() == '\n' || r.back() == ' ')) r.pop_back();
+  return r;
 }
 
 }  // namespace apoio

@@ -121,15 +121,7 @@ class ServidorPulse {
   std::string pactl(const std::string& argumentos) const {
     const std::string cmd = "PULSE_SERVER='" + endereco() + "' HOME='" + pasta_.string() + "' " + programa("pactl") +
                             " " + argumentos + " 2>/dev/null";
-    std::string r;
-    if (FILE* f = ::popen(cmd.c_str(), "r")) {
-      char b[4096];
-      std::size_t n;
-      while ((n = std::fread(b, 1, sizeof b, f)) > 0) r.append(b, n);
-      ::pclose(f);
-    }
-    while (!r.empty() && (r.back() == '\n' || r.back() == ' ')) r.pop_back();
-    return r;
+    return saida_de(cmd);
   }
 
  private:

@@ -68,6 +68,30 @@ TEST(StatusEq, PorEstadoEntaoAviso) {
   }
 }
 
+// PipeWire's equalizer has nothing to download or allow: no button, ever.
+TEST(StatusEq, EqualizadorDoSistemaSemBotao) {
+  const std::string sem_pipewire =
+      "PipeWire não encontrado. No Linux, o equalizador é aplicado pelo PipeWire; sem ele, os ajustes não mudam o som.";
+  struct Caso {
+    std::string estado;
+    bool ligado;
+    std::string texto;
+    bool acao;
+  };
+  const std::vector<Caso> casos{
+      {"ausente", true, sem_pipewire, true},
+      {"pendente", false, sem_pipewire, true},
+      {"ok", true, "Equalizador ativo no PipeWire", false},
+      {"ok", false, "Equalizador desligado", false},
+  };
+  for (const auto& caso : casos) {
+    const auto s = app::vinculo::status_eq(caso.estado, "", caso.ligado, true);
+    EXPECT_EQ(s.texto, caso.texto) << caso.estado;
+    EXPECT_EQ(s.rotulo, "") << caso.estado;
+    EXPECT_EQ(s.acao, caso.acao) << caso.estado;
+  }
+}
+
 TEST_F(Equalizador, DesligadoSemBotao) {
   com_controlador([](controlador::Controlador& c) {
     c.estado_apo = equalizador::apo_ok;

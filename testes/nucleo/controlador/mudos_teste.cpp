@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "controlador_fixture.h"
@@ -12,6 +13,18 @@ using controlador::TipoTarefa;
 using Mudos = apoio::ControladorTeste;
 
 std::string arquivo_eq() { return std::string(apoio::pasta_apo) + "\\pravex_eq.txt"; }
+
+// The system's own equalizer, answering or not; it keeps what it was given.
+class EqualizadorGravado final : public plataforma::EqualizadorSistema {
+ public:
+  bool responde = true;
+  std::vector<plataforma::EstadoEqSistema> aplicados;
+  bool disponivel() override { return responde; }
+  bool aplicar(const plataforma::EstadoEqSistema& e) override {
+    aplicados.push_back(e);
+    return responde;
+  }
+};
 
 TEST_F(Mudos, MasterMudaDepoisDoBipe) {
   canais({"master", "mic", "foco", "nenhum"});
@@ -194,6 +207,42 @@ TEST_F(Mudos, EncerrarDesmutaEGravaOEq) {
 
   controlador::encerrar(*c);
   EXPECT_EQ(chamadas->pontes_paradas, 1);
+}
+
+// With the system's equalizer the state goes to it, never to Equalizer APO's
+// file; a server that did not answer is asked again by the next apply.
+TEST_F(Mudos, EqualizadorDoSistemaRecebeOEstadoEnaoOArquivo) {
+  auto eq = std::make_shared<EqualizadorGravado>();
+  eq->responde = false;
+  c->sistema.equalizador = eq;
+  c->config["eq"]["ligado"] = true;
+  controlador::aplicar_perfil_eq(*c, "Plano");
+  controlador::definir_ganho_eq(*c, "medios", 6);
+  avancar_ms(120);
+  controlador::tique(*c);
+  EXPECT_EQ(c->estado_apo, equalizador::apo_ausente);
+  EXPECT_TRUE(eq->aplicados.empty());
+
+  eq->responde = true;
+  controlador::definir_ganho_eq(*c, "medios", 6.5);
+  avancar_ms(120);
+  controlador::tique(*c);
+  EXPECT_EQ(c->estado_apo, equalizador::apo_ok);
+  ASSERT_EQ(eq->aplicados.size(), 1u);
+  const auto& e = eq->aplicados.back();
+  EXPECT_TRUE(e.ligado);
+  EXPECT_EQ(e.perfil, controlador::perfil_eq_atual(config::ganhos_eq(c->config)));
+  // The preamp and the filters are the file's, line by line.
+  std::string linhas = fmt::format("Preamp: {:.1f} dB\n", e.preamp);
+  for (const auto& f : e.filtros)
+    linhas += fmt::format("Filter: ON {} Fc {} Hz Gain {:.1f} dB Q {:.2f}\n", f.tipo, f.freq, f.ganho, f.q);
+  const auto texto = equalizador::texto_arquivo_eq(true, config::ganhos_eq(c->config));
+  EXPECT_EQ(texto.substr(texto.find('\n') + 1), linhas);
+  EXPECT_FALSE(maquina.maquina().arquivos().existe(arquivo_eq()));
+
+  controlador::alternar_eq(*c);
+  ASSERT_EQ(eq->aplicados.size(), 2u);
+  EXPECT_FALSE(eq->aplicados.back().ligado);
 }
 
 }  // namespace

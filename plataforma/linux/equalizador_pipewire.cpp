@@ -1,0 +1,507 @@
+#include "plataforma/linux/equalizador_pipewire.h"
+
+#include <fmt/format.h>
+#include <pipewire/extensions/metadata.h>
+#include <pipewire/impl-module.h>
+#include <pipewire/pipewire.h>
+#include <spa/param/props.h>
+#include <spa/pod/builder.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace plataforma::nativo {
+
+namespace {
+
+// How a stream is moved: the session manager's "default" metadata, as the
+// sound server's own move does, naming the sink by its serial. The session
+// manager links the stream to the target and, when the target goes (the
+// program ends however it ends), back to the default output. A serial is
+// never given again, so an entry a killed program left behind names nothing
+// (an object id would, once the id is reused).
+constexpr const char* chave_no_alvo = "target.node";
+constexpr const char* chave_objeto_alvo = "target.object";
+constexpr const char* classe_fluxo_saida = "Stream/Output/Audio";
+constexpr int maximo_filtros = 16;
+constexpr int segundos_espera = 2;        // a reply of the server, at most
+constexpr int segundos_nova_procura = 3;  // PipeWire looked for again while it does not answer
+// A change is spread over this many steps, one every few milliseconds, so
+// that no period jumps by the whole of it: the whole change is heard within
+// 50 ms, its first step at once.
+constexpr int passos_rampa = 8;
+constexpr long nanos_passo_rampa = 5'000'000;
+
+// Any other type is a high shelf, as the response the page draws takes it.
+const char* rotulo_biquad(const std::string& tipo) {
+  if (tipo == "LSC") return "bq_lowshelf";
+  if (tipo == "PK") return "bq_peaking";
+  return "bq_highshelf";
+}
+
+std::string nome_filtro(std::size_t i) { return fmt::format("b{}", i + 1); }
+
+// A number the chain's configuration reads: finite, in plain decimal form.
+std::string numero(double v) { return fmt::format("{:.6f}", std::isfinite(v) ? v : 0.0); }
+
+double linear(double db) { return std::pow(10.0, (std::isfinite(db) ? std::min(db, 0.0) : 0.0) / 20.0); }
+
+// Only the values a live change touches may differ between two states that
+// share a chain: the kinds and the count of the filters fix its nodes.
+// The state a fraction `t` of the way from `a` to `b` (same structure);
+// gains and the preamp in dB, so each step is as loud as the next.
+EstadoEqSistema entre(const EstadoEqSistema& a, const EstadoEqSistema& b, double t) {
+  EstadoEqSistema r = b;
+  const auto mistura = [t](double x, double y) { return x + (y - x) * t; };
+  r.preamp = mistura(a.preamp, b.preamp);
+  for (std::size_t i = 0; i < r.filtros.size() && i < a.filtros.size(); ++i) {
+    r.filtros[i].freq = mistura(a.filtros[i].freq, b.filtros[i].freq);
+    r.filtros[i].q = mistura(a.filtros[i].q, b.filtros[i].q);
+    r.filtros[i].ganho = mistura(a.filtros[i].ganho, b.filtros[i].ganho);
+  }
+  return r;
+}
+
+bool mesma_estrutura(const EstadoEqSistema& a, const EstadoEqSistema& b) {
+  if (a.filtros.size() != b.filtros.size()) return false;
+  for (std::size_t i = 0; i < a.filtros.size(); ++i)
+    if (std::string(rotulo_biquad(a.filtros[i].tipo)) != rotulo_biquad(b.filtros[i].tipo)) return false;
+  return true;
+}
+
+// The chain, per channel (stereo): the preamp, then the biquads in series,
+// built with the state's values so that it starts as it should sound. The
+// preamp is the builtin mixer's gain, split over two inputs fed the same
+// signal: with a single input this PipeWire's mixer copies and drops it.
+std::string argumentos_cadeia(const EstadoEqSistema& e) {
+  const std::string meio = numero(linear(e.preamp) / 2);
+  std::string nos =
+      fmt::format(R"({{ type = builtin name = ent label = copy }} )"
+                  R"({{ type = builtin name = pre label = mixer control = {{ "Gain 1" = {0} "Gain 2" = {0} }} }})",
+                  meio);
+  std::string ligacoes = R"({ output = "ent:Out" input = "pre:In 1" } { output = "ent:Out" input = "pre:In 2" })";
+  std::string anterior = "pre:Out";
+  for (std::size_t i = 0; i < e.filtros.size(); ++i) {
+    const auto& f = e.filtros[i];
+    const std::string n = nome_filtro(i);
+    nos += fmt::format(" {{ type = builtin name = {} label = {} control = {{ Freq = {} Q = {} Gain = {} }} }}", n,
+                       rotulo_biquad(f.tipo), numero(f.freq), numero(f.q), numero(f.ganho));
+    ligacoes += fmt::format(R"( {{ output = "{}" input = "{}:In" }})", anterior, n);
+    anterior = n + ":Out";
+  }
+  return fmt::format(
+      R"({{ node.description = "{0}" media.name = "{0}" )"
+      R"(filter.graph = {{ nodes = [ {1} ] links = [ {2} ] inputs = [ "ent:In" ] outputs = [ "{3}" ] }} )"
+      R"(audio.channels = 2 audio.position = [ FL FR ] )"
+      R"(capture.props = {{ node.name = "{4}" media.class = Audio/Sink priority.session = 0 priority.driver = 0 }} )"
+      R"(playback.props = {{ node.name = "{5}" node.passive = true }} }})",
+      descricao_eq, nos, ligacoes, anterior, no_eq, no_saida_eq);
+}
+
+const char* propriedade(const spa_dict* d, const char* chave) { return d ? spa_dict_lookup(d, chave) : nullptr; }
+
+struct Fluxo {
+  bool proprio = false;  // its own target or no reconnection: left where it is
+};
+
+class EqualizadorPipewire final : public EqualizadorSistema {
+ public:
+  EqualizadorPipewire() {
+    pw_init(nullptr, nullptr);
+    laco_ = pw_thread_loop_new("pravex-eq", nullptr);
+    if (!laco_) return;
+    contexto_ = pw_context_new(pw_thread_loop_get_loop(laco_), nullptr, 0);
+    if (!contexto_) return;
+    pw_thread_loop_lock(laco_);
+    procura_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_procurar, this);
+    rampa_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_passo, this);
+    conectar();
+    if (!core_) std::fprintf(stderr, "equalizador: nenhum PipeWire respondeu (o equalizador não muda o som)\n");
+    if (procura_) {
+      timespec t{segundos_nova_procura, 0};
+      pw_loop_update_timer(pw_thread_loop_get_loop(laco_), procura_, &t, &t, false);
+    }
+    pw_thread_loop_unlock(laco_);
+    if (pw_thread_loop_start(laco_) != 0) {
+      pw_thread_loop_lock(laco_);
+      desconectar();
+      pw_thread_loop_unlock(laco_);
+    }
+  }
+
+  ~EqualizadorPipewire() override {
+    if (laco_) {
+      pw_thread_loop_lock(laco_);
+      if (core_) {
+        desligar();
+        sincronizar();  // the streams' way back reaches the server before the chain goes
+      }
+      desconectar();
+      if (procura_) pw_loop_destroy_source(pw_thread_loop_get_loop(laco_), procura_);
+      if (rampa_) pw_loop_destroy_source(pw_thread_loop_get_loop(laco_), rampa_);
+      pw_thread_loop_unlock(laco_);
+      pw_thread_loop_stop(laco_);
+    }
+    if (contexto_) pw_context_destroy(contexto_);
+    if (laco_) pw_thread_loop_destroy(laco_);
+  }
+
+  EqualizadorPipewire(const EqualizadorPipewire&) = delete;
+  EqualizadorPipewire& operator=(const EqualizadorPipewire&) = delete;
+
+  bool disponivel() override {
+    if (!laco_) return false;
+    pw_thread_loop_lock(laco_);
+    const bool r = core_ != nullptr;
+    pw_thread_loop_unlock(laco_);
+    return r;
+  }
+
+  bool aplicar(const EstadoEqSistema& estado) override {
+    if (!laco_ || estado.filtros.size() > maximo_filtros) return false;
+    pw_thread_loop_lock(laco_);
+    desejado_ = estado;
+    bool ok = core_ != nullptr;
+    if (ok) {
+      ok = seguir_desejado();
+      // Once the server has our requests, the chain's own connection gets
+      // them in the same pass: a change's first step is heard within a
+      // period, the rest follows from the timer.
+      ok = sincronizar() && ok;
+    }
+    pw_thread_loop_unlock(laco_);
+    return ok;
+  }
+
+ private:
+  // ---- connection (all below with the loop's lock held) ----
+
+  void conectar() {
+    core_ = pw_context_connect(contexto_, nullptr, 0);
+    if (!core_) return;
+    spa_zero(ouvinte_core_);
+    spa_zero(ouvinte_registro_);
+    static const pw_core_events eventos_core = [] {
+      pw_core_events e{};
+      e.version = PW_VERSION_CORE_EVENTS;
+      e.done = &EqualizadorPipewire::ao_concluir;
+      e.error = &EqualizadorPipewire::ao_errar;
+      return e;
+    }();
+    pw_core_add_listener(core_, &ouvinte_core_, &eventos_core, this);
+    registro_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+    static const pw_registry_events eventos_registro = [] {
+      pw_registry_events e{};
+      e.version = PW_VERSION_REGISTRY_EVENTS;
+      e.global = &EqualizadorPipewire::ao_aparecer;
+      e.global_remove = &EqualizadorPipewire::ao_sumir;
+      return e;
+    }();
+    pw_registry_add_listener(registro_, &ouvinte_registro_, &eventos_registro, this);
+    std::fprintf(stderr, "equalizador: PipeWire\n");
+    seguir_desejado();
+  }
+
+  void desconectar() {
+    descarregar();
+    if (meta_) {
+      spa_hook_remove(&ouvinte_meta_);
+      pw_proxy_destroy(reinterpret_cast<pw_proxy*>(meta_));
+    }
+    meta_ = nullptr;
+    if (registro_) {
+      spa_hook_remove(&ouvinte_registro_);
+      pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registro_));
+    }
+    registro_ = nullptr;
+    if (core_) spa_hook_remove(&ouvinte_core_);
+    if (core_) pw_core_disconnect(core_);
+    core_ = nullptr;
+    fluxos_.clear();
+    alvos_alheios_.clear();
+    movidos_.clear();
+  }
+
+  static void ao_procurar(void* dados, uint64_t) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    if (e->perdido_) {
+      e->perdido_ = false;
+      e->desconectar();
+      std::fprintf(stderr, "equalizador: o PipeWire parou de responder\n");
+    }
+    if (!e->core_) e->conectar();
+  }
+
+  static void ao_errar(void* dados, uint32_t id, int, int res, const char*) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    // The connection itself broke: it is dropped from the timer, not here
+    // inside the connection's own callback.
+    if (id == PW_ID_CORE && res == -EPIPE) {
+      e->perdido_ = true;
+      pw_thread_loop_signal(e->laco_, false);
+    }
+  }
+
+  static void ao_concluir(void* dados, uint32_t id, int seq) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    if (id == PW_ID_CORE && seq == e->seq_esperada_) {
+      e->concluido_ = true;
+      pw_thread_loop_signal(e->laco_, false);
+    }
+  }
+
+  // A round trip: the server has handled every request sent before it.
+  bool sincronizar() {
+    if (!core_ || perdido_) return false;
+    concluido_ = false;
+    seq_esperada_ = pw_core_sync(core_, PW_ID_CORE, 0);
+    timespec prazo{};
+    pw_thread_loop_get_time(laco_, &prazo, int64_t{segundos_espera} * SPA_NSEC_PER_SEC);
+    while (!concluido_ && !perdido_)
+      if (pw_thread_loop_timed_wait_full(laco_, &prazo) != 0) break;
+    return concluido_;
+  }
+
+  // ---- the objects of the server ----
+
+  static void ao_aparecer(void* dados, uint32_t id, uint32_t, const char* tipo, uint32_t, const spa_dict* props) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    if (std::strcmp(tipo, PW_TYPE_INTERFACE_Metadata) == 0) {
+      const char* nome = propriedade(props, PW_KEY_METADATA_NAME);
+      if (nome && std::strcmp(nome, "default") == 0 && !e->meta_) e->ligar_metadados(id);
+      return;
+    }
+    if (std::strcmp(tipo, PW_TYPE_INTERFACE_Node) != 0) return;
+    const char* nome = propriedade(props, PW_KEY_NODE_NAME);
+    // One copy of the program runs per session, and a dead copy's chain
+    // went with it: a sink of this name while the chain is loaded is ours.
+    if (nome && no_eq == nome && e->modulo_ && !e->no_) {
+      e->ligar_no(id, propriedade(props, PW_KEY_OBJECT_SERIAL));
+      return;
+    }
+    const char* classe = propriedade(props, PW_KEY_MEDIA_CLASS);
+    if (!classe || std::strcmp(classe, classe_fluxo_saida) != 0) return;
+    if (nome && no_saida_eq == nome) return;
+    const char* dont = propriedade(props, PW_KEY_NODE_DONT_RECONNECT);
+    Fluxo f;
+    f.proprio = propriedade(props, PW_KEY_TARGET_OBJECT) || propriedade(props, "node.target") ||
+                (dont && std::strcmp(dont, "true") == 0);
+    e->fluxos_[id] = f;
+    e->mover(id);
+  }
+
+  static void ao_sumir(void* dados, uint32_t id) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    e->fluxos_.erase(id);
+    e->movidos_.erase(id);
+    e->alvos_alheios_.erase(id);
+    if (id == e->id_no_) {
+      if (e->no_) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(e->no_));
+      e->no_ = nullptr;
+      e->id_no_ = SPA_ID_INVALID;
+      e->serial_no_.clear();
+    }
+  }
+
+  void ligar_metadados(uint32_t id) {
+    meta_ =
+        static_cast<pw_metadata*>(pw_registry_bind(registro_, id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA, 0));
+    if (!meta_) return;
+    spa_zero(ouvinte_meta_);
+    static const pw_metadata_events eventos = [] {
+      pw_metadata_events e{};
+      e.version = PW_VERSION_METADATA_EVENTS;
+      e.property = &EqualizadorPipewire::ao_mudar_alvo;
+      return e;
+    }();
+    pw_metadata_add_listener(meta_, &ouvinte_meta_, &eventos, this);
+    mover_todos();
+  }
+
+  // Someone else's move of a stream (a mixer program, the sound server's own
+  // move) is the user's choice: that stream is left alone from then on.
+  static int ao_mudar_alvo(void* dados, uint32_t sujeito, const char* chave, const char*, const char* valor) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    if (!chave || (std::strcmp(chave, chave_no_alvo) != 0 && std::strcmp(chave, chave_objeto_alvo) != 0)) return 0;
+    if (!valor) {
+      e->alvos_alheios_.erase(sujeito);
+      return 0;
+    }
+    if (!e->serial_no_.empty() && e->serial_no_ == valor) return 0;  // our own move
+    e->alvos_alheios_.insert(sujeito);
+    e->movidos_.erase(sujeito);
+    return 0;
+  }
+
+  void ligar_no(uint32_t id, const char* serial) {
+    no_ = static_cast<pw_node*>(pw_registry_bind(registro_, id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0));
+    if (!no_) return;
+    id_no_ = id;
+    serial_no_ = serial ? serial : "";
+    if (desejado_) mudar_para(*desejado_);  // a change made while the chain was starting
+    mover_todos();
+  }
+
+  // ---- the chain ----
+
+  // Makes the server's side match the last state given.
+  bool seguir_desejado() {
+    if (!desejado_ || !desejado_->ligado) {
+      desligar();
+      return true;
+    }
+    if (modulo_ && !mesma_estrutura(*construido_, *desejado_)) desligar();
+    if (!modulo_) {
+      const std::string args = argumentos_cadeia(*desejado_);
+      modulo_ = pw_context_load_module(contexto_, "libpipewire-module-filter-chain", args.c_str(), nullptr);
+      if (!modulo_) {
+        std::fprintf(stderr, "equalizador: a cadeia de filtros do PipeWire não carregou (%s)\n", std::strerror(errno));
+        return false;
+      }
+      construido_ = desejado_;
+      atual_ = desejado_;
+      return true;
+    }
+    mudar_para(*desejado_);
+    return true;
+  }
+
+  // From what plays now to `e` in steps; a change in the middle of another
+  // starts from where that one had got to.
+  void mudar_para(const EstadoEqSistema& e) {
+    if (!no_) return;  // the node, once bound, takes the state wanted then
+    if (!atual_ || !rampa_) {
+      enviar_controles(e);
+      atual_ = e;
+      return;
+    }
+    origem_ = atual_;
+    alvo_ = e;
+    passo_ = 0;
+    ao_passo(this, 1);
+    timespec t{0, nanos_passo_rampa};
+    pw_loop_update_timer(pw_thread_loop_get_loop(laco_), rampa_, &t, &t, false);
+  }
+
+  static void ao_passo(void* dados, uint64_t) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    if (!e->origem_ || !e->alvo_ || !e->no_) return e->parar_rampa();
+    ++e->passo_;
+    e->atual_ = entre(*e->origem_, *e->alvo_, static_cast<double>(e->passo_) / passos_rampa);
+    e->enviar_controles(*e->atual_);
+    if (e->passo_ >= passos_rampa) e->parar_rampa();
+  }
+
+  void parar_rampa() {
+    if (rampa_) {
+      timespec zero{0, 0};
+      pw_loop_update_timer(pw_thread_loop_get_loop(laco_), rampa_, &zero, &zero, false);
+    }
+    origem_.reset();
+    alvo_.reset();
+  }
+
+  // Gains, frequencies and Q of the running chain through its Props: the
+  // filters take them at the next period, with no reload.
+  void enviar_controles(const EstadoEqSistema& e) {
+    if (!no_) return;
+    std::vector<uint8_t> buf(4096 + e.filtros.size() * 256);
+    spa_pod_builder b{};
+    spa_pod_builder_init(&b, buf.data(), static_cast<uint32_t>(buf.size()));
+    spa_pod_frame objeto{}, lista{};
+    spa_pod_builder_push_object(&b, &objeto, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
+    spa_pod_builder_prop(&b, SPA_PROP_params, 0);
+    spa_pod_builder_push_struct(&b, &lista);
+    const auto valor = [&](const std::string& nome, double v) {
+      spa_pod_builder_string(&b, nome.c_str());
+      spa_pod_builder_float(&b, static_cast<float>(std::isfinite(v) ? v : 0.0));
+    };
+    valor("pre:Gain 1", linear(e.preamp) / 2);
+    valor("pre:Gain 2", linear(e.preamp) / 2);
+    for (std::size_t i = 0; i < e.filtros.size(); ++i) {
+      const std::string n = nome_filtro(i);
+      valor(n + ":Freq", e.filtros[i].freq);
+      valor(n + ":Q", e.filtros[i].q);
+      valor(n + ":Gain", e.filtros[i].ganho);
+    }
+    spa_pod_builder_pop(&b, &lista);
+    auto* pod = static_cast<spa_pod*>(spa_pod_builder_pop(&b, &objeto));
+    if (pod) pw_node_set_param(no_, SPA_PARAM_Props, 0, pod);
+  }
+
+  void desligar() {
+    for (const uint32_t id : movidos_) devolver(id);
+    movidos_.clear();
+    descarregar();
+  }
+
+  void descarregar() {
+    if (no_) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(no_));
+    no_ = nullptr;
+    id_no_ = SPA_ID_INVALID;
+    serial_no_.clear();
+    if (modulo_) pw_impl_module_destroy(modulo_);
+    modulo_ = nullptr;
+    construido_.reset();
+    atual_.reset();
+    parar_rampa();
+  }
+
+  // ---- the streams of the default output ----
+
+  void mover(uint32_t id) {
+    if (!meta_ || !no_ || movidos_.contains(id) || alvos_alheios_.contains(id)) return;
+    auto it = fluxos_.find(id);
+    if (it == fluxos_.end() || it->second.proprio) return;
+    if (serial_no_.empty()) return;
+    movidos_.insert(id);
+    pw_metadata_set_property(meta_, id, chave_objeto_alvo, "Spa:Id", serial_no_.c_str());
+  }
+
+  void mover_todos() {
+    for (const auto& [id, _] : fluxos_) mover(id);
+  }
+
+  void devolver(uint32_t id) {
+    if (!meta_) return;
+    pw_metadata_set_property(meta_, id, chave_objeto_alvo, nullptr, nullptr);
+  }
+
+  pw_thread_loop* laco_ = nullptr;
+  pw_context* contexto_ = nullptr;
+  spa_source* procura_ = nullptr;
+  pw_core* core_ = nullptr;
+  pw_registry* registro_ = nullptr;
+  pw_metadata* meta_ = nullptr;
+  pw_node* no_ = nullptr;
+  pw_impl_module* modulo_ = nullptr;
+  spa_hook ouvinte_core_{}, ouvinte_registro_{}, ouvinte_meta_{};
+  uint32_t id_no_ = SPA_ID_INVALID;
+  std::string serial_no_;
+  bool perdido_ = false;
+  bool concluido_ = false;
+  int seq_esperada_ = -1;
+  std::optional<EstadoEqSistema> desejado_, construido_;
+  std::optional<EstadoEqSistema> atual_;          // what the chain's controls hold now
+  std::optional<EstadoEqSistema> origem_, alvo_;  // the change under way
+  spa_source* rampa_ = nullptr;
+  int passo_ = 0;
+  std::map<uint32_t, Fluxo> fluxos_;  // the output streams there are
+  std::set<uint32_t> movidos_;        // those this program moved to the chain
+  std::set<uint32_t> alvos_alheios_;  // those someone else sent somewhere
+};
+
+}  // namespace
+
+std::shared_ptr<EqualizadorSistema> criar_equalizador_pipewire() { return std::make_shared<EqualizadorPipewire>(); }
+
+}  // namespace plataforma::nativo

@@ -1,0 +1,214 @@
+// The equalizer over a real, private PipeWire: what the device plays is
+// measured from its monitor, tone by tone.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <thread>
+
+#include "nucleo/equalizador/apo.h"
+#include "plataforma/linux/equalizador_pipewire.h"
+#include "plataforma/linux/pulse.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/servidor_pipewire.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using plataforma::nativo::criar_equalizador_pipewire;
+
+// The chain's level at one frequency as the page's curve computes it.
+double resposta_em(const equalizador::GanhosEq& g, double f) {
+  const auto pontos = equalizador::resposta_eq(g, 4001);
+  for (std::size_t i = 1; i < pontos.size(); ++i)
+    if (pontos[i].first >= f) {
+      const auto [fa, da] = pontos[i - 1];
+      const auto [fb, db] = pontos[i];
+      return da + (db - da) * std::log(f / fa) / std::log(fb / fa);
+    }
+  return pontos.back().second;
+}
+
+class EqualizadorPipewire : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto f = apoio::ServidorPipewire::falta(); !f.empty()) GTEST_SKIP() << f;
+    ASSERT_TRUE(servidor.iniciar());
+  }
+
+  static plataforma::EstadoEqSistema estado(bool ligado, const equalizador::GanhosEq& g = {}) {
+    return equalizador::estado_eq_sistema(ligado, g);
+  }
+  // The streams the node plays into the named sink, once they settle on `esperado`.
+  bool entradas(const std::string& sink, const std::string& esperado) {
+    return apoio::ate([&] { return servidor.entradas_de(sink) == esperado; });
+  }
+  bool sem_no_pravex() {
+    return apoio::ate([&] { return servidor.pw_dump().find("pravex_eq") == std::string::npos; });
+  }
+
+  apoio::ServidorPipewire servidor;
+};
+
+TEST_F(EqualizadorPipewire, NiveisDosTonsSeguemACurva) {
+  struct Caso {
+    const char* nome;
+    equalizador::GanhosEq ganhos;
+    double alto, baixo;  // the tones compared
+    double diferenca;    // the first above the second, dB
+  };
+  const Caso casos[] = {
+      {"Médios +9", {{"medios", 9}}, 1000, 100, 9},
+      {"Subgraves +9", {{"subgraves", 9}}, 30, 3000, 9},
+      {"Plano", {}, 1000, 100, 0},
+  };
+  auto eq = criar_equalizador_pipewire();
+  ASSERT_TRUE(eq->disponivel());
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const pid_t tocador = servidor.tocar({c.alto, c.baixo});
+    ASSERT_TRUE(entradas("dispositivo", "pacat"));
+    const auto direto = servidor.capturar(1.0);
+    ASSERT_TRUE(eq->aplicar(estado(true, c.ganhos)));
+    ASSERT_TRUE(entradas("pravex_eq", "pacat"));
+    ASSERT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+    const auto filtrado = servidor.capturar(1.0);
+    const double ganho_alto =
+        apoio::ServidorPipewire::nivel_db(filtrado, c.alto) - apoio::ServidorPipewire::nivel_db(direto, c.alto);
+    const double ganho_baixo =
+        apoio::ServidorPipewire::nivel_db(filtrado, c.baixo) - apoio::ServidorPipewire::nivel_db(direto, c.baixo);
+    EXPECT_NEAR(ganho_alto - ganho_baixo, c.diferenca, 1.0);
+    // Preamp included, each tone is where the drawn curve puts it.
+    const double preamp = estado(true, c.ganhos).preamp;
+    EXPECT_NEAR(ganho_alto, resposta_em(c.ganhos, c.alto) + preamp, c.ganhos.empty() ? 0.5 : 1.0);
+    EXPECT_NEAR(ganho_baixo, resposta_em(c.ganhos, c.baixo) + preamp, c.ganhos.empty() ? 0.5 : 1.0);
+    ASSERT_TRUE(eq->aplicar(estado(false)));
+    servidor.parar_tocador(tocador);
+    ASSERT_TRUE(entradas("dispositivo", ""));
+  }
+}
+
+// Off takes the streams back to the device and the chain away; while on, the
+// sound server's lists show the device alone, with the applications' streams
+// as its sessions.
+TEST_F(EqualizadorPipewire, DesligadoDevolveOsFluxosEAListaSoMostraODispositivo) {
+  const pid_t tocador = servidor.tocar({440});
+  ASSERT_TRUE(entradas("dispositivo", "pacat"));
+  auto eq = criar_equalizador_pipewire();
+  ASSERT_TRUE(eq->aplicar(estado(true, {{"graves", 3}})));
+  ASSERT_TRUE(entradas("pravex_eq", "pacat"));
+  EXPECT_NE(servidor.pactl("list short sinks").find("pravex_eq"), std::string::npos);
+
+  auto pulse = plataforma::nativo::criar_servicos_pulse();
+  ASSERT_TRUE(pulse);
+  auto enumerador = *pulse->audio->criar_enumerador();
+  auto saidas = *enumerador->ativos(plataforma::Fluxo::saida);
+  ASSERT_EQ(*saidas->contagem(), 1);
+  EXPECT_EQ(*(*saidas->item(0))->nome_amigavel(), u"Dispositivo");
+  auto padrao = enumerador->padrao(plataforma::Fluxo::saida, plataforma::Papel::multimidia);
+  ASSERT_TRUE(padrao);
+  EXPECT_EQ(*(*padrao)->id(), u"dispositivo");
+  auto sessoes = *(*(*padrao)->ativar_sessoes())->enumerar();
+  ASSERT_EQ(*sessoes->contagem(), 1);  // the application's stream, not the chain's playback
+  EXPECT_EQ((*sessoes->sessao(0))->controle()->processo(), static_cast<uint32_t>(tocador));
+  // Were the session manager to make the equalizer the default, the default
+  // would still be the device behind it.
+  servidor.pactl("set-default-sink pravex_eq");
+  ASSERT_TRUE(apoio::ate([&] { return servidor.pactl("get-default-sink") == "pravex_eq"; }));
+  padrao = enumerador->padrao(plataforma::Fluxo::saida, plataforma::Papel::multimidia);
+  ASSERT_TRUE(padrao);
+  EXPECT_EQ(*(*padrao)->id(), u"dispositivo");
+  servidor.pactl("set-default-sink dispositivo");
+
+  ASSERT_TRUE(eq->aplicar(estado(false)));
+  EXPECT_TRUE(sem_no_pravex());
+  EXPECT_TRUE(entradas("dispositivo", "pacat"));
+}
+
+// The chain belongs to the program's process: killed, it leaves nothing and
+// the stream plays on the device again.
+TEST_F(EqualizadorPipewire, ProgramaMortoNaoDeixaNos) {
+  servidor.tocar({440});
+  ASSERT_TRUE(entradas("dispositivo", "pacat"));
+  const pid_t programa = ::fork();
+  ASSERT_GE(programa, 0);
+  if (programa == 0) {
+    auto eq = criar_equalizador_pipewire();
+    (void)eq->aplicar(estado(true, {{"medios", 6}}));
+    for (;;) ::pause();
+  }
+  const bool movido = entradas("pravex_eq", "pacat");
+  ::kill(programa, SIGKILL);
+  int st = 0;
+  ::waitpid(programa, &st, 0);
+  ASSERT_TRUE(movido);
+  EXPECT_TRUE(sem_no_pravex());
+  EXPECT_EQ(servidor.pactl("list short sinks").find("pravex_eq"), std::string::npos);
+  EXPECT_TRUE(entradas("dispositivo", "pacat"));
+}
+
+// Gains changed while the chain plays: the level follows, with no gap and no
+// jump beyond the filter's own step: the tone's largest step between two
+// samples plus the change of its amplitude. The change is spread over a few
+// periods, but a busy machine may hand all its steps to one period, so the
+// whole change is the bound; a reload would show as silence, a click as more.
+TEST_F(EqualizadorPipewire, GanhoMudadoAoVivoSemEstalo) {
+  servidor.tocar({1000});
+  auto eq = criar_equalizador_pipewire();
+  ASSERT_TRUE(eq->aplicar(estado(true)));
+  ASSERT_TRUE(entradas("pravex_eq", "pacat"));
+  ASSERT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+  auto captura = std::async(std::launch::async, [&] { return servidor.capturar(3.0); });
+  std::this_thread::sleep_for(1000ms);
+  // The bass raised 6 dB brings the preamp, and so the 1 kHz tone, down.
+  ASSERT_TRUE(eq->aplicar(estado(true, {{"graves", 6}})));
+  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(eq->aplicar(estado(true)));
+  const auto x = captura.get();
+  ASSERT_GT(x.size(), 2u * apoio::ServidorPipewire::taxa);
+
+  // Levels: the middle of the capture is lower by about the preamp.
+  const auto trecho = [&](double de, double ate) {
+    return std::vector<float>(x.begin() + static_cast<std::ptrdiff_t>(de * apoio::ServidorPipewire::taxa),
+                              x.begin() + static_cast<std::ptrdiff_t>(ate * apoio::ServidorPipewire::taxa));
+  };
+  const double antes = apoio::ServidorPipewire::nivel_db(trecho(0.1, 0.6), 1000);
+  const double meio = apoio::ServidorPipewire::nivel_db(trecho(1.2, 1.6), 1000);
+  EXPECT_NEAR(meio - antes, estado(true, {{"graves", 6}}).preamp + resposta_em({{"graves", 6}}, 1000), 1.0);
+
+  float pico = 0;
+  for (float v : x) pico = std::max(pico, std::abs(v));
+  const double mudanca = pico * (1 - std::pow(10.0, (meio - antes) / 20));
+  const double passo = pico * 2 * std::numbers::pi * 1000 / apoio::ServidorPipewire::taxa + std::abs(mudanca);
+  double maior = 0;
+  for (std::size_t i = 1; i < x.size(); ++i) maior = std::max(maior, static_cast<double>(std::abs(x[i] - x[i - 1])));
+  EXPECT_LE(maior, passo * 1.05);
+  // No gap: every 5 ms holds the tone.
+  const std::size_t janela = apoio::ServidorPipewire::taxa / 200;
+  for (std::size_t i = 0; i + janela <= x.size(); i += janela) {
+    float m = 0;
+    for (std::size_t k = i; k < i + janela; ++k) m = std::max(m, std::abs(x[k]));
+    ASSERT_GT(m, pico * 0.25f) << "silêncio em " << i;
+  }
+}
+
+// Without PipeWire the equalizer is unavailable; a state given meanwhile is
+// not lost: it is applied when the server comes up.
+TEST(EqualizadorPipewireSemServidor, AplicaOUltimoEstadoQuandoOServidorResponde) {
+  if (auto f = apoio::ServidorPipewire::falta(); !f.empty()) GTEST_SKIP() << f;
+  apoio::ServidorPipewire servidor;
+  ::setenv("XDG_RUNTIME_DIR", servidor.pasta_execucao().c_str(), 1);  // no server there yet
+  auto eq = criar_equalizador_pipewire();
+  EXPECT_FALSE(eq->disponivel());
+  EXPECT_FALSE(eq->aplicar(equalizador::estado_eq_sistema(true, {{"medios", 3}})));
+  ASSERT_TRUE(servidor.iniciar());
+  EXPECT_TRUE(apoio::ate([&] { return eq->disponivel(); }));
+  EXPECT_TRUE(apoio::ate([&] { return servidor.entradas_de("dispositivo") == "pravex_eq_saida"; }));
+}
+
+}  // namespace
