@@ -131,6 +131,7 @@ Sistema criar_sistema() {
   escolher_audio(s);
   escolher_midia(s);
   escolher_janelas(s);
+  if (s.midia && s.teclado) s.teclado = teclado_com_midia(s.midia, s.teclado);
   return s;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "nucleo/plataforma/midia.h"
+#include "nucleo/plataforma/teclado.h"
 
 namespace plataforma::nativo {
 
@@ -24,5 +25,10 @@ struct OpcoesMpris {
 
 // The service when a session bus answers now; null otherwise.
 std::shared_ptr<Midia> criar_midia_mpris(const OpcoesMpris& opcoes = {});
+
+// Synthetic keys whose media keys (next, previous, play/pause, stop) call
+// the current player's method while `midia` has a player; every other key,
+// and the media keys when there is no player, go on to `teclas`.
+std::shared_ptr<Teclado> teclado_com_midia(std::shared_ptr<Midia> midia, std::shared_ptr<Teclado> teclas);
 
 }  // namespace plataforma::nativo
