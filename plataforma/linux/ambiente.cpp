@@ -108,6 +108,7 @@ void escolher_janelas(Sistema& s) {
   s.janelas = std::move(x->janelas);
   s.atalhos = std::move(x->atalhos);
   s.teclado = std::move(x->teclado);
+  s.estado_teclas = std::move(x->estado_teclas);
 }
 }  // namespace
 

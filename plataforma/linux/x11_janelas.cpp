@@ -213,10 +213,20 @@ class JanelasX11 final : public Janelas, public FonteJanelas {
     return s != 0 && e.sincronizar() == 0;
   }
 
+  // Window managers may leave the active window on one that was hidden or
+  // unmapped since (the program's own, gone to the tray): that is no window
+  // in front, whoever owns it.
   std::optional<uint32_t> processo_janela_frente() override {
     std::lock_guard g(c_->trava);
     const auto ativa = cardinais(DefaultRootWindow(c_->d), ativa_, XA_WINDOW);
     if (ativa.empty() || ativa[0] == 0) return std::nullopt;
+    {
+      x11::ArmadilhaErros e(c_->d);
+      XWindowAttributes a{};
+      if (!XGetWindowAttributes(c_->d, static_cast<Window>(ativa[0]), &a) || a.map_state != IsViewable)
+        return std::nullopt;
+    }
+    if (minimizada_sem_trava(ativa[0])) return std::nullopt;
     return processo_sem_trava(ativa[0]);
   }
 
