@@ -19,18 +19,18 @@ namespace app::janela {
 // Turns the window system's close event into the handler's answer.
 class FiltroFechar final : public QObject {
  public:
-  FiltroFechar(QWindow& janela, std::function<bool()> f) : janela_(janela), f_(std::move(f)) {}
+  FiltroFechar(JanelaPrincipal& janela, std::function<bool()> f) : janela_(janela), f_(std::move(f)) {}
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() != QEvent::Close) return false;
     // Either way the window only hides: Qt must not close (and destroy) it.
     e->ignore();
     const bool esconder = !f_ || f_();
-    if (esconder) janela_.hide();
+    if (esconder) janela_.esconder();
     return true;
   }
 
  private:
-  QWindow& janela_;
+  JanelaPrincipal& janela_;
   std::function<bool()> f_;
 };
 
@@ -78,12 +78,18 @@ JanelaPrincipal::~JanelaPrincipal() {
 }
 
 std::expected<void, std::string> JanelaPrincipal::mostrar() {
+  // A window manager places a window that maps again as a new one unless it
+  // asks for its place: it returns where the user left it.
+  if (posicao_ && !janela_->isVisible()) janela_->setFramePosition(*posicao_);
   janela_->show();
   if (!janela_->handle()) return std::unexpected(std::string("o sistema de janelas recusou a janela principal"));
   return {};
 }
 
-void JanelaPrincipal::esconder() { janela_->hide(); }
+void JanelaPrincipal::esconder() {
+  if (janela_->isVisible() && janela_->visibility() == QWindow::Windowed) posicao_ = janela_->framePosition();
+  janela_->hide();
+}
 
 bool JanelaPrincipal::iniciar_movimento() { return janela_->startSystemMove(); }
 
@@ -134,7 +140,7 @@ void JanelaPrincipal::definir_tamanho(uint32_t largura, uint32_t altura) {
 
 void JanelaPrincipal::ao_pedido_fechar(std::function<bool()> tratador) {
   if (filtro_fechar_) janela_->removeEventFilter(filtro_fechar_.get());
-  filtro_fechar_ = std::make_unique<FiltroFechar>(*janela_, std::move(tratador));
+  filtro_fechar_ = std::make_unique<FiltroFechar>(*this, std::move(tratador));
   janela_->installEventFilter(filtro_fechar_.get());
 }
 

@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -49,7 +50,8 @@ class JanelaPrincipal {
   Aparencia& global_aparencia() { return *globais_->aparencia; }
   ChamadasGlobais& global_secundario() { return *globais_->chamadas; }
 
-  // Harmless on a visible window.
+  // Harmless on a visible window. A window shown again returns where it was
+  // when it was hidden.
   std::expected<void, std::string> mostrar();
   void esconder();
   // Physical pixels per logical pixel: the system's ratio times the zoom.
@@ -95,6 +97,7 @@ class JanelaPrincipal {
   void entregar_mouse(QEvent::Type tipo, double x, double y, Qt::MouseButton botao);
   std::shared_ptr<int> vida_ = std::make_shared<int>(0);
   Qt::MouseButtons botoes_;
+  std::optional<QPoint> posicao_;  // where the window was when last hidden
   std::unique_ptr<FiltroFechar> filtro_fechar_;
   std::unique_ptr<GlobaisJanela> globais_;
   std::unique_ptr<QQuickWindow> janela_;

@@ -77,7 +77,7 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
   std::optional<std::string> nome_foco;
   if (foco) {
     if ((!c.medidores.foco_atual || agora - c.medidores.foco_atual_em > validade_foco) && c.sistema.processos) {
-      c.medidores.foco_atual = audio::app_em_foco(*c.sistema.processos);
+      c.medidores.foco_atual = audio::app_em_foco(c.motor);
       c.medidores.foco_atual_em = agora;
     }
     nome_foco = c.medidores.foco_atual;

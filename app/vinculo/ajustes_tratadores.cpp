@@ -326,7 +326,10 @@ void capturar_atalho(ContextoUi& ctx) {
 
 void conectar_chamadas_ajustes(janela::Raiz& raiz, ContextoUi& ctx) {
   if (!ctx.ajustes.temporizador_captura) ctx.ajustes.temporizador_captura = std::make_shared<TemporizadorUi>();
-  if (!ctx.ajustes.teclas) ctx.ajustes.teclas = std::make_shared<EstadoTeclasQt>();
+  // The display's key state sees every key, punctuation included, and the
+  // modifiers as the server has them; Qt's only what reaches its window.
+  if (!ctx.ajustes.teclas)
+    ctx.ajustes.teclas = ctx.sistema.estado_teclas ? ctx.sistema.estado_teclas : std::make_shared<EstadoTeclasQt>();
   raiz.ao_alterar_ajuste([&ctx](std::string chave, std::string valor) { ajuste_alterado(ctx, chave, valor); });
   raiz.ao_restaurar_padrao([&ctx](std::string chave) { restaurar_ajuste(ctx, chave); });
   ctx.tela->emprestar_mut()->estado_ajustes.modo_view_aberto = [&ctx] {

@@ -21,6 +21,7 @@
 #include "app/main/widget_processo.h"
 #include "nucleo/widget/menu_widget.h"
 #include "plataforma/linux/nativo.h"
+#include "plataforma/linux/x11.h"
 
 namespace app::widget {
 
@@ -77,10 +78,7 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
   bool propria_em(Ponto p) override { return QApplication::widgetAt(QPoint(p.x, p.y)) == this; }
   bool outra_janela_em(Ponto) override { return false; }
   AreaTrabalho area_trabalho(Ponto p) override {
-    QScreen* tela = QGuiApplication::screenAt(QPoint(p.x, p.y));
-    if (!tela) tela = QGuiApplication::primaryScreen();
-    if (!tela) return {0, 0, 1920, 1080};
-    const QRect a = tela->availableGeometry();
+    const QRect a = area_de(QPoint(p.x, p.y));
     return {a.left(), a.top(), static_cast<int64_t>(a.left()) + a.width(), static_cast<int64_t>(a.top()) + a.height()};
   }
   double dpi() override {
@@ -91,27 +89,48 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
     const QScreen* tela = QGuiApplication::primaryScreen();
     return tela ? Ponto{tela->geometry().width(), tela->geometry().height()} : Ponto{1920, 1080};
   }
+  // The frame's content lies inside the work area, but its transparent
+  // margin may reach past it (an enlarged widget): the window is the part of
+  // the frame inside the work area, so the content stays where it was
+  // placed while the window keeps off the screen's edges and the panels,
+  // which a window manager would otherwise push it away from.
   bool atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, int64_t altura, int32_t esquerda, int32_t topo,
                  uint8_t opacidade, std::optional<::widget::perf::Regiao> sujo) override {
-    if (largura <= 0 || altura <= 0 || bitmap.size() < static_cast<size_t>(largura * altura * 4)) return false;
+    if (largura <= 0 || altura <= 0 || largura > 1 << 15 || altura > 1 << 15 ||
+        bitmap.size() < static_cast<size_t>(largura * altura * 4))
+      return false;
+    const QRect quadro(esquerda, topo, static_cast<int>(largura), static_cast<int>(altura));
+    const QRect area = area_de(quadro.center());
+    QRect janela = quadro.intersected(area);
+    if (janela.isEmpty()) janela = quadro;
     // Premultiplied B, G, R, A bytes are Qt's premultiplied ARGB32 on little-endian machines.
     imagem_ = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura), static_cast<int>(largura * 4),
                      QImage::Format_ARGB32_Premultiplied)
-                  .copy();
+                  .copy(janela.translated(-quadro.topLeft()));
     if (imagem_.isNull()) return false;
-    if (width() != largura || height() != altura) resize(static_cast<int>(largura), static_cast<int>(altura));
-    if (pos() != QPoint(esquerda, topo)) move(esquerda, topo);
+    if (size() != janela.size()) resize(janela.size());
+    if (pos() != janela.topLeft()) move(janela.topLeft());
     if (opacidade != opacidade_) {
       opacidade_ = opacidade;
       setWindowOpacity(opacidade / 255.0);
     }
     if (sujo)
       update(QRect(static_cast<int>(sujo->x0), static_cast<int>(sujo->y0), static_cast<int>(sujo->x1 - sujo->x0),
-                   static_cast<int>(sujo->y1 - sujo->y0)));
+                   static_cast<int>(sujo->y1 - sujo->y0))
+                 .translated(quadro.topLeft() - janela.topLeft()));
     else
       update();
     return true;
   }
+  // The widget is part of the desktop, not a program window: the taskbar
+  // and the pager leave it out. Qt has no flag for that on X11, and writes
+  // the window's states afresh each time it maps it, so it is said after.
+  void mostrar() {
+    show();
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+      (void)plataforma::nativo::fora_da_barra_de_tarefas(static_cast<uint64_t>(winId()));
+  }
+
   void fixar_dono(bool em_cima) override { aplicar(em_cima, travado_); }
   void deixar_passar_cliques(bool travado) override { aplicar(em_cima_, travado); }
 
@@ -150,6 +169,13 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
   void mouseReleaseEvent(QMouseEvent* e) override { botao(e, false); }
 
  private:
+  // The work area of the screen at p, else of the first screen.
+  static QRect area_de(QPoint p) {
+    QScreen* tela = QGuiApplication::screenAt(p);
+    if (!tela) tela = QGuiApplication::primaryScreen();
+    if (!tela) return {0, 0, 1920, 1080};
+    return tela->availableGeometry();
+  }
   static Qt::WindowFlags bandeiras(bool em_cima, bool travado) {
     Qt::WindowFlags f = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
     f |= em_cima ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint;
@@ -162,8 +188,9 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
     travado_ = travado;
     const bool visivel = isVisible();
     setWindowFlags(bandeiras(em_cima, travado));
-    if (visivel) show();
+    if (visivel) mostrar();
   }
+
   void botao(QMouseEvent* e, bool apertado) {
     if (e->button() == Qt::LeftButton) esq_ = apertado;
     if (e->button() == Qt::RightButton) dir_ = apertado;
@@ -241,7 +268,7 @@ int executar_processo(int argc, char** argv) {
     }
   }).detach();
 
-  janela_qt.show();
+  janela_qt.mostrar();
   QTimer quadros;
   quadros.setSingleShot(true);
   QObject::connect(&quadros, &QTimer::timeout, &janela_qt, [&] {

@@ -178,7 +178,8 @@ void atualizar_sessoes(MotorAudio& m) {
       if (medidor) medidores.emplace_back(identidade, std::move(medidor));
       if (!m.caminhos.contains(identidade))
         if (auto c = processos::caminho_exe(*m.processos, l.pid)) m.caminhos.emplace(identidade, std::move(*c));
-      (l.estado == plataforma::sessao_ativa ? ativas : outras).push_back({std::move(identidade), std::move(l.volume)});
+      (l.estado == plataforma::sessao_ativa ? ativas : outras)
+          .push_back({std::move(identidade), std::move(l.volume), l.pid});
       return true;
     });
     if (!r && r.error() == plataforma::audclnt_e_device_invalidated) atualizar_endpoints_padrao(m, true);
@@ -254,8 +255,7 @@ bool definir_volume_alvo(MotorAudio& m, const Alvo& alvo, float x, bool desmutar
   if (alvo.tipo == Tipo::mic) return definir_volume_microfone(m, x, desmutar);
   if (alvo.tipo == Tipo::master) return m.vol_saida && m.vol_saida->definir_escalar(x).has_value();
   if (alvo.tipo == Tipo::foco) {
-    if (!m.processos) return false;
-    auto id = app_em_foco(*m.processos);
+    auto id = app_em_foco(m);
     return id && definir_volume_sessoes(m, *id, x);
   }
   auto id = identidade_alvo(alvo);
@@ -302,7 +302,7 @@ std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const Alvo& alvo, bo
   }
   std::optional<std::string> id;
   if (alvo.tipo == Tipo::foco)
-    id = nome_foco ? nome_foco : (m.processos ? app_em_foco(*m.processos) : std::nullopt);
+    id = nome_foco ? nome_foco : app_em_foco(m);
   else
     id = identidade_alvo(alvo);
   if (!id) return std::nullopt;
@@ -379,6 +379,46 @@ std::optional<std::string> app_em_foco(plataforma::Processos& p) {
   auto nome = processos::nome_exe(p, *pid);
   if (!nome) return std::nullopt;
   return processos::identidade_app(p, *pid, *nome);
+}
+
+namespace {
+
+// The session of the window's process or of its nearest parent that has
+// one; none where parents are unknown.
+const SessaoApp* sessao_do_processo_em_foco(const MotorAudio& m, uint32_t pid) {
+  constexpr int geracoes_max = 32;  // a loop in what /proc says cannot hold us
+  if (!m.processos->processo_pai(pid)) return nullptr;
+  for (int g = 0; g < geracoes_max && pid > 1; ++g) {
+    for (const auto& s : m.sessoes)
+      if (s.pid == pid && s.volume) return &s;
+    auto pai = m.processos->processo_pai(pid);
+    if (!pai || *pai == pid) break;
+    pid = *pai;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> app_em_foco(const MotorAudio& m) {
+  if (!m.processos) return std::nullopt;
+  const auto pid = m.processos->processo_janela_frente();
+  if (!pid) return std::nullopt;
+  if (const SessaoApp* s = sessao_do_processo_em_foco(m, *pid)) return s->nome;
+  return app_em_foco(*m.processos);
+}
+
+std::optional<int> ler_volume_foco(const MotorAudio& m) {
+  if (!m.processos) return std::nullopt;
+  const auto pid = m.processos->processo_janela_frente();
+  if (!pid || !m.processos->processo_pai(*pid)) return std::nullopt;
+  const auto id = app_em_foco(m);
+  if (!id) return std::nullopt;
+  for (const auto& s : m.sessoes) {
+    if (s.nome != *id || !s.volume) continue;
+    if (auto v = s.volume->volume()) return escalar_para_127(*v);
+  }
+  return std::nullopt;
 }
 
 }  // namespace audio

@@ -25,6 +25,7 @@ namespace audio {
 struct SessaoApp {
   std::string nome;  // application identity, "#sistema" for process id 0
   std::shared_ptr<plataforma::VolumeSimples> volume;
+  uint32_t pid = 0;
 };
 
 struct MotorAudio {
@@ -87,6 +88,16 @@ std::optional<float> nivel_db_endpoint(const std::shared_ptr<plataforma::VolumeE
 bool aplicar_sessoes_processo(const std::shared_ptr<plataforma::GerenciadorSessoes>& g, plataforma::Processos& p,
                               uint32_t pid, bool com_volume, float x, Mudo mudo);
 std::optional<std::string> app_em_foco(plataforma::Processos& p);
+// The same, as the engine's sessions name it where the system tells a
+// process's parent: the window's process, else the nearest of its parents,
+// that has a session gives that session's identity (a program whose window
+// and sound come from different processes); otherwise, and everywhere else,
+// the identity of the window's executable.
+std::optional<std::string> app_em_foco(const MotorAudio& m);
+// The volume (0..127) of that application's session, only where the system
+// tells processes' parents; nothing elsewhere, where the focus target has
+// no readable volume.
+std::optional<int> ler_volume_foco(const MotorAudio& m);
 std::shared_ptr<plataforma::EnumeradorDispositivos> criar_enumerador(plataforma::Audio& a);
 // The endpoint id in UTF-8; absent when unreadable or not valid UTF-16.
 std::optional<std::string> id_dispositivo(plataforma::Dispositivo& d);

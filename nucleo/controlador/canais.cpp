@@ -99,8 +99,8 @@ void definir_alvo_canal(Controlador& c, std::size_t i, const canais::Alvo& alvo)
   canais[i] = ::canais::texto_alvo(alvo);
   salvar_config(c);
   audio::atualizar_sessoes(c.motor);
-  if (alvo.tipo != Tipo::foco && alvo.tipo != Tipo::nenhum) {
-    if (auto v = audio::ler_volume_alvo(c.motor, alvo)) {
+  if (alvo.tipo != Tipo::nenhum) {
+    if (auto v = alvo.tipo == Tipo::foco ? audio::ler_volume_foco(c.motor) : audio::ler_volume_alvo(c.motor, alvo)) {
       c.pots[i].valor = *v;
       atualizar_sincronia_pot(c, i);
     }
@@ -188,7 +188,16 @@ void atualizar_volumes(Controlador& c) {
   std::vector<Mudanca> mudancas;
   for (std::size_t i = 0; i < canais_fixos; ++i) {
     const auto alvo = alvo_canal(c, i);
-    if (alvo.tipo == Tipo::foco || alvo.tipo == Tipo::nenhum || c.aplicar.contains(i)) continue;
+    if (alvo.tipo == Tipo::nenhum || c.aplicar.contains(i)) continue;
+    // The focus follows the window in front: its volume, where it can be
+    // read, is shown as it is, and a change of window is no outside change.
+    if (alvo.tipo == Tipo::foco) {
+      if (const auto v = audio::ler_volume_foco(c.motor)) {
+        c.pots[i].valor = *v;
+        atualizar_sincronia_pot(c, i);
+      }
+      continue;
+    }
     const auto v = audio::ler_volume_alvo(c.motor, alvo);
     if (!v) continue;
     if (c.pots[i].valor && std::abs(*c.pots[i].valor - *v) >= passos_para_anotar)

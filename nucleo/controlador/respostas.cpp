@@ -286,13 +286,14 @@ double volume_exibido(Controlador& c, const canais::Alvo& t, bool tem_valor, int
     g = v / 127.0;
   }
   std::optional<std::string> foco;
-  if (t.tipo == Tipo::foco && c.sistema.processos) foco = audio::app_em_foco(*c.sistema.processos);
+  if (t.tipo == Tipo::foco) foco = audio::app_em_foco(c.motor);
   return nivel_medidor(static_cast<double>(audio::nivel_pico_alvo(c.motor, t, foco)) * g);
 }
 
 std::optional<int32_t> volume_extra(Controlador& c, std::size_t e) {
   const auto t = alvo_extra(c, e);
-  if (t.tipo == Tipo::foco || t.tipo == Tipo::nenhum) return std::nullopt;
+  if (t.tipo == Tipo::nenhum) return std::nullopt;
+  if (t.tipo == Tipo::foco) return audio::ler_volume_foco(c.motor);
   return audio::ler_volume_alvo(c.motor, t);
 }
 

@@ -35,7 +35,7 @@ bool deve_disparar(const plataforma::Sistema& s, const json::Valor& config, doub
   return true;
 }
 
-EstadoMostrador estado(const plataforma::Sistema& s, const json::Valor& config, audio::MotorAudio& motor,
+EstadoMostrador estado(const plataforma::Sistema&, const json::Valor& config, audio::MotorAudio& motor,
                        const std::string& alvo, bool tem_valor, int32_t valor, bool mudo, float escala) {
   EstadoMostrador e;
   e.tem_valor = tem_valor;
@@ -43,8 +43,8 @@ EstadoMostrador estado(const plataforma::Sistema& s, const json::Valor& config, 
   e.mudo = mudo;
   e.escala = escala;
   e.nome = alvo;
-  if (alvo == "foco" && s.processos)
-    if (auto app = audio::app_em_foco(*s.processos)) e.nome = "app:" + *app;
+  if (alvo == "foco")
+    if (auto app = audio::app_em_foco(motor)) e.nome = "app:" + *app;
   if (e.nome.starts_with("app:")) e.caminho = apps::caminho_exe_alvo(config, motor, e.nome);
   return e;
 }

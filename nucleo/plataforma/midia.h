@@ -52,7 +52,7 @@ struct LinhaTempoMidia {
   int64_t atualizado_em = 0;
 };
 
-enum class ComandoSessao { alternar, proxima, anterior, tocar, pausar };
+enum class ComandoSessao { alternar, proxima, anterior, tocar, pausar, parar };
 
 class SessaoMidia {
  public:

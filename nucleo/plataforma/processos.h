@@ -44,6 +44,9 @@ class Processos {
   // The process of GetForegroundWindow; absent when there is no window.
   virtual std::optional<uint32_t> processo_janela_frente() = 0;
   virtual std::vector<JanelaTopo> janelas() = 0;
+  // The parent of a process; none when the system does not tell (the other
+  // system's stand-in never does).
+  virtual std::optional<uint32_t> processo_pai(uint32_t) { return std::nullopt; }
   // EmptyWorkingSet of the current process; a failure is ignored.
   virtual void aparar_memoria() = 0;
 };

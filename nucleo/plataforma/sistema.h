@@ -11,6 +11,7 @@
 #include "nucleo/plataforma/barra_tarefas.h"
 #include "nucleo/plataforma/captura.h"
 #include "nucleo/plataforma/equalizador_sistema.h"
+#include "nucleo/plataforma/estado_teclas.h"
 #include "nucleo/plataforma/filhos.h"
 #include "nucleo/plataforma/inicializacao.h"
 #include "nucleo/plataforma/janelas.h"
@@ -53,6 +54,8 @@ struct Sistema {
   std::shared_ptr<PortasMidi> midi;  // null: no MIDI system
   std::shared_ptr<Serial> serial;
   std::shared_ptr<Atalhos> atalhos;
+  // The desktop's own key state (X11); null: the window's keys stand in.
+  std::shared_ptr<EstadoTeclas> estado_teclas;
   std::shared_ptr<ProcessosFilhos> filhos;          // the widget's process
   std::shared_ptr<EqualizadorSistema> equalizador;  // null: Equalizer APO's file
 };

@@ -16,6 +16,7 @@ struct EventoTecla {
 namespace tecla {
 inline constexpr uint16_t midia_proxima = 0xB0;   // VK_MEDIA_NEXT_TRACK
 inline constexpr uint16_t midia_anterior = 0xB1;  // VK_MEDIA_PREV_TRACK
+inline constexpr uint16_t midia_parar = 0xB2;     // VK_MEDIA_STOP
 inline constexpr uint16_t midia_tocar = 0xB3;     // VK_MEDIA_PLAY_PAUSE
 }  // namespace tecla
 

@@ -69,6 +69,7 @@ void escolher_janelas(Sistema& s) {
   s.janelas = std::move(x.janelas);
   s.atalhos = std::move(x.atalhos);
   s.teclado = std::move(x.teclado);
+  s.estado_teclas = std::move(x.estado_teclas);
 }
 
 // The sequencer's ports, from when one opens.
@@ -109,6 +110,7 @@ void conectar_servicos(Sistema& s) {
   s.midia = midia_mpris_procurada();
   s.midi = portas_midi_procuradas(&abrir_midi);
   escolher_janelas(s);
+  if (s.midia && s.teclado) s.teclado = teclado_com_midia(s.midia, s.teclado);
   // Nothing here answers for what only Windows has.
   s.registro = registro_vazio();
   s.automacao = automacao_vazia();

@@ -7,6 +7,8 @@
 //   default endpoint of any role    the server's default sink / source
 //   audio session of an output      a sink input of that sink
 //   session process id              application.process.id (0 for event sounds)
+//   the system sounds' session      the stream-restore entry of the event role,
+//                                   which every event stream starts with
 //   session inactive                corked
 //   meter                           a peak-detect record stream, kept per object
 //   listen to this device           module-loopback from the source to the default sink
@@ -186,6 +188,116 @@ class SessaoPulse final : public SessaoAudio,
   std::string monitor_;
 };
 
+// The system sounds as one lasting session, as the other system has it:
+// event sounds are short streams, mostly gone before anyone could reach
+// them, so the volume and mute live in the server's stream-restore entry
+// for the event role, which each new event stream starts with; a write is
+// also applied to the event streams playing now. The meter follows them.
+class SessaoEventosPulse final : public SessaoAudio,
+                                 public ControleSessao,
+                                 public VolumeSimples,
+                                 public Medidor,
+                                 public std::enable_shared_from_this<SessaoEventosPulse> {
+ public:
+  static constexpr const char* entrada = "sink-input-by-media-role:event";
+
+  SessaoEventosPulse(std::shared_ptr<Conexao> c, uint32_t saida, std::string monitor)
+      : c_(std::move(c)), saida_(saida), monitor_(std::move(monitor)) {}
+
+  std::shared_ptr<ControleSessao> controle() override { return shared_from_this(); }
+  std::shared_ptr<VolumeSimples> volume_simples() override { return shared_from_this(); }
+  std::shared_ptr<Medidor> medidor() override {
+    if (monitor_.empty()) return nullptr;
+    return shared_from_this();
+  }
+
+  ResultadoAudio<int> estado() override {
+    if (!c_->viva()) return perdida<int>();
+    return eventos().empty() ? sessao_inativa : sessao_ativa;
+  }
+  ResultadoAudio<uint32_t> processo() override { return 0u; }
+
+  // No entry yet: event streams start at full volume, unmuted.
+  ResultadoAudio<float> volume() override {
+    return mapear(ler(), [](const std::optional<EntradaRestauracao>& e) {
+      return e && pa_cvolume_valid(&e->volume) ? escalar_de(e->volume) : 1.0f;
+    });
+  }
+  ResultadoAudio<void> definir_volume(float x) override {
+    if (!std::isfinite(x)) return std::unexpected(e_argumento);
+    return gravar([x](EntradaRestauracao& e) { pa_cvolume_scale(&e.volume, volume_de(x)); },
+                  [this, x](const InfoEntrada& f) {
+                    pa_cvolume v = f.volume;
+                    if (!pa_cvolume_valid(&v)) return;
+                    pa_cvolume_scale(&v, volume_de(x));
+                    (void)c_->pedir([&](pa_context* ctx, pa_context_success_cb_t cb, void* u) {
+                      return pa_context_set_sink_input_volume(ctx, f.indice, &v, cb, u);
+                    });
+                  });
+  }
+  ResultadoAudio<bool> mudo() override {
+    return mapear(ler(), [](const std::optional<EntradaRestauracao>& e) { return e && e->mudo; });
+  }
+  ResultadoAudio<void> definir_mudo(bool m) override {
+    return gravar([m](EntradaRestauracao& e) { e.mudo = m; },
+                  [this, m](const InfoEntrada& f) {
+                    (void)c_->pedir([&](pa_context* ctx, pa_context_success_cb_t cb, void* u) {
+                      return pa_context_set_sink_input_mute(ctx, f.indice, m, cb, u);
+                    });
+                  });
+  }
+
+  // The loudest event stream playing on this output now; 0 when none plays.
+  ResultadoAudio<float> pico() override {
+    if (!c_->viva()) return perdida<float>();
+    float maior = 0;
+    for (const auto& f : eventos())
+      if (auto e = c_->medidor(monitor_, f.indice))
+        if (auto v = e->ler()) maior = std::max(maior, *v);
+    return maior;
+  }
+
+ private:
+  std::vector<InfoEntrada> eventos() {
+    std::vector<InfoEntrada> r;
+    if (auto f = c_->fluxos())
+      for (auto& e : *f)
+        if (e.evento && e.saida == saida_) r.push_back(std::move(e));
+    return r;
+  }
+  ResultadoAudio<std::optional<EntradaRestauracao>> ler() {
+    if (!c_->viva()) return perdida<std::optional<EntradaRestauracao>>();
+    auto e = c_->restauracao(entrada);
+    if (!e) return std::unexpected(c_->viva() ? e_falha : audclnt_e_device_invalidated);
+    return *e;
+  }
+  // The entry as read (a mono one at full volume when there is none) with
+  // `mudar` applied, then each event stream playing now with `aplicar`.
+  template <typename M, typename A>
+  ResultadoAudio<void> gravar(M mudar, A aplicar) {
+    auto lida = ler();
+    if (!lida) return std::unexpected(lida.error());
+    EntradaRestauracao e;
+    if (*lida && pa_cvolume_valid(&(*lida)->volume) && pa_channel_map_valid(&(*lida)->canais)) {
+      e = **lida;
+    } else {
+      pa_channel_map_init_mono(&e.canais);
+      pa_cvolume_set(&e.volume, 1, PA_VOLUME_NORM);
+      if (*lida) e.mudo = (*lida)->mudo;
+    }
+    mudar(e);
+    if (!c_->gravar_restauracao(entrada, e))
+      return std::unexpected(c_->viva() ? e_falha : audclnt_e_device_invalidated);
+    c_->invalidar_caches();
+    for (const auto& f : eventos()) aplicar(f);
+    return {};
+  }
+
+  std::shared_ptr<Conexao> c_;
+  uint32_t saida_;
+  std::string monitor_;
+};
+
 // Item i of an enumeration, checked.
 template <typename T>
 ResultadoAudio<std::shared_ptr<T>> item_de(const std::vector<std::shared_ptr<T>>& v, int i) {
@@ -222,11 +334,15 @@ class GerenciadorPulse final : public GerenciadorSessoes {
           return f.no == no_saida_eq && f.saida == it->indice;
         });
     std::vector<std::shared_ptr<SessaoAudio>> sessoes;
+    // With a stream-restore table the event streams are the system sounds'
+    // one session; without one each is a session of its own while it plays.
+    const bool restauracao = c_->restauracao(SessaoEventosPulse::entrada).has_value();
     for (const auto& f : *fluxos) {
-      if (f.no == no_saida_eq) continue;
+      if (f.no == no_saida_eq || (restauracao && f.evento)) continue;
       if (f.saida == it->indice) sessoes.push_back(std::make_shared<SessaoPulse>(c_, f, it->monitor));
       if (atras_do_eq && f.saida == eq->indice) sessoes.push_back(std::make_shared<SessaoPulse>(c_, f, eq->monitor));
     }
+    if (restauracao) sessoes.push_back(std::make_shared<SessaoEventosPulse>(c_, it->indice, it->monitor));
     return std::make_shared<EnumeradorSessoesPulse>(std::move(sessoes));
   }
 

@@ -137,7 +137,9 @@ struct Tocador {
   int64_t posicao_us = 0;
   int64_t posicao_em = 0;  // ticks since 1601 when the position was read
   bool pode_proxima = false, pode_anterior = false, pode_buscar = false;
-  uint64_t atividade = 0;  // greater: appeared or started playing more recently
+  // Greater: commanded or started playing more recently; 0 for a player that
+  // has done neither since it appeared.
+  uint64_t atividade = 0;
 };
 
 std::optional<int32_t> status_de(std::string_view s) {
@@ -197,6 +199,10 @@ class Barramento {
   }
 
   bool conectado() const { return !perdido_; }
+
+  // The user commanded it: it is the current player until another starts
+  // playing. Called with `trava` held.
+  void marcar_atividade(Tocador& t) { t.atividade = ++atividades_; }
 
   std::mutex trava;
   std::vector<Tocador> tocadores;  // in the order they appeared
@@ -358,7 +364,7 @@ class Barramento {
       std::lock_guard trava_g(trava);
       if (Tocador* t = achar(nome, g)) {
         f(*t);
-        if (--t->pendentes == 0) t->atividade = ++atividades_;
+        if (--t->pendentes == 0 && t->status == status_tocando) t->atividade = ++atividades_;
       }
     };
     chamar(
@@ -634,8 +640,16 @@ class SessaoMpris final : public SessaoMidia {
       case ComandoSessao::pausar:
         metodo = "Pause";
         break;
+      case ComandoSessao::parar:
+        metodo = "Stop";
+        break;
     }
-    return existe() && b_->comandar(nome_, metodo);
+    if (!ler<bool>([this](Tocador& t) {
+          b_->marcar_atividade(t);
+          return true;
+        }))
+      return false;
+    return b_->comandar(nome_, metodo);
   }
 
   // SetPosition needs the track's id; without one, a relative Seek from the
@@ -668,13 +682,10 @@ class SessaoMpris final : public SessaoMidia {
   }
 
  private:
-  bool existe() {
-    return ler<bool>([](const Tocador&) { return true; }).has_value();
-  }
   template <typename T, typename F>
   std::optional<T> ler(F&& f) {
     std::lock_guard g(b_->trava);
-    for (const auto& t : b_->tocadores)
+    for (auto& t : b_->tocadores)
       if (t.nome == nome_ && t.geracao == geracao_) return f(t);
     return std::nullopt;
   }
@@ -699,14 +710,17 @@ class MidiaMpris final : public Midia, public GerenciadorMidia, public std::enab
     return r;
   }
 
-  // The player that started playing last; when none plays, the one that
-  // appeared or played last.
+  // The player the user commanded or that started playing last, paused or
+  // not: pausing it keeps it current, so the next play goes back to it
+  // rather than to another that kept playing all along. Another takes over
+  // by starting to play after it, or when it leaves the bus. Among players
+  // that did neither, the newest.
   std::shared_ptr<SessaoMidia> sessao_atual() override {
     std::lock_guard g(b_->trava);
     const Tocador* melhor = nullptr;
     for (const auto& t : b_->tocadores) {
       if (t.pendentes != 0) continue;
-      const auto chave = [](const Tocador& x) { return std::pair(x.status == status_tocando, x.atividade); };
+      const auto chave = [](const Tocador& x) { return std::pair(x.atividade, x.geracao); };
       if (!melhor || chave(t) > chave(*melhor)) melhor = &t;
     }
     return melhor ? std::make_shared<SessaoMpris>(b_, melhor->nome, melhor->geracao) : nullptr;

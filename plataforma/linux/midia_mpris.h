@@ -10,6 +10,7 @@
 #include <string>
 
 #include "nucleo/plataforma/midia.h"
+#include "nucleo/plataforma/teclado.h"
 
 namespace plataforma::nativo {
 
@@ -27,5 +28,10 @@ std::shared_ptr<Midia> criar_midia_mpris(const OpcoesMpris& opcoes = {});
 // Whether that service's bus connection still stands: once the bus went
 // away it lists no player and never will again.
 bool mpris_conectada(Midia& midia);
+
+// Synthetic keys whose media keys (next, previous, play/pause, stop) call
+// the current player's method while `midia` has a player; every other key,
+// and the media keys when there is no player, go on to `teclas`.
+std::shared_ptr<Teclado> teclado_com_midia(std::shared_ptr<Midia> midia, std::shared_ptr<Teclado> teclas);
 
 }  // namespace plataforma::nativo

@@ -105,6 +105,24 @@ std::vector<JanelaTopo> ProcessosLinux::janelas() {
   return outros_ ? outros_->janelas() : std::vector<JanelaTopo>{};
 }
 
+// The fourth field of /proc/<pid>/stat, after the command name in
+// parentheses (which may itself hold spaces and parentheses).
+std::optional<uint32_t> ProcessosLinux::processo_pai(uint32_t pid) {
+  if (!daqui(pid)) return outros_ ? outros_->processo_pai(pid) : std::nullopt;
+  std::ifstream f(pasta(pid) + "/stat");
+  std::string linha;
+  if (!std::getline(f, linha)) return std::nullopt;
+  const auto fim_nome = linha.rfind(')');
+  if (fim_nome == std::string::npos || fim_nome + 4 >= linha.size()) return std::nullopt;
+  // ") S 1234 …": the state, then the parent.
+  const char* p = linha.c_str() + fim_nome + 4;
+  const char* fim = linha.c_str() + linha.size();
+  uint32_t pai = 0;
+  const auto [resto, ec] = std::from_chars(p, fim, pai);
+  if (ec != std::errc() || resto == p) return std::nullopt;
+  return pai;
+}
+
 // Always this process's own memory, whoever answers for the other processes.
 void ProcessosLinux::aparar_memoria() { aparar_memoria_processo(); }
 

@@ -24,6 +24,7 @@ class ProcessosLinux final : public Processos {
   uint32_t processo_atual() override;
   std::optional<uint32_t> processo_janela_frente() override;
   std::vector<JanelaTopo> janelas() override;
+  std::optional<uint32_t> processo_pai(uint32_t pid) override;
   void aparar_memoria() override;
 
  private:

@@ -397,6 +397,48 @@ std::optional<std::vector<InfoModulo>> Conexao::modulos() {
   return pedir_lista(&de_modulo, &pa_context_get_module_info_list);
 }
 
+namespace {
+struct Restauracao final : Conexao::Pedido {
+  std::string nome;
+  std::optional<EntradaRestauracao> achada;
+  static void receber(pa_context*, const pa_ext_stream_restore_info* i, int eol, void* u) {
+    auto* p = static_cast<Restauracao*>(u);
+    if (eol < 0) {
+      p->concluir(false);
+    } else if (eol > 0) {
+      p->concluir(true);
+    } else if (i && i->name && p->nome == i->name) {
+      EntradaRestauracao e;
+      e.canais = i->channel_map;
+      e.volume = i->volume;
+      e.mudo = i->mute != 0;
+      e.dispositivo = i->device ? i->device : "";
+      p->achada = e;
+    }
+  }
+};
+}  // namespace
+
+std::optional<std::optional<EntradaRestauracao>> Conexao::restauracao(const std::string& nome) {
+  Restauracao p;
+  p.nome = nome;
+  if (!executar(p, [&](pa_context* c) { return pa_ext_stream_restore_read(c, &Restauracao::receber, &p); }))
+    return std::nullopt;
+  return p.achada;
+}
+
+bool Conexao::gravar_restauracao(const std::string& nome, const EntradaRestauracao& e) {
+  pa_ext_stream_restore_info info{};
+  info.name = nome.c_str();
+  info.channel_map = e.canais;
+  info.volume = e.volume;
+  info.device = e.dispositivo.empty() ? nullptr : e.dispositivo.c_str();
+  info.mute = e.mudo;
+  return pedir([&](pa_context* c, pa_context_success_cb_t cb, void* u) {
+    return pa_ext_stream_restore_write(c, PA_UPDATE_REPLACE, &info, 1, 1, cb, u);
+  });
+}
+
 // Peak streams.
 
 namespace {

@@ -5,6 +5,7 @@
 // condition variable of its own with a deadline, never on the loop, so a
 // request never outlives its time-out and a server that dies wakes every
 // waiter at once.
+#include <pulse/ext-stream-restore.h>
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
@@ -56,6 +57,15 @@ struct InfoEntrada {
 struct InfoModulo {
   uint32_t indice = PA_INVALID_INDEX;
   std::string nome, argumento;
+};
+
+// An entry of the server's stream-restore table: what a new stream of that
+// group (an application, a media role) starts with.
+struct EntradaRestauracao {
+  pa_channel_map canais{};
+  pa_cvolume volume{};
+  bool mudo = false;
+  std::string dispositivo;  // empty: none
 };
 
 // The peaks of one peak-detect record stream, filled on the loop's thread.
@@ -115,6 +125,12 @@ class Conexao {
   std::optional<InfoDispositivo> dispositivo(bool saida, const std::string& nome);
   std::optional<InfoEntrada> fluxo(uint32_t indice);
   std::optional<std::vector<InfoModulo>> modulos();
+  // The stream-restore entry of that name: none when the server keeps no
+  // such table (the extension does not answer), an empty entry when the
+  // table has none of that name.
+  std::optional<std::optional<EntradaRestauracao>> restauracao(const std::string& nome);
+  // Writes the entry and applies it to the streams of its group now.
+  bool gravar_restauracao(const std::string& nome, const EntradaRestauracao& e);
 
   // Success requests: `iniciar` starts the operation with the given callback.
   bool pedir(const std::function<pa_operation*(pa_context*, pa_context_success_cb_t, void*)>& iniciar);

@@ -40,6 +40,12 @@ struct ServicosX11 {
 // The services when the display (none: DISPLAY) opens now; none otherwise.
 std::optional<ServicosX11> criar_servicos_x11(const std::optional<std::string>& tela = std::nullopt);
 
+// Asks the window manager to leave a window of this program out of the
+// taskbar and the pager (_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER),
+// and writes those states on the window for a display without one. False
+// when the display (none: DISPLAY) does not open or the window is gone.
+bool fora_da_barra_de_tarefas(uint64_t janela, const std::optional<std::string>& tela = std::nullopt);
+
 // The X key sym of a Windows virtual-key code (0 when there is none);
 // `estendida` picks the right-hand modifiers and the keypad's Enter.
 unsigned long keysym_de_vk(uint16_t vk, bool estendida = false);

@@ -213,10 +213,20 @@ class JanelasX11 final : public Janelas, public FonteJanelas {
     return s != 0 && e.sincronizar() == 0;
   }
 
+  // Window managers may leave the active window on one that was hidden or
+  // unmapped since (the program's own, gone to the tray): that is no window
+  // in front, whoever owns it.
   std::optional<uint32_t> processo_janela_frente() override {
     std::lock_guard g(c_->trava);
     const auto ativa = cardinais(DefaultRootWindow(c_->d), ativa_, XA_WINDOW);
     if (ativa.empty() || ativa[0] == 0) return std::nullopt;
+    {
+      x11::ArmadilhaErros e(c_->d);
+      XWindowAttributes a{};
+      if (!XGetWindowAttributes(c_->d, static_cast<Window>(ativa[0]), &a) || a.map_state != IsViewable)
+        return std::nullopt;
+    }
+    if (minimizada_sem_trava(ativa[0])) return std::nullopt;
     return processo_sem_trava(ativa[0]);
   }
 
@@ -329,6 +339,47 @@ class JanelasX11 final : public Janelas, public FonteJanelas {
 };
 
 }  // namespace
+
+bool fora_da_barra_de_tarefas(uint64_t janela, const std::optional<std::string>& tela) {
+  auto c = x11::abrir(tela);
+  if (!c) return false;
+  Display* d = c->d;
+  const Window w = static_cast<Window>(janela);
+  const Atom estado = XInternAtom(d, "_NET_WM_STATE", False);
+  const Atom pular[2] = {XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                         XInternAtom(d, "_NET_WM_STATE_SKIP_PAGER", False)};
+  x11::ArmadilhaErros e(d);
+  // A mapped window's states are the window manager's to change: it is asked
+  // (action 1, add; source 1, an application).
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = estado;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 1;
+  ev.xclient.data.l[1] = static_cast<long>(pular[0]);
+  ev.xclient.data.l[2] = static_cast<long>(pular[1]);
+  ev.xclient.data.l[3] = 1;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  // Without a manager nobody answers that: the states go on the window too.
+  Atom real = 0;
+  int formato = 0;
+  unsigned long n = 0, resto = 0;
+  unsigned char* dados = nullptr;
+  std::vector<Atom> atuais;
+  if (XGetWindowProperty(d, w, estado, 0, 1024, False, XA_ATOM, &real, &formato, &n, &resto, &dados) == Success &&
+      dados && real == XA_ATOM && formato == 32) {
+    const auto* v = reinterpret_cast<const unsigned long*>(dados);
+    atuais.assign(v, v + n);
+  }
+  if (dados) XFree(dados);
+  for (Atom a : pular)
+    if (std::ranges::find(atuais, a) == atuais.end()) atuais.push_back(a);
+  std::vector<unsigned long> valores(atuais.begin(), atuais.end());
+  XChangeProperty(d, w, estado, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(valores.data()),
+                  static_cast<int>(valores.size()));
+  return e.sincronizar() == 0;
+}
 
 std::shared_ptr<Janelas> criar_janelas_x11(std::shared_ptr<x11::Conexao> c) {
   return std::make_shared<JanelasX11>(std::move(c));

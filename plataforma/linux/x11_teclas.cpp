@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -307,11 +308,15 @@ class AtalhosX11 final : public Atalhos {
   void tratar(const XKeyEvent& k) {
     std::lock_guard t(trava_);
     for (auto& r : registros_) {
-      if (r.codigo != k.keycode || r.mods != (k.state & mods_relevantes)) continue;
+      if (r.codigo != k.keycode) continue;
+      // The modifiers may be let go before the key: its release then comes
+      // without them, and must still end the held state, or every later
+      // press would be taken for auto-repeat.
       if (k.type == KeyRelease) {
         r.segurada = false;
         continue;
       }
+      if (r.mods != (k.state & mods_relevantes)) continue;
       const bool repeticao = r.segurada;
       r.segurada = true;
       if (repeticao && r.sem_repeticao) continue;
@@ -334,9 +339,13 @@ class AtalhosX11 final : public Atalhos {
   uint32_t ultima_thread_ = 0;
 };
 
+// Counts the synthetic keys sent, so a key state read before them is not
+// taken for the state after them.
+using Envios = std::shared_ptr<std::atomic<uint64_t>>;
+
 class TecladoX11 final : public Teclado {
  public:
-  explicit TecladoX11(std::shared_ptr<x11::Conexao> c) : c_(std::move(c)) {}
+  TecladoX11(std::shared_ptr<x11::Conexao> c, Envios envios) : c_(std::move(c)), envios_(std::move(envios)) {}
 
   // Stops at the first key this keyboard has no key for.
   size_t enviar(std::span<const EventoTecla> eventos) override {
@@ -348,32 +357,43 @@ class TecladoX11 final : public Teclado {
       ++n;
     }
     XSync(c_->d, False);
+    ++*envios_;
     return n;
   }
 
  private:
   std::shared_ptr<x11::Conexao> c_;
+  Envios envios_;
 };
 
 class EstadoTeclasX11 final : public EstadoTeclas {
  public:
-  explicit EstadoTeclasX11(std::shared_ptr<x11::Conexao> c) : c_(std::move(c)) {}
+  EstadoTeclasX11(std::shared_ptr<x11::Conexao> c, Envios envios) : c_(std::move(c)), envios_(std::move(envios)) {}
 
-  // The generic modifiers are down when either hand's key is.
+  // The generic modifiers are down when either hand's key is. A scan over
+  // every code (the hot-key capture's, each 30 ms) asks the server once: the
+  // key map is kept a few milliseconds, unless keys were sent since.
   bool pressionada(uint16_t vk) override {
     std::lock_guard g(c_->trava);
-    char mapa[32] = {};
-    XQueryKeymap(c_->d, mapa);
-    auto baixa = [&](KeyCode kc) { return kc != 0 && (mapa[kc / 8] & (1 << (kc % 8))) != 0; };
+    const auto agora = std::chrono::steady_clock::now();
+    if (agora - lido_em_ > std::chrono::milliseconds(5) || *envios_ != envios_lidos_) {
+      envios_lidos_ = *envios_;
+      XQueryKeymap(c_->d, mapa_);
+      lido_em_ = agora;
+    }
+    auto baixa = [&](KeyCode kc) { return kc != 0 && (mapa_[kc / 8] & (1 << (kc % 8))) != 0; };
     if (vk == 0x10 || vk == 0x11 || vk == 0x12)
       return baixa(codigo_de(c_->d, vk)) || baixa(codigo_de(c_->d, vk, true)) ||
              (vk == 0x10 && baixa(XKeysymToKeycode(c_->d, XK_Shift_R)));
     return baixa(codigo_de(c_->d, vk));
   }
 
+  // A key that types a character is named by it (";" rather than
+  // "semicolon"), as the other system names its keys.
   std::string nome(uint16_t vk) override {
     const unsigned long ks = keysym_de_vk(vk);
     if (ks == 0) return {};
+    if (ks > 0x20 && ks < 0x7F) return std::string(1, static_cast<char>(std::toupper(static_cast<int>(ks))));
     const char* n = XKeysymToString(ks);
     std::string r = n ? n : "";
     if (r.size() == 1) r[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(r[0])));
@@ -382,6 +402,10 @@ class EstadoTeclasX11 final : public EstadoTeclas {
 
  private:
   std::shared_ptr<x11::Conexao> c_;
+  Envios envios_;
+  uint64_t envios_lidos_ = 0;
+  std::chrono::steady_clock::time_point lido_em_{};
+  char mapa_[32] = {};
 };
 
 }  // namespace
@@ -396,8 +420,10 @@ std::optional<ServicosX11> criar_servicos_x11(const std::optional<std::string>& 
   s.janelas = criar_janelas_x11(janelas);
   s.atalhos = std::make_shared<AtalhosX11>(atalhos);
   int evento = 0, erro = 0, maior = 0, menor = 0;
-  if (XTestQueryExtension(teclas->d, &evento, &erro, &maior, &menor)) s.teclado = std::make_shared<TecladoX11>(teclas);
-  s.estado_teclas = std::make_shared<EstadoTeclasX11>(teclas);
+  auto envios = std::make_shared<std::atomic<uint64_t>>(0);
+  if (XTestQueryExtension(teclas->d, &evento, &erro, &maior, &menor))
+    s.teclado = std::make_shared<TecladoX11>(teclas, envios);
+  s.estado_teclas = std::make_shared<EstadoTeclasX11>(teclas, envios);
   s.viva = [janelas, atalhos, teclas] { return !janelas->perdida && !atalhos->perdida && !teclas->perdida; };
   return s;
 }

@@ -192,6 +192,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   if (nativo.janelas) s.janelas = nativo.janelas;
   if (nativo.atalhos) s.atalhos = nativo.atalhos;
   if (nativo.teclado) s.teclado = nativo.teclado;
+  s.estado_teclas = nativo.estado_teclas;
   if (nativo.midi) s.midi = nativo.midi;
   s.equalizador = nativo.equalizador;                 // PipeWire's filter chain, never Equalizer APO on Linux
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock

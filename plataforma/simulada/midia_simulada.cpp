@@ -77,7 +77,7 @@ void SessaoSimulada::rebasear() {
 
 bool SessaoSimulada::comandar(ComandoSessao c) {
   std::lock_guard g(trava_);
-  static constexpr const char* nomes[] = {"alternar", "proxima", "anterior", "tocar", "pausar"};
+  static constexpr const char* nomes[] = {"alternar", "proxima", "anterior", "tocar", "pausar", "parar"};
   comandos_.push_back(nomes[int(c)]);
   constexpr int32_t pausado = 5;
   switch (c) {
@@ -92,6 +92,10 @@ bool SessaoSimulada::comandar(ComandoSessao c) {
     case ComandoSessao::pausar:
       rebasear();
       d_.status = pausado;
+      return true;
+    case ComandoSessao::parar:
+      rebasear();
+      d_.status = 3;  // stopped
       return true;
     case ComandoSessao::proxima:
       return d_.pode_proxima.value_or(true);

@@ -97,21 +97,38 @@ class ServidorPulse {
   // A `pacat` playing a sine of `frequencia` Hz at half scale into `saida`
   // for `segundos`; its process id.
   pid_t tocar(const std::string& saida, double frequencia, int segundos = 30) {
-    const auto arquivo = pasta_ / ("tom-" + std::to_string(static_cast<int>(frequencia)) + ".raw");
+    return tocar_amostras(saida, frequencia, 48000 * segundos, {});
+  }
+  // The same as a system sound plays: a stream of the event role lasting
+  // `milissegundos`.
+  pid_t tocar_evento(const std::string& saida, double frequencia, int milissegundos) {
+    return tocar_amostras(saida, frequencia, 48 * milissegundos, {"--property=media.role=event"});
+  }
+
+ private:
+  pid_t tocar_amostras(const std::string& saida, double frequencia, int amostras,
+                       const std::vector<std::string>& extra) {
+    const auto arquivo =
+        pasta_ / ("tom-" + std::to_string(static_cast<int>(frequencia)) + "-" + std::to_string(amostras) + ".raw");
     if (!std::filesystem::exists(arquivo)) {
-      std::vector<int16_t> a(static_cast<std::size_t>(48000 * segundos));
+      std::vector<int16_t> a(static_cast<std::size_t>(amostras));
       for (std::size_t i = 0; i < a.size(); ++i)
         a[i] = static_cast<int16_t>(
             std::lround(16384.0 * std::sin(2 * M_PI * frequencia * static_cast<double>(i) / 48000)));
       std::ofstream f(arquivo, std::ios::binary);
       f.write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size() * sizeof(int16_t)));
     }
-    auto p = lancar({programa("pacat"), "--server=" + endereco(), "--playback", "--device=" + saida, "--raw",
-                     "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=30", arquivo.string()},
-                    {"HOME=" + pasta_.string(), "PATH=/usr/bin:/bin"});
+    std::vector<std::string> args = {
+        programa("pacat"), "--server=" + endereco(), "--playback",   "--device=" + saida, "--raw",
+        "--format=s16le",  "--rate=48000",           "--channels=1", "--latency-msec=30"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(arquivo.string());
+    auto p = lancar(args, {"HOME=" + pasta_.string(), "PATH=/usr/bin:/bin"});
     if (p > 0) tocadores_.push_back(p);
     return p;
   }
+
+ public:
   void parar_tocador(pid_t p) {
     matar_processo(p);
     std::erase(tocadores_, p);

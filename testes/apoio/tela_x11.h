@@ -1,6 +1,7 @@
 #pragma once
 // A private X display for tests: Xvfb on a display number it picks itself,
-// without TCP, killed at the end.
+// without TCP, killed at the end; and, when a test asks, a window manager
+// on it that publishes the EWMH lists (openbox).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,21 @@ namespace apoio {
 class TelaX11 {
  public:
   static bool existe() { return ::access("/usr/bin/Xvfb", X_OK) == 0; }
+  // openbox, and xprop (x11-utils) to see that it is ready.
+  static bool existe_gerenciador() {
+    return ::access("/usr/bin/openbox", X_OK) == 0 && ::access("/usr/bin/xprop", X_OK) == 0;
+  }
 
   TelaX11() = default;
   ~TelaX11() { parar(); }
   // The server is killed, as a crash would end it.
   void parar() {
+    if (gerenciador_ > 0) {
+      ::kill(gerenciador_, SIGKILL);
+      int st = 0;
+      ::waitpid(gerenciador_, &st, 0);
+      gerenciador_ = 0;
+    }
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
       int st = 0;
@@ -34,12 +46,12 @@ class TelaX11 {
   TelaX11& operator=(const TelaX11&) = delete;
 
   // Starts the server and waits until it says its display number.
-  bool iniciar() {
+  bool iniciar(const std::string& tamanho = "640x480x24") {
     int p[2];
     if (::pipe(p) != 0) return false;
     ::fcntl(p[0], F_SETFD, FD_CLOEXEC);  // only the write end goes to the server
-    pid_ = lancar(
-        {"/usr/bin/Xvfb", "-displayfd", std::to_string(p[1]), "-nolisten", "tcp", "-screen", "0", "640x480x24"}, {});
+    pid_ =
+        lancar({"/usr/bin/Xvfb", "-displayfd", std::to_string(p[1]), "-nolisten", "tcp", "-screen", "0", tamanho}, {});
     ::close(p[1]);
     if (pid_ <= 0) {
       ::close(p[0]);
@@ -57,7 +69,23 @@ class TelaX11 {
 
   const std::string& nome() const { return nome_; }
 
+  // Starts openbox with its own empty home and waits until it has put its
+  // check window on the root (from then on it manages new windows).
+  bool iniciar_gerenciador(const std::string& casa) {
+    gerenciador_ = lancar({"/usr/bin/openbox", "--sm-disable"},
+                          {"DISPLAY=" + nome_, "HOME=" + casa, "PATH=/usr/bin:/bin", "XDG_CONFIG_HOME=" + casa});
+    if (gerenciador_ <= 0) return false;
+    const std::string pergunta =
+        "/usr/bin/xprop -display " + nome_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    for (int i = 0; i < 500; ++i) {
+      if (std::system(pergunta.c_str()) == 0) return true;
+      ::usleep(20000);
+    }
+    return false;
+  }
+
  private:
+  pid_t gerenciador_ = 0;
   pid_t pid_ = 0;
   std::string nome_;
 };

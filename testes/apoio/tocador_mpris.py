@@ -92,6 +92,11 @@ class Tocador(dbus.service.Object):
         self._status("Paused" if self.status == "Playing" else "Playing")
 
     @dbus.service.method(TOCADOR)
+    def Stop(self):
+        anotar("Stop")
+        self._status("Stopped")
+
+    @dbus.service.method(TOCADOR)
     def Play(self):
         anotar("Play")
         self._status("Playing")

@@ -27,6 +27,7 @@
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/pulse.h"
+#include "plataforma/linux/pulse_conexao.h"
 #include "testes/apoio/esperar.h"
 #include "testes/apoio/servidor_pulse.h"
 
@@ -299,6 +300,58 @@ TEST_F(AudioPulse, PicosSobemComOTomECaemAZeroQuandoPara) {
   EXPECT_TRUE(
       apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) == 0.0f; }));
   EXPECT_EQ(audio::nivel_pico_alvo(motor, canais::ler_alvo("app:pacat"), std::nullopt), 0.0f);
+}
+
+// System sounds are short event streams, mostly gone before anyone could
+// reach them: their volume lives in the server's stream-restore entry for
+// the event role, so the next one plays at it, and the meter follows them.
+TEST_F(AudioPulse, VolumeDosSonsDoSistemaValeParaOProximoSomDeEvento) {
+  const auto sistema_alvo = canais::ler_alvo("app:#sistema");
+  // The volume on the server of the event stream playing now; -1: none.
+  const auto volume_evento = [&] {
+    for (const auto& d : lista("sink-inputs"))
+      if (d["properties"].value("media.role", "") == "event") return d["volume"].begin()->at("value").get<int64_t>();
+    return int64_t{-1};
+  };
+
+  // Without the table an event stream is a session only while it plays.
+  ASSERT_TRUE(sessoes(0));
+  servidor.pactl("load-module module-stream-restore restore_device=false");
+  ASSERT_TRUE(sessoes(1));
+  EXPECT_EQ(motor.sessoes[0].nome, "#sistema");
+  EXPECT_EQ(audio::ler_volume_alvo(motor, sistema_alvo), 127);  // no entry yet: full volume
+  EXPECT_EQ(audio::ler_mudo_alvo(motor, sistema_alvo), audio::Mudo::nao);
+
+  ASSERT_TRUE(audio::definir_volume_alvo(motor, sistema_alvo, 0.4f, true));
+  EXPECT_EQ(audio::ler_volume_alvo(motor, sistema_alvo), audio::escalar_para_127(0.4f));
+  const auto esperado = static_cast<int64_t>(plataforma::nativo::pulse::volume_de(0.4f));
+  // A new short one starts at it, and stays one session with the others.
+  servidor.tocar_evento("saida_a", 880, 400);
+  EXPECT_TRUE(apoio::ate([&] { return volume_evento() == esperado; }));
+  audio::atualizar_sessoes(motor);
+  EXPECT_EQ(motor.sessoes.size(), 1u);
+
+  // A longer one: the meter follows it, and a change reaches it while it plays.
+  const pid_t longo = servidor.tocar_evento("saida_a", 1000, 30000);
+  ASSERT_TRUE(apoio::ate([&] { return volume_evento() == esperado; }));
+  EXPECT_TRUE(apoio::ate([&] {
+    audio::atualizar_sessoes(motor);
+    // Half scale at 0.4 on the server's cubic curve: about 0.03.
+    return audio::nivel_pico_alvo(motor, sistema_alvo, std::nullopt) > 0.01f;
+  }));
+  ASSERT_TRUE(audio::definir_volume_alvo(motor, sistema_alvo, 0.8f, true));
+  EXPECT_TRUE(
+      apoio::ate([&] { return volume_evento() == static_cast<int64_t>(plataforma::nativo::pulse::volume_de(0.8f)); }));
+  servidor.parar_tocador(longo);
+  EXPECT_TRUE(apoio::ate([&] {
+    audio::atualizar_sessoes(motor);
+    return audio::nivel_pico_alvo(motor, sistema_alvo, std::nullopt) == 0.0f;
+  }));
+
+  // The mute sticks as well.
+  audio::definir_mudo_sessoes(motor, "#sistema", true);
+  EXPECT_EQ(audio::ler_mudo_alvo(motor, sistema_alvo), audio::Mudo::sim);
+  EXPECT_EQ(audio::ler_volume_alvo(motor, sistema_alvo), audio::escalar_para_127(0.8f));
 }
 
 TEST_F(AudioPulse, MedidorVoltaComASaidaQueSumiuEVoltou) {

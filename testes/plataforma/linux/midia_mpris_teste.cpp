@@ -8,12 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/comandos.h"
+#include "nucleo/controlador/estado.h"
 #include "nucleo/midia/estado.h"
 #include "nucleo/midia/sessoes.h"
 #include "plataforma/linux/midia_mpris.h"
 #include "plataforma/linux/nativo.h"
 #include "testes/apoio/barramento_sessao.h"
 #include "testes/apoio/esperar.h"
+#include "testes/apoio/maquina_temporaria.h"
 #include "testes/apoio/servidor_https.h"
 
 namespace {
@@ -155,6 +159,88 @@ TEST_F(MidiaMpris, OTocadorQueComecaATocarViraOAtual) {
     leitor->passar();
     return !instantaneo();
   }));
+}
+
+// Pausing the current player keeps it current, though another plays: the
+// card and the next play stay with it until the other starts anew.
+TEST_F(MidiaMpris, OTocadorPausadoContinuaAtualAteOutroComecarATocar) {
+  auto* b = bus.tocador("tocador_b", "Segunda", "B", "-", "Playing", "tocador-b");
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Segunda"; }));
+  auto* a = bus.tocador("tocador_a", "Primeira", "A", "-", "Playing", "tocador-a");
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Primeira"; }));  // started last
+
+  leitor->executar(midia::ComandoPorNome{"", "tocar"});  // the card's ⏸
+  ASSERT_TRUE(a->espera_chamada("PlayPause"));
+  ASSERT_TRUE(ate([](const auto& e) { return !e.tocando; }));
+  // Several passes later it is still the paused one, and ▶ goes to it.
+  for (int i = 0; i < 5; ++i) leitor->passar();
+  EXPECT_EQ(instantaneo()->titulo, "Primeira");
+  leitor->executar(midia::ComandoPorNome{"", "tocar"});
+  EXPECT_TRUE(ate([](const auto& e) { return e.titulo == "Primeira" && e.tocando; }));
+  EXPECT_EQ(a->chamadas(), (std::vector<std::string>{"pronto", "PlayPause", "PlayPause"}));
+  EXPECT_EQ(b->chamadas(), (std::vector<std::string>{"pronto"}));
+
+  // Paused again; the other one stops and starts anew: now it is current.
+  leitor->executar(midia::ComandoPorNome{"", "pausar_so"});
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Primeira" && !e.tocando; }));
+  b->escrever("status Paused");
+  ASSERT_TRUE(apoio::ate([&] {
+    for (const auto& s : sistema.midia->obter_gerenciador()->sessoes())
+      if (midia::id_app_sessao(*s).starts_with("tocador-b")) return midia::sessao_tocando(*s) == 0;
+    return false;
+  }));
+  for (int i = 0; i < 3; ++i) leitor->passar();
+  EXPECT_EQ(instantaneo()->titulo, "Primeira");
+  b->escrever("status Playing");
+  EXPECT_TRUE(ate([](const auto& e) { return e.titulo == "Segunda" && e.tocando; }));
+
+  // The current one leaving hands the card to the one left.
+  b->fechar();
+  EXPECT_TRUE(ate([](const auto& e) { return e.titulo == "Primeira"; }));
+}
+
+// The phone's media keys (and the macros', through the same keyboard) call
+// the current player's methods; other keys, and media keys with no player on
+// the bus, stay synthetic keys.
+TEST_F(MidiaMpris, TeclasDeMidiaDoCelularChegamAoTocadorAtual) {
+  apoio::MaquinaTemporaria m;
+  auto s = m.sistema();
+  s.midia = sistema.midia;
+  s.teclado = plataforma::nativo::teclado_com_midia(sistema.midia, s.teclado);
+  auto c = std::move(controlador::montar(s, config::Configuracao::object(), [] {}).controlador);
+  auto& teclado = m.maquina().teclado();
+
+  auto* outro = bus.tocador("tocador_b", "Segunda", "B", "-", "Paused", "tocador-b");
+  auto* atual = bus.tocador("tocador_a", "Primeira", "A", "-", "Playing", "tocador-a");
+  ASSERT_TRUE(outro && atual);
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Primeira"; }));
+  const struct {
+    const char* comando;
+    const char* chamada;
+  } casos[] = {{"media_next", "Next"}, {"media_previous", "Previous"}, {"media_play_pause", "PlayPause"}};
+  for (const auto& caso : casos) {
+    ASSERT_TRUE(controlador::despachar_comando(c, caso.comando, json::Valor::object())) << caso.comando;
+    EXPECT_TRUE(atual->espera_chamada(caso.chamada)) << caso.comando;
+  }
+  // A macro's stop key, in a sequence with ordinary keys around it.
+  const std::vector<plataforma::EventoTecla> sequencia = {{'A', false, false},
+                                                          {plataforma::tecla::midia_parar, false, true},
+                                                          {plataforma::tecla::midia_parar, true, true},
+                                                          {'A', true, false}};
+  EXPECT_EQ(s.teclado->enviar(sequencia), sequencia.size());
+  EXPECT_TRUE(atual->espera_chamada("Stop"));
+  EXPECT_EQ(teclado.eventos(), (std::vector<plataforma::EventoTecla>{{'A', false, false}, {'A', true, false}}));
+  EXPECT_EQ(outro->chamadas(), (std::vector<std::string>{"pronto"}));
+
+  // No player left: the media key is a synthetic key again.
+  outro->fechar();
+  atual->fechar();
+  ASSERT_TRUE(apoio::ate([&] { return !sistema.midia->obter_gerenciador()->sessao_atual(); }));
+  teclado.esquecer();
+  ASSERT_TRUE(controlador::despachar_comando(c, "media_next", json::Valor::object()));
+  EXPECT_EQ(teclado.eventos(), (std::vector<plataforma::EventoTecla>{{176, false, true}, {176, true, true}}));
 }
 
 TEST_F(MidiaMpris, ComandoParaTocadorQueSaiuNaoFazNada) {

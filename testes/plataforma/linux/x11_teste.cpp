@@ -24,6 +24,7 @@
 
 #include "nucleo/audio/motor.h"
 #include "nucleo/macros/execucao.h"
+#include "nucleo/mostrador/mostrador.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/procurados.h"
 #include "plataforma/linux/x11.h"
@@ -212,6 +213,58 @@ TEST_F(X11, AtalhoRegistradoDisparaComXtestEOcupadoEhRecusado) {
   apertar({0x11, 0x12, 'P'});
   XEvent ev{};
   EXPECT_TRUE(apoio::ate([&] { return XCheckTypedEvent(d, KeyPress, &ev) && ev.xkey.window == raiz; }));
+}
+
+// The window manager may leave the active window on this program's window
+// after it was hidden: the overlay must still show, as nothing is in front.
+TEST_F(X11, MostradorDisparaDepoisQueAJanelaSeEscondeu) {
+  const Window w = janela("PRAVEX", ::getpid());
+  propriedade_raiz("_NET_ACTIVE_WINDOW", XA_WINDOW, {static_cast<long>(w)});
+  plataforma::Sistema s;
+  s.processos = std::make_shared<plataforma::nativo::ProcessosLinux>(
+      nullptr, true, std::dynamic_pointer_cast<plataforma::nativo::FonteJanelas>(servicos.janelas));
+  const auto config = json::Valor::object();
+  EXPECT_FALSE(mostrador::deve_disparar(s, config, 0, "master"));  // the window is in front
+  XUnmapWindow(d, w);
+  XSync(d, False);
+  EXPECT_TRUE(mostrador::deve_disparar(s, config, 0, "master"));
+  EXPECT_EQ(s.processos->processo_janela_frente(), std::nullopt);
+
+  // Mapped again but hidden (minimised the EWMH way) counts as not in front.
+  XMapWindow(d, w);
+  XSync(d, False);
+  EXPECT_FALSE(mostrador::deve_disparar(s, config, 0, "master"));
+  const long oculta = static_cast<long>(atomo("_NET_WM_STATE_HIDDEN"));
+  XChangeProperty(d, w, atomo("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&oculta), 1);
+  XSync(d, False);
+  EXPECT_TRUE(mostrador::deve_disparar(s, config, 0, "master"));
+}
+
+// Ctrl and Alt let go before D: the release of D comes without them, and
+// must still end the held state, or each later press counts as a repeat.
+TEST_F(X11, AtalhoSoltoDepoisDosModificadoresDisparaACadaVez) {
+  auto& atalhos = *servicos.atalhos;
+  std::atomic<int> disparos = 0;
+  std::atomic<uint32_t> id_thread = 0;
+  std::atomic<int> registrado = -1;
+  std::thread escuta([&] {
+    id_thread = atalhos.preparar_thread();
+    registrado = atalhos.registrar(7, atalho::mod_ctrl | atalho::mod_alt | atalho::sem_repeticao, 'D');
+    while (atalhos.esperar_mensagem().tipo == plataforma::MensagemAtalho::Tipo::atalho) ++disparos;
+  });
+  ASSERT_TRUE(apoio::ate([&] { return registrado != -1; }));
+  ASSERT_EQ(registrado, 1);
+  const std::vector<plataforma::EventoTecla> modificadores_antes = {{0x11, false, false}, {0x12, false, false},
+                                                                    {'D', false, false},  {0x11, true, false},
+                                                                    {0x12, true, false},  {'D', true, false}};
+  for (int i = 1; i <= 5; ++i) {
+    ASSERT_EQ(servicos.teclado->enviar(modificadores_antes), modificadores_antes.size());
+    EXPECT_TRUE(apoio::ate([&] { return disparos == i; })) << "vez " << i;
+  }
+  ASSERT_TRUE(atalhos.postar_sair(id_thread));
+  escuta.join();
+  EXPECT_EQ(disparos, 5);
 }
 
 TEST_F(X11, TeclasDeMacroChegamEmOrdemEAsPresasSaoSoltasNoFim) {
