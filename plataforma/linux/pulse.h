@@ -26,6 +26,9 @@ struct OpcoesPulse {
   // A lost server is looked for again at most this often, and less often
   // after each attempt that fails (up to sixteen times the interval).
   std::chrono::milliseconds intervalo_reconexao{1000};
+  // A meter's peak stream no one has read for this long closes; the next
+  // read opens it again.
+  std::chrono::milliseconds ocioso_medidor{2000};
 };
 
 struct ServicosPulse {
