@@ -94,10 +94,14 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
   bool atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, int64_t altura, int32_t esquerda, int32_t topo,
                  uint8_t opacidade, std::optional<::widget::perf::Regiao> sujo) override {
     if (largura <= 0 || altura <= 0 || bitmap.size() < static_cast<size_t>(largura * altura * 4)) return false;
-    // Premultiplied B, G, R, A bytes are Qt's premultiplied ARGB32 on little-endian machines.
-    imagem_ = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura), static_cast<int>(largura * 4),
-                     QImage::Format_ARGB32_Premultiplied)
-                  .copy();
+    // Premultiplied B, G, R, A bytes are Qt's premultiplied ARGB32 on
+    // little-endian machines. The picture reads the frame loop's bitmap in
+    // place, which lives on and changes only between two paints: the frame
+    // reaches the window's backing store in one copy, the paint's.
+    if (imagem_.isNull() || imagem_.constBits() != bitmap.data() || imagem_.width() != largura ||
+        imagem_.height() != altura)
+      imagem_ = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura),
+                       static_cast<int>(largura * 4), QImage::Format_ARGB32_Premultiplied);
     if (imagem_.isNull()) return false;
     if (width() != largura || height() != altura) resize(static_cast<int>(largura), static_cast<int>(altura));
     if (pos() != QPoint(esquerda, topo)) move(esquerda, topo);

@@ -122,28 +122,21 @@ void posicionar(JanelaWidget& j) {
 
 void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna,
                      int64_t linha) {
+  const auto w = static_cast<size_t>(largura);
   for (size_t r = 0; r < imagem.altura; ++r) {
-    const auto destino_linha = static_cast<size_t>(linha) + r;
-    for (size_t i = 0; i < imagem.largura; ++i) {
-      const uint8_t* s = &imagem.bytes[(r * imagem.largura + i) * 4];
-      const size_t d = (destino_linha * static_cast<size_t>(largura) + static_cast<size_t>(coluna) + i) * 4;
-      if (d + 4 > bitmap.size()) continue;
-      uint8_t* p = &bitmap[d];
-      const unsigned A = s[3];
-      if (A == 0) {
-        p[0] = p[1] = p[2] = p[3] = 0;
-      } else if (A == 255) {
-        p[0] = s[2];
-        p[1] = s[1];
-        p[2] = s[0];
-        p[3] = 255;
-      } else {
-        auto pm = [A](unsigned c) { return numeros::dividir_255(c * A); };
-        p[0] = pm(s[2]);
-        p[1] = pm(s[1]);
-        p[2] = pm(s[0]);
-        p[3] = static_cast<uint8_t>(A);
-      }
+    const size_t inicio = ((static_cast<size_t>(linha) + r) * w + static_cast<size_t>(coluna)) * 4;
+    if (inicio >= bitmap.size()) break;
+    const size_t n = std::min(imagem.largura, (bitmap.size() - inicio) / 4);
+    const uint8_t* __restrict s = &imagem.bytes[r * imagem.largura * 4];
+    uint8_t* __restrict p = &bitmap[inicio];
+    // One formula for every alpha (0 and 255 give 0 and the channel itself),
+    // so the row loop has no branches.
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t A = s[i * 4 + 3];
+      p[i * 4] = numeros::dividir_255(s[i * 4 + 2] * A);
+      p[i * 4 + 1] = numeros::dividir_255(s[i * 4 + 1] * A);
+      p[i * 4 + 2] = numeros::dividir_255(s[i * 4] * A);
+      p[i * 4 + 3] = static_cast<uint8_t>(A);
     }
   }
 }
@@ -294,8 +287,9 @@ uint32_t quadro(JanelaWidget& j) {
     }
     // 15, 16.
     if (apresentar_agora) {
-      const auto imagem = perf::compor_final(camadas, l, sujo);
-      if (apresentar(j, imagem, static_cast<int32_t>(este.esquerda), static_cast<int32_t>(este.topo), opacidade, sujo))
+      perf::compor_final(camadas, l, sujo, j.composto);
+      if (apresentar(j, j.composto, static_cast<int32_t>(este.esquerda), static_cast<int32_t>(este.topo), opacidade,
+                     sujo))
         j.quadro_apresentado = este;
       else
         j.quadro_apresentado.reset();
