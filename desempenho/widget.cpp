@@ -54,25 +54,34 @@ void BM_QuadroWidget(benchmark::State& estado) {
 }
 BENCHMARK(BM_QuadroWidget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The frame loop's whole drawing at the default size: the engine, the
-// composition into the kept frame, the bitmap and the window's picture over
-// it. Argument 1 is the hand-over as it was; both must give the same bytes.
+// The frame loop's whole drawing of an animated frame at the default size:
+// the engine, the composition of the region that changed (the visual's, as
+// the frame loop finds it) into the kept frame, the bitmap and the window's
+// picture over it. Argument 1 is the hand-over as it was; both must give the
+// same bytes.
 void BM_QuadroWidgetEntregue(benchmark::State& estado) {
   const bool anterior = estado.range(0) != 0;
   Cena cena(true);
-  std::vector<uint8_t> bitmap_novo, bitmap_velho;
+  const auto n = static_cast<size_t>(cena.l.largura * cena.l.altura * 4);
+  std::vector<uint8_t> bitmap_novo(n), bitmap_velho(n);
   ImagemPil composto;
+  auto sujo = [&](const std::vector<widget::motor::CamadaWidget>& camadas) {
+    const auto& v = camadas.at(0);
+    return widget::perf::Regiao{std::max<int64_t>(v.x, 0), std::max<int64_t>(v.y, 0),
+                                std::min(v.x + static_cast<int64_t>(v.imagem->largura), cena.l.largura),
+                                std::min(v.y + static_cast<int64_t>(v.imagem->altura), cena.l.altura)};
+  };
   auto novo = [&] {
     auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
-    widget::perf::compor_final(camadas, cena.l, std::nullopt, composto);
-    if (bitmap_novo.size() != composto.bytes.size()) bitmap_novo.assign(composto.bytes.size(), 0);
-    widget::janela::copiar_para_dib(bitmap_novo, cena.l.largura, composto, 0, 0);
+    const auto g = sujo(camadas);
+    widget::perf::compor_final(camadas, cena.l, g, composto);
+    widget::janela::copiar_para_dib(bitmap_novo, cena.l.largura, composto, g.x0, g.y0);
     return QImage(bitmap_novo.data(), static_cast<int>(cena.l.largura), static_cast<int>(cena.l.altura),
                   static_cast<int>(cena.l.largura * 4), QImage::Format_ARGB32_Premultiplied);
   };
   auto velho = [&] {
     auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
-    return widget::anterior::entregar(camadas, cena.l, bitmap_velho);
+    return widget::anterior::entregar(camadas, cena.l, sujo(camadas), bitmap_velho);
   };
   if (novo() != velho()) {
     estado.SkipWithError("o quadro entregue difere do de antes");

@@ -33,28 +33,31 @@ inline void compor_linha(uint8_t* d, const uint8_t* s, size_t n) {
   }
 }
 
-inline ImagemPil compor_final(const std::vector<motor::CamadaWidget>& camadas, const janela::LayoutWidget& l) {
-  const auto w = static_cast<size_t>(l.largura), h = static_cast<size_t>(l.altura);
+inline ImagemPil compor_final(const std::vector<motor::CamadaWidget>& camadas, const perf::Regiao& g) {
+  const auto w = static_cast<size_t>(g.x1 - g.x0), h = static_cast<size_t>(g.y1 - g.y0);
   ImagemPil saida{std::vector<uint8_t>(w * h * 4), w, h, 4};
   for (const auto& c : camadas) {
     if (!c.imagem) continue;
     const auto iw = static_cast<int64_t>(c.imagem->largura), ih = static_cast<int64_t>(c.imagem->altura);
-    const int64_t x0 = std::max<int64_t>(0, c.x), x1 = std::min<int64_t>(c.x + iw, l.largura);
-    const int64_t y0 = std::max<int64_t>(0, c.y), y1 = std::min<int64_t>(c.y + ih, l.altura);
+    const int64_t x0 = std::max(g.x0, c.x), x1 = std::min(c.x + iw, g.x1);
+    const int64_t y0 = std::max(g.y0, c.y), y1 = std::min(c.y + ih, g.y1);
     for (int64_t y = y0; y < y1; ++y)
       if (x0 < x1)
-        compor_linha(&saida.bytes[(static_cast<size_t>(y) * w + static_cast<size_t>(x0)) * 4],
-                     &c.imagem->bytes[(static_cast<size_t>(y - c.y) * c.imagem->largura + static_cast<size_t>(x0 - c.x)) * 4],
-                     static_cast<size_t>(x1 - x0));
+        compor_linha(
+            &saida.bytes[(static_cast<size_t>(y - g.y0) * w + static_cast<size_t>(x0 - g.x0)) * 4],
+            &c.imagem->bytes[(static_cast<size_t>(y - c.y) * c.imagem->largura + static_cast<size_t>(x0 - c.x)) * 4],
+            static_cast<size_t>(x1 - x0));
   }
   return saida;
 }
 
-inline void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem) {
+inline void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna,
+                            int64_t linha) {
   for (size_t r = 0; r < imagem.altura; ++r)
     for (size_t i = 0; i < imagem.largura; ++i) {
       const uint8_t* s = &imagem.bytes[(r * imagem.largura + i) * 4];
-      const size_t d = (r * static_cast<size_t>(largura) + i) * 4;
+      const size_t d =
+          ((static_cast<size_t>(linha) + r) * static_cast<size_t>(largura) + static_cast<size_t>(coluna) + i) * 4;
       if (d + 4 > bitmap.size()) continue;
       uint8_t* p = &bitmap[d];
       const unsigned A = s[3];
@@ -75,15 +78,16 @@ inline void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const
     }
 }
 
-// The composed frame into the bitmap and on to the window's picture, as one
-// whole-window presentation did.
+// The frame's dirty region composed, into the bitmap and on to the window's
+// picture, which copied the whole bitmap for every presentation.
 inline QImage entregar(const std::vector<motor::CamadaWidget>& camadas, const janela::LayoutWidget& l,
-                       std::vector<uint8_t>& bitmap) {
-  const auto quadro = compor_final(camadas, l);
-  if (bitmap.size() != quadro.bytes.size()) bitmap.assign(quadro.bytes.size(), 0);
-  copiar_para_dib(bitmap, l.largura, quadro);
-  return QImage(bitmap.data(), static_cast<int>(l.largura), static_cast<int>(l.altura),
-                static_cast<int>(l.largura * 4), QImage::Format_ARGB32_Premultiplied)
+                       const perf::Regiao& sujo, std::vector<uint8_t>& bitmap) {
+  const auto quadro = compor_final(camadas, sujo);
+  const auto n = static_cast<size_t>(l.largura * l.altura * 4);
+  if (bitmap.size() != n) bitmap.assign(n, 0);
+  copiar_para_dib(bitmap, l.largura, quadro, sujo.x0, sujo.y0);
+  return QImage(bitmap.data(), static_cast<int>(l.largura), static_cast<int>(l.altura), static_cast<int>(l.largura * 4),
+                QImage::Format_ARGB32_Premultiplied)
       .copy();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "nucleo/comum/numeros.h"
 #include "nucleo/widget/processo.h"
@@ -130,13 +131,20 @@ void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const Imagem
     const uint8_t* __restrict s = &imagem.bytes[r * imagem.largura * 4];
     uint8_t* __restrict p = &bitmap[inicio];
     // One formula for every alpha (0 and 255 give 0 and the channel itself),
-    // so the row loop has no branches.
+    // the three channels at once in 16-bit lanes of a 64-bit word: each
+    // product c * A and each step of dividir_255 stays below 2^16, so no lane
+    // carries into the next.
     for (size_t i = 0; i < n; ++i) {
-      const uint32_t A = s[i * 4 + 3];
-      p[i * 4] = numeros::dividir_255(s[i * 4 + 2] * A);
-      p[i * 4 + 1] = numeros::dividir_255(s[i * 4 + 1] * A);
-      p[i * 4 + 2] = numeros::dividir_255(s[i * 4] * A);
-      p[i * 4 + 3] = static_cast<uint8_t>(A);
+      uint32_t px;
+      std::memcpy(&px, s + i * 4, 4);  // R, G, B, A in memory order
+      const uint64_t A = px >> 24;
+      const uint64_t bgr = ((px >> 16) & 0xff) | (uint64_t{(px >> 8) & 0xff} << 16) | (uint64_t{px & 0xff} << 32);
+      constexpr uint64_t meio = 0x0000008000800080, byte = 0x000000ff00ff00ff;
+      const uint64_t t = bgr * A;
+      const uint64_t q = ((t + (((t + meio) >> 8) & byte) + meio) >> 8) & byte;
+      const uint32_t saida = static_cast<uint32_t>(q & 0xff) | static_cast<uint32_t>((q >> 16) & 0xff) << 8 |
+                             static_cast<uint32_t>((q >> 32) & 0xff) << 16 | static_cast<uint32_t>(A) << 24;
+      std::memcpy(p + i * 4, &saida, 4);
     }
   }
 }
