@@ -12,7 +12,14 @@ pravex side by side (an older one and this one), in three situations:
   replaces by the software one): share of one core, memory and threads;
 - hidden in the tray for a minute (Xvfb with a stand-in tray): resident
   memory, threads and wake-ups per second, with Qt's default scene graph
-  and with the software one (under which no GL driver is loaded).
+  and with the software one (under which no GL driver is loaded);
+- on a real PulseAudio server of its own (null sinks, pacat players):
+  hidden in the tray, shown on a page without meters, and on the
+  Aplicativos page with 3 and with 50 streams playing: share of one core,
+  wake-ups per second and the peak-detect streams the program holds open,
+  as the server lists them;
+- the desktop widget's own process while a track plays (offscreen): share
+  of one core and wake-ups per second.
 
     /usr/bin/python3 desempenho/programa_em_uso.py ANTES DEPOIS [--segundos N]
 
@@ -212,6 +219,194 @@ def oculto_na_bandeja(programa, segundos, bandeja, backend=None):
         shutil.rmtree(appdata, ignore_errors=True)
 
 
+class ServidorPulse:
+    """A private pulseaudio with two null sinks and a null source, as the
+    tests' fixture starts it, and pacat players of a half-scale sine."""
+
+    def __init__(self):
+        self.pasta = tempfile.mkdtemp(prefix="pravex-medida-pulse-")
+        self.soquete = os.path.join(self.pasta, "pulse.sock")
+        os.makedirs(os.path.join(self.pasta, "run"))
+        cfg = os.path.join(self.pasta, "servidor.pa")
+        with open(cfg, "w") as f:
+            f.write(f"load-module module-native-protocol-unix socket={self.soquete} auth-anonymous=1\n"
+                    "load-module module-null-sink sink_name=saida_a\n"
+                    "load-module module-null-sink sink_name=saida_b\n"
+                    "load-module module-null-source source_name=mic_a\n"
+                    "set-default-sink saida_a\nset-default-source mic_a\n")
+        self.env = {"HOME": self.pasta, "PULSE_RUNTIME_PATH": os.path.join(self.pasta, "run"),
+                    "PULSE_STATE_PATH": os.path.join(self.pasta, "run"), "XDG_RUNTIME_DIR": self.pasta,
+                    "PATH": "/usr/bin:/bin"}
+        self.servidor = subprocess.Popen(
+            ["pulseaudio", "-n", "-F", cfg, "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+             "--use-pid-file=no", "--realtime=no", "--high-priority=no", "--log-level=error"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            if os.path.exists(self.soquete) and self.pactl("info"):
+                break
+            time.sleep(0.05)
+        else:
+            raise RuntimeError("o pulseaudio não abriu")
+        self.tom = os.path.join(self.pasta, "tom.raw")
+        import array
+        import math
+        amostras = array.array("h", (int(16384 * math.sin(2 * math.pi * 1000 * i / 48000)) for i in range(48000 * 120)))
+        with open(self.tom, "wb") as f:
+            amostras.tofile(f)
+        self.tocadores = []
+
+    def endereco(self):
+        return "unix:" + self.soquete
+
+    def pactl(self, *args):
+        r = subprocess.run(["pactl", f"--server={self.endereco()}", *args], env=self.env, capture_output=True,
+                           text=True)
+        return r.stdout if r.returncode == 0 else ""
+
+    def tocar(self, n):
+        for _ in range(n):
+            self.tocadores.append(subprocess.Popen(
+                ["pacat", f"--server={self.endereco()}", "--playback", "--device=saida_a", "--raw",
+                 "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=30", self.tom],
+                env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    def parar_tocadores(self):
+        for p in self.tocadores:
+            p.terminate()
+            p.wait()
+        self.tocadores = []
+
+    def fluxos_de_pico(self, pid):
+        """The peak-detect record streams process `pid` holds open on the server."""
+        try:
+            saidas = json.loads(self.pactl("-f", "json", "list", "source-outputs") or "[]")
+        except json.JSONDecodeError:
+            return 0
+        return sum(1 for o in saidas if o.get("properties", {}).get("media.name") == "PRAVEX medidor"
+                   and o.get("properties", {}).get("application.process.id") == str(pid))
+
+    def fechar(self):
+        self.parar_tocadores()
+        self.servidor.terminate()
+        self.servidor.wait()
+        shutil.rmtree(self.pasta, ignore_errors=True)
+
+
+def medir_no_pulse(execucoes, pulse, aquecer, segundos):
+    """medir_juntos with the peak streams of each process counted at the end."""
+    procs = [subprocess.Popen(c, env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for c, e in execucoes]
+    try:
+        time.sleep(aquecer)
+        a0 = [amostra(p.pid) for p in procs]
+        inicio = time.monotonic()
+        time.sleep(segundos)
+        a1 = [amostra(p.pid) for p in procs]
+        dt = time.monotonic() - inicio
+        return [{"cpu": 100 * (x1[0] - x0[0]) / dt, "acordadas": (x1[1] - x0[1]) / dt,
+                 "picos": pulse.fluxos_de_pico(p.pid)} for x0, x1, p in zip(a0, a1, procs)]
+    finally:
+        for p in procs:
+            p.send_signal(signal.SIGTERM)
+        for p in procs:
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+
+def ambiente_pulse(appdata, pulse, plataforma, pagina=None, tela=None):
+    """The real machine's services over the private server: no simulated machine."""
+    env = dict(os.environ)
+    env.pop("PRAVEX_MAQUINA", None)
+    env.update({"APPDATA": appdata, "QT_QPA_PLATFORM": plataforma, "PULSE_SERVER": pulse.endereco(),
+                "XDG_RUNTIME_DIR": appdata, "QT_QUICK_BACKEND": "software"})
+    if tela:
+        env["DISPLAY"] = tela
+    if pagina:
+        env.update({"PRAVEX_TESTE": "1", "PRAVEX_ABRIR": pagina})
+    return env
+
+
+def no_pulse(programas, pulse, tocando, segundos, rodadas, pagina=None, bandeja=None):
+    """Both builds at once on the same server with `tocando` players."""
+    pulse.tocar(tocando)
+    resultados = [[] for _ in programas]
+    try:
+        for _ in range(rodadas):
+            pastas = [pasta_de_dados() for _ in programas]
+            try:
+                if bandeja:
+                    execucoes = [([p, "--minimizado"], ambiente_pulse(d, pulse, "xcb", tela=bandeja.tela))
+                                 for p, d in zip(programas, pastas)]
+                else:
+                    execucoes = [([p], ambiente_pulse(d, pulse, "offscreen", pagina)) for p, d in zip(programas, pastas)]
+                medidas = medir_no_pulse(execucoes, pulse, 8, segundos)
+            finally:
+                for d in pastas:
+                    shutil.rmtree(d, ignore_errors=True)
+            for r, m in zip(resultados, medidas):
+                r.append(m)
+    finally:
+        pulse.parar_tocadores()
+    return [medianas(r) for r in resultados]
+
+
+def processo_widget(pid):
+    """The widget's process among the children of `pid`, or None."""
+    for t in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{t}/children") as f:
+                for filho in f.read().split():
+                    with open(f"/proc/{filho}/cmdline", "rb") as c:
+                        if b"--widget" in c.read().split(b"\0"):
+                            return int(filho)
+        except FileNotFoundError:
+            pass
+    return None
+
+
+def widget_tocando(programas, segundos, rodadas):
+    """The widget's process of each build (the simulated machine plays a
+    track), both at once; its share of one core and wake-ups."""
+    resultados = [[] for _ in programas]
+    for _ in range(rodadas):
+        pastas = [pasta_de_dados() for _ in programas]
+        procs = []
+        try:
+            for p, d in zip(programas, pastas):
+                os.makedirs(os.path.join(d, "PRAVEX"), exist_ok=True)
+                with open(os.path.join(d, "PRAVEX", "widget.json"), "w") as f:
+                    json.dump({"ligado": True}, f)
+                env = ambiente_base(d, "offscreen")
+                env["QT_QUICK_BACKEND"] = "software"
+                procs.append(subprocess.Popen([p, "--minimizado"], env=env, stdout=subprocess.DEVNULL,
+                                              stderr=subprocess.DEVNULL))
+            time.sleep(8)
+            filhos = [processo_widget(p.pid) for p in procs]
+            if None in filhos:
+                raise RuntimeError("o processo do widget não apareceu")
+            a0 = [amostra(f) for f in filhos]
+            inicio = time.monotonic()
+            time.sleep(segundos)
+            a1 = [amostra(f) for f in filhos]
+            dt = time.monotonic() - inicio
+            for r, x0, x1 in zip(resultados, a0, a1):
+                r.append({"cpu": 100 * (x1[0] - x0[0]) / dt, "acordadas": (x1[1] - x0[1]) / dt})
+        finally:
+            for p in procs:
+                p.send_signal(signal.SIGTERM)
+            for p in procs:
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+            for d in pastas:
+                shutil.rmtree(d, ignore_errors=True)
+    return [medianas(r) for r in resultados]
+
+
 def main():
     a = argparse.ArgumentParser()
     a.add_argument("antes")
@@ -219,8 +414,10 @@ def main():
     a.add_argument("--segundos", type=float, default=10)
     a.add_argument("--segundos-oculto", type=float, default=60)
     a.add_argument("--rodadas", type=int, default=3, help="rounds of the offscreen rows, both builds at once")
+    a.add_argument("--so", help="only the rows whose situation contains this text")
     args = a.parse_args()
     bandeja = BandejaFalsa(":71")
+    pulse = ServidorPulse()
     try:
         # The offscreen rows run both builds at the same time (medians of the
         # rounds); the X display rows share one display and tray, one build
@@ -242,15 +439,30 @@ def main():
             ("oculto, cena em software",
              um_a_um(lambda p: oculto_na_bandeja(p, args.segundos_oculto, bandeja, "software")),
              ("cpu", "acordadas", "rss", "threads")),
+            ("Pulse: oculto na bandeja",
+             lambda x, y: no_pulse([x, y], pulse, 1, args.segundos, args.rodadas, bandeja=bandeja),
+             ("cpu", "acordadas", "picos")),
+            ("Pulse: página sem medidores", lambda x, y: no_pulse([x, y], pulse, 1, args.segundos, args.rodadas, "3,0,0"),
+             ("cpu", "acordadas", "picos")),
+            ("Pulse: Aplicativos, 3", lambda x, y: no_pulse([x, y], pulse, 3, args.segundos, args.rodadas, "1,0,0"),
+             ("cpu", "acordadas", "picos")),
+            ("Pulse: Aplicativos, 50", lambda x, y: no_pulse([x, y], pulse, 50, args.segundos, args.rodadas, "1,0,0"),
+             ("cpu", "acordadas", "picos")),
+            ("widget tocando", lambda x, y: widget_tocando([x, y], args.segundos, args.rodadas),
+             ("cpu", "acordadas")),
         ]
-        unidades = {"cpu": "% de um núcleo", "acordadas": "acordadas/s", "rss": "MB residentes", "threads": "threads"}
-        print(f"{'situação':26} {'medida':18} {'antes':>10} {'depois':>10}")
+        unidades = {"cpu": "% de um núcleo", "acordadas": "acordadas/s", "rss": "MB residentes", "threads": "threads",
+                    "picos": "fluxos de pico"}
+        print(f"{'situação':30} {'medida':18} {'antes':>10} {'depois':>10}")
         for nome, f, medidas in casos:
+            if args.so and args.so not in nome:
+                continue
             antes, depois = f(args.antes, args.depois)
             for m in medidas:
-                print(f"{nome:26} {unidades[m]:18} {antes[m]:10.1f} {depois[m]:10.1f}")
+                print(f"{nome:30} {unidades[m]:18} {antes[m]:10.1f} {depois[m]:10.1f}")
             sys.stdout.flush()
     finally:
+        pulse.fechar()
         bandeja.fechar()
 
 

@@ -1,14 +1,18 @@
 // One widget frame at the default size: the visual drawn anew (ring, glow,
 // colour map from the cache, cover) and composed into the window picture,
-// as the frame loop does on every animated frame. The ring alone, stroked by
-// cairo beside the analytic strokes that replaced it.
+// as the frame loop does on every animated frame; the same frame end to end,
+// handed over to the window's picture, beside the hand-over it replaced. The
+// ring alone, stroked by cairo beside the analytic strokes that replaced it.
 #include <benchmark/benchmark.h>
 
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 
+#include "desempenho/widget_anterior.h"
 #include "nucleo/widget/motor.h"
 #include "nucleo/widget/perf.h"
+#include "nucleo/widget/processo.h"
 #include "nucleo/widget/visualizador.h"
 
 namespace {
@@ -49,6 +53,46 @@ void BM_QuadroWidget(benchmark::State& estado) {
   widget::perf::tabela_tempos().clear();
 }
 BENCHMARK(BM_QuadroWidget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The frame loop's whole drawing of an animated frame at the default size:
+// the engine, the composition of the region that changed (the visual's, as
+// the frame loop finds it) into the kept frame, the bitmap and the window's
+// picture over it. Argument 1 is the hand-over as it was; both must give the
+// same bytes.
+void BM_QuadroWidgetEntregue(benchmark::State& estado) {
+  const bool anterior = estado.range(0) != 0;
+  Cena cena(true);
+  const auto n = static_cast<size_t>(cena.l.largura * cena.l.altura * 4);
+  std::vector<uint8_t> bitmap_novo(n), bitmap_velho(n);
+  ImagemPil composto;
+  auto sujo = [&](const std::vector<widget::motor::CamadaWidget>& camadas) {
+    const auto& v = camadas.at(0);
+    return widget::perf::Regiao{std::max<int64_t>(v.x, 0), std::max<int64_t>(v.y, 0),
+                                std::min(v.x + static_cast<int64_t>(v.imagem->largura), cena.l.largura),
+                                std::min(v.y + static_cast<int64_t>(v.imagem->altura), cena.l.altura)};
+  };
+  auto novo = [&] {
+    auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
+    const auto g = sujo(camadas);
+    widget::perf::compor_final(camadas, cena.l, g, composto);
+    widget::janela::copiar_para_dib(bitmap_novo, cena.l.largura, composto, g.x0, g.y0);
+    return QImage(bitmap_novo.data(), static_cast<int>(cena.l.largura), static_cast<int>(cena.l.altura),
+                  static_cast<int>(cena.l.largura * 4), QImage::Format_ARGB32_Premultiplied);
+  };
+  auto velho = [&] {
+    auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
+    return widget::anterior::entregar(camadas, cena.l, sujo(camadas), bitmap_velho);
+  };
+  if (novo() != velho()) {
+    estado.SkipWithError("o quadro entregue difere do de antes");
+    return;
+  }
+  for (auto _ : estado) {
+    const QImage imagem = anterior ? velho() : novo();
+    benchmark::DoNotOptimize(imagem.constBits());
+  }
+}
+BENCHMARK(BM_QuadroWidgetEntregue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SuavizarBarras(benchmark::State& estado) {
   Cena cena(false);

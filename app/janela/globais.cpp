@@ -50,6 +50,17 @@ QString ArmazemImagens::guardar(const QString& chave, QImage imagem) {
   return QStringLiteral("image://%1/%2/%3").arg(id_, chave).arg(++sequencia_);
 }
 
+QString ArmazemImagens::guardar_vivo(const QString& chave, const Imagem& imagem) {
+  QImage q = imagem ? para_qimage(*imagem) : QImage();
+  QMutexLocker trava(&trava_);
+  if (q.isNull()) {
+    imagens_.erase(chave);
+    return {};
+  }
+  imagens_[chave] = std::move(q);
+  return QStringLiteral("image://%1/%2/vivo").arg(id_, chave);
+}
+
 QImage ArmazemImagens::requestImage(const QString& id, QSize* tamanho, const QSize&) {
   const QString chave = id.section(QLatin1Char('/'), 0, -2);
   QMutexLocker trava(&trava_);

@@ -29,6 +29,11 @@ class ArmazemImagens : public QQuickImageProvider {
   // URL of the stored picture; empty text for the empty picture.
   QString guardar(const QString& chave, const Imagem& imagem);
   QString guardar(const QString& chave, QImage imagem);
+  // The same for a picture that changes in place, up to thirty times a
+  // second (a live meter): its URL stays the key's whatever the picture, so
+  // no binding runs again and no new text is made per frame; the items that
+  // show it are told with ImagemDireta::recarregar.
+  QString guardar_vivo(const QString& chave, const Imagem& imagem);
   QImage requestImage(const QString& id, QSize* tamanho, const QSize& pedido) override;
   const QString& id() const { return id_; }
 

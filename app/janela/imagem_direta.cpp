@@ -4,10 +4,31 @@
 #include <QQuickImageProvider>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <vector>
 
 namespace app::janela {
 
-ImagemDireta::ImagemDireta(QQuickItem* pai) : QQuickItem(pai) { setFlag(ItemHasContents, true); }
+namespace {
+// The items alive, to find those a changed picture concerns; the window's
+// items all live on its one thread.
+std::vector<ImagemDireta*>& itens() {
+  thread_local std::vector<ImagemDireta*> v;
+  return v;
+}
+}  // namespace
+
+ImagemDireta::ImagemDireta(QQuickItem* pai) : QQuickItem(pai) {
+  setFlag(ItemHasContents, true);
+  itens().push_back(this);
+}
+
+ImagemDireta::~ImagemDireta() { std::erase(itens(), this); }
+
+void ImagemDireta::recarregar(const QString& url) {
+  if (url.isEmpty()) return;
+  for (ImagemDireta* i : itens())
+    if (i->fonte_ == url && i->isComponentComplete()) i->carregar();
+}
 
 void ImagemDireta::definir_fonte(const QString& url) {
   if (url == fonte_) return;

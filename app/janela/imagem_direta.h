@@ -25,6 +25,12 @@ class ImagemDireta : public QQuickItem {
   Q_PROPERTY(QString fonte READ fonte WRITE definir_fonte NOTIFY fonte_mudou)
  public:
   explicit ImagemDireta(QQuickItem* pai = nullptr);
+  ~ImagemDireta() override;
+  ImagemDireta(const ImagemDireta&) = delete;
+  ImagemDireta& operator=(const ImagemDireta&) = delete;
+  // Every item of this thread showing `url` reads its picture again: the
+  // store changed it in place under the same URL (ArmazemImagens::guardar_vivo).
+  static void recarregar(const QString& url);
   const QString& fonte() const { return fonte_; }
   void definir_fonte(const QString& url);
   const QImage& imagem() const { return imagem_; }

@@ -53,6 +53,12 @@ class ModeloLinhas : public QAbstractListModel, public ModeloLista {
     emit dataChanged(m, m, papeis);
   }
 
+  // Row i changed by `f` without a word to the markup: for a field the
+  // markup reads by another way (a live picture under a stable URL).
+  void alterar_quieto(std::size_t i, const std::function<void(Linha&)>& f) {
+    if (i < linhas_.size()) f(linhas_[i]);
+  }
+
   // Every row rewritten, whatever it held.
   void substituir(std::vector<Linha> novas) {
     beginResetModel();

@@ -158,7 +158,13 @@ void RaizQt::escrever(const char* nome, const T& v) {
   raiz_.setProperty(nome, variante(v));
 }
 void RaizQt::escrever(const char* nome, const Imagem& v) {
-  imagens_[nome] = v;
+  // The same picture again (a refresh that changed nothing): no conversion,
+  // no new URL, no reload in the markup.
+  auto [it, nova] = imagens_.try_emplace(nome, v);
+  if (!nova) {
+    if (it->second == v || (it->second && v && *it->second == *v)) return;
+    it->second = v;
+  }
   raiz_.setProperty(nome, armazem_.guardar(QStringLiteral("raiz.") + QLatin1String(nome), v));
 }
 void RaizQt::escrever(const char* nome, const tipos::modelo& v) {

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "app/graficos/tema.h"
+#include "app/janela/globais.h"
+#include "app/janela/imagem_direta.h"
 #include "app/janela/modelo_linhas.h"
 #include "app/vinculo/atualizar_modelo.h"
 #include "nucleo/apps/icones.h"
@@ -217,6 +219,24 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
   return linhas;
 }
 
+namespace {
+
+QString chave_vu(int indice) { return QStringLiteral("canais.%1.vu").arg(indice); }
+
+bool mesma_imagem(const janela::Imagem& a, const janela::Imagem& b) { return a == b || (a && b && *a == *b); }
+
+// Rows equal field by field, pictures by their pixels: a refresh remakes the
+// meter's and may remake other pictures with the same content, which must not
+// send the markup a new URL for each.
+bool linhas_diferem(const LinhaCanal& antes, const LinhaCanal& nova) {
+  LinhaCanal a = antes;
+  for (auto campo : {&LinhaCanal::icone, &LinhaCanal::imagem_volume, &LinhaCanal::imagem_vu})
+    if (mesma_imagem(a.*campo, nova.*campo)) a.*campo = nova.*campo;
+  return !(a == nova);
+}
+
+}  // namespace
+
 std::shared_ptr<janela::ModeloLinhas<LinhaCanal>> novo_modelo_canais(janela::ArmazemImagens* armazem) {
   using L = LinhaCanal;
   auto chave = [](const L& l, const char* campo) { return QStringLiteral("canais.%1.%2").arg(l.indice).arg(campo); };
@@ -230,7 +250,11 @@ std::shared_ptr<janela::ModeloLinhas<LinhaCanal>> novo_modelo_canais(janela::Arm
       {"icone", [armazem, chave](const L& l) { return url_imagem(armazem, chave(l, "icone"), l.icone); }},
       {"imagem_volume",
        [armazem, chave](const L& l) { return url_imagem(armazem, chave(l, "volume"), l.imagem_volume); }},
-      {"imagem_vu", [armazem, chave](const L& l) { return url_imagem(armazem, chave(l, "vu"), l.imagem_vu); }},
+      {"imagem_vu",
+       [armazem](const L& l) {
+         // A stable URL: the meters change the picture behind it in place.
+         return armazem ? QVariant(armazem->guardar_vivo(chave_vu(l.indice), l.imagem_vu)) : QVariant(QString());
+       }},
       {"estado_som", [](const L& l) { return QVariant(l.estado_som); }},
       {"indice", [](const L& l) { return QVariant(l.indice); }},
       {"percentual", [](const L& l) { return QVariant(l.percentual); }},
@@ -242,8 +266,7 @@ std::shared_ptr<janela::ModeloLinhas<LinhaCanal>> novo_modelo_canais(janela::Arm
       {"tem_icone", [](const L& l) { return QVariant(l.tem_icone); }},
       {"app_tocando", [](const L& l) { return QVariant(l.app_tocando); }},
   };
-  // Every row is written on every refresh, whatever it held.
-  return std::make_shared<janela::ModeloLinhas<L>>(std::move(papeis), [](const L&, const L&) { return true; });
+  return std::make_shared<janela::ModeloLinhas<L>>(std::move(papeis), &linhas_diferem);
 }
 
 std::size_t numero_linhas_canal(const EstadoTela& tela) {
@@ -251,9 +274,12 @@ std::size_t numero_linhas_canal(const EstadoTela& tela) {
 }
 
 void definir_vu_linha(EstadoTela& tela, std::size_t m, janela::Imagem imagem) {
-  if (!tela.modelo_canais) return;
-  tela.modelo_canais->alterar(
-      m, [&](LinhaCanal& l) { l.imagem_vu = std::move(imagem); }, "imagem_vu");
+  if (!tela.modelo_canais || m >= tela.modelo_canais->linhas().size()) return;
+  // The row keeps the picture for the next refresh's comparison; the item
+  // that shows it reads it again under its unchanged URL, so no binding runs
+  // and no new URL is made thirty times a second.
+  tela.modelo_canais->alterar_quieto(m, [&](LinhaCanal& l) { l.imagem_vu = imagem; });
+  if (tela.armazem) janela::ImagemDireta::recarregar(tela.armazem->guardar_vivo(chave_vu(static_cast<int>(m)), imagem));
 }
 
 void atualizar_linhas_canal(EstadoTela& tela, controlador::Controlador& c, uint32_t tamanho_anel, bool aplicativos) {

@@ -56,6 +56,12 @@ inline uint8_t byte_arredondado(float v) {
   // v - i is exact: both lie in the same binade or i is 0.
   return static_cast<uint8_t>(i + (v - static_cast<float>(i) >= 0.5f ? 1 : 0));
 }
+inline uint8_t byte_arredondado(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  const int i = static_cast<int>(v);
+  return static_cast<uint8_t>(i + (v - static_cast<double>(i) >= 0.5 ? 1 : 0));
+}
 
 // t / 255 rounded to nearest, exact for every t up to 255 x 255 (a product
 // of two bytes or a blend of them): the 8-bit compositing division.

@@ -1,7 +1,10 @@
 // Straight-alpha source-over with 7 extra bits of precision; the divisions by
 // 255 are done with shifts.
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstring>
+#include <memory>
 
 #include "nucleo/pil/pil.h"
 
@@ -14,24 +17,65 @@ constexpr uint32_t k_total = 8323200;  // 255 * 255 * 128
 // The three rules (transparent source: unchanged; opaque source or
 // transparent destination: a copy; otherwise the blend) all fall out of the
 // blend itself once o = 0 (both transparent) is read as 1; the tests check
-// this for every pair of alphas. Without branches the loops vectorise: the
-// per-pixel factors first, a block at a time, then the channels.
+// this for every pair of alphas. The per-pixel factors depend only on the two
+// alphas, so they come from a table made once with integer divisions; the
+// channels are then blended a block at a time, which vectorises.
 constexpr size_t bloco = 256;
 
-[[gnu::target_clones("avx2", "default")]] void fatores(const uint8_t* __restrict d, const uint8_t* __restrict s,
-                                                       size_t n, uint32_t* __restrict k1, uint8_t* __restrict alfa) {
+struct TabelaFatores {
+  std::array<uint32_t, 256 * 256> k1;  // index sa * 256 + da
+  std::array<uint8_t, 256 * 256> alfa;
+};
+
+const TabelaFatores& tabela_fatores() {
+  static const std::unique_ptr<const TabelaFatores> t = [] {
+    auto r = std::make_unique<TabelaFatores>();
+    for (uint32_t sa = 0; sa < 256; ++sa)
+      for (uint32_t da = 0; da < 256; ++da) {
+        uint32_t o = (255 - sa) * da + sa * 255;
+        o = o == 0 ? 1 : o;
+        r->k1[sa * 256 + da] = sa * k_total / o;
+        r->alfa[sa * 256 + da] = static_cast<uint8_t>((o + 128 + ((o + 128) >> 8)) >> 8);
+      }
+    return r;
+  }();
+  return *t;
+}
+
+void fatores(const uint8_t* __restrict d, const uint8_t* __restrict s, size_t n, uint32_t* __restrict k1,
+             uint8_t* __restrict alfa) {
+  const TabelaFatores& t = tabela_fatores();
   for (size_t i = 0; i < n; ++i) {
-    const uint32_t sa = s[i * 4 + 3], da = d[i * 4 + 3];
-    uint32_t o = (255 - sa) * da + sa * 255;
-    o = o == 0 ? 1 : o;
-    // The integer quotient through a float division and one correction
-    // step: exact for every pair of alphas (checked exhaustively).
-    const uint32_t num = sa * k_total;
-    uint32_t q = static_cast<uint32_t>(static_cast<float>(num) / static_cast<float>(o));
-    const int32_t resto = static_cast<int32_t>(num - q * o);
-    q = resto < 0 ? q - 1 : resto >= static_cast<int32_t>(o) ? q + 1 : q;
-    k1[i] = q;
-    alfa[i] = static_cast<uint8_t>((o + 128 + ((o + 128) >> 8)) >> 8);
+    const size_t par = size_t{s[i * 4 + 3]} * 256 + d[i * 4 + 3];
+    k1[i] = t.k1[par];
+    alfa[i] = t.alfa[par];
+  }
+}
+
+// What a block asks for: nothing (source alphas all 0), a copy (all 255),
+// the source's visible pixels alone (destination alphas all 0: its
+// transparent pixels, whatever their colour, leave the destination's zeros)
+// or the blend.
+enum class Bloco { vazio, opaco, sobre_nada, misto };
+
+Bloco tipo_bloco(const uint8_t* d, const uint8_t* s, size_t n) {
+  uint32_t e = 0xff, ou = 0, destino = 0;
+  for (size_t i = 0; i < n; ++i) {
+    e &= s[i * 4 + 3];
+    ou |= s[i * 4 + 3];
+    destino |= d[i * 4 + 3];
+  }
+  if (ou == 0) return Bloco::vazio;
+  if (e == 0xff) return Bloco::opaco;
+  return destino == 0 ? Bloco::sobre_nada : Bloco::misto;
+}
+
+// Onto a transparent destination the blend gives the source pixel where its
+// alpha is not 0; the destination's pixel, all zeros or not, stays elsewhere.
+void sobre_nada(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const bool visivel = s[i * 4 + 3] != 0;
+    for (size_t b = 0; b < 4; ++b) d[i * 4 + b] = visivel ? s[i * 4 + b] : d[i * 4 + b];
   }
 }
 
@@ -53,8 +97,20 @@ void compor_linha(uint8_t* d, const uint8_t* s, size_t n) {
   uint8_t alfa[bloco];
   for (size_t i = 0; i < n; i += bloco) {
     const size_t m = std::min(bloco, n - i);
-    fatores(d + i * 4, s + i * 4, m, k1, alfa);
-    misturar(d + i * 4, s + i * 4, m, k1, alfa);
+    switch (tipo_bloco(d + i * 4, s + i * 4, m)) {
+      case Bloco::vazio:
+        break;
+      case Bloco::opaco:
+        std::memcpy(d + i * 4, s + i * 4, m * 4);
+        break;
+      case Bloco::sobre_nada:
+        sobre_nada(d + i * 4, s + i * 4, m);
+        break;
+      case Bloco::misto:
+        fatores(d + i * 4, s + i * 4, m, k1, alfa);
+        misturar(d + i * 4, s + i * 4, m, k1, alfa);
+        break;
+    }
   }
 }
 

@@ -28,7 +28,7 @@ double entre(double v, double lo, double hi) {
   return v > hi ? hi : v;
 }
 
-uint8_t byte(double v) { return numeros::arredondar_para<uint8_t>(entre(v, 0, 255)); }
+uint8_t byte(double v) { return numeros::byte_arredondado(v); }
 
 }  // namespace
 

@@ -175,7 +175,9 @@ Imagem imagem_em_cache(std::map<std::string, Imagem, std::less<>>& mapa, const s
   return antes;
 }
 
-Imagem compartilhar_imagem(ImagemPil imagem) { return std::make_shared<const ImagemPil>(std::move(imagem)); }
+// Made mutable behind the const view, so that a frame may take back a picture
+// no one holds any more (see desenhar_visual).
+Imagem compartilhar_imagem(ImagemPil imagem) { return std::make_shared<ImagemPil>(std::move(imagem)); }
 
 }  // namespace widget::motor
 
@@ -206,11 +208,22 @@ uint8_t opacidade_byte(double nivel, const modelo::ConfigWidget& c) {
 
 ImagemPil compor_final(const std::vector<motor::CamadaWidget>& camadas, const janela::LayoutWidget& l,
                        std::optional<Regiao> regiao) {
+  ImagemPil saida;
+  compor_final(camadas, l, regiao, saida);
+  return saida;
+}
+
+void compor_final(const std::vector<motor::CamadaWidget>& camadas, const janela::LayoutWidget& l,
+                  std::optional<Regiao> regiao, ImagemPil& saida) {
   Etapa etapa("compor-final");
   const Regiao g = regiao.value_or(Regiao{0, 0, l.largura, l.altura});
   const size_t w = static_cast<size_t>(std::max<int64_t>(g.x1 - g.x0, 0));
   const size_t h = static_cast<size_t>(std::max<int64_t>(g.y1 - g.y0, 0));
-  ImagemPil saida = pil::imagem_de_bytes(std::vector<uint8_t>(w * h * 4), w, h, 4);
+  // Cleared in place: a fresh megabyte every frame costs its page faults.
+  saida.bytes.assign(w * h * 4, 0);
+  saida.largura = w;
+  saida.altura = h;
+  saida.canais = 4;
   for (const auto& c : camadas) {
     if (!c.imagem) continue;
     const auto iw = static_cast<int64_t>(c.imagem->largura), ih = static_cast<int64_t>(c.imagem->altura);
@@ -221,7 +234,6 @@ ImagemPil compor_final(const std::vector<motor::CamadaWidget>& camadas, const ja
                pil::Recorte{static_cast<size_t>(cx0 - c.x), static_cast<size_t>(cy0 - c.y),
                             static_cast<size_t>(cx1 - c.x), static_cast<size_t>(cy1 - c.y)});
   }
-  return saida;
 }
 
 }  // namespace widget::perf

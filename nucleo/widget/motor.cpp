@@ -148,6 +148,9 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
   if (!sem_brilho && S > 0) brilho(forma, c.brilho);
 
   ImagemPil visual;
+  // The last frame's visual, which no layer holds any more, lends its buffer:
+  // a new one of this size every frame costs its page faults.
+  if (r.visual && r.visual.use_count() == 1) visual = std::move(const_cast<ImagemPil&>(*r.visual));
   {
     perf::Etapa etapa("mapa+alfa");
     const Cor cor = modelo::ler_cor(c.cor, r.cor_destaque);

@@ -49,6 +49,9 @@ struct Regiao {
 // region (the whole canvas without one).
 ImagemPil compor_final(const std::vector<motor::CamadaWidget>& camadas, const janela::LayoutWidget& l,
                        std::optional<Regiao> regiao = {});
+// The same into `saida`, whose buffer is reused.
+void compor_final(const std::vector<motor::CamadaWidget>& camadas, const janela::LayoutWidget& l,
+                  std::optional<Regiao> regiao, ImagemPil& saida);
 
 uint8_t opacidade_byte(double nivel, const modelo::ConfigWidget& c);
 

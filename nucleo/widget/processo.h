@@ -53,7 +53,9 @@ class PlataformaJanela {
   virtual double dpi() = 0;
   virtual Ponto tamanho_tela() = 0;
   // Shows the bitmap (premultiplied B, G, R, A rows of `largura` pixels) at
-  // (esquerda, topo) with the window opacity; false when it could not.
+  // (esquerda, topo) with the window opacity; false when it could not. The
+  // bitmap is the frame loop's own, kept alive and changed only by the next
+  // frame on the same thread: the window may show it without a copy.
   virtual bool atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, int64_t altura, int32_t esquerda,
                          int32_t topo, uint8_t opacidade, std::optional<perf::Regiao> sujo) = 0;
   virtual void fixar_dono(bool em_cima) = 0;
@@ -107,6 +109,8 @@ struct JanelaWidget {
   // The premultiplied window bitmap that presentations update in place.
   std::vector<uint8_t> bitmap;
   int64_t bitmap_largura = 0, bitmap_altura = 0;
+  // The composed frame (or its dirty region), its buffer kept across frames.
+  ImagemPil composto;
 
   // Services: the clock, the writer to the host, the log line writer, the
   // timing report writer, the window, and the PX_TESTE lookup.

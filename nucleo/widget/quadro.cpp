@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "nucleo/comum/numeros.h"
 #include "nucleo/widget/processo.h"
@@ -122,28 +123,28 @@ void posicionar(JanelaWidget& j) {
 
 void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna,
                      int64_t linha) {
+  const auto w = static_cast<size_t>(largura);
   for (size_t r = 0; r < imagem.altura; ++r) {
-    const auto destino_linha = static_cast<size_t>(linha) + r;
-    for (size_t i = 0; i < imagem.largura; ++i) {
-      const uint8_t* s = &imagem.bytes[(r * imagem.largura + i) * 4];
-      const size_t d = (destino_linha * static_cast<size_t>(largura) + static_cast<size_t>(coluna) + i) * 4;
-      if (d + 4 > bitmap.size()) continue;
-      uint8_t* p = &bitmap[d];
-      const unsigned A = s[3];
-      if (A == 0) {
-        p[0] = p[1] = p[2] = p[3] = 0;
-      } else if (A == 255) {
-        p[0] = s[2];
-        p[1] = s[1];
-        p[2] = s[0];
-        p[3] = 255;
-      } else {
-        auto pm = [A](unsigned c) { return numeros::dividir_255(c * A); };
-        p[0] = pm(s[2]);
-        p[1] = pm(s[1]);
-        p[2] = pm(s[0]);
-        p[3] = static_cast<uint8_t>(A);
-      }
+    const size_t inicio = ((static_cast<size_t>(linha) + r) * w + static_cast<size_t>(coluna)) * 4;
+    if (inicio >= bitmap.size()) break;
+    const size_t n = std::min(imagem.largura, (bitmap.size() - inicio) / 4);
+    const uint8_t* __restrict s = &imagem.bytes[r * imagem.largura * 4];
+    uint8_t* __restrict p = &bitmap[inicio];
+    // One formula for every alpha (0 and 255 give 0 and the channel itself),
+    // the three channels at once in 16-bit lanes of a 64-bit word: each
+    // product c * A and each step of dividir_255 stays below 2^16, so no lane
+    // carries into the next.
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t px;
+      std::memcpy(&px, s + i * 4, 4);  // R, G, B, A in memory order
+      const uint64_t A = px >> 24;
+      const uint64_t bgr = ((px >> 16) & 0xff) | (uint64_t{(px >> 8) & 0xff} << 16) | (uint64_t{px & 0xff} << 32);
+      constexpr uint64_t meio = 0x0000008000800080, byte = 0x000000ff00ff00ff;
+      const uint64_t t = bgr * A;
+      const uint64_t q = ((t + (((t + meio) >> 8) & byte) + meio) >> 8) & byte;
+      const uint32_t saida = static_cast<uint32_t>(q & 0xff) | static_cast<uint32_t>((q >> 16) & 0xff) << 8 |
+                             static_cast<uint32_t>((q >> 32) & 0xff) << 16 | static_cast<uint32_t>(A) << 24;
+      std::memcpy(p + i * 4, &saida, 4);
     }
   }
 }
@@ -294,8 +295,9 @@ uint32_t quadro(JanelaWidget& j) {
     }
     // 15, 16.
     if (apresentar_agora) {
-      const auto imagem = perf::compor_final(camadas, l, sujo);
-      if (apresentar(j, imagem, static_cast<int32_t>(este.esquerda), static_cast<int32_t>(este.topo), opacidade, sujo))
+      perf::compor_final(camadas, l, sujo, j.composto);
+      if (apresentar(j, j.composto, static_cast<int32_t>(este.esquerda), static_cast<int32_t>(este.topo), opacidade,
+                     sujo))
         j.quadro_apresentado = este;
       else
         j.quadro_apresentado.reset();

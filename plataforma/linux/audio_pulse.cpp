@@ -10,7 +10,7 @@
 //   the system sounds' session      the stream-restore entry of the event role,
 //                                   which every event stream starts with
 //   session inactive                corked
-//   meter                           a peak-detect record stream, kept per object
+//   meter                           a peak-detect record stream, open while it is read
 //   listen to this device           module-loopback from the source to the default sink
 #include <algorithm>
 #include <cmath>
@@ -47,6 +47,9 @@ class MedidorPulse final : public Medidor {
   MedidorPulse(std::shared_ptr<Conexao> c, std::shared_ptr<EstadoPico> e) : c_(std::move(c)), e_(std::move(e)) {}
   ResultadoAudio<float> pico() override {
     if (!c_->viva()) return perdida<float>();
+    // The stream runs only while someone reads: the first read opens it and
+    // reads 0, as a silent device does.
+    if (!e_->correndo()) c_->abrir_medidor(e_);
     auto v = e_->ler();
     if (!v) return std::unexpected(e_falha);
     return *v;

@@ -26,6 +26,9 @@ struct OpcoesPulse {
   // A missing or lost server is looked for again after this long, and twice
   // as long after each attempt that fails, up to 30 s.
   std::chrono::milliseconds intervalo_reconexao{1000};
+  // A meter's peak stream no one has read for this long closes; the next
+  // read opens it again.
+  std::chrono::milliseconds ocioso_medidor{2000};
 };
 
 struct ServicosPulse {

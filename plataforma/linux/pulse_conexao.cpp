@@ -32,13 +32,32 @@ void EstadoPico::encerrar() {
 std::optional<float> EstadoPico::ler() {
   std::lock_guard g(m_);
   if (encerrado_) return std::nullopt;
+  lido_ = std::chrono::steady_clock::now();
   if (novo_) {
     ultimo_ = maximo_;
     novo_ = false;
     return ultimo_;
   }
-  if (std::chrono::steady_clock::now() - quando_ > validade_pico) return 0.0f;
+  if (lido_ - quando_ > validade_pico) return 0.0f;
   return ultimo_;
+}
+
+void EstadoPico::definir_correndo(bool c) {
+  std::lock_guard g(m_);
+  // A stream that opens again starts from silence, not from what the last
+  // one left.
+  maximo_ = ultimo_ = 0;
+  novo_ = false;
+  quando_ = {};
+  // Opened for a read that is about to come: the watch must not take it for
+  // an idle one before that.
+  if (c) lido_ = std::chrono::steady_clock::now();
+  correndo_ = c;
+}
+
+bool EstadoPico::lido_desde(std::chrono::steady_clock::time_point desde) {
+  std::lock_guard g(m_);
+  return lido_ >= desde;
 }
 
 // Requests.
@@ -201,6 +220,8 @@ Conexao::~Conexao() {
   {
     auto t = travar();
     for (auto it = medidores_.begin(); it != medidores_.end();) it = fechar(it);
+    if (vigia_medidores_) pa_threaded_mainloop_get_api(ml_)->time_free(vigia_medidores_);
+    vigia_medidores_ = nullptr;
     if (ctx_) {
       pa_context_set_state_callback(ctx_, nullptr, nullptr);
       pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
@@ -442,8 +463,8 @@ bool Conexao::gravar_restauracao(const std::string& nome, const EntradaRestaurac
 // Peak streams.
 
 namespace {
-// About two fresh values per 33 ms meter read.
-constexpr uint32_t taxa_picos = 60;
+// One fresh value per 33 ms meter read.
+constexpr uint32_t taxa_picos = 30;
 
 void ler_picos(pa_stream* s, std::size_t, void* u) {
   auto* e = static_cast<EstadoPico*>(u);
@@ -468,6 +489,11 @@ void estado_picos(pa_stream* s, void* u) {
   const auto e = pa_stream_get_state(s);
   if (e == PA_STREAM_FAILED || e == PA_STREAM_TERMINATED) static_cast<EstadoPico*>(u)->encerrar();
 }
+
+bool terminado(pa_stream* s) {
+  const auto e = pa_stream_get_state(s);
+  return e == PA_STREAM_FAILED || e == PA_STREAM_TERMINATED;
+}
 }  // namespace
 
 std::shared_ptr<EstadoPico> Conexao::medidor(const std::string& fonte, uint32_t entrada) {
@@ -475,45 +501,100 @@ std::shared_ptr<EstadoPico> Conexao::medidor(const std::string& fonte, uint32_t 
   if (!viva()) return nullptr;
   const auto chave = std::make_pair(fonte, entrada);
   if (auto it = medidores_.find(chave); it != medidores_.end()) {
-    const auto e = pa_stream_get_state(it->second.fluxo);
-    if (e != PA_STREAM_FAILED && e != PA_STREAM_TERMINATED) return it->second.estado;
-    // Its device went away and came back under the same name: a new stream.
+    if (!it->second.fluxo || !terminado(it->second.fluxo)) return it->second.estado;
+    // Its device went away and came back under the same name: a new meter.
     fechar(it);
   }
+  auto estado = std::make_shared<EstadoPico>();
+  medidores_.emplace(chave, Medidor{nullptr, estado});
+  return estado;
+}
+
+void Conexao::abrir_medidor(const std::shared_ptr<EstadoPico>& e) {
+  auto t = travar();
+  if (!viva() || e->correndo()) return;
+  for (auto& [chave, m] : medidores_) {
+    if (m.estado != e) continue;
+    if (!abrir_fluxo(chave, m)) e->encerrar();  // read as a failure until a rescan makes a new meter
+    return;
+  }
+}
+
+bool Conexao::abrir_fluxo(const std::pair<std::string, uint32_t>& chave, Medidor& m) {
   const pa_sample_spec amostras{PA_SAMPLE_FLOAT32NE, taxa_picos, 1};
   pa_stream* s = pa_stream_new(ctx_, "PRAVEX medidor", &amostras, nullptr);
-  if (!s) return nullptr;
-  auto estado = std::make_shared<EstadoPico>();
-  pa_stream_set_read_callback(s, &ler_picos, estado.get());
-  pa_stream_set_state_callback(s, &estado_picos, estado.get());
-  if (entrada != PA_INVALID_INDEX) pa_stream_set_monitor_stream(s, entrada);
+  if (!s) return false;
+  pa_stream_set_read_callback(s, &ler_picos, m.estado.get());
+  pa_stream_set_state_callback(s, &estado_picos, m.estado.get());
+  if (chave.second != PA_INVALID_INDEX) pa_stream_set_monitor_stream(s, chave.second);
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.fragsize = sizeof(float);
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY |
                                                     PA_STREAM_DONT_MOVE | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
-  if (pa_stream_connect_record(s, fonte.c_str(), &attr, flags) < 0) {
+  if (pa_stream_connect_record(s, chave.first.c_str(), &attr, flags) < 0) {
     pa_stream_set_read_callback(s, nullptr, nullptr);
     pa_stream_set_state_callback(s, nullptr, nullptr);
     pa_stream_unref(s);
-    return nullptr;
+    return false;
   }
-  medidores_.emplace(chave, Medidor{s, estado});
-  return estado;
+  m.fluxo = s;
+  m.estado->definir_correndo(true);
+  if (!vigia_medidores_) armar_vigia_medidores();
+  return true;
+}
+
+void Conexao::fechar_fluxo(Medidor& m) {
+  if (!m.fluxo) return;
+  pa_stream_set_read_callback(m.fluxo, nullptr, nullptr);
+  pa_stream_set_state_callback(m.fluxo, nullptr, nullptr);
+  pa_stream_disconnect(m.fluxo);
+  pa_stream_unref(m.fluxo);
+  m.fluxo = nullptr;
+  m.estado->definir_correndo(false);
 }
 
 Conexao::Medidores::iterator Conexao::fechar(Medidores::iterator it) {
   it->second.estado->encerrar();
-  pa_stream_set_read_callback(it->second.fluxo, nullptr, nullptr);
-  pa_stream_set_state_callback(it->second.fluxo, nullptr, nullptr);
-  pa_stream_disconnect(it->second.fluxo);
-  pa_stream_unref(it->second.fluxo);
+  fechar_fluxo(it->second);
   return medidores_.erase(it);
 }
 
 void Conexao::fechar_medidor(uint32_t entrada) {
   // On the loop's thread, under its lock.
   for (auto it = medidores_.begin(); it != medidores_.end();) it = it->first.second == entrada ? fechar(it) : ++it;
+}
+
+// The watch is armed only while a stream runs: with every meter closed the
+// loop has no timer of its own and sleeps until the server speaks.
+void Conexao::armar_vigia_medidores() {
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(ml_);
+  timeval quando{};
+  pa_timeval_add(pa_gettimeofday(&quando),
+                 static_cast<pa_usec_t>(std::chrono::microseconds(opcoes_.ocioso_medidor).count()));
+  if (!vigia_medidores_)
+    vigia_medidores_ = api->time_new(api, &quando, &Conexao::ao_vigiar_medidores, this);
+  else
+    api->time_restart(vigia_medidores_, &quando);
+}
+
+void Conexao::ao_vigiar_medidores(pa_mainloop_api* api, pa_time_event* e, const timeval*, void* u) {
+  auto* self = static_cast<Conexao*>(u);
+  const auto desde = std::chrono::steady_clock::now() - self->opcoes_.ocioso_medidor;
+  bool algum = false;
+  for (auto& [chave, m] : self->medidores_) {
+    if (!m.fluxo) continue;
+    if (m.estado->lido_desde(desde) && !terminado(m.fluxo))
+      algum = true;
+    else
+      self->fechar_fluxo(m);
+  }
+  if (algum) {
+    self->armar_vigia_medidores();
+  } else {
+    api->time_free(e);
+    self->vigia_medidores_ = nullptr;
+  }
 }
 
 // The server.

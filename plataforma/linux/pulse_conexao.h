@@ -68,20 +68,31 @@ struct EntradaRestauracao {
   std::string dispositivo;  // empty: none
 };
 
-// The peaks of one peak-detect record stream, filled on the loop's thread.
+// The peaks of one meter, filled on the loop's thread while its peak-detect
+// record stream runs.
 class EstadoPico {
  public:
   void receber(float v);
   void encerrar();
   // The largest peak since the last read; the last one while it is fresh;
-  // 0 once the stream has been quiet for a while; none once it ended.
+  // 0 once the stream has been quiet for a while or while it is closed
+  // (what a silent device reads); none once the meter ended. Notes the time
+  // of the read, which keeps the stream open.
   std::optional<float> ler();
+  // Whether a stream runs for it (set on the loop's side, under its lock).
+  bool correndo() const { return correndo_.load(); }
 
  private:
+  friend class Conexao;
+  // Loop side: a stream opened or closed; whether it was read since `desde`.
+  void definir_correndo(bool c);
+  bool lido_desde(std::chrono::steady_clock::time_point desde);
+
   std::mutex m_;
   float maximo_ = 0, ultimo_ = 0;
   bool novo_ = false, encerrado_ = false;
-  std::chrono::steady_clock::time_point quando_{};
+  std::chrono::steady_clock::time_point quando_{}, lido_{};
+  std::atomic<bool> correndo_{false};
 };
 
 class Conexao {
@@ -137,9 +148,12 @@ class Conexao {
   // A module load; its index or none.
   std::optional<uint32_t> carregar_modulo(const std::string& nome, const std::string& argumento);
 
-  // The peaks of `fonte` (or of sink input `entrada` on that monitor), one
-  // stream per pair for the connection's life; none when it cannot open.
+  // The meter of `fonte` (or of sink input `entrada` on that monitor), one
+  // per pair for the connection's life; none while the connection is lost.
+  // Its peak-detect stream runs only while someone reads it: `abrir_medidor`
+  // starts it, and it closes once no read came for `ocioso_medidor`.
   std::shared_ptr<EstadoPico> medidor(const std::string& fonte, uint32_t entrada = PA_INVALID_INDEX);
+  void abrir_medidor(const std::shared_ptr<EstadoPico>& e);
 
   // Waits for `pronto` (checked under the connection's lock, which the loop's
   // callbacks take to signal) until the deadline or the connection's loss.
@@ -179,12 +193,17 @@ class Conexao {
   std::vector<InfoEntrada> cache_fluxos_;
 
   struct Medidor {
-    pa_stream* fluxo = nullptr;
+    pa_stream* fluxo = nullptr;  // none while no one reads
     std::shared_ptr<EstadoPico> estado;
   };
   using Medidores = std::map<std::pair<std::string, uint32_t>, Medidor>;
   Medidores medidores_;  // under the loop's lock
+  pa_time_event* vigia_medidores_ = nullptr;
   Medidores::iterator fechar(Medidores::iterator it);
+  void fechar_fluxo(Medidor& m);
+  bool abrir_fluxo(const std::pair<std::string, uint32_t>& chave, Medidor& m);
+  void armar_vigia_medidores();
+  static void ao_vigiar_medidores(pa_mainloop_api*, pa_time_event*, const timeval*, void* u);
 };
 
 class Servidor {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/janela/conversao.h"
+#include "app/janela/globais.h"
 #include "app/janela/modelo_linhas.h"
 #include "app/vinculo/linhas_canal.h"
 #include "nucleo/controlador/canais.h"
@@ -51,10 +53,17 @@ TEST_F(LinhasCanal, TitulosEContagemComOsExtras) {
   EXPECT_EQ(m->linhas()[7].indice, 7);
   EXPECT_FALSE(raiz.pode_adicionar_canal());
 
-  // The same count: every row written again, no reset.
+  // The same count and nothing changed: no row written again, no reset,
+  // although the refresh remade every row and its pictures; one changed row
+  // alone is written.
   atualizar();
   EXPECT_EQ(resets, 1);
-  EXPECT_EQ(mudadas, 8);
+  EXPECT_EQ(mudadas, 0);
+  com_controlador([](controlador::Controlador& c) { c.config["extras"][1]["mudo"] = true; });
+  atualizar();
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(mudadas, 1);
+  EXPECT_TRUE(m->linhas()[5].esta_mudo);
 }
 
 TEST_F(LinhasCanal, AlvosEGlifos) {
@@ -174,6 +183,8 @@ TEST_F(LinhasCanal, MedidorDesligadoDaImagemVazia) {
 }
 
 TEST_F(LinhasCanal, MedidorDeUmaLinhaEntreAtualizacoes) {
+  app::janela::ArmazemImagens armazem(QStringLiteral("pravex"));
+  com_tela([&](app::vinculo::EstadoTela& t) { t.armazem = &armazem; });
   com_tela([](app::vinculo::EstadoTela& t) {
     EXPECT_EQ(app::vinculo::numero_linhas_canal(t), 0u);  // no model before the first refresh
     app::vinculo::definir_vu_linha(t, 0, nullptr);        // harmless
@@ -187,17 +198,29 @@ TEST_F(LinhasCanal, MedidorDeUmaLinhaEntreAtualizacoes) {
                    [&](const QModelIndex& de, const QModelIndex&, const QList<int>& papeis) {
                      avisos.emplace_back(de.row(), papeis);
                    });
+  // The row's meter picture changes in place behind one URL, which the
+  // markup read once: no notice to the model's readers, no new URL per frame.
+  const int papel = m->roleNames().key("imagem_vu");
+  const QString url = m->data(m->index(2), papel).toString();
+  ASSERT_TRUE(url.startsWith(QStringLiteral("image://pravex/")));
   auto quadro = std::make_shared<const ImagemRgba>(ImagemRgba{std::vector<uint8_t>(16, 255), 2, 2});
-  com_tela([&](app::vinculo::EstadoTela& t) {
-    EXPECT_EQ(app::vinculo::numero_linhas_canal(t), 4u);
-    app::vinculo::definir_vu_linha(t, 2, quadro);
-    app::vinculo::definir_vu_linha(t, 4, quadro);  // past the last row: nothing
-  });
-  EXPECT_EQ(m->linhas()[2].imagem_vu, quadro);
-  EXPECT_NE(m->linhas()[1].imagem_vu, quadro);
-  ASSERT_EQ(avisos.size(), 1u);
-  EXPECT_EQ(avisos[0].first, 2);
-  EXPECT_EQ(avisos[0].second, QList<int>{m->roleNames().key("imagem_vu")});
+  auto outro = std::make_shared<const ImagemRgba>(ImagemRgba{{1, 2, 3, 255, 4, 5, 6, 255}, 2, 1});
+  const auto servida = [&] {
+    QSize tamanho;
+    return armazem.requestImage(url.mid(QStringLiteral("image://pravex/").size()), &tamanho, QSize());
+  };
+  for (const auto& imagem : {quadro, outro}) {
+    com_tela([&](app::vinculo::EstadoTela& t) {
+      EXPECT_EQ(app::vinculo::numero_linhas_canal(t), 4u);
+      app::vinculo::definir_vu_linha(t, 2, imagem);
+      app::vinculo::definir_vu_linha(t, 4, imagem);  // past the last row: nothing
+    });
+    EXPECT_EQ(m->linhas()[2].imagem_vu, imagem);
+    EXPECT_NE(m->linhas()[1].imagem_vu, imagem);
+    EXPECT_EQ(servida(), app::janela::para_qimage(*imagem));
+    EXPECT_EQ(m->data(m->index(2), papel).toString(), url);
+  }
+  EXPECT_TRUE(avisos.empty());
 }
 
 TEST_F(LinhasCanal, CacheDeIcones) {

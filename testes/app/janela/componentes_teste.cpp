@@ -8,6 +8,7 @@
 
 #include "app/janela/carregar.h"
 #include "app/janela/globais.h"
+#include "app/janela/imagem_direta.h"
 #include "componente.h"
 
 namespace {
@@ -380,6 +381,44 @@ TEST_F(Componente, ImagemDiretaMostraAImagemDoArmazem) {
     tela = janela->grabWindow().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(tela.pixel(12, 21), qRgb(0, 0, 0)) << fonte;
   }
+}
+
+// A live picture changed in place under its one URL: the items showing
+// that URL, and only they, show the new one once told.
+TEST_F(Componente, ImagemDiretaRecarregaAImagemViva) {
+  montar(
+      "Rectangle { anchors.fill: parent; color: 'black' }\n"
+      "ImagemDireta { objectName: 'viva'; x: 10; y: 20 }\n"
+      "ImagemDireta { objectName: 'outra'; x: 40; y: 20 }");
+  QQuickItem* viva = item("viva");
+  QQuickItem* outra = item("outra");
+  ASSERT_TRUE(viva && outra);
+  auto lisa = [](uint8_t r, uint8_t g, uint8_t b) {
+    ImagemRgba i{std::vector<uint8_t>(4 * 3 * 4), 4, 3};
+    for (size_t k = 0; k < 12; ++k) {
+      i.pixels[k * 4] = r;
+      i.pixels[k * 4 + 1] = g;
+      i.pixels[k * 4 + 2] = b;
+      i.pixels[k * 4 + 3] = 255;
+    }
+    return std::make_shared<const ImagemRgba>(std::move(i));
+  };
+  const QString url = globais.armazem->guardar_vivo(QStringLiteral("teste.viva"), lisa(200, 0, 0));
+  viva->setProperty("fonte", url);
+  outra->setProperty("fonte", globais.armazem->guardar_vivo(QStringLiteral("teste.outra"), lisa(0, 0, 200)));
+  relogio.avancar(20);
+  QImage tela = janela->grabWindow().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(tela.pixel(11, 21), qRgb(200, 0, 0));
+
+  EXPECT_EQ(globais.armazem->guardar_vivo(QStringLiteral("teste.viva"), lisa(0, 200, 0)), url);
+  relogio.avancar(20);
+  tela = janela->grabWindow().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(tela.pixel(11, 21), qRgb(200, 0, 0));  // not told yet
+  app::janela::ImagemDireta::recarregar(url);
+  relogio.avancar(20);
+  tela = janela->grabWindow().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(tela.pixel(11, 21), qRgb(0, 200, 0));
+  EXPECT_EQ(tela.pixel(41, 21), qRgb(0, 0, 200));
 }
 
 TEST(PaletaSistema, PrimeiroPlanoSegueOEsquema) {

@@ -180,19 +180,32 @@ TEST(Medidores, TimerSoOndeHaConteudoVivo) {
     int pagina, aba, subaba;
     bool vu, cartao_midia, medidor_mic, linhas;
     bool em_uso;
+    bool view = false;  // the View window open over the main one
   };
   const Caso casos[] = {
-      {0, 0, 0, true, true, false, false, true},   {0, 0, 0, true, false, false, true, false},
-      {1, 0, 0, true, false, false, true, true},   {1, 0, 0, true, false, false, false, false},
-      {2, 0, 0, true, false, true, false, true},   {2, 0, 0, true, false, false, false, false},
-      {3, 0, 0, true, true, true, true, false},    {4, 3, 1, true, false, false, false, true},
-      {4, 3, 1, false, false, false, false, true}, {4, 3, 2, true, true, true, true, false},
-      {4, 0, 1, true, true, true, true, false},    {1, 0, 0, false, true, true, true, false},
+      {0, 0, 0, true, true, false, false, true},
+      {0, 0, 0, true, false, false, true, false},
+      {1, 0, 0, true, false, false, true, true},
+      {1, 0, 0, true, false, false, false, false},
+      {2, 0, 0, true, false, true, false, true},
+      {2, 0, 0, true, false, false, false, false},
+      {3, 0, 0, true, true, true, true, false},
+      {4, 3, 1, true, false, false, false, true},
+      {4, 3, 1, false, false, false, false, true},
+      {4, 3, 2, true, true, true, true, false},
+      {4, 0, 1, true, true, true, true, false},
+      {1, 0, 0, false, true, true, true, false},
       {0, 0, 0, false, true, true, true, false},
+      // The View covers the home page: its meter has no one to draw for; the
+      // other pages keep theirs.
+      {0, 0, 0, true, true, false, false, false, true},
+      {1, 0, 0, true, false, false, true, true, true},
   };
   for (const Caso& k : casos) {
-    SCOPED_TRACE(testing::Message() << "página " << k.pagina << " aba " << k.aba << "." << k.subaba << " vu " << k.vu);
+    SCOPED_TRACE(testing::Message() << "página " << k.pagina << " aba " << k.aba << "." << k.subaba << " vu " << k.vu
+                                    << " view " << k.view);
     Medidores t(audio(0.5, 0, 0.5, false), {{"vu", k.vu}});
+    t.ctx.view_aberto = [v = k.view] { return v; };
     t.ctx.linhas_canais = [n = k.linhas](const app::vinculo::EstadoTela&) { return std::size_t{n ? 2u : 0u}; };
     t.tela().tem_cartao_midia = k.cartao_midia;
     t.tela().largura_cartao_midia = 300;
@@ -204,6 +217,9 @@ TEST(Medidores, TimerSoOndeHaConteudoVivo) {
     EXPECT_EQ(app::main::medidores_em_uso(t.ctx, t.tela(), t.c()), k.em_uso);
     t.passo(k.pagina);
     EXPECT_EQ(t.paradas, k.em_uso ? 0 : 1);
+    if (k.pagina == 0 && k.cartao_midia) {
+      EXPECT_EQ(t.escreveu("imagem_visual_midia"), k.em_uso);
+    }
   }
 }
 

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -57,6 +59,7 @@ class AudioPulse : public testing::Test {
     o.servidor = servidor.endereco();
     o.prazo_chamada = prazo;
     o.intervalo_reconexao = 0ms;
+    o.ocioso_medidor = ocioso_medidor;
     return plataforma::nativo::criar_servicos_pulse(o);
   }
 
@@ -83,6 +86,15 @@ class AudioPulse : public testing::Test {
     });
   }
 
+  // The peak-detect streams the program has open on the server.
+  std::size_t fluxos_de_pico() {
+    std::size_t n = 0;
+    for (const auto& f : lista("source-outputs"))
+      n += f["properties"].value("media.name", "") == "PRAVEX medidor" ? 1 : 0;
+    return n;
+  }
+
+  std::chrono::milliseconds ocioso_medidor{2000};
   apoio::ServidorPulse servidor;
   std::optional<plataforma::nativo::ServicosPulse> servicos;
   plataforma::Sistema sistema;
@@ -352,6 +364,54 @@ TEST_F(AudioPulse, VolumeDosSonsDoSistemaValeParaOProximoSomDeEvento) {
   audio::definir_mudo_sessoes(motor, "#sistema", true);
   EXPECT_EQ(audio::ler_mudo_alvo(motor, sistema_alvo), audio::Mudo::sim);
   EXPECT_EQ(audio::ler_volume_alvo(motor, sistema_alvo), audio::escalar_para_127(0.8f));
+}
+
+// Meters read at the window's 33 ms while something shows them, and not at
+// all otherwise: their streams must follow the reads.
+class MedidoresPulse : public AudioPulse {
+ protected:
+  void SetUp() override {
+    ocioso_medidor = 300ms;
+    AudioPulse::SetUp();
+  }
+  float ler(const char* alvo) { return audio::nivel_pico_alvo(motor, canais::ler_alvo(alvo), std::nullopt); }
+  // Reads the targets as the meters timer does until `pronto` holds.
+  bool lendo(std::initializer_list<const char*> alvos, const std::function<bool()>& pronto) {
+    return apoio::ate([&] {
+      for (const char* a : alvos) ler(a);
+      std::this_thread::sleep_for(33ms);
+      return pronto();
+    });
+  }
+};
+
+TEST_F(MedidoresPulse, FluxosDePicoSoExistemEnquantoAlguemLe) {
+  servidor.tocar("saida_a", 1000);
+  ASSERT_TRUE(sessoes(1));
+  // The engine holds the output's, the microphone's and the session's meters;
+  // nobody has read them yet.
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(fluxos_de_pico(), 0u);
+  // The first read finds no stream: the silent value, and a stream opens.
+  EXPECT_EQ(ler("master"), 0.0f);
+  EXPECT_TRUE(lendo({"master", "app:pacat", "mic"}, [&] { return ler("master") > 0.4f && ler("app:pacat") > 0.4f; }));
+  EXPECT_EQ(fluxos_de_pico(), 3u);
+  EXPECT_EQ(ler("mic"), 0.0f);
+
+  // Only the output read on: the other two close.
+  EXPECT_TRUE(lendo({"master"}, [&] { return fluxos_de_pico() == 1u; }));
+  EXPECT_GT(ler("master"), 0.4f);
+  // Nobody reads: none stays open, and the rescan opens none.
+  EXPECT_TRUE(apoio::ate([&] {
+    audio::atualizar_sessoes(motor);
+    return fluxos_de_pico() == 0u;
+  }));
+  std::this_thread::sleep_for(400ms);
+  audio::atualizar_sessoes(motor);
+  EXPECT_EQ(fluxos_de_pico(), 0u);
+  // Read again, the levels come back.
+  EXPECT_TRUE(lendo({"app:pacat"}, [&] { return ler("app:pacat") > 0.4f; }));
+  EXPECT_EQ(fluxos_de_pico(), 1u);
 }
 
 TEST_F(AudioPulse, MedidorVoltaComASaidaQueSumiuEVoltou) {
