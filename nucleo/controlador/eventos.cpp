@@ -41,6 +41,13 @@ void ui(Controlador& c, TipoEventoUi tipo, std::string texto = {}, std::string t
 }
 
 void responder(Controlador& c, evento::Comando& cmd) {
+  // A cover is decoded and scaled on the cover's worker, which answers the
+  // requester itself: a hostile picture cannot stall this thread.
+  if (cmd.pedido.nome == "get_capa") {
+    c.capa_celular.pedir(c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt,
+                         [resposta = cmd.pedido.resposta](json::Valor v) { (void)resposta.enviar(std::move(v)); });
+    return;
+  }
   auto r = despachar_comando(c, cmd.pedido.nome, cmd.pedido.params);
   if (!r && r.error().empty()) r = std::unexpected(std::string("Falha no comando."));
   // A requester that gave up has dropped its receiver: the reply is lost.
