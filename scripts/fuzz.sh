@@ -25,6 +25,8 @@ cmake --build "$build" -j "${PRAVEX_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="${ASAN_OPTIONS_FUZZ:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p "$build/falhas"
+limite_tempo=25
+rodados=0
 for alvo in "$build"/testes/fuzz/fuzz_*; do
   [ -x "$alvo" ] || continue
   nome="$(basename "$alvo")"
@@ -34,7 +36,7 @@ for alvo in "$build"/testes/fuzz/fuzz_*; do
     # The same runs every time: an empty corpus, a fixed seed, and a cap on
     # the time in case a slow machine makes N runs take long.
     rm -rf "$corpus"
-    opcoes=(-runs="$2" -seed=1 -max_total_time=25)
+    opcoes=(-runs="$2" -seed=1 -max_total_time=$limite_tempo)
   else
     opcoes=(-max_total_time=$(($2 * 60)))
   fi
@@ -43,5 +45,20 @@ for alvo in "$build"/testes/fuzz/fuzz_*; do
   "$alvo" "${opcoes[@]}" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$build/falhas/$nome-" "$corpus" "$sementes" 2>"$build/$nome.log" ||
     { tail -n 60 "$build/$nome.log" >&2; exit 1; }
-  grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" "$build/$nome.log" | tail -n 1 || true
+  fim="$(grep -E "^Done [0-9]+ runs in [0-9]+ second" "$build/$nome.log" | tail -n 1 || true)"
+  [ -n "$fim" ] || { tail -n 60 "$build/$nome.log" >&2; echo "$nome não disse quantas execuções fez" >&2; exit 1; }
+  echo "$fim"
+  rodados=$((rodados + 1))
+  if [ "$1" = "--execucoes" ]; then
+    # Fewer runs than asked is a failure unless the time cap cut them short.
+    read -r feitas segundos < <(sed -E 's/^Done ([0-9]+) runs in ([0-9]+) second.*/\1 \2/' <<<"$fim")
+    if [ "$feitas" -lt "$2" ]; then
+      if [ "$segundos" -lt "$limite_tempo" ]; then
+        echo "$nome fez $feitas de $2 execuções e parou antes do limite de tempo" >&2
+        exit 1
+      fi
+      echo "aviso: $nome fez $feitas de $2 execuções em ${limite_tempo} s" >&2
+    fi
+  fi
 done
+[ "$rodados" -gt 0 ] || { echo "nenhum alvo de fuzz rodou em $build/testes/fuzz" >&2; exit 1; }

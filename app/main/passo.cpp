@@ -4,6 +4,7 @@
 
 #include "app/main/guarda_tempo.h"
 #include "nucleo/ajustes/documentos.h"
+#include "nucleo/comum/tempo.h"
 #include "nucleo/json/escrita.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/ui/paginas.h"
@@ -13,6 +14,10 @@ namespace app::main {
 namespace {
 
 using std::chrono::nanoseconds;
+
+// At most one overlay a frame, however fast the phone or the MIDI
+// controller sends volumes: under 60 a second.
+constexpr uint64_t quadro_mostrador_ms = 17;
 
 nanoseconds ate(plataforma::Instante agora, plataforma::Instante vence) {
   if (vence <= agora) return nanoseconds{0};
@@ -128,14 +133,25 @@ void passo_principal(ContextoPasso& ctx) {
     if (!(ui.pagina() == ui::numero(ui::Pagina::mic) && ui.janela_visivel()) && ctx.entradas.desligar_ouvir_microfone)
       ctx.entradas.desligar_ouvir_microfone(*c);
 
-    const double escala = ui.fator_escala();
-    if (auto fixo = std::exchange(c->pedido_mostrador.fixo, std::nullopt); fixo && *fixo < controlador::canais_fixos) {
-      const std::string alvo = ctx.entradas.alvo_canal ? ctx.entradas.alvo_canal(*c, *fixo) : std::string("nenhum");
-      const bool mudo = ctx.entradas.canal_mudo ? ctx.entradas.canal_mudo(*c, *fixo) : c->pots[*fixo].mudo;
-      ui.disparar_mostrador(*c, alvo, c->pots[*fixo].valor, mudo, escala);
+    std::optional<nanoseconds> espera_mostrador;
+    if (c->pedido_mostrador.fixo || c->pedido_mostrador.extra) {
+      const auto agora = s.relogio->monotonico();
+      if (ctx.ultimo_mostrador && agora < tempo::somar_ms(*ctx.ultimo_mostrador, quadro_mostrador_ms))
+        espera_mostrador = ate(agora, tempo::somar_ms(*ctx.ultimo_mostrador, quadro_mostrador_ms));
+      else
+        ctx.ultimo_mostrador = agora;
     }
-    if (auto extra = std::exchange(c->pedido_mostrador.extra, std::nullopt))
-      ui.disparar_mostrador(*c, extra->alvo, extra->valor, extra->mudo, escala);
+    const double escala = ui.fator_escala();
+    if (!espera_mostrador) {
+      if (auto fixo = std::exchange(c->pedido_mostrador.fixo, std::nullopt);
+          fixo && *fixo < controlador::canais_fixos) {
+        const std::string alvo = ctx.entradas.alvo_canal ? ctx.entradas.alvo_canal(*c, *fixo) : std::string("nenhum");
+        const bool mudo = ctx.entradas.canal_mudo ? ctx.entradas.canal_mudo(*c, *fixo) : c->pots[*fixo].mudo;
+        ui.disparar_mostrador(*c, alvo, c->pots[*fixo].valor, mudo, escala);
+      }
+      if (auto extra = std::exchange(c->pedido_mostrador.extra, std::nullopt))
+        ui.disparar_mostrador(*c, extra->alvo, extra->valor, extra->mudo, escala);
+    }
 
     if (c->alterado && ui.janela_visivel()) {
       c->alterado = false;
@@ -144,6 +160,7 @@ void passo_principal(ContextoPasso& ctx) {
     }
     eventos = std::exchange(c->fila_ui, {});
     prazo = prazo_mais_cedo(c->agenda.tarefas, s.relogio->monotonico());
+    if (espera_mostrador && (!prazo || *espera_mostrador < *prazo)) prazo = espera_mostrador;
   }
 
   for (const auto& e : eventos) {

@@ -67,6 +67,10 @@ struct ContextoPasso {
   std::shared_ptr<EstadoApp> estado;
   InterfacePasso* ui = nullptr;
   EntradasControlador entradas;
+  // When the overlay was last asked to show (monotonic). Requests closer
+  // than one frame wait in the controller, the newest winning, and are
+  // shown by the tick that the frame's end wakes.
+  std::optional<plataforma::Instante> ultimo_mostrador;
 };
 
 void passo_principal(ContextoPasso& ctx);

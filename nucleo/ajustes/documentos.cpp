@@ -1,5 +1,7 @@
 #include "nucleo/ajustes/documentos.h"
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <limits>
 
@@ -7,8 +9,11 @@
 #include "nucleo/comum/caminho.h"
 #include "nucleo/comum/pasta_dados.h"
 #include "nucleo/comum/utf.h"
+#include "nucleo/config/pasta.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/estado.h"
+#include "nucleo/erros/registro.h"
+#include "nucleo/json/tolerante.h"
 #include "nucleo/json/valores.h"
 
 namespace ajustes {
@@ -138,12 +143,29 @@ std::pair<std::string_view, std::string_view> dividir_chave(std::string_view cha
 Documento carregar_documento(const plataforma::Sistema& s, std::string_view arquivo, Documento padrao) {
   const std::string caminho = caminho_documento(s, arquivo);
   const auto tamanho = s.arquivos->tamanho(caminho);
-  if (!tamanho || *tamanho > limite_documento) return padrao;
-  auto texto = s.arquivos->ler(caminho);
-  if (!texto || !utf::valido(*texto)) return padrao;
-  auto lido = json::ler(*texto);
-  if (!lido || !lido->is_object()) return padrao;
-  for (auto& [k, v] : lido->items()) padrao[k] = std::move(v);
+  if (!tamanho) return padrao;  // none (or a folder in its place, left alone)
+  std::optional<json::ObjetoTolerante> lido;
+  if (*tamanho <= limite_documento)
+    if (auto texto = s.arquivos->ler(caminho); texto && utf::valido(*texto)) lido = json::ler_objeto_tolerante(*texto);
+  // Documents are read at every use: a file that cannot be read is moved
+  // aside at once, so that it is logged once and no later write replaces it.
+  if (!lido) {
+    const auto copia = config::guardar_a_parte(*s.arquivos, caminho, true);
+    erros::anotar(
+        s, copia ? fmt::format("ajustes: {} não pôde ser lido; guardado como {}, valem os padrões", caminho, *copia)
+                 : fmt::format("ajustes: {} não pôde ser lido nem guardado à parte: {}", caminho, copia.error()));
+    return padrao;
+  }
+  // Members that cannot be read: the file is kept aside and written back
+  // without them, so their defaults serve and the other members stay.
+  if (!lido->ilegiveis.empty()) {
+    const auto copia = config::guardar_a_parte(*s.arquivos, caminho, false);
+    if (copia) salvar_documento(s, arquivo, lido->documento);
+    erros::anotar(
+        s, fmt::format("ajustes: {} de {} não pôde ser lido; vale o padrão{}", config::lista_membros(lido->ilegiveis),
+                       caminho, copia ? fmt::format(" (o arquivo foi guardado como {})", *copia) : std::string()));
+  }
+  for (auto& [k, v] : lido->documento.items()) padrao[k] = std::move(v);
   limitar_numeros(arquivo, padrao);
   return padrao;
 }

@@ -43,7 +43,7 @@ json::Valor sem_capa_display() { return json::Valor{{"capa_id", 0}}; }
 json::Valor get_capa(const std::optional<midia::EstadoMidia>& estado) {
   const json::Valor nada{{"capa_id", 0}, {"jpg", ""}};
   if (!estado || !estado->capa) return nada;
-  auto img = imagem::decodificar(*estado->capa);
+  auto img = imagem::decodificar(*estado->capa, pixels_capa);
   if (!img) return nada;
   const auto [w, h] = tamanho_celular(img->largura, img->altura);
   if (w != img->largura || h != img->altura) img = imagem::redimensionar(*img, w, h);
@@ -84,7 +84,7 @@ json::Valor get_capa_display(const plataforma::Sistema& sistema, const std::opti
                              std::optional<CapaDisplay>& cache) {
   if (!estado || !estado->capa) return sem_capa_display();
   if (!cache || cache->capa_id != estado->capa_id) {
-    const auto img = imagem::decodificar(*estado->capa);
+    const auto img = imagem::decodificar(*estado->capa, pixels_capa);
     if (!img) {
       erros::anotar(sistema, "capa do display: não consegui preparar a imagem");
       return sem_capa_display();

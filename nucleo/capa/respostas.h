@@ -16,6 +16,9 @@
 namespace capa {
 
 inline constexpr uint32_t lado_display = 100;
+// Covers come from other programs: past 16 megapixels (64 MiB of pixels) a
+// picture is refused from its header, or a JPEG decoded smaller.
+inline constexpr uint64_t pixels_capa = uint64_t{16} << 20;
 inline constexpr size_t cores_display = 64;
 
 struct CapaDisplay {
@@ -25,6 +28,7 @@ struct CapaDisplay {
 };
 
 // {capa_id, jpg}; {capa_id: 0, jpg: ""} with no cover or on any failure.
+// The conversion itself, on the caller's thread.
 json::Valor get_capa(const std::optional<midia::EstadoMidia>& estado);
 
 // {capa_id, w, h, pal, d}; {capa_id: 0} with no cover or when it cannot be

@@ -7,6 +7,7 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/config/pasta.h"
 #include "nucleo/display/estado.h"
+#include "nucleo/json/tolerante.h"
 #include "nucleo/json/valores.h"
 
 namespace config {
@@ -103,17 +104,18 @@ Configuracao padrao() {
 LeituraConfig ler_arquivo(plataforma::Arquivos& arquivos, const std::string& caminho) {
   using Estado = LeituraConfig::Estado;
   if (auto t = arquivos.tamanho(caminho); !t) {
-    return {t.error().tipo == plataforma::ErroArquivo::nao_existe ? Estado::ausente : Estado::ilegivel, {}};
+    return {t.error().tipo == plataforma::ErroArquivo::nao_existe ? Estado::ausente : Estado::ilegivel, {}, {}};
   } else if (*t > tamanho_maximo) {
-    return {Estado::ilegivel, {}};
+    return {Estado::ilegivel, {}, {}};
   }
   auto texto = arquivos.ler(caminho);
   if (!texto) {
-    return {texto.error().tipo == plataforma::ErroArquivo::nao_existe ? Estado::ausente : Estado::ilegivel, {}};
+    return {texto.error().tipo == plataforma::ErroArquivo::nao_existe ? Estado::ausente : Estado::ilegivel, {}, {}};
   }
-  auto doc = json::ler(*texto);
-  if (!doc || !doc->is_object()) return {Estado::ilegivel, {}};
-  return {Estado::valido, std::move(*doc)};
+  auto doc = json::ler_objeto_tolerante(*texto);
+  if (!doc) return {Estado::ilegivel, {}, {}};
+  const auto estado = doc->ilegiveis.empty() ? Estado::valido : Estado::parcial;
+  return {estado, std::move(doc->documento), std::move(doc->ilegiveis)};
 }
 
 Configuracao carregar(plataforma::Arquivos& arquivos, const std::string& caminho) {

@@ -26,15 +26,18 @@ std::string caminho_config(const plataforma::Ambiente& ambiente);
 // The default document, before repair.
 Configuracao padrao();
 
-// What is on disk: no file, a file that is not a readable JSON object, or
-// the document it holds.
+// What is on disk: no file, a file that is not a readable JSON object, an
+// object some of whose members could not be read (left out of `documento`,
+// named in `ilegiveis`), or the document it holds.
 struct LeituraConfig {
-  enum class Estado { ausente, ilegivel, valido } estado = Estado::ausente;
+  enum class Estado { ausente, ilegivel, parcial, valido } estado = Estado::ausente;
   Configuracao documento = Configuracao::object();
+  std::vector<std::string> ilegiveis;
 };
 LeituraConfig ler_arquivo(plataforma::Arquivos& arquivos, const std::string& caminho);
 // Reads, merges over the defaults, repairs and migrates. Never fails: a
-// missing, unreadable, non-JSON or non-object file gives the defaults.
+// missing, unreadable, non-JSON or non-object file gives the defaults, a
+// member that cannot be read its own default.
 Configuracao carregar(plataforma::Arquivos& arquivos, const std::string& caminho);
 
 // One `extras` entry rebuilt as {alvo, mudo}; nothing when it is no object.

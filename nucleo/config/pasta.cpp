@@ -11,8 +11,10 @@ namespace {
 
 // The documents written through a replace, and the suffix the replace adds:
 // ".tmp-" and eight lower-case hexadecimal digits.
-constexpr std::array<std::string_view, 6> documentos = {"config.json", "config.json.ilegivel", "widget.json",
-                                                        "letra.json",  "modo-view.json",       "macros.json"};
+constexpr std::array<std::string_view, 10> documentos = {
+    "config.json", "config.json.ilegivel", "widget.json",    "widget.json.ilegivel",
+    "letra.json",  "letra.json.ilegivel",  "modo-view.json", "modo-view.json.ilegivel",
+    "macros.json", "macros.json.ilegivel"};
 constexpr std::string_view marca_temporario = ".tmp-";
 constexpr std::size_t digitos_temporario = 8;
 
@@ -40,6 +42,29 @@ void remover_temporarios(plataforma::Arquivos& arquivos, const plataforma::Ambie
     const auto c = caminho::juntar(pasta, n);
     if (!arquivos.eh_pasta(c)) (void)arquivos.remover(c);
   }
+}
+
+std::expected<std::string, std::string> guardar_a_parte(plataforma::Arquivos& arquivos, const std::string& caminho,
+                                                        bool mover) {
+  if (arquivos.eh_pasta(caminho)) return std::unexpected(caminho + " é uma pasta");
+  const auto copia = caminho + ".ilegivel";
+  if (mover) {
+    if (auto r = arquivos.renomear(caminho, copia); !r) return std::unexpected(r.error().texto);
+    return copia;
+  }
+  auto bytes = arquivos.ler(caminho);
+  const auto r = bytes ? arquivos.substituir(copia, *bytes) : arquivos.renomear(caminho, copia);
+  if (!r) return std::unexpected(r.error().texto);
+  return copia;
+}
+
+std::string lista_membros(const std::vector<std::string>& membros) {
+  std::string r;
+  for (std::size_t i = 0; i < membros.size(); ++i) {
+    if (i > 0) r += i + 1 == membros.size() ? " e " : ", ";
+    r += "\"" + membros[i] + "\"";
+  }
+  return r;
 }
 
 }  // namespace config

@@ -1,5 +1,7 @@
 #pragma once
+#include <expected>
 #include <string>
+#include <vector>
 
 #include "nucleo/comum/pasta_dados.h"
 #include "nucleo/plataforma/ambiente.h"
@@ -16,5 +18,15 @@ using comum::pasta_dados;
 // ("config.json.tmp-1a2b3c4d"); nothing else in the folder is touched.
 // Run at start-up, before anything writes there.
 void remover_temporarios(plataforma::Arquivos& arquivos, const plataforma::Ambiente& ambiente);
+
+// Keeps the bytes of a settings file that could not be read beside it as
+// "<file>.ilegivel" (an older copy replaced): moved there when `mover`,
+// else copied. The copy's path, or why it could not be kept. A folder under
+// the file's name is not the user's document: it is left where it is.
+std::expected<std::string, std::string> guardar_a_parte(plataforma::Arquivos& arquivos, const std::string& caminho,
+                                                        bool mover);
+
+// "a", "a" e "b", "a", "b" e "c": the names quoted, for a log line.
+std::string lista_membros(const std::vector<std::string>& membros);
 
 }  // namespace config

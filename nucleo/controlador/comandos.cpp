@@ -147,8 +147,11 @@ RespostaComando canal_alvo(Controlador& c, std::size_t indice, const std::string
 }
 
 RespostaComando comando_controlador(Controlador& c, const std::string& nome, const Valor& params) {
-  if (nome == "get_capa")
-    return capa::get_capa(c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt);
+  if (nome == "get_capa") {
+    const auto e = c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt;
+    if (auto pronta = e ? c.capa_celular.pronta(e->capa_id) : std::nullopt) return std::move(*pronta);
+    return capa::get_capa(e);
+  }
   if (nome == "get_capa_display") return capa_display(c);
   if (nome == "get_state") return estado_celular(c);
   if (nome == "get_pravex") return geral(c);

@@ -13,12 +13,13 @@ namespace controlador {
 namespace {
 
 // Before the run's first save replaces a config.json that could not be read
-// (a typo in a hand-edited file, say), its bytes are kept beside it. False
-// when they could not be kept: the file is then left alone.
+// whole (a typo in a hand-edited file, say), its bytes are kept beside it.
+// False when they could not be kept: the file is then left alone.
 bool guardar_ilegivel(Controlador& c, const std::string& caminho) {
   auto& arquivos = *c.sistema.arquivos;
-  if (config::ler_arquivo(arquivos, caminho).estado != config::LeituraConfig::Estado::ilegivel) return true;
-  const auto copia = caminho + ".ilegivel";
+  using Estado = config::LeituraConfig::Estado;
+  const auto estado = config::ler_arquivo(arquivos, caminho).estado;
+  if (estado != Estado::ilegivel && estado != Estado::parcial) return true;
   // A folder under the file's name is not the user's document to move: the
   // run keeps its settings in memory and leaves the folder where it is.
   if (arquivos.eh_pasta(caminho)) {
@@ -26,18 +27,28 @@ bool guardar_ilegivel(Controlador& c, const std::string& caminho) {
                   fmt::format("salvar config: {} é uma pasta; as configurações não foram gravadas", caminho));
     return false;
   }
-  auto bytes = arquivos.ler(caminho);
-  const auto r = bytes ? arquivos.substituir(copia, *bytes) : arquivos.renomear(caminho, copia);
-  if (!r) {
+  const auto copia = config::guardar_a_parte(arquivos, caminho, false);
+  if (!copia) {
     erros::anotar(c.sistema,
-                  fmt::format("salvar config: {} ilegível não pôde ser guardado: {}", caminho, r.error().texto));
+                  fmt::format("salvar config: {} ilegível não pôde ser guardado: {}", caminho, copia.error()));
     return false;
   }
-  erros::anotar(c.sistema, fmt::format("config: {} ilegível guardado como {}", caminho, copia));
+  erros::anotar(c.sistema, fmt::format("config: {} ilegível guardado como {}", caminho, *copia));
   return true;
 }
 
 }  // namespace
+
+void anotar_leitura_config(const plataforma::Sistema& s) {
+  const auto caminho = config::caminho_config(*s.ambiente);
+  const auto lido = config::ler_arquivo(*s.arquivos, caminho);
+  using Estado = config::LeituraConfig::Estado;
+  if (lido.estado == Estado::ilegivel && !s.arquivos->eh_pasta(caminho))
+    erros::anotar(s, fmt::format("config: {} não pôde ser lido; valem os padrões", caminho));
+  else if (lido.estado == Estado::parcial)
+    erros::anotar(s, fmt::format("config: {} de {} não pôde ser lido; vale o padrão",
+                                 config::lista_membros(lido.ilegiveis), caminho));
+}
 
 void salvar_config(Controlador& c) {
   auto& arquivos = *c.sistema.arquivos;

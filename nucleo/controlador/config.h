@@ -6,6 +6,10 @@
 
 namespace controlador {
 
+// One line in the error log when config.json, as loaded at start-up, could
+// not be read whole (the defaults serve) or had members that could not be
+// read (theirs serve); nothing otherwise.
+void anotar_leitura_config(const plataforma::Sistema& s);
 // Writes the whole document; a failure goes to the error log only.
 void salvar_config(Controlador& c);
 // Stores one top-level key, saves and sets `alterado`, unless the key already

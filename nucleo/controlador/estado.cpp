@@ -6,6 +6,7 @@
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/config/pasta.h"
 #include "nucleo/controlador/atualizacao.h"
+#include "nucleo/controlador/config.h"
 #include "nucleo/controlador/pedidos.h"
 #include "nucleo/display/trabalhador.h"
 #include "nucleo/json/valores.h"
@@ -30,7 +31,10 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   auto& c = m.controlador;
   c.sistema = std::move(sistema);
   c.config = std::move(config);
-  if (c.sistema.arquivos && c.sistema.ambiente) config::remover_temporarios(*c.sistema.arquivos, *c.sistema.ambiente);
+  if (c.sistema.arquivos && c.sistema.ambiente) {
+    config::remover_temporarios(*c.sistema.arquivos, *c.sistema.ambiente);
+    anotar_leitura_config(c.sistema);
+  }
   if (!motores) motores = motores_padrao(c.sistema);
   c.motor = std::move(motores->motor);
   c.apo = std::move(motores->apo);

@@ -15,6 +15,7 @@
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/audio/motor.h"
 #include "nucleo/canais/pot.h"
+#include "nucleo/capa/celular.h"
 #include "nucleo/capa/respostas.h"
 #include "nucleo/comum/canal.h"
 #include "nucleo/config/configuracao.h"
@@ -180,6 +181,7 @@ struct Controlador {
   // The serial display's cover picture, cached by cover id. It stays out of
   // display::DisplayUsb: the cover conversion sits above the display worker.
   std::optional<capa::CapaDisplay> capa_display;
+  capa::CapaCelular capa_celular;  // the phone's get_capa, converted off this thread
   sistema::Atualizador atualizador;
   // Test-mode runs: nothing leaves this machine (no update worker, no lyric
   // search).

@@ -42,6 +42,7 @@ struct Transferencia {
   CURLcode resultado = CURLE_OK;
   std::optional<std::string> erro;  // a failure of our own (time-out), sticky
   Clock::time_point atividade{};
+  std::optional<Clock::time_point> fim_total;  // Opcoes::prazo_total_ms from the request
 
   std::size_t disponivel() const { return pendente.size() - lido; }
 };
@@ -253,7 +254,8 @@ std::expected<void, std::string> conduzir(Transferencia& t, Pronto pronto) {
     }
     if (pronto() || t.terminado) break;
     const auto agora = Clock::now();
-    const auto limite = t.conectado ? std::max(inicio, t.atividade) + t.tempo : inicio + t.tempo + folga_conexao;
+    auto limite = t.conectado ? std::max(inicio, t.atividade) + t.tempo : inicio + t.tempo + folga_conexao;
+    if (t.fim_total) limite = std::min(limite, *t.fim_total);
     if (agora >= limite) return std::unexpected(texto_tempo_esgotado());
     const auto espera = std::min<Clock::duration>(limite - agora, std::chrono::milliseconds(250));
     const int ms = std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(espera).count()));
@@ -317,6 +319,7 @@ std::expected<RespostaHttp, std::string> requisitar(const std::string& url, cons
   t.host = partes->host;
   t.ca_extra = opcoes.ca_extra;
   t.tempo = std::chrono::milliseconds(tempo_ms);
+  if (opcoes.prazo_total_ms > 0) t.fim_total = Clock::now() + std::chrono::milliseconds(opcoes.prazo_total_ms);
   t.multi = curl_multi_init();
   t.easy = curl_easy_init();
   if (!t.multi || !t.easy) return std::unexpected(std::string("WinHttpOpen falhou"));
@@ -387,6 +390,10 @@ std::expected<std::size_t, std::string> ler_dados(RespostaHttp& resposta, std::s
   auto& t = *resposta.pedido;
   if (t.erro) return std::unexpected(*t.erro);
   if (destino.empty()) return 0;
+  if (t.fim_total && Clock::now() >= *t.fim_total) {
+    t.erro = texto_tempo_esgotado();
+    return std::unexpected(*t.erro);
+  }
   if (t.disponivel() == 0 && !t.terminado) {
     if (t.pausado) {
       t.pausado = false;

@@ -20,6 +20,10 @@ struct Opcoes {
   // A PEM file of certificate authorities trusted in addition to the
   // system's (a private or test authority). Empty: the system's only.
   std::string ca_extra;
+  // From the request to the body's last byte, however the bytes trickle in:
+  // past it every call fails with the time-out. 0: none (the per-wait
+  // time-out alone).
+  uint32_t prazo_total_ms = 0;
 };
 
 namespace detalhe {

@@ -20,9 +20,9 @@ bool comeca_com(Bytes b, std::initializer_list<uint8_t> prefixo) {
 }
 
 // Checked before any pixel buffer exists, so a hostile header costs nothing.
-bool tamanho_aceito(uint64_t largura, uint64_t altura) {
+bool tamanho_aceito(uint64_t largura, uint64_t altura, uint64_t orcamento) {
   return largura >= 1 && altura >= 1 && largura <= lado_maximo && altura <= lado_maximo &&
-         largura * altura <= pixels_maximos;
+         largura * altura <= std::min(orcamento, pixels_maximos);
 }
 
 ImagemRgba nova_imagem(uint32_t largura, uint32_t altura) {
@@ -33,7 +33,7 @@ ImagemRgba nova_imagem(uint32_t largura, uint32_t altura) {
   return img;
 }
 
-std::optional<ImagemRgba> png(Bytes b) {
+std::optional<ImagemRgba> png(Bytes b, uint64_t orcamento) {
   png_image info{};
   info.version = PNG_IMAGE_VERSION;
   struct Liberar {
@@ -41,7 +41,7 @@ std::optional<ImagemRgba> png(Bytes b) {
     ~Liberar() { png_image_free(i); }
   } liberar{&info};
   if (!png_image_begin_read_from_memory(&info, b.data(), b.size())) return std::nullopt;
-  if (!tamanho_aceito(info.width, info.height)) return std::nullopt;
+  if (!tamanho_aceito(info.width, info.height, orcamento)) return std::nullopt;
   info.format = PNG_FORMAT_RGBA;
   ImagemRgba img = nova_imagem(info.width, info.height);
   if (!png_image_finish_read(&info, nullptr, img.pixels.data(), static_cast<png_int_32>(info.width * 4), nullptr))
@@ -49,7 +49,10 @@ std::optional<ImagemRgba> png(Bytes b) {
   return img;
 }
 
-std::optional<ImagemRgba> jpeg(Bytes b) {
+// Past the budget, a JPEG is decoded at the largest of the decoder's
+// reduced sizes (1/2, 1/4, 1/8 …) that fits it, which costs far less than
+// decoding it whole.
+std::optional<ImagemRgba> jpeg(Bytes b, uint64_t orcamento) {
   tjhandle tj = tjInitDecompress();
   if (!tj) return std::nullopt;
   struct Liberar {
@@ -58,7 +61,21 @@ std::optional<ImagemRgba> jpeg(Bytes b) {
   } liberar{tj};
   int largura = 0, altura = 0, subamostragem = 0, cores = 0;
   if (tjDecompressHeader3(tj, b.data(), b.size(), &largura, &altura, &subamostragem, &cores) != 0) return std::nullopt;
-  if (largura <= 0 || altura <= 0 || !tamanho_aceito(uint64_t(largura), uint64_t(altura))) return std::nullopt;
+  if (largura <= 0 || altura <= 0 || uint64_t(largura) > lado_maximo || uint64_t(altura) > lado_maximo)
+    return std::nullopt;
+  if (!tamanho_aceito(uint64_t(largura), uint64_t(altura), orcamento)) {
+    int n = 0;
+    const tjscalingfactor* fatores = tjGetScalingFactors(&n);
+    int melhor_l = 0, melhor_a = 0;
+    for (int i = 0; fatores && i < n; ++i) {
+      const int l = TJSCALED(largura, fatores[i]), a = TJSCALED(altura, fatores[i]);
+      if (l < largura && tamanho_aceito(uint64_t(l), uint64_t(a), orcamento) &&
+          uint64_t(l) * uint64_t(a) > uint64_t(melhor_l) * uint64_t(melhor_a))
+        melhor_l = l, melhor_a = a;
+    }
+    if (melhor_l == 0) return std::nullopt;
+    largura = melhor_l, altura = melhor_a;
+  }
   ImagemRgba img = nova_imagem(uint32_t(largura), uint32_t(altura));
   // Progressive files with endless scans are refused rather than decoded for
   // minutes; any warning (a truncated file) counts as a failure.
@@ -98,7 +115,7 @@ int ler_gif(GifFileType* g, GifByteType* destino, int quantos) {
 
 // The first frame at its own size, as a frame decoder gives it; its palette
 // entry named transparent by a preceding control block gets alpha 0.
-std::optional<ImagemRgba> gif(Bytes b) {
+std::optional<ImagemRgba> gif(Bytes b, uint64_t orcamento) {
   LeituraGif leitura{b};
   int erro = 0;
   GifFileType* g = DGifOpen(&leitura, ler_gif, &erro);
@@ -130,7 +147,8 @@ std::optional<ImagemRgba> gif(Bytes b) {
     if (tipo != IMAGE_DESC_RECORD_TYPE) continue;
     if (DGifGetImageDesc(g) == GIF_ERROR) return std::nullopt;
     const int largura = g->Image.Width, altura = g->Image.Height;
-    if (largura <= 0 || altura <= 0 || !tamanho_aceito(uint64_t(largura), uint64_t(altura))) return std::nullopt;
+    if (largura <= 0 || altura <= 0 || !tamanho_aceito(uint64_t(largura), uint64_t(altura), orcamento))
+      return std::nullopt;
     const ColorMapObject* mapa = g->Image.ColorMap ? g->Image.ColorMap : g->SColorMap;
     if (!mapa || !mapa->Colors || mapa->ColorCount <= 0) return std::nullopt;
     ImagemRgba img = nova_imagem(uint32_t(largura), uint32_t(altura));
@@ -164,10 +182,11 @@ std::optional<ImagemRgba> gif(Bytes b) {
 }
 
 // Still pictures only; an animation is not decoded.
-std::optional<ImagemRgba> webp(Bytes b) {
+std::optional<ImagemRgba> webp(Bytes b, uint64_t orcamento) {
   WebPBitstreamFeatures f;
   if (WebPGetFeatures(b.data(), b.size(), &f) != VP8_STATUS_OK || f.has_animation) return std::nullopt;
-  if (f.width <= 0 || f.height <= 0 || !tamanho_aceito(uint64_t(f.width), uint64_t(f.height))) return std::nullopt;
+  if (f.width <= 0 || f.height <= 0 || !tamanho_aceito(uint64_t(f.width), uint64_t(f.height), orcamento))
+    return std::nullopt;
   ImagemRgba img = nova_imagem(uint32_t(f.width), uint32_t(f.height));
   if (!WebPDecodeRGBAInto(b.data(), b.size(), img.pixels.data(), img.pixels.size(), f.width * 4)) return std::nullopt;
   return img;
@@ -175,14 +194,14 @@ std::optional<ImagemRgba> webp(Bytes b) {
 
 }  // namespace
 
-std::optional<ImagemRgba> decodificar(std::span<const uint8_t> bytes) {
+std::optional<ImagemRgba> decodificar(std::span<const uint8_t> bytes, uint64_t orcamento_pixels) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
   try {
-    if (comeca_com(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'})) return png(bytes);
-    if (comeca_com(bytes, {0xff, 0xd8, 0xff})) return jpeg(bytes);
-    if (comeca_com(bytes, {'G', 'I', 'F', '8'})) return gif(bytes);
+    if (comeca_com(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'})) return png(bytes, orcamento_pixels);
+    if (comeca_com(bytes, {0xff, 0xd8, 0xff})) return jpeg(bytes, orcamento_pixels);
+    if (comeca_com(bytes, {'G', 'I', 'F', '8'})) return gif(bytes, orcamento_pixels);
     if (bytes.size() >= 12 && comeca_com(bytes, {'R', 'I', 'F', 'F'}) && std::memcmp(bytes.data() + 8, "WEBP", 4) == 0)
-      return webp(bytes);
+      return webp(bytes, orcamento_pixels);
   } catch (const std::bad_alloc&) {
     // A cover too large for the memory left is treated as no cover.
   }

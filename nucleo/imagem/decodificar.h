@@ -17,6 +17,8 @@ inline constexpr uint32_t lado_maximo = 16384;
 // Largest pixel count accepted (64 Mi pixels, 256 MiB of RGBA).
 inline constexpr uint64_t pixels_maximos = 64ull * 1024 * 1024;
 
-std::optional<ImagemRgba> decodificar(std::span<const uint8_t> bytes);
+// A picture past `orcamento_pixels` is refused from its header alone,
+// except a JPEG, which is decoded at the largest reduced size within it.
+std::optional<ImagemRgba> decodificar(std::span<const uint8_t> bytes, uint64_t orcamento_pixels = pixels_maximos);
 
 }  // namespace imagem

@@ -11,6 +11,7 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/comum/siphash.h"
 #include "nucleo/comum/utf.h"
+#include "nucleo/config/pasta.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/json/valores.h"
 
@@ -203,9 +204,10 @@ std::expected<Valor, std::string> macro_canonica(const Valor& e, const std::stri
                {"alterada", json::verdadeiro(alterada) ? json::texto_valor(alterada) : agora}};
 }
 
-// Collects the parser's message without building a tree.
+// Collects where and why the parser stopped, without building a tree.
 struct SaxErro : nlohmann::json_sax<Valor> {
-  std::string mensagem;
+  std::optional<std::size_t> posicao;
+  int id = 0;
   bool null() override { return true; }
   bool boolean(bool) override { return true; }
   bool number_integer(number_integer_t) override { return true; }
@@ -218,23 +220,41 @@ struct SaxErro : nlohmann::json_sax<Valor> {
   bool end_object() override { return true; }
   bool start_array(std::size_t) override { return true; }
   bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    mensagem = ex.what();
+  bool parse_error(std::size_t posicao_erro, const std::string&, const nlohmann::detail::exception& ex) override {
+    posicao = posicao_erro;
+    id = ex.id;
     return false;
   }
 };
 
+// The parser's own messages are English: the user reads where and what, in
+// Portuguese.
 std::string erro_do_parser(std::string_view texto) {
   SaxErro sax;
-  if (Valor::sax_parse(texto, &sax, nlohmann::json::input_format_t::json, false) || sax.mensagem.empty())
+  if (Valor::sax_parse(texto, &sax, nlohmann::json::input_format_t::json, false) || !sax.posicao)
     return "JSON aninhado demais";
-  return sax.mensagem;
+  const std::size_t ate = std::min(*sax.posicao > 0 ? *sax.posicao - 1 : 0, texto.size());
+  std::size_t linha = 1, inicio_linha = 0;
+  for (std::size_t i = 0; i < ate; ++i)
+    if (texto[i] == '\n') ++linha, inicio_linha = i + 1;
+  constexpr int numero_grande_demais = 406;
+  return fmt::format("{} na linha {}, coluna {}",
+                     sax.id == numero_grande_demais ? "número grande demais" : "JSON inválido", linha,
+                     ate - inicio_linha + 1);
 }
 
 Carregamento problema_do_arquivo(std::string texto) {
   Carregamento r;
   r.problemas.push_back("não foi possível ler as macros: " + texto);
   return r;
+}
+
+// A file that cannot be read is moved aside before anything can replace
+// it; the problem says where it went.
+Carregamento arquivo_ilegivel(plataforma::Arquivos& arquivos, const std::string& caminho, std::string texto) {
+  const auto copia = config::guardar_a_parte(arquivos, caminho, true);
+  if (copia) texto += fmt::format(" (o arquivo foi guardado como {})", *copia);
+  return problema_do_arquivo(std::move(texto));
 }
 
 }  // namespace
@@ -369,14 +389,14 @@ std::expected<void, std::string> validar_acao_ref(Valor& destino, const Valor& a
 Carregamento carregar(plataforma::Arquivos& arquivos, plataforma::Relogio& relogio, const std::string& caminho) {
   auto tamanho = arquivos.tamanho(caminho);
   if (!tamanho) return {};
-  if (*tamanho > max_bytes_arquivo) return problema_do_arquivo("o arquivo passa de 16 MiB");
+  if (*tamanho > max_bytes_arquivo) return arquivo_ilegivel(arquivos, caminho, "o arquivo passa de 16 MiB");
   auto bytes = arquivos.ler(caminho);
-  if (!bytes) return problema_do_arquivo(bytes.error().texto);
+  if (!bytes) return arquivo_ilegivel(arquivos, caminho, bytes.error().texto);
   std::string_view texto = *bytes;
   constexpr std::string_view bom = "\xEF\xBB\xBF";
   while (texto.starts_with(bom)) texto.remove_prefix(bom.size());
   auto doc = json::ler(texto);
-  if (!doc) return problema_do_arquivo(erro_do_parser(texto));
+  if (!doc) return arquivo_ilegivel(arquivos, caminho, erro_do_parser(texto));
 
   const Valor* lista = doc->is_array() ? &*doc : json::membro(*doc, "macros");
   Carregamento r;

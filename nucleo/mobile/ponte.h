@@ -47,15 +47,25 @@ struct RecusasChave {
   std::chrono::steady_clock::time_point bloqueada_ate{};
 };
 
+// An unpaired connection as the listener sees it: enough to choose one to
+// close when a new connection needs its place.
+struct VagaSemPar {
+  std::string chave;  // the peer's address without the port
+  std::chrono::steady_clock::time_point inicio;
+  bool com_upgrade = false;                        // the WebSocket upgrade was answered
+  std::unique_ptr<plataforma::ConexaoTcp> socket;  // a duplicate; none when it could not be made
+};
+
 struct EstadoPonte {
   std::mutex trava;
   // Everything below is guarded by `trava`.
   std::vector<CelularConfiavel> confiaveis;
-  std::optional<std::string> pin;                     // six digits
-  std::optional<plataforma::Instante> prazo_procura;  // end of the pairing window
-  uint32_t tentativas_pin = 0;                        // refused PINs since the window opened
-  uint32_t chaves_recusadas = 0;                      // unknown tokens since start-up, for the log
-  std::optional<std::string> celular_conectado;       // "address:port" of the paired phone
+  std::optional<std::string> pin;                               // six digits
+  std::optional<plataforma::Instante> prazo_procura;            // end of the pairing window
+  uint32_t tentativas_pin = 0;                                  // PINs compared and refused since the window opened
+  std::map<std::string, uint32_t> tentativas_pin_por_endereco;  // the same, by peer address (no port)
+  uint32_t chaves_recusadas = 0;                                // unknown tokens since start-up, for the log
+  std::optional<std::string> celular_conectado;                 // "address:port" of the paired phone
   // A duplicate of the paired phone's socket, so that another thread can end
   // that connection while its own thread is blocked in a read.
   std::unique_ptr<plataforma::ConexaoTcp> socket_celular;
@@ -66,6 +76,8 @@ struct EstadoPonte {
   bool ativa = false;                                        // both sockets open, serving threads running
   uint32_t conexoes_sem_par = 0;                             // connections not yet paired, served now
   std::map<std::string, uint32_t> sem_par_por_endereco;      // the same, by peer address (no port)
+  std::map<uint64_t, VagaSemPar> vagas_sem_par;              // the same, by connection number (oldest first)
+  uint64_t proxima_vaga = 0;                                 // the last number given
   std::map<std::string, RecusasChave> recusas_chave;         // refused tokens, by peer address (no port)
   uint32_t threads_servindo = 0;                             // responder and listener threads alive, any generation
   std::condition_variable fim_servico;                       // signalled when one of them has closed its socket

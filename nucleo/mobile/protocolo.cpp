@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
+#include <utility>
 
+#include "nucleo/comum/utf.h"
 #include "nucleo/json/valores.h"
 
 namespace mobile {
@@ -16,10 +19,12 @@ constexpr std::string_view fim_cabecalho = "\r\n\r\n";
 constexpr std::size_t leitura_pedido = 1024;
 constexpr std::string_view guid_websocket = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
-constexpr uint8_t op_continuacao = 0, op_binario = 2, op_fechar = 8, op_ping = 9, op_pong = 10;
+constexpr uint8_t op_continuacao = 0, op_texto = 1, op_binario = 2, op_fechar = 8, op_ping = 9, op_pong = 10;
 constexpr std::size_t max_controle = 125;
-// The close frame's status for a broken frame (RFC 6455, 7.4.1).
-constexpr std::string_view status_erro_protocolo = "\x03\xEA";  // 1002
+// The close frame's status for a broken frame, and for a text message that
+// is not UTF-8 (RFC 6455, 7.4.1).
+constexpr std::string_view status_erro_protocolo = "\x03\xEA";   // 1002
+constexpr std::string_view status_dados_invalidos = "\x03\xEF";  // 1007
 
 // Whether the frame header breaks the base framing: reserved bits without an
 // extension, a reserved opcode, a control frame that is long or fragmented,
@@ -33,6 +38,18 @@ bool quadro_invalido(uint8_t b0, uint8_t b1, uint64_t tam, bool em_mensagem) {
   if (opcode >= op_fechar) return opcode > op_pong || !fin || tam > max_controle;
   if (opcode > op_binario) return true;
   return (opcode == op_continuacao) != em_mensagem;
+}
+
+// A close frame's body: empty, or a status code a peer may send (RFC 6455,
+// 7.4) followed by a UTF-8 reason.
+bool fechamento_valido(std::string_view carga) {
+  if (carga.empty()) return true;
+  if (carga.size() == 1) return false;
+  const unsigned codigo =
+      static_cast<unsigned>(static_cast<unsigned char>(carga[0])) << 8 | static_cast<unsigned char>(carga[1]);
+  const bool permitido =
+      (codigo >= 1000 && codigo <= 1003) || (codigo >= 1007 && codigo <= 1014) || (codigo >= 3000 && codigo <= 4999);
+  return permitido && utf::valido(carga.substr(2));
 }
 
 bool ler_exato(CanalBytes& c, std::span<uint8_t> b) {
@@ -143,12 +160,47 @@ std::string chave_aceite(std::string_view chave) {
   return base64(bytes_de(resumo(EVP_sha1(), entrada)));
 }
 
-RespostaUpgrade responder_upgrade(const PedidoUpgrade& pedido) {
+bool origem_do_servidor(std::string_view origem, std::string_view host, uint16_t porta) {
+  if (host.empty()) return false;
+  uint16_t padrao = 0;
+  for (const auto& [esquema, p] : {std::pair{"http://", 80}, {"ws://", 80}, {"https://", 443}, {"wss://", 443}}) {
+    if (comeca_sem_caixa(origem, esquema)) {
+      origem.remove_prefix(std::string_view(esquema).size());
+      padrao = static_cast<uint16_t>(p);
+      break;
+    }
+  }
+  if (padrao == 0) return false;
+  // host[:port]; a bracketed IPv6 literal keeps its colons.
+  const auto fim_host = origem.starts_with('[') ? origem.find(']') + 1 : origem.find(':');
+  const auto nome = origem.substr(0, fim_host);
+  uint32_t p = padrao;
+  if (fim_host != std::string_view::npos && fim_host < origem.size()) {
+    auto resto = origem.substr(fim_host);
+    if (!resto.starts_with(':') || resto.size() < 2 || resto.size() > 6) return false;
+    p = 0;
+    for (char c : resto.substr(1)) {
+      if (c < '0' || c > '9') return false;
+      p = p * 10 + static_cast<uint32_t>(c - '0');
+    }
+  }
+  if (nome.size() != host.size() || p != porta) return false;
+  for (std::size_t i = 0; i < nome.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(nome[i])) != std::tolower(static_cast<unsigned char>(host[i])))
+      return false;
+  return true;
+}
+
+RespostaUpgrade responder_upgrade(const PedidoUpgrade& pedido, std::string_view host_servidor,
+                                  uint16_t porta_servidor) {
   if (!pedido.chave) return {"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", false};
-  // Phones send no Origin; whatever sends one is a page hosted by a browser
-  // or by some other web runtime (file://, chrome-extension://, app://, or a
-  // page whose name was rebound to this machine), never a phone.
-  if (pedido.origem) return {"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", false};
+  // Most phones send no Origin. Some mobile frameworks send one naming the
+  // address they connected to, which is this server's own address and port;
+  // anything else is a page hosted by a browser or another web runtime
+  // (file://, app://, or a page whose name was rebound to this machine: its
+  // Origin names that page's host, never our address literal).
+  if (pedido.origem && !origem_do_servidor(*pedido.origem, host_servidor, porta_servidor))
+    return {"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", false};
   return {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
               chave_aceite(*pedido.chave) + "\r\n\r\n",
           true};
@@ -181,6 +233,7 @@ FimLeitura ler_mensagem(CanalBytes& canal, std::string& mensagem) {
   mensagem.clear();
   uint64_t coletado = 0;
   bool em_mensagem = false;  // a first fragment came without FIN
+  bool texto = false;        // the message began with a text frame
   for (;;) {
     std::array<uint8_t, 8> c{};
     if (!ler_exato(canal, std::span(c).first(2))) return FimLeitura::conexao;
@@ -213,13 +266,26 @@ FimLeitura ler_mensagem(CanalBytes& canal, std::string& mensagem) {
         if (!canal.escrever(bytes_de(codificar_quadro(carga, op_pong)))) return FimLeitura::conexao;
         continue;
       case op_fechar:
+        if (!fechamento_valido(carga)) {
+          (void)canal.escrever(bytes_de(codificar_quadro(status_erro_protocolo, op_fechar)));
+          return FimLeitura::protocolo;
+        }
         (void)canal.escrever(bytes_de(codificar_quadro(std::string_view(), op_fechar)));
         return FimLeitura::fechamento;
       default:
+        if (!em_mensagem) texto = opcode == op_texto;
         mensagem += carga;
-        if (fin) return FimLeitura::mensagem;
-        em_mensagem = true;
-        coletado += tam;
+        if (!fin) {
+          em_mensagem = true;
+          coletado += tam;
+          continue;
+        }
+        // Checked whole: a character may span two fragments.
+        if (texto && !utf::valido(mensagem)) {
+          (void)canal.escrever(bytes_de(codificar_quadro(status_dados_invalidos, op_fechar)));
+          return FimLeitura::texto_invalido;
+        }
+        return FimLeitura::mensagem;
     }
   }
 }

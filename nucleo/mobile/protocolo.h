@@ -42,12 +42,15 @@ PedidoUpgrade ler_pedido(std::string_view bytes);
 std::string chave_aceite(std::string_view chave);
 
 // The reply to the request: 101 with the accept value, 400 without a key,
-// 403 for any Origin (a page's). `aceito` says whether the session goes on.
+// 403 for an Origin other than this server's own address and port (the host
+// as texto_endereco writes it: "192.168.0.5", "[fe80::1]"); with no host
+// given, any Origin. `aceito` says whether the session goes on.
 struct RespostaUpgrade {
   std::string texto;
   bool aceito = false;
 };
-RespostaUpgrade responder_upgrade(const PedidoUpgrade& pedido);
+RespostaUpgrade responder_upgrade(const PedidoUpgrade& pedido, std::string_view host_servidor = {},
+                                  uint16_t porta_servidor = 0);
 
 // One unmasked frame with FIN set, its length in the shortest form.
 std::string codificar_quadro(std::span<const uint8_t> carga, uint8_t opcode);
@@ -55,9 +58,10 @@ std::string codificar_quadro(std::string_view carga, uint8_t opcode);
 
 // What reading stopped at: a whole message, the connection failed or
 // closed, the phone's close frame (answered already), a frame or message
-// past 8192 bytes, or a frame that breaks the base framing (answered with a
-// close frame of status 1002).
-enum class FimLeitura { mensagem, conexao, fechamento, grande_demais, protocolo };
+// past 8192 bytes, a frame that breaks the base framing or a malformed close
+// frame (answered with a close frame of status 1002), or a text message that
+// is not UTF-8 (answered with status 1007).
+enum class FimLeitura { mensagem, conexao, fechamento, grande_demais, protocolo, texto_invalido };
 
 // The next whole data message, fragments joined, into `mensagem`; pings are
 // answered and pongs dropped on the way. Frames must be masked, with no

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
+#include <list>
 #include <map>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "nucleo/erros/registro.h"
@@ -29,14 +32,25 @@ constexpr std::chrono::milliseconds espera_aceitar{100};
 constexpr std::size_t buffer_descoberta = 512;
 // Connections that have not paired are served at most this many at once, so
 // that a flood of them cannot exhaust the program's threads, and at most
-// max_sem_par_por_endereco from one address, so that one host cannot hold
-// every place and lock the real phone out.
+// max_sem_par_por_endereco from one address. A new connection past either
+// limit takes the place of an older one rather than being refused, so that
+// held connections cannot lock the real phone out: first one that has not
+// finished its upgrade in 2 s, else the oldest of the address holding the
+// most (of its own address when that one is full).
 constexpr uint32_t max_sem_par = 16;
 constexpr uint32_t max_sem_par_por_endereco = 4;
+constexpr std::chrono::seconds prazo_upgrade{2};
 // Discovery answers one address at most this many times per second: the
 // reply is larger than the request, and the sender's address is not proven.
+// The addresses are remembered least recently asked first out, and all the
+// replies of a second are bounded twice over: one budget for addresses the
+// responder has not seen lately, one for those asking again. A flood from
+// forged addresses, each new, spends only the first; the real phone's
+// second try draws on the other.
 constexpr uint32_t max_respostas_por_segundo = 10;
-constexpr std::size_t max_enderecos_descoberta = 4096;
+constexpr std::size_t max_enderecos_descoberta = 16384;
+constexpr uint32_t respostas_novos_por_segundo = 200;
+constexpr uint32_t respostas_conhecidos_por_segundo = 200;
 
 constexpr std::string_view texto_em_uso = "porta em uso";
 constexpr std::string_view texto_sem_pin = "O gerador aleatório do sistema falhou; o PIN não foi criado.";
@@ -90,6 +104,48 @@ void parar_geracao(const PonteCelular& p, uint64_t g, std::optional<std::string>
   avisar(p);
 }
 
+// One second's count of replies.
+struct Cota {
+  std::chrono::steady_clock::time_point inicio{};
+  uint32_t usadas = 0;
+  bool tomar(std::chrono::steady_clock::time_point agora, uint32_t limite) {
+    if (agora - inicio >= std::chrono::seconds(1)) *this = {agora, 0};
+    if (usadas >= limite) return false;
+    ++usadas;
+    return true;
+  }
+};
+
+class OrcamentoDescoberta {
+ public:
+  bool pode_responder(const std::string& chave, std::chrono::steady_clock::time_point agora) {
+    auto it = enderecos_.find(chave);
+    const bool conhecido = it != enderecos_.end();
+    if (conhecido) {
+      ordem_.splice(ordem_.begin(), ordem_, it->second.posicao);
+    } else {
+      if (enderecos_.size() >= max_enderecos_descoberta) {
+        enderecos_.erase(ordem_.back());
+        ordem_.pop_back();
+      }
+      ordem_.push_front(chave);
+      it = enderecos_.emplace(chave, Endereco{ordem_.begin(), {}}).first;
+    }
+    if (!it->second.cota.tomar(agora, max_respostas_por_segundo)) return false;
+    return conhecido ? conhecidos_.tomar(agora, respostas_conhecidos_por_segundo)
+                     : novos_.tomar(agora, respostas_novos_por_segundo);
+  }
+
+ private:
+  struct Endereco {
+    std::list<std::string>::iterator posicao;
+    Cota cota;
+  };
+  std::list<std::string> ordem_;  // most recently asked first
+  std::unordered_map<std::string, Endereco> enderecos_;
+  Cota novos_, conhecidos_;
+};
+
 void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> socket, uint64_t g) {
   const auto resposta = json::compacto(json::Valor{{"name", sistema::nome_pc(p.sistema)},
                                                    {"port", p.opcoes.servidor.porta},
@@ -98,20 +154,7 @@ void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> so
                                                    {"type", "pravex_bridge"}});
   const std::span<const uint8_t> bytes_resposta(reinterpret_cast<const uint8_t*>(resposta.data()), resposta.size());
   std::array<uint8_t, buffer_descoberta> buffer{};
-  struct Janela {
-    std::chrono::steady_clock::time_point inicio;
-    uint32_t respostas = 0;
-  };
-  std::map<std::string, Janela> janelas;
-  const auto pode_responder = [&](const plataforma::EnderecoRede& origem) {
-    const auto agora = std::chrono::steady_clock::now();
-    if (janelas.size() >= max_enderecos_descoberta)
-      std::erase_if(janelas, [&](const auto& j) { return agora - j.second.inicio >= std::chrono::seconds(1); });
-    if (janelas.size() >= max_enderecos_descoberta) return false;
-    auto& j = janelas[chave_endereco(origem)];
-    if (agora - j.inicio >= std::chrono::seconds(1)) j = {agora, 0};
-    return ++j.respostas <= max_respostas_por_segundo;
-  };
+  OrcamentoDescoberta orcamento;
   while (esta_ativa(p, g)) {
     auto r = socket->receber(buffer);
     if (!r) {
@@ -125,7 +168,7 @@ void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> so
     const auto texto = utf8_corrigido({reinterpret_cast<const char*>(buffer.data()), r->tamanho});
     const auto pedido = aparar(texto);
     if ((pedido == "PRAVEX_DISCOVER_V2" || pedido == "PRAVEX_DISCOVER") && endereco_local(r->origem) &&
-        pode_responder(r->origem))
+        orcamento.pode_responder(chave_endereco(r->origem), std::chrono::steady_clock::now()))
       (void)socket->enviar(bytes_resposta, r->origem);
   }
   parar_geracao(p, g);
@@ -136,11 +179,11 @@ void thread_cliente(PonteCelular p, std::unique_ptr<plataforma::ConexaoTcp> sock
   socket->encerrar();
   // The slot is cleared whenever it still holds this connection: a phone
   // whose later "pair" was refused must not stay shown as connected.
-  std::unique_ptr<plataforma::ConexaoTcp> dele;
+  std::unique_ptr<plataforma::ConexaoTcp> dele, vaga;
   {
     std::lock_guard t(p.estado->trava);
     auto& e = *p.estado;
-    if (c.sem_par) soltar_vaga_travado(e, c);
+    vaga = soltar_vaga_travado(e, c);
     if (e.socket_celular && e.endereco_celular == c.par) {
       dele = std::move(e.socket_celular);
       e.endereco_celular.reset();
@@ -152,6 +195,42 @@ void thread_cliente(PonteCelular p, std::unique_ptr<plataforma::ConexaoTcp> sock
     anotar(p, "[mobile] celular desconectado");
     avisar(p);
   }
+}
+
+// With the lock held: whether a new connection from `chave` has a place.
+// When it would pass a limit it takes the place of an older unpaired one (see
+// max_sem_par), whose socket goes to `desalojada` for the caller to close
+// after the lock; false when none can be closed.
+bool abrir_vaga_travado(EstadoPonte& e, const std::string& chave, std::chrono::steady_clock::time_point agora,
+                        std::unique_ptr<plataforma::ConexaoTcp>& desalojada) {
+  const auto cheio = e.sem_par_por_endereco.find(chave);
+  const bool endereco_cheio = cheio != e.sem_par_por_endereco.end() && cheio->second >= max_sem_par_por_endereco;
+  if (!endereco_cheio && e.conexoes_sem_par < max_sem_par) return true;
+  // Only a connection whose duplicate exists can be closed from here.
+  std::map<std::string, uint32_t> fechaveis;
+  for (const auto& [n, v] : e.vagas_sem_par)
+    if (v.socket) ++fechaveis[v.chave];
+  std::string de = chave;
+  if (!endereco_cheio) {
+    uint32_t mais = 0;
+    for (const auto& [k, n] : fechaveis)
+      if (n > mais) mais = n, de = k;
+  }
+  auto vitima = std::find_if(e.vagas_sem_par.begin(), e.vagas_sem_par.end(), [&](const auto& x) {
+    const auto& v = x.second;
+    return v.socket && !v.com_upgrade && agora - v.inicio >= prazo_upgrade && (!endereco_cheio || v.chave == chave);
+  });
+  if (vitima == e.vagas_sem_par.end())
+    vitima = std::find_if(e.vagas_sem_par.begin(), e.vagas_sem_par.end(),
+                          [&](const auto& x) { return x.second.socket && x.second.chave == de; });
+  if (vitima == e.vagas_sem_par.end()) return false;
+  desalojada = std::move(vitima->second.socket);
+  if (const auto it = e.sem_par_por_endereco.find(vitima->second.chave);
+      it != e.sem_par_por_endereco.end() && --it->second == 0)
+    e.sem_par_por_endereco.erase(it);
+  --e.conexoes_sem_par;
+  e.vagas_sem_par.erase(vitima);
+  return true;
 }
 
 void thread_aceitar(PonteCelular p, std::unique_ptr<plataforma::OuvinteTcp> ouvinte, uint64_t g) {
@@ -170,26 +249,36 @@ void thread_aceitar(PonteCelular p, std::unique_ptr<plataforma::OuvinteTcp> ouvi
     c.par = r->par;
     c.texto_par = plataforma::texto_endereco(r->par);
     c.chave_par = chave_endereco(r->par);
-    c.prazo = std::chrono::steady_clock::now() + p.opcoes.prazo_sem_par;
+    c.host_local = chave_endereco(r->local);
+    c.host_local.resize(c.host_local.rfind(':'));
+    c.porta_local = r->local.porta;
+    const auto agora = std::chrono::steady_clock::now();
+    c.prazo = agora + p.opcoes.prazo_sem_par;
+    auto dup = r->conexao->duplicar();
+    std::unique_ptr<plataforma::ConexaoTcp> desalojada;
     {
       std::lock_guard t(p.estado->trava);
       auto& e = *p.estado;
       // An address in its back-off after refused tokens is turned away unheard.
       if (endereco_barrado_travado(e, c.chave_par)) continue;
-      if (e.conexoes_sem_par >= max_sem_par) continue;
-      auto& do_endereco = e.sem_par_por_endereco[c.chave_par];
-      if (do_endereco >= max_sem_par_por_endereco) continue;
-      ++do_endereco;
+      if (!abrir_vaga_travado(e, c.chave_par, agora, desalojada)) continue;
+      c.vaga = ++e.proxima_vaga;
+      e.vagas_sem_par[c.vaga] = {c.chave_par, agora, false, dup ? std::move(*dup) : nullptr};
+      ++e.sem_par_por_endereco[c.chave_par];
       ++e.conexoes_sem_par;
     }
+    // Its thread's blocked read ends, and the thread with it.
+    if (desalojada) desalojada->encerrar();
+    desalojada.reset();
     try {
       std::thread([p, s = std::move(r->conexao), c]() mutable {
         corpo_protegido(p, [&] { thread_cliente(p, std::move(s), std::move(c)); });
       }).detach();
     } catch (const std::exception& e) {
+      std::unique_ptr<plataforma::ConexaoTcp> vaga;
       {
         std::lock_guard t(p.estado->trava);
-        soltar_vaga_travado(*p.estado, c);
+        vaga = soltar_vaga_travado(*p.estado, c);
       }
       anotar(p, fmt::format("[mobile] não iniciou a sessão do celular: {}", e.what()));
       parar_geracao(p, g, e.what());
@@ -220,6 +309,7 @@ void abrir_procura(const PonteCelular& ponte) {
     e.ligada = true;
     e.erro.reset();
     e.tentativas_pin = 0;
+    e.tentativas_pin_por_endereco.clear();
     if (bytes) {
       const uint32_t n = uint32_t{(*bytes)[0]} << 24 | uint32_t{(*bytes)[1]} << 16 | uint32_t{(*bytes)[2]} << 8 |
                          uint32_t{(*bytes)[3]};

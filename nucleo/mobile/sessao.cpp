@@ -25,15 +25,20 @@ namespace {
 constexpr std::size_t max_id = 64;
 constexpr std::size_t max_nome = 60;
 constexpr std::size_t bytes_token = 32;
+// Guesses per address in one pairing window, and in all: 900 of the 900000
+// PINs keeps a guesser's odds at 1 in 1000 a window, while a hostile peer
+// that spends its own three cannot shut the window on the real phone.
 constexpr uint32_t max_tentativas_pin = 3;
+constexpr uint32_t max_tentativas_janela = 900;
 // Refused tokens an address may send before it is turned away, then for
 // 1 s, 2 s, 4 s ... up to 5 min after each further one.
 constexpr uint32_t chaves_livres = 3;
 constexpr std::chrono::seconds max_espera_chave{300};
 constexpr std::size_t max_enderecos_recusados = 1024;
 // Messages read ahead of the controller on one connection. Volume commands
-// for one target wait as one (the newest); past the limit the oldest volume
-// update is dropped, and any other message makes the reader wait.
+// for one target wait as one (the newest, which answers for all); at the
+// limit the reader stops reading, so the phone's socket fills and TCP holds
+// the phone back: no message is ever dropped.
 constexpr std::size_t max_pendentes = 64;
 
 constexpr std::string_view texto_grande = "mensagem grande demais";
@@ -130,11 +135,6 @@ class FilaPendentes {
           break;
         }
       }
-    }
-    if (fila_.size() >= max_pendentes) {
-      const auto volume =
-          std::find_if(fila_.begin(), fila_.end(), [](const Pendente& x) { return !x.alvo_volume.empty(); });
-      if (volume != fila_.end()) fila_.erase(volume);
     }
     sinal_.wait(t, [&] { return fechada_ || fila_.size() < max_pendentes; });
     if (fechada_) return false;
@@ -275,22 +275,29 @@ Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalSo
     // critical section, before anything is sent: a phone that hangs up
     // right after a guess gets no extra tries.
     const auto agora = p.sistema.relogio->monotonico();
-    bool aberta, confere, fechar = false, parar_servico = false;
+    bool aberta, confere = false, fechar = false, parar_servico = false;
     uint32_t n = 0;
     {
       std::lock_guard t(e.trava);
-      aberta = procura_aberta(e, agora) && e.tentativas_pin < max_tentativas_pin;
-      confere = aberta && pin_confere(m, e.pin);
-      if (!confere) {
-        n = ++e.tentativas_pin;
-        if (n >= max_tentativas_pin) {
-          fechar = true;
-          parar_servico = fechar_procura_travado(e);
+      aberta = procura_aberta(e, agora) && e.tentativas_pin < max_tentativas_janela;
+      // An address that spent its guesses finds the window shut; its further
+      // tries are not compared and do not count against the window.
+      const auto it = e.tentativas_pin_por_endereco.find(c.chave_par);
+      if (aberta && it != e.tentativas_pin_por_endereco.end() && it->second >= max_tentativas_pin) aberta = false;
+      if (aberta) {
+        confere = pin_confere(m, e.pin);
+        if (!confere) {
+          ++e.tentativas_pin_por_endereco[c.chave_par];
+          n = ++e.tentativas_pin;
+          if (n >= max_tentativas_janela) {
+            fechar = true;
+            parar_servico = fechar_procura_travado(e);
+          }
         }
       }
     }
     if (!confere) {
-      anotar(p, fmt::format("[mobile] PIN incorreto ({}) de {}", n, c.texto_par));
+      if (aberta) anotar(p, fmt::format("[mobile] PIN incorreto ({}) de {}", n, c.texto_par));
       recusar(
           canal, c,
           {{"type", "pair_result"}, {"paired", false}, {"message", aberta ? texto_pin_errado : texto_procura_fechada}});
@@ -315,14 +322,15 @@ Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalSo
   // Registered as the connected phone; the previous one's connection ends.
   auto dup = socket.duplicar();
   if (!dup) return Seguir::nao;
-  std::unique_ptr<plataforma::ConexaoTcp> anterior;
+  std::unique_ptr<plataforma::ConexaoTcp> anterior, vaga;
   {
     std::lock_guard t(e.trava);
     anterior = std::exchange(e.socket_celular, std::move(*dup));
     e.endereco_celular = c.par;
     e.celular_conectado = c.texto_par;
-    if (c.sem_par) soltar_vaga_travado(e, c);
+    vaga = soltar_vaga_travado(e, c);
   }
+  vaga.reset();
   canal.sem_prazo();
   if (anterior) anterior->encerrar();
   anterior.reset();
@@ -364,21 +372,31 @@ bool endereco_barrado_travado(const EstadoPonte& e, const std::string& chave) {
   return it != e.recusas_chave.end() && std::chrono::steady_clock::now() < it->second.bloqueada_ate;
 }
 
-void soltar_vaga_travado(EstadoPonte& e, Conexao& c) {
-  if (!c.sem_par) return;
+std::unique_ptr<plataforma::ConexaoTcp> soltar_vaga_travado(EstadoPonte& e, Conexao& c) {
+  if (!c.sem_par) return nullptr;
   c.sem_par = false;
+  const auto vaga = e.vagas_sem_par.find(c.vaga);
+  if (vaga == e.vagas_sem_par.end()) return nullptr;  // taken by the listener, counts and all
+  auto socket = std::move(vaga->second.socket);
+  e.vagas_sem_par.erase(vaga);
   --e.conexoes_sem_par;
   if (const auto it = e.sem_par_por_endereco.find(c.chave_par); it != e.sem_par_por_endereco.end() && --it->second == 0)
     e.sem_par_por_endereco.erase(it);
+  return socket;
 }
 
 std::expected<void, std::string> sessao_websocket(const PonteCelular& p, plataforma::ConexaoTcp& socket, Conexao& c) {
   CanalSocket canal(socket, c.prazo);
   const auto pedido = coletar_pedido(canal);
   if (!pedido) return {};
-  const auto resposta = responder_upgrade(ler_pedido(*pedido));
+  const auto resposta = responder_upgrade(ler_pedido(*pedido), c.host_local, c.porta_local);
   if (!enviar_bytes(canal, resposta.texto)) return std::unexpected("falha ao responder ao pedido de conexão");
   if (!resposta.aceito) return {};
+  {
+    std::lock_guard t(p.estado->trava);
+    if (const auto v = p.estado->vagas_sem_par.find(c.vaga); c.sem_par && v != p.estado->vagas_sem_par.end())
+      v->second.com_upgrade = true;
+  }
 
   // One thread reads ahead (answering pings on the way), this one handles
   // the messages: a phone that sends faster than the controller answers

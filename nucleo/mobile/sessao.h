@@ -17,14 +17,19 @@ struct Conexao {
   plataforma::EnderecoRede par;
   std::string texto_par;  // "address:port", for the log and `celular_conectado`
   bool autorizado = false;
-  std::string id_celular;                       // of the last "pair", at most 64 characters
-  bool sem_par = true;                          // still counted in `conexoes_sem_par`
-  std::string chave_par;                        // the peer's address without the port (chave_endereco)
+  std::string id_celular;  // of the last "pair", at most 64 characters
+  bool sem_par = true;     // still counted in `conexoes_sem_par`
+  std::string chave_par;   // the peer's address without the port (chave_endereco)
+  uint64_t vaga = 0;       // its number in `vagas_sem_par`
+  std::string host_local;  // the address it connected to, as texto_endereco writes it
+  uint16_t porta_local = 0;
   std::chrono::steady_clock::time_point prazo;  // closed then unless paired
 };
 
-// With the lock held: gives the connection's unpaired place back.
-void soltar_vaga_travado(EstadoPonte& estado, Conexao& conexao);
+// With the lock held: gives the connection's unpaired place back (nothing
+// when the listener already took it for a newer connection). The duplicate
+// the listener kept comes back, to be closed once the lock is released.
+[[nodiscard]] std::unique_ptr<plataforma::ConexaoTcp> soltar_vaga_travado(EstadoPonte& estado, Conexao& conexao);
 // With the lock held: whether the address (chave_endereco) is in its
 // back-off after refused tokens.
 bool endereco_barrado_travado(const EstadoPonte& estado, const std::string& chave);

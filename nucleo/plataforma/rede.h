@@ -92,6 +92,7 @@ class OuvinteTcp {
   struct Aceita {
     std::unique_ptr<ConexaoTcp> conexao;
     EnderecoRede par;
+    EnderecoRede local;  // the address the peer connected to
   };
   // Waits at most `espera` for a connection; `bloquearia` when none came.
   virtual ResultadoRede<Aceita> aceitar(std::chrono::milliseconds espera) = 0;

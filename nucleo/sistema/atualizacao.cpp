@@ -68,9 +68,13 @@ std::expected<json::Valor, std::string> buscar_manifesto(const ContextoAtualizac
   if (!https(c.endereco_manifesto))
     return std::unexpected(fmt::format("o endereço do manifesto não usa https: {}", c.endereco_manifesto));
   const auto url = fmt::format("{}?t={}", c.endereco_manifesto, ms_desde_1970(*c.sistema.relogio));
+  // The manifest is small: a server that drips it cannot hold the check
+  // past one overall deadline.
+  auto opcoes = c.http;
+  opcoes.prazo_total_ms = tempo_manifesto_ms;
   auto r = http::requisitar(
       url, {{"User-Agent", "PRAVEX/" + c.versao}, {"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}},
-      tempo_manifesto_ms, c.http);
+      tempo_manifesto_ms, opcoes);
   if (!r) return std::unexpected(r.error());
   if (r->status != 200) return std::unexpected(fmt::format("HTTP {}", r->status));  // closed as r goes
   auto corpo = http::ler_corpo(std::move(*r), limite_manifesto);

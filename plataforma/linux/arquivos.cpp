@@ -1,10 +1,12 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 #include "nucleo/comum/ids.h"
@@ -80,6 +82,11 @@ ResultadoArquivo<std::string> ler_trecho(const fs::path& p, std::optional<uint64
   return s;
 }
 }  // namespace
+
+ArquivosNativos::ArquivosNativos() {
+  static std::once_flag uma_vez;
+  std::call_once(uma_vez, [] { ::signal(SIGXFSZ, SIG_IGN); });
+}
 
 fs::path ArquivosNativos::local(const std::string& caminho) const {
   std::string c = caminho;

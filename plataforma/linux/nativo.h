@@ -24,6 +24,10 @@ class AmbienteNativo final : public Ambiente {
 
 class ArquivosNativos : public Arquivos {
  public:
+  // Ignores SIGXFSZ for the process: past a file-size limit (ulimit -f) a
+  // write then fails with EFBIG, which a save reports, instead of the
+  // signal's default ending the program mid-save.
+  ArquivosNativos();
   ResultadoArquivo<std::string> ler(const std::string& caminho) override;
   ResultadoArquivo<std::string> ler_fim(const std::string& caminho, uint64_t n) override;
   ResultadoArquivo<uint64_t> tamanho(const std::string& caminho) override;

@@ -213,7 +213,11 @@ class OuvintePosix final : public OuvinteTcp {
     // acknowledgement makes that some 40 ms.
     const int um = 1;
     (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
-    return Aceita{std::make_unique<TcpPosix>(fd), de_sockaddr(s)};
+    sockaddr_storage l{};
+    socklen_t nl = sizeof l;
+    EnderecoRede local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&l), &nl) == 0) local = de_sockaddr(l);
+    return Aceita{std::make_unique<TcpPosix>(fd), de_sockaddr(s), local};
   }
 
   ResultadoRede<EnderecoRede> endereco_local() override { return local_de(d_.fd()); }

@@ -13,6 +13,7 @@ path (without query) to a route, or to a list of routes used one per request
   sem_tamanho  true: no Content-Length, the connection closes after the body
   mudo         true: read the request and never answer
   pausa_ms     wait before sending the body
+  gotejar_ms   send the body one byte at a time, this long apart
 Every request is appended to LOG as one JSON line {"caminho", "cabecalhos"}.
 """
 import http.server
@@ -73,8 +74,14 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         if rota.get("pausa_ms"):
             time.sleep(rota["pausa_ms"] / 1000)
         try:
-            self.wfile.write(corpo)
-            self.wfile.flush()
+            if rota.get("gotejar_ms"):
+                for i in range(len(corpo)):
+                    self.wfile.write(corpo[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(rota["gotejar_ms"] / 1000)
+            else:
+                self.wfile.write(corpo)
+                self.wfile.flush()
         except OSError:
             pass
         if "tamanho" in rota:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -253,6 +254,33 @@ TEST(PassoPrincipal, OuvirMicrofoneSoNaPaginaMicrofoneVisivel) {
     const bool desligou = std::find(t.chamadas.begin(), t.chamadas.end(), "desligar ouvir") != t.chamadas.end();
     EXPECT_EQ(desligou, caso.desliga) << caso.pagina << " " << caso.visivel;
   }
+}
+
+// A thousand volume commands in one second, one tick each: the overlay is
+// asked for at most once a frame, and the last value is shown once the
+// frame ends.
+TEST(PassoPrincipal, MostradorNoMaximoUmaVezPorQuadro) {
+  Tick t;
+  const auto mostrados = [&] {
+    return std::count_if(t.ui.feito.begin(), t.ui.feito.end(),
+                         [](const auto& f) { return f.starts_with("mostrador"); });
+  };
+  for (int i = 0; i < 1000; ++i) {
+    t.c().pots[0].valor = i % 128;
+    t.c().pedido_mostrador.fixo = 0;
+    t.passo();
+    t.m.maquina().relogio().avancar(std::chrono::milliseconds(1));
+  }
+  EXPECT_LE(mostrados(), 60);
+  EXPECT_GE(mostrados(), 50);
+  // The request that waits has the tick's timer armed for the frame's end.
+  ASSERT_TRUE(t.c().pedido_mostrador.fixo);
+  ASSERT_TRUE(t.ui.armado);
+  EXPECT_LE(*t.ui.armado, std::chrono::milliseconds(17));
+  t.m.maquina().relogio().avancar(std::chrono::milliseconds(17));
+  t.passo();
+  EXPECT_EQ(t.ui.feito.back(), "mostrador canal0 103 1.5");  // 999 % 128
+  EXPECT_FALSE(t.c().pedido_mostrador.fixo);
 }
 
 TEST(PassoPrincipal, MostradorERefrescoNaOrdem) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/controlador/estado.h"
 #include "testes/apoio/maquina_temporaria.h"
@@ -114,6 +116,66 @@ TEST_F(DocumentosAjustes, ArquivoRuimLeOsPadroes) {
   EXPECT_EQ(escrito["extra"], json::Valor::array({1}));
   EXPECT_EQ(escrito["tam"], 150);
   EXPECT_EQ(escrito.size(), 29u);
+}
+
+// Each document unreadable in turn: it is moved aside once, with one line
+// in Portuguese, and the first change writes a fresh file beside the copy;
+// the other documents are not touched.
+TEST_F(DocumentosAjustes, DocumentoIlegivelGuardadoAParte) {
+  struct Caso {
+    const char* arquivo;
+    const char* chave;  // a setting of that document
+    json::Valor padrao;
+  };
+  const Caso casos[] = {
+      {"widget.json", "w:opac", ajustes::padrao_widget()},
+      {"letra.json", "l:tam", ajustes::padrao_letra()},
+      {"modo-view.json", "v:opac", ajustes::padrao_modo_view()},
+  };
+  const std::string ruins[] = {"{\"opac\": 40,", "isto não é json", "{\"tam\":\"\xff\"}", "[1]"};
+  for (const auto& caso : casos)
+    for (const auto& ruim : ruins) {
+      SCOPED_TRACE(std::string(caso.arquivo) + " " + ruim);
+      apoio::MaquinaTemporaria outra;
+      auto s = outra.sistema();
+      const std::string caminho = pasta + "\\" + caso.arquivo;
+      for (const auto& o : casos) outra.escrever(pasta + "\\" + o.arquivo, o.arquivo == caso.arquivo ? ruim : "{}");
+      EXPECT_EQ(ajustes::carregar_documento(s, caso.arquivo, caso.padrao), caso.padrao);
+      EXPECT_EQ(outra.ler(caminho + ".ilegivel"), ruim);
+      EXPECT_FALSE(outra.maquina().arquivos().existe(caminho));
+      // Read again: nothing more to keep, nothing more to say.
+      EXPECT_EQ(ajustes::carregar_documento(s, caso.arquivo, caso.padrao), caso.padrao);
+      const auto log = outra.ler(apoio::arquivo_log);
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+      EXPECT_NE(log.find("ajustes: " + caminho + " não pôde ser lido; guardado como " + caminho + ".ilegivel"),
+                std::string::npos)
+          << log;
+      for (const auto& o : casos) {
+        if (o.arquivo != caso.arquivo) {
+          EXPECT_EQ(outra.ler(pasta + "\\" + o.arquivo), "{}");
+        }
+      }
+      auto c2 = std::move(controlador::montar(s, config::Configuracao::object(), [] {}).controlador);
+      ajustes::definir_ajuste(c2, caso.chave, 50);
+      EXPECT_EQ(outra.ler(caminho + ".ilegivel"), ruim);
+      EXPECT_TRUE(json::ler(outra.ler(caminho)));
+    }
+}
+
+// One member past the double range: it alone takes its default; the file is
+// kept aside and written back with the rest.
+TEST_F(DocumentosAjustes, MembroIlegivelSoPerdeOProprio) {
+  const std::string texto = R"({"tam": 1e400, "cor": "#123456", "pos": {"x": 10, "y": -1e999}})";
+  m.escrever(arquivo_widget, texto);
+  const auto w = ajustes::carregar_widget(c.sistema);
+  EXPECT_EQ(w["tam"], ajustes::padrao_widget()["tam"]);
+  EXPECT_EQ(w["cor"], "#123456");
+  EXPECT_EQ(w["pos"], (json::Valor{{"x", 10}}));
+  EXPECT_EQ(m.ler(arquivo_widget + ".ilegivel"), texto);
+  EXPECT_EQ(ler_json(arquivo_widget), (json::Valor{{"cor", "#123456"}, {"pos", {{"x", 10}}}}));
+  EXPECT_NE(m.ler(apoio::arquivo_log).find(R"(ajustes: "tam" e "pos.y" de )"), std::string::npos)
+      << m.ler(apoio::arquivo_log);
+  EXPECT_EQ(ajustes::carregar_widget(c.sistema), w);
 }
 
 TEST_F(DocumentosAjustes, NumerosForaDaFaixaChegamLimitados) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "nucleo/controlador/atualizacao.h"
+#include "nucleo/controlador/eventos.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/simulada/registro_simulado.h"
 #include "testes/apoio/maquina_temporaria.h"
@@ -90,6 +91,44 @@ TEST_F(AtualizacaoControlador, VerificacaoPostaOResultado) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->erro, "Não foi possível verificar (sem internet?). [HTTP 404]");
   EXPECT_TRUE(f->manual);
+}
+
+// The network down for three automatic checks in a row, then back: one line
+// for the failures and one for the check that worked.
+TEST_F(AtualizacaoControlador, RedeForaDoArUmaLinhaSo) {
+  const auto linhas_att = [&] {
+    const auto log = maquina_.ler(apoio::arquivo_log);
+    std::size_t n = 0;
+    for (auto p = log.find("[att]"); p != std::string::npos; p = log.find("[att]", p + 1)) ++n;
+    return n;
+  };
+  auto inalcancavel = servico_;
+  inalcancavel.endereco_manifesto = fmt::format("https://127.0.0.1:{}/manifesto.json", apoio::porta_fechada());
+  for (int i = 0; i < 3; ++i) {
+    controlador::verificar_atualizacao(*c_, false, inalcancavel);
+    auto e = proximo();
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(std::holds_alternative<ev::VerificacaoFalhou>(*e));
+    controlador::tratar_evento(*c_, std::move(*e));
+  }
+  EXPECT_EQ(linhas_att(), 1u) << maquina_.ler(apoio::arquivo_log);
+  EXPECT_NE(maquina_.ler(apoio::arquivo_log)
+                .find("[att] falhou: Não foi possível verificar (sem internet?). [não "
+                      "consegui conectar em 127.0.0.1]"),
+            std::string::npos);
+
+  srv().definir_rotas({{"/manifesto.json", {{"corpo", R"({"versao":"1.0"})"}}}});
+  controlador::verificar_atualizacao(*c_, false, servico_);
+  auto e = proximo();
+  ASSERT_TRUE(e);
+  controlador::tratar_evento(*c_, std::move(*e));
+  EXPECT_EQ(linhas_att(), 2u);
+  // Down again: a new first failure is logged.
+  controlador::verificar_atualizacao(*c_, false, inalcancavel);
+  e = proximo();
+  ASSERT_TRUE(e);
+  controlador::tratar_evento(*c_, std::move(*e));
+  EXPECT_EQ(linhas_att(), 3u);
 }
 
 TEST_F(AtualizacaoControlador, NadaComecaDuranteOutroTrabalho) {

@@ -135,14 +135,38 @@ TEST_F(SalvarConfig, ArquivoIlegivelEGuardadoAntesDaPrimeiraGravacao) {
   controlador::salvar_config(c);
   EXPECT_EQ(m.ler(std::string(arquivo_config) + ".ilegivel"), quebrado);
   EXPECT_EQ(config::ler_arquivo(m.maquina().arquivos(), arquivo_config).estado, config::LeituraConfig::Estado::valido);
+  // One line as it was read, one as it was kept.
   const auto log = m.ler(arquivo_log);
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_NE(log.find("config.json não pôde ser lido; valem os padrões"), std::string::npos) << log;
   EXPECT_NE(log.find("ilegível guardado como"), std::string::npos) << log;
 
   // Later saves of the run leave the copy alone.
   m.escrever(arquivo_config, "[1]");
   controlador::definir_config(c, "vu", false);
   EXPECT_EQ(m.ler(std::string(arquivo_config) + ".ilegivel"), quebrado);
+}
+
+// A number past the double range costs its own member only: the others,
+// the trusted phones among them, stay; the member's default serves, the log
+// names it and the file is kept aside before the first save.
+TEST_F(SalvarConfig, MembroIlegivelSoPerdeOProprio) {
+  const std::string texto = R"({"tema": "escuro", "tema_pravex_aplicado": true, "mostrador_canto": 1e400,)"
+                            R"( "mobile_confiaveis": [{"id": "pixel", "hash": "ab"}],)"
+                            R"( "eq": {"ligado": true, "graves": -1e999, "agudos": 3.5}})";
+  m.escrever(arquivo_config, texto);
+  EXPECT_EQ(config::ler_arquivo(m.maquina().arquivos(), arquivo_config).estado, config::LeituraConfig::Estado::parcial);
+  auto c = carregar();
+  EXPECT_EQ(c.config["tema"], "escuro");
+  EXPECT_EQ(c.config["mobile_confiaveis"][0]["id"], "pixel");
+  EXPECT_EQ(c.config["mostrador_canto"], "sup_dir");
+  EXPECT_EQ(c.config["eq"]["ligado"], true);
+  EXPECT_EQ(c.config["eq"]["agudos"], 3.5);
+  EXPECT_EQ(c.config["eq"]["graves"], config::padrao()["eq"]["graves"]);
+  EXPECT_NE(m.ler(arquivo_log).find(R"("mostrador_canto" e "eq.graves" de )"), std::string::npos) << m.ler(arquivo_log);
+  controlador::definir_config(c, "vu", false);
+  EXPECT_EQ(m.ler(std::string(arquivo_config) + ".ilegivel"), texto);
+  EXPECT_EQ(config::ler_arquivo(m.maquina().arquivos(), arquivo_config).estado, config::LeituraConfig::Estado::valido);
 }
 
 TEST_F(SalvarConfig, SemCopiaPossivelOArquivoFicaIntacto) {

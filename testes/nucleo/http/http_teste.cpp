@@ -194,6 +194,24 @@ TEST_F(Http, TemposEsgotados) {
   EXPECT_EQ(http::ler_corpo(std::move(*lento)).error(), tempo_esgotado);
 }
 
+TEST_F(Http, PrazoTotalContraCorpoGotejado) {
+  srv().definir_rotas({{"/gotas", {{"corpo", std::string(40, 'g')}, {"gotejar_ms", 50}}}});
+  // Without an overall deadline the per-wait time-out never passes.
+  auto sem = pedir("/gotas", 1000);
+  ASSERT_TRUE(sem) << sem.error();
+  EXPECT_EQ(http::ler_corpo(std::move(*sem)), std::string(40, 'g'));
+
+  auto opcoes = confiar();
+  opcoes.prazo_total_ms = 600;
+  const auto inicio = std::chrono::steady_clock::now();
+  auto com = http::requisitar(srv().url("/gotas"), {}, 1000, opcoes);
+  ASSERT_TRUE(com) << com.error();
+  EXPECT_EQ(http::ler_corpo(std::move(*com)).error(), "A operação excedeu o tempo limite (curl 28)");
+  const auto passou = std::chrono::steady_clock::now() - inicio;
+  EXPECT_GE(passou, std::chrono::milliseconds(550));
+  EXPECT_LT(passou, std::chrono::milliseconds(1500));
+}
+
 TEST_F(Http, VerificacaoEConexaoRecusada) {
   srv().definir_rotas({{"/ok", {{"corpo", "x"}}}});
   apoio::ServidorHttps estranho(&apoio::autoridade_estranha());

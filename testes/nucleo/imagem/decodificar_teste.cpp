@@ -9,7 +9,9 @@ namespace {
 
 using apoio::Bytes;
 
-std::optional<ImagemRgba> decodificar(const Bytes& b) { return imagem::decodificar(b); }
+std::optional<ImagemRgba> decodificar(const Bytes& b, uint64_t orcamento = imagem::pixels_maximos) {
+  return imagem::decodificar(b, orcamento);
+}
 
 TEST(Decodificar, PngGuardaCadaCanalComAlfa) {
   const ImagemRgba original = apoio::padrao(7, 5);
@@ -162,6 +164,33 @@ TEST(Decodificar, LimiteDe64MegapixelsAntesDeAlocar) {
   img.reset();
   d.altura = 4097;
   EXPECT_FALSE(decodificar(apoio::gif(d, zero)));
+}
+
+// Past a caller's budget: a JPEG comes at the largest reduced size within
+// it, any other format not at all.
+TEST(Decodificar, OrcamentoDePixels) {
+  const auto jpg = apoio::jpeg(apoio::padrao(1200, 800));
+  struct Caso {
+    uint64_t orcamento;
+    uint32_t largura, altura;  // 0: refused
+  };
+  const Caso casos[] = {
+      {1200 * 800, 1200, 800},      // whole
+      {1200 * 800 - 1, 1050, 700},  // 7/8
+      {600 * 400, 600, 400},        // 1/2
+      {150 * 100, 150, 100},        // 1/8, the smallest the decoder has
+      {150 * 100 - 1, 0, 0},
+  };
+  for (const auto& c : casos) {
+    const auto img = decodificar(jpg, c.orcamento);
+    EXPECT_EQ(img.has_value(), c.largura != 0) << c.orcamento;
+    if (!img) continue;
+    EXPECT_EQ(img->largura, c.largura) << c.orcamento;
+    EXPECT_EQ(img->altura, c.altura) << c.orcamento;
+  }
+  const auto png = apoio::png(apoio::padrao(1200, 800));
+  EXPECT_TRUE(decodificar(png, 1200 * 800));
+  EXPECT_FALSE(decodificar(png, 1200 * 800 - 1));
 }
 
 TEST(Decodificar, BytesQueNaoSaoImagem) {

@@ -54,6 +54,27 @@ TEST_F(Documento, ArrayOuObjetoComBomEPrimeiras50) {
   EXPECT_TRUE(ruim.problemas[0].starts_with("não foi possível ler as macros: ")) << ruim.problemas[0];
 }
 
+// An unreadable macros.json is named in Portuguese, where it broke, and
+// moved aside before a save of the macros could replace it.
+TEST_F(Documento, ArquivoIlegivelEmPortuguesEGuardado) {
+  struct Caso {
+    std::string texto, problema;
+  };
+  const Caso casos[] = {
+      {"[{\"nome\": ", "JSON inválido na linha 1, coluna 11"},
+      {"[\n  {\"nome\": \"a\",\n   \"acoes\": [tru]}]", "JSON inválido na linha 3, coluna 17"},
+      {"[{\"nome\": \"a\", \"x\": 1e400}]", "número grande demais na linha 1, coluna 25"},
+  };
+  for (const auto& c : casos) {
+    const auto r = carregar(c.texto);
+    ASSERT_EQ(r.problemas.size(), 1u) << c.texto;
+    EXPECT_EQ(r.problemas[0], "não foi possível ler as macros: " + c.problema + " (o arquivo foi guardado como " +
+                                  arquivo + ".ilegivel)");
+    EXPECT_EQ(m.ler(std::string(arquivo) + ".ilegivel"), c.texto);
+    EXPECT_FALSE(m.maquina().arquivos().existe(arquivo));
+  }
+}
+
 TEST_F(Documento, FormaCanonica) {
   m.maquina().relogio().definir_hora_local({2026, 3, 7, 9, 5, 2, 0});
   const auto r = uma(

@@ -88,7 +88,7 @@ class RedeFalsa final : public plataforma::Rede {
         if (!f_->conexoes.empty()) {
           auto par = f_->conexoes.front();
           f_->conexoes.pop_front();
-          return Aceita{std::make_unique<ConexaoFalsa>(f_, par), par};
+          return Aceita{std::make_unique<ConexaoFalsa>(f_, par), par, plataforma::EnderecoRede::ipv4(127, 0, 0, 1, 0)};
         }
       }
       std::this_thread::sleep_for(5ms);

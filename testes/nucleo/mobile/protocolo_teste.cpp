@@ -63,6 +63,7 @@ TEST(Upgrade, ChaveDoExemploDoRfcEMaiusculasNoNome) {
 }
 
 TEST(Upgrade, RespostasPorPedido) {
+  // The server as the phone reached it: 192.168.0.5, port 37892.
   struct Caso {
     const char* cabecalhos;
     const char* inicio_resposta;
@@ -71,27 +72,39 @@ TEST(Upgrade, RespostasPorPedido) {
       {"Host: x\r\n", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n"},
       {"X-Sec-WebSocket-Key: abc\r\n", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n"},
       {"Sec-WebSocket-Key: abc\r\n", "HTTP/1.1 101"},
+      // Mobile frameworks name the address they connected to, in any scheme.
+      {"Sec-WebSocket-Key: abc\r\nOrigin: http://192.168.0.5:37892\r\n", "HTTP/1.1 101"},
+      {"Sec-WebSocket-Key: abc\r\nOrigin: ws://192.168.0.5:37892\r\n", "HTTP/1.1 101"},
+      {"Sec-WebSocket-Key: abc\r\nORIGIN: HTTPS://192.168.0.5:37892\r\n", "HTTP/1.1 101"},
+      // Another port of the same host is another origin: some other server's page.
+      {"Sec-WebSocket-Key: abc\r\nOrigin: http://192.168.0.5:8080\r\n", "HTTP/1.1 403"},
+      {"Sec-WebSocket-Key: abc\r\nOrigin: http://192.168.0.5\r\n", "HTTP/1.1 403"},
+      {"Sec-WebSocket-Key: abc\r\nOrigin: http://192.168.0.50:37892\r\n", "HTTP/1.1 403"},
+      {"Sec-WebSocket-Key: abc\r\nOrigin: http://192.168.0.5:37892/\r\n", "HTTP/1.1 403"},
+      {"Sec-WebSocket-Key: abc\r\nOrigin: http://192.168.0.5:378920\r\n", "HTTP/1.1 403"},
+      {"Sec-WebSocket-Key: abc\r\nOrigin: http://user@192.168.0.5:37892\r\n", "HTTP/1.1 403"},
       {"Sec-WebSocket-Key: abc\r\nOrigin: https://exemplo.com\r\n",
        "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"},
-      {"Sec-WebSocket-Key: abc\r\nORIGIN: HTTP://192.168.0.9:8080\r\n", "HTTP/1.1 403"},
       {"Sec-WebSocket-Key: abc\r\nOrigin: null\r\n", "HTTP/1.1 403"},
-      // Its own host as origin too: a rebound page name sends exactly that.
-      {"Host: 192.168.0.5:37892\r\nSec-WebSocket-Key: abc\r\nOrigin: http://192.168.0.5:37892\r\n", "HTTP/1.1 403"},
-      {"Host: 192.168.0.5:37892\r\nSec-WebSocket-Key: abc\r\nOrigin: https://192.168.0.5:37892\r\n", "HTTP/1.1 403"},
-      // Any origin at all: only pages send one, whatever hosts them.
-      {"Sec-WebSocket-Key: abc\r\nOrigin: app://pocket\r\n", "HTTP/1.1 403"},
+      // A page name rebound to this machine sends its own name, whatever Host says.
+      {"Host: 192.168.0.5:37892\r\nSec-WebSocket-Key: abc\r\nOrigin: http://pagina.exemplo:37892\r\n", "HTTP/1.1 403"},
+      {"Sec-WebSocket-Key: abc\r\nOrigin: app://192.168.0.5:37892\r\n", "HTTP/1.1 403"},
       {"Sec-WebSocket-Key: abc\r\nOrigin: file://\r\n", "HTTP/1.1 403"},
       {"Sec-WebSocket-Key: abc\r\norigin: chrome-extension://abcdefghijklmnop\r\n", "HTTP/1.1 403"},
       {"Sec-WebSocket-Key: abc\r\nOrigin:\r\n", "HTTP/1.1 403"},
   };
   for (const auto& c : casos) {
     const std::string pedido = std::string("GET / HTTP/1.1\r\n") + c.cabecalhos + "\r\n";
-    EXPECT_TRUE(mobile::responder_upgrade(mobile::ler_pedido(pedido)).texto.starts_with(c.inicio_resposta))
-        << c.cabecalhos;
-    EXPECT_EQ(mobile::responder_upgrade(mobile::ler_pedido(pedido)).aceito,
-              std::string_view(c.inicio_resposta).starts_with("HTTP/1.1 101"))
-        << c.cabecalhos;
+    const auto r = mobile::responder_upgrade(mobile::ler_pedido(pedido), "192.168.0.5", 37892);
+    EXPECT_TRUE(r.texto.starts_with(c.inicio_resposta)) << c.cabecalhos;
+    EXPECT_EQ(r.aceito, std::string_view(c.inicio_resposta).starts_with("HTTP/1.1 101")) << c.cabecalhos;
   }
+  // IPv6: the bracketed literal; with no address known, no Origin passes.
+  const auto v6 =
+      mobile::ler_pedido("GET / HTTP/1.1\r\nSec-WebSocket-Key: a\r\nOrigin: http://[FE80::1]:37892\r\n\r\n");
+  EXPECT_TRUE(mobile::responder_upgrade(v6, "[fe80::1]", 37892).aceito);
+  EXPECT_FALSE(mobile::responder_upgrade(v6, "[fe80::2]", 37892).aceito);
+  EXPECT_FALSE(mobile::responder_upgrade(v6).aceito);
 }
 
 TEST(Upgrade, ColetaAteALinhaEmBrancoENoMaximo8192Bytes) {
@@ -174,6 +187,47 @@ TEST(Quadros, ForaDoProtocoloFechaCom1002) {
   CanalMemoria c(quadro(std::string(125, 'p'), 9) + quadro("{}", 1));
   EXPECT_EQ(ler(c), "{}");
   EXPECT_EQ(c.saida, mobile::codificar_quadro(std::string(125, 'p'), 10));
+}
+
+// Text that is not UTF-8 ends the connection with 1007 (checked over the
+// whole message, so a character split between fragments is fine); a close
+// frame that breaks its own form, with 1002.
+TEST(Quadros, TextoInvalidoEFechamentoMalFormado) {
+  const std::string fecha_1002("\x88\x02\x03\xEA", 4), fecha_1007("\x88\x02\x03\xEF", 4), fecha_vazio("\x88\x00", 2);
+  const auto status = [](unsigned n, std::string_view motivo = "") {
+    return std::string{static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)} + std::string(motivo);
+  };
+  struct Caso {
+    const char* nome;
+    std::string entrada;
+    std::expected<std::string, FimLeitura> esperado;
+    std::string saida;
+  };
+  const Caso casos[] = {
+      {"texto com 0xFF", quadro("{\"type\":\"\xFF\"}", 1), std::unexpected(FimLeitura::texto_invalido), fecha_1007},
+      {"sequência cortada no fim", quadro("ok\xE2\x82", 1), std::unexpected(FimLeitura::texto_invalido), fecha_1007},
+      {"surrogate", quadro("\xED\xA0\x80", 1), std::unexpected(FimLeitura::texto_invalido), fecha_1007},
+      {"inválido em fragmentos", quadro("a", 1, false) + quadro("\xC0\xAF", 0),
+       std::unexpected(FimLeitura::texto_invalido), fecha_1007},
+      {"caractere entre dois fragmentos", quadro("\xC3", 1, false) + quadro("\xA9", 0), "\xC3\xA9", ""},
+      {"binário não é texto", quadro("\xFF", 2), "\xFF", ""},
+      {"fechamento de 1 byte", quadro("\x03", 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
+      {"fechamento 999", quadro(status(999), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
+      {"fechamento 1005", quadro(status(1005), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
+      {"fechamento 1006", quadro(status(1006), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
+      {"fechamento 2000", quadro(status(2000), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
+      {"fechamento 5000", quadro(status(5000), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
+      {"motivo não UTF-8", quadro(status(1000, "tchau\xFF"), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
+      {"fechamento 1000 com motivo", quadro(status(1000, "até"), 8), std::unexpected(FimLeitura::fechamento),
+       fecha_vazio},
+      {"fechamento 4999", quadro(status(4999), 8), std::unexpected(FimLeitura::fechamento), fecha_vazio},
+      {"fechamento 1011", quadro(status(1011), 8), std::unexpected(FimLeitura::fechamento), fecha_vazio},
+  };
+  for (const auto& caso : casos) {
+    CanalMemoria c(caso.entrada + quadro(R"({"type":"depois"})", 1));
+    EXPECT_EQ(ler(c), caso.esperado) << caso.nome;
+    EXPECT_EQ(c.saida, caso.saida) << caso.nome;
+  }
 }
 
 TEST(Quadros, LimiteDe8192Bytes) {

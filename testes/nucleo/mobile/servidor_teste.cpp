@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "apoio_ponte.h"
@@ -227,28 +229,67 @@ TEST_F(Servidor, PararDesligaOCelularSemAnotarDesconexao) {
 TEST_F(Servidor, ConexoesSemParLimitadas) {
   mobile::abrir_procura(ponte);
   const auto esperando = [&] { return ler([](auto& e) { return e.conexoes_sem_par; }); };
+  const auto por_endereco = [&] { return ler([](auto& e) { return e.sem_par_por_endereco; }); };
   std::vector<std::unique_ptr<ClienteCru>> quietos;
-  for (int i = 0; i < 4; ++i) quietos.push_back(std::make_unique<ClienteCru>(*sistema.rede, porta_tcp));
-  ASSERT_TRUE(esperar_ate([&] { return esperando() == 4; }));
-  // A fifth from the same host is refused; other hosts still get in.
+  for (int i = 0; i < 4; ++i) {
+    quietos.push_back(std::make_unique<ClienteCru>(*sistema.rede, porta_tcp));
+    ASSERT_TRUE(esperar_ate([&] { return esperando() == std::size_t(i) + 1; }));
+  }
+  // A fifth from the same host takes the place of that host's oldest.
   ClienteCru quinto(*sistema.rede, porta_tcp);
-  EXPECT_TRUE(quinto.fechada());
+  EXPECT_TRUE(quinto.abrir());
+  EXPECT_TRUE(quietos.front()->fechada());
+  EXPECT_EQ(esperando(), 4u);
   for (const char* host : {"127.0.0.2", "127.0.0.3", "127.0.0.4"})
     for (int i = 0; i < 4; ++i) quietos.push_back(std::make_unique<ClienteCru>(host, porta_tcp));
   ASSERT_TRUE(esperar_ate([&] { return esperando() == 16; }));
-  ClienteCru demais("127.0.0.5", porta_tcp);
-  EXPECT_TRUE(demais.fechada());
+  // All places taken: a new host still gets in, in the place of one of a
+  // host holding the most.
+  ClienteCru novo("127.0.0.5", porta_tcp);
+  EXPECT_TRUE(novo.abrir());
+  EXPECT_EQ(esperando(), 16u);
+  auto contagem = por_endereco();
+  EXPECT_EQ(contagem["127.0.0.5:0"], 1u);
+  std::vector<uint32_t> outros;
+  for (const auto& [k, n] : contagem)
+    if (k != "127.0.0.5:0") outros.push_back(n);
+  std::sort(outros.begin(), outros.end());
+  EXPECT_EQ(outros, (std::vector<uint32_t>{3, 4, 4, 4}));
   // A connection that pairs frees its place.
-  quietos.back()->enviar(ClienteCru::pedido());
-  ASSERT_TRUE(quietos.back()->resposta_http().starts_with("HTTP/1.1 101"));
-  quietos.back()->enviar_json({{"type", "pair"}, {"pin", pin()}});
-  ASSERT_EQ(quietos.back()->ler_json()->at("paired"), true);
+  novo.enviar_json({{"type", "pair"}, {"pin", pin()}});
+  ASSERT_EQ(novo.ler_json()->at("paired"), true);
   ASSERT_TRUE(esperar_ate([&] { return esperando() == 15; }));
-  ClienteCru cabe("127.0.0.5", porta_tcp);
-  EXPECT_TRUE(cabe.abrir());
   quietos.clear();
-  EXPECT_TRUE(esperar_ate([&] { return esperando() == 1; }));
-  EXPECT_TRUE(ler([](auto& e) { return e.sem_par_por_endereco.size() == 1; }));
+  quinto.desligar();
+  EXPECT_TRUE(esperar_ate([&] { return esperando() == 0; }));
+  EXPECT_TRUE(ler([](auto& e) { return e.sem_par_por_endereco.empty() && e.vagas_sem_par.empty(); }));
+}
+
+// Connections that have not finished their upgrade in 2 s give their place
+// first, however old the upgraded ones are.
+TEST_F(Servidor, SemUpgradeEm2sSaiPrimeiro) {
+  mobile::abrir_procura(ponte);
+  const auto esperando = [&] { return ler([](auto& e) { return e.conexoes_sem_par; }); };
+  std::vector<std::unique_ptr<ClienteCru>> c;
+  for (int i = 0; i < 4; ++i) {
+    c.push_back(std::make_unique<ClienteCru>("127.0.0.2", porta_tcp));
+    ASSERT_TRUE(c.back()->abrir());
+  }
+  for (int i = 0; i < 4; ++i) c.push_back(std::make_unique<ClienteCru>("127.0.0.3", porta_tcp));
+  for (const char* host : {"127.0.0.4", "127.0.0.5"})
+    for (int i = 0; i < 4; ++i) {
+      c.push_back(std::make_unique<ClienteCru>(host, porta_tcp));
+      ASSERT_TRUE(c.back()->abrir());
+    }
+  ASSERT_TRUE(esperar_ate([&] { return esperando() == 16; }));
+  std::this_thread::sleep_for(2100ms);
+  ClienteCru novo("127.0.0.6", porta_tcp);
+  EXPECT_TRUE(novo.abrir());
+  const auto contagem = ler([](auto& e) { return e.sem_par_por_endereco; });
+  EXPECT_EQ(contagem,
+            (std::map<std::string, uint32_t>{
+                {"127.0.0.2:0", 4}, {"127.0.0.3:0", 3}, {"127.0.0.4:0", 4}, {"127.0.0.5:0", 4}, {"127.0.0.6:0", 1}}));
+  EXPECT_TRUE(c[4]->fechada());  // the oldest of those
 }
 
 TEST_F(Servidor, CelularPareiaNoMeioDeUmaInundacao) {
@@ -291,6 +332,61 @@ TEST_F(Servidor, DescobertaRespondeDezVezesPorSegundoAoMesmoEndereco) {
   EXPECT_EQ(respostas(30), 10);
   std::this_thread::sleep_for(1000ms);
   EXPECT_EQ(respostas(1), 1);
+}
+
+// Requests from thousands of addresses, each new, keep coming: the real
+// phone's discovery still has its answer within three tries.
+TEST_F(Servidor, DescobertaSobInundacaoDeEnderecos) {
+  mobile::abrir_procura(ponte);
+  std::atomic<bool> fim{false};
+  std::atomic<int> enviados{0};
+  std::thread inundar([&] {
+    const std::string_view p = "PRAVEX_DISCOVER_V2";
+    sockaddr_in destino{};
+    destino.sin_family = AF_INET;
+    destino.sin_port = htons(porta_udp);
+    destino.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // 127.1.0.0/16: every request from an address of its own, none twice.
+    for (uint32_t n = 0; !fim && n < 65536; ++n) {
+      const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      sockaddr_in origem{};
+      origem.sin_family = AF_INET;
+      origem.sin_addr.s_addr = htonl(0x7F010000u | n);
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&origem), sizeof origem) == 0)
+        (void)::sendto(fd, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&destino), sizeof destino);
+      ::close(fd);
+      if (++enviados % 5 == 0) std::this_thread::sleep_for(1ms);  // some 5000 a second
+    }
+  });
+  ASSERT_TRUE(esperar_ate([&] { return enviados >= 5000; }, 10s));
+  int tentativas = 0;
+  bool respondeu = false;
+  {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in celular{};
+    celular.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.2", &celular.sin_addr);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&celular), sizeof celular), 0);
+    timeval espera{0, 300'000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+    sockaddr_in destino{};
+    destino.sin_family = AF_INET;
+    destino.sin_port = htons(porta_udp);
+    destino.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string_view p = "PRAVEX_DISCOVER_V2";
+    while (!respondeu && tentativas < 3) {
+      ++tentativas;
+      (void)::sendto(fd, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&destino), sizeof destino);
+      char b[512];
+      respondeu = ::recv(fd, b, sizeof b, 0) > 0;
+    }
+    ::close(fd);
+  }
+  const int durante = enviados;
+  fim = true;
+  inundar.join();
+  EXPECT_TRUE(respondeu) << tentativas << " tentativas, " << durante << " pedidos forjados";
+  EXPECT_TRUE(ativa());
 }
 
 TEST(EnderecoLocal, Faixas) {

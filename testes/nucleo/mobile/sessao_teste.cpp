@@ -61,7 +61,10 @@ class Sessao : public PonteTeste {
   // Runs a phone script of the fixtures with a port and the PIN; what it
   // printed, or nothing (and a failure) when it did not end well.
   std::optional<std::string> rodar_python(const char* script, uint16_t porta) {
-    const auto comando = fmt::format("/usr/bin/python3 {}/{} {} {} 2>&1", PRAVEX_FIXTURES, script, porta, pin());
+    return rodar_python(script, fmt::format("{} {}", porta, pin()));
+  }
+  std::optional<std::string> rodar_python(const char* script, const std::string& argumentos) {
+    const auto comando = fmt::format("/usr/bin/python3 {}/{} {} 2>&1", PRAVEX_FIXTURES, script, argumentos);
     FILE* f = popen(comando.c_str(), "r");
     if (!f) {
       ADD_FAILURE() << comando;
@@ -93,6 +96,27 @@ TEST_F(Sessao, PedidosDeUpgradeRecusados) {
     c.enviar(caso.pedido);
     EXPECT_EQ(c.resposta_http(), caso.resposta);
     EXPECT_TRUE(c.fechada());
+  }
+}
+
+// The Origin a mobile framework sends names the address and port the phone
+// connected to: the bridge's own, as its socket sees it.
+TEST_F(Sessao, OrigemDoProprioServidor) {
+  struct Caso {
+    std::string origem;
+    bool aceita;
+  };
+  const Caso casos[] = {
+      {fmt::format("http://127.0.0.1:{}", porta_tcp), true},
+      {fmt::format("ws://127.0.0.1:{}", porta_tcp), true},
+      {fmt::format("http://127.0.0.2:{}", porta_tcp), false},
+      {fmt::format("http://localhost:{}", porta_tcp), false},
+      {fmt::format("http://127.0.0.1:{}", porta_tcp + 1), false},
+  };
+  for (const auto& caso : casos) {
+    ClienteCru c(*sistema.rede, porta_tcp);
+    c.enviar(ClienteCru::pedido("Origin: " + caso.origem + "\r\n"));
+    EXPECT_EQ(c.resposta_http().starts_with("HTTP/1.1 101"), caso.aceita) << caso.origem;
   }
 }
 
@@ -192,6 +216,74 @@ TEST_F(Sessao, MilComandosPorSegundoRespondidosEmMenosDe100ms) {
     }
   EXPECT_EQ(ultimo, (std::map<int, double>{{0, 998 / 1000.0}, {1, 999 / 1000.0}}));
   EXPECT_LT(chegaram, total / 2);
+}
+
+// Bursts of 200 mixed commands five times a second for 10 s: more than the
+// queue holds at once. Every command gets its answer, the newest volume of
+// each target is the one applied, and no answer waits 100 ms.
+TEST_F(Sessao, CargaMistaSemRespostaPerdida) {
+  auto c = conectar();
+  ASSERT_EQ(parear(*c)["paired"], true);
+  controle.demora_volume = 3ms;
+  constexpr int rajadas = 50, por_rajada = 200;
+  constexpr int total = rajadas * por_rajada, marcas = total * 2 / 5;
+  std::vector<std::chrono::steady_clock::time_point> enviada(marcas);
+  std::atomic<int> enviadas{0};
+  std::thread remetente([&] {
+    auto proximo = std::chrono::steady_clock::now();
+    int marca = 0;
+    for (int r = 0; r < rajadas; ++r) {
+      std::string rajada;
+      for (int i = 0; i < por_rajada; ++i) {
+        const int k = r * por_rajada + i;
+        Valor m{{"type", "command"}};
+        switch (i % 5) {
+          case 0:
+          case 1:
+            m.update({{"command", "canal_volume"}, {"indice", i % 5}, {"valor", k / double(total)}});
+            break;
+          case 2:
+            m.update({{"command", "mic_volume"}, {"valor", k / double(total)}});
+            break;
+          default:
+            m.update({{"command", "marca"}, {"n", marca}});
+            enviada[marca++] = std::chrono::steady_clock::now();
+        }
+        rajada += ClienteCru::quadro(json::compacto(m), 1);
+      }
+      if (!c->enviar(rajada)) return;
+      enviadas = (r + 1) * por_rajada;
+      proximo += 200ms;
+      std::this_thread::sleep_until(proximo);
+    }
+  });
+  std::map<std::string, int> respostas;
+  std::vector<std::chrono::steady_clock::duration> atrasos;
+  int recebidas = 0;
+  while (recebidas < total) {
+    auto r = c->ler_json();
+    if (!r) break;
+    ++recebidas;
+    ++respostas[r->at("command").get<std::string>()];
+    if (r->at("command") == "marca")
+      atrasos.push_back(std::chrono::steady_clock::now() - enviada[r->at("data").at("n")]);
+  }
+  remetente.join();
+  EXPECT_EQ(respostas, (std::map<std::string, int>{
+                           {"canal_volume", total * 2 / 5}, {"marca", marcas}, {"mic_volume", total / 5}}));
+  ASSERT_EQ(atrasos.size(), std::size_t(marcas));
+  std::sort(atrasos.begin(), atrasos.end());
+  const auto p99 = atrasos[atrasos.size() * 99 / 100];
+  EXPECT_LT(p99, 100ms) << std::chrono::duration_cast<std::chrono::milliseconds>(p99).count() << " ms";
+  // The newest value of each target reached the controller.
+  std::lock_guard g(controle.trava);
+  std::map<std::string, double> ultimo;
+  for (const auto& [nome, params] : controle.pedidos)
+    if (nome == "canal_volume" || nome == "mic_volume")
+      ultimo[nome + json::compacto(params.value("indice", Valor()))] = params.at("valor").get<double>();
+  EXPECT_EQ(ultimo, (std::map<std::string, double>{{"canal_volume0", (total - 200 + 195) / double(total)},
+                                                   {"canal_volume1", (total - 200 + 196) / double(total)},
+                                                   {"mic_volumenull", (total - 200 + 197) / double(total)}}));
 }
 
 TEST_F(Sessao, DesligarDescartaOQueAindaEsperava) {
@@ -373,7 +465,7 @@ TEST_F(Sessao, VariantesDoPin) {
   EXPECT_EQ(ids(), std::vector<std::string>{"d"});
 }
 
-TEST_F(Sessao, TerceiroPinErradoFechaAJanela) {
+TEST_F(Sessao, TerceiroPinErradoBarraOEndereco) {
   confiar("outro", "tok");  // keeps the service going once the window closes
   const auto certo = pin();
   for (int i = 1; i <= 3; ++i) {
@@ -383,11 +475,19 @@ TEST_F(Sessao, TerceiroPinErradoFechaAJanela) {
     EXPECT_TRUE(c->fechada());
     EXPECT_NE(log().find(fmt::format("[mobile] PIN incorreto ({}) de 127.0.0.1:", i)), std::string::npos);
   }
-  EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura && e.ativa; }));
-  // The right PIN is too late now.
-  auto c = conectar();
-  c->enviar_json({{"type", "pair"}, {"pin", certo}});
-  EXPECT_EQ(c->ler_json()->at("message"), "Abra a procura no PRAVEX do PC.");
+  // The right PIN is too late for that address, and its tries no longer count…
+  for (int i = 0; i < 2; ++i) {
+    auto c = conectar();
+    c->enviar_json({{"type", "pair"}, {"pin", certo}});
+    EXPECT_EQ(c->ler_json()->at("message"), "Abra a procura no PRAVEX do PC.");
+  }
+  EXPECT_EQ(ler([](auto& e) { return e.tentativas_pin; }), 3u);
+  // …while the window stays open for every other one.
+  EXPECT_TRUE(ler([](auto& e) { return e.pin && e.prazo_procura && e.ativa; }));
+  ClienteCru celular("127.0.0.2", porta_tcp);
+  ASSERT_TRUE(celular.abrir());
+  celular.enviar_json({{"type", "pair"}, {"pin", certo}});
+  EXPECT_EQ(celular.ler_json()->at("paired"), true);
 }
 
 TEST_F(Sessao, QuemDesligaLogoDepoisDoPalpiteNaoGanhaTentativas) {
@@ -399,24 +499,71 @@ TEST_F(Sessao, QuemDesligaLogoDepoisDoPalpiteNaoGanhaTentativas) {
     c->desligar();  // gone before any reply could be read
   }
   EXPECT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.tentativas_pin; }) == 3; }));
-  EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura; }));
-  // Many guesses in flight at once (from three hosts, as one host may hold
-  // only four unpaired connections): still no more than three are compared.
+  auto depois = conectar();
+  depois->enviar_json({{"type", "pair"}, {"pin", certo}});
+  EXPECT_EQ(depois->ler_json()->at("paired"), false);
+  // Many guesses in flight at once from three hosts: still no more than
+  // three a host are compared, and the right PIN from one of them is refused.
   mobile::abrir_procura(ponte);
   const auto novo = pin();
   std::vector<std::unique_ptr<ClienteCru>> palpites;
   const char* hosts[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 12; ++i) {
     palpites.push_back(std::make_unique<ClienteCru>(hosts[i % 3], porta_tcp));
     EXPECT_TRUE(palpites.back()->abrir());
   }
   for (auto& p : palpites) p->enviar_json({{"type", "pair"}, {"pin", "222222"}});
+  for (auto& p : palpites) EXPECT_TRUE(p->ler_json());
   palpites.clear();
-  EXPECT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.tentativas_pin; }) == 10; }));
-  auto c = conectar();
-  c->enviar_json({{"type", "pair"}, {"pin", novo}});
-  EXPECT_EQ(c->ler_json()->at("paired"), false);
-  EXPECT_NE(certo, "");
+  EXPECT_EQ(ler([](auto& e) { return e.tentativas_pin; }), 9u);
+  ClienteCru c("127.0.0.3", porta_tcp);
+  ASSERT_TRUE(c.abrir());
+  c.enviar_json({{"type", "pair"}, {"pin", novo}});
+  EXPECT_EQ(c.ler_json()->at("paired"), false);
+}
+
+// 900 refused guesses in all close the window: 1 in 1000 of the PINs.
+TEST_F(Sessao, LimiteDePalpitesDaJanela) {
+  confiar("outro", "tok");
+  ler([](auto& e) { return e.tentativas_pin = 899; });
+  const auto certo = pin();
+  ClienteCru x("127.0.0.3", porta_tcp);
+  ASSERT_TRUE(x.abrir());
+  x.enviar_json({{"type", "pair"}, {"pin", "000000"}});
+  EXPECT_EQ(x.ler_json()->at("message"), "PIN incorreto.");
+  EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura; }));
+  ClienteCru celular("127.0.0.2", porta_tcp);
+  ASSERT_TRUE(celular.abrir());
+  celular.enviar_json({{"type", "pair"}, {"pin", certo}});
+  EXPECT_EQ(celular.ler_json()->at("message"), "Abra a procura no PRAVEX do PC.");
+}
+
+// A hostile peer spends guesses as fast as it can while the phone pairs: the
+// phone gets in, and the peer never has more than its three compared.
+TEST_F(Sessao, PalpitesHostisNaoImpedemOPareamento) {
+  const auto certo = pin();
+  std::atomic<bool> fim{false};
+  std::atomic<int> tentativas{0};
+  std::thread hostil([&] {
+    while (!fim) {
+      ClienteCru h("127.0.0.3", porta_tcp);
+      if (!h.abrir()) continue;
+      h.enviar_json({{"type", "pair"}, {"pin", fmt::format("{:06}", 100000 + tentativas++)}});
+      (void)h.ler_json();
+    }
+  });
+  ASSERT_TRUE(esperar_ate([&] { return tentativas > 20; }));
+  ClienteCru celular("127.0.0.2", porta_tcp);
+  ASSERT_TRUE(celular.abrir());
+  celular.enviar_json({{"type", "pair"}, {"device", "pixel"}, {"pin", certo}});
+  const auto r = celular.ler_json();
+  fim = true;
+  hostil.join();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->at("paired"), true);
+  EXPECT_EQ(ler([](auto& e) { return e.tentativas_pin; }), 3u);
+  EXPECT_EQ(ler([](auto& e) { return e.tentativas_pin_por_endereco; }),
+            (std::map<std::string, uint32_t>{{"127.0.0.3:0", 3}}));
 }
 
 TEST_F(Sessao, PareamentoPorToken) {
@@ -543,6 +690,20 @@ TEST_F(Sessao, ClienteWebSocketReal) {
   std::lock_guard g(controle.trava);
   ASSERT_GE(controle.pedidos.size(), 3u);
   EXPECT_EQ(controle.pedidos[2].second, (Valor{{"type", "command"}, {"command", "set_master_volume"}, {"valor", 0.5}}));
+}
+
+// The trusted phone gets in within 1 s of each try while four other hosts
+// hold and reopen every unpaired place (silent, trickling, upgraded).
+TEST_F(Sessao, CelularConfiavelEntraComAsVagasTomadas) {
+  confiar("pixel-7", "segredo");
+  const auto saida = rodar_python("confiavel.py", fmt::format("{} pixel-7 segredo", porta_tcp));
+  ASSERT_TRUE(saida);
+  const auto v = json::ler(*saida);
+  ASSERT_TRUE(v && v->is_object()) << *saida;
+  EXPECT_EQ(v->at("pareou"), 10) << *saida;
+  EXPECT_LT(v->at("pior_ms").get<double>(), 1000.0) << *saida;
+  EXPECT_GT(v->at("conexoes_hostis").get<int>(), 16) << "the places were taken back: " << *saida;
+  EXPECT_LE(ler([](auto& e) { return e.conexoes_sem_par; }), 16u);
 }
 
 // The same library on a LAN under attack: the phone pairs past a flood and

@@ -141,6 +141,20 @@ TEST_F(Atualizacao, ManifestosRecusados) {
   EXPECT_TRUE(sistema::endereco_manifesto_padrao().starts_with("https://"));
 }
 
+// Each byte comes well within the per-wait time-out; the check still ends
+// at its one overall deadline.
+TEST_F(Atualizacao, ManifestoGotejadoTerminaEm10s) {
+  const json manifesto = {{"versao", "3.1.0"}, {"url", "https://x/s.exe"}};
+  srv().definir_rotas({{"/manifesto.json", {{"corpo", manifesto.dump()}, {"gotejar_ms", 400}}}});
+  const auto inicio = std::chrono::steady_clock::now();
+  const auto r = verificar();
+  const auto passou = std::chrono::steady_clock::now() - inicio;
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), prefixo_verificar + "A operação excedeu o tempo limite (curl 28)]");
+  EXPECT_GE(passou, std::chrono::milliseconds(9500));
+  EXPECT_LT(passou, std::chrono::milliseconds(11500));
+}
+
 TEST_F(Atualizacao, DownloadVerificadoComProgresso) {
   srv().definir_rotas({{"/setup.exe", {{"corpo_arquivo", (srv().pasta() / "setup.exe").string()}}}});
   // Left over from an earlier download: cleared first.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,6 +79,28 @@ TEST_F(Pasta, SubstituicaoQueFalhaNaoDeixaTemporario) {
 
   EXPECT_EQ(nomes(), (std::vector<std::string>{"config.json", "widget.json"}));
   EXPECT_EQ(*arquivos.ler(doc), "{}");
+}
+
+// As under `ulimit -f 64`, with the signal's own disposition: the save
+// fails with EFBIG, leaves the document and no temporary file, and the
+// process goes on.
+TEST_F(Pasta, LimiteDeTamanhoNaoEncerraOProcesso) {
+  fs::create_directories(raiz);
+  const auto doc = (raiz / "macros.json").string();
+  ASSERT_TRUE(arquivos.substituir(doc, "[]"));
+  EXPECT_EXIT(
+      {
+        struct rlimit limite {};
+        ::getrlimit(RLIMIT_FSIZE, &limite);
+        limite.rlim_cur = 64 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        plataforma::nativo::ArquivosNativos proprios;
+        const auto r = proprios.substituir(doc, std::string(200000, 'x'));
+        const bool limpo = !r && r.error().texto == std::strerror(EFBIG) && *proprios.ler(doc) == "[]" &&
+                           nomes() == std::vector<std::string>{"macros.json"};
+        std::exit(limpo ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
