@@ -11,6 +11,7 @@
 #include "nucleo/plataforma/barra_tarefas.h"
 #include "nucleo/plataforma/captura.h"
 #include "nucleo/plataforma/filhos.h"
+#include "nucleo/plataforma/fontes.h"
 #include "nucleo/plataforma/inicializacao.h"
 #include "nucleo/plataforma/janelas.h"
 #include "nucleo/plataforma/midi.h"
@@ -52,7 +53,8 @@ struct Sistema {
   std::shared_ptr<PortasMidi> midi;  // null: no MIDI system
   std::shared_ptr<Serial> serial;
   std::shared_ptr<Atalhos> atalhos;
-  std::shared_ptr<ProcessosFilhos> filhos;  // the widget's process
+  std::shared_ptr<ProcessosFilhos> filhos;   // the widget's process
+  std::shared_ptr<FontesInstaladas> fontes;  // null: only the program's own and the Windows folder's
 };
 
 }  // namespace plataforma
