@@ -3,12 +3,14 @@
 #include <filesystem>
 
 #include "plataforma/linux/filhos_linux.h"
+#include "plataforma/linux/fontes_fontconfig.h"
 #include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/midia_mpris.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/objetos_linux.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/pulse.h"
+#include "plataforma/linux/recursos_linux.h"
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/serial_linux.h"
 #include "plataforma/linux/x11.h"
@@ -57,7 +59,9 @@ void escolher_audio(Sistema& s) {
     std::fprintf(stderr, "áudio: máquina simulada (PRAVEX_MAQUINA=simulada)\n");
     return;
   }
-  auto p = criar_servicos_pulse();
+  OpcoesPulse opcoes;
+  opcoes.nomes = std::make_shared<NomesApps>();
+  auto p = criar_servicos_pulse(opcoes);
   if (!p) {
     std::fprintf(stderr, "áudio: máquina simulada (nenhum servidor de som respondeu)\n");
     return;
@@ -67,6 +71,8 @@ void escolher_audio(Sistema& s) {
   s.politica_audio = std::move(p->politica);
   s.captura = std::move(p->captura);
   s.som = std::move(p->som);
+  // Its streams' programs are named and drawn as the desktop does.
+  s.recursos_exe = std::make_shared<RecursosExeLinux>(opcoes.nomes);
   // Sessions carry this machine's process ids: every process is asked of /proc.
   s.processos = std::make_shared<ProcessosLinux>(nullptr, true);
 }
@@ -116,6 +122,7 @@ Sistema criar_sistema_basico() {
   s.relogio = std::make_shared<RelogioNativo>();
   s.ambiente = std::make_shared<AmbienteLinux>();
   s.arquivos = std::make_shared<ArquivosNativos>();
+  s.fontes = criar_fontes_fontconfig();
   return s;
 }
 

@@ -15,6 +15,8 @@
 
 namespace plataforma::nativo {
 
+class NomesApps;
+
 struct OpcoesPulse {
   // A server address ("unix:/path"); none: the library's own lookup
   // (PULSE_SERVER, client.conf, the user's runtime folder). Never autospawns.
@@ -26,6 +28,9 @@ struct OpcoesPulse {
   // A lost server is looked for again at most this often, and less often
   // after each attempt that fails (up to sixteen times the interval).
   std::chrono::milliseconds intervalo_reconexao{1000};
+  // Where the sessions' enumeration leaves what streams say of their
+  // programs (names, icons); none: nowhere.
+  std::shared_ptr<NomesApps> nomes;
 };
 
 struct ServicosPulse {

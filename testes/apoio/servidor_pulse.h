@@ -95,8 +95,10 @@ class ServidorPulse {
   std::string endereco() const { return "unix:" + soquete(); }
 
   // A `pacat` playing a sine of `frequencia` Hz at half scale into `saida`
-  // for `segundos`; its process id.
-  pid_t tocar(const std::string& saida, double frequencia, int segundos = 30) {
+  // for `segundos`, with these stream properties ("application.name=Rádio");
+  // its process id.
+  pid_t tocar(const std::string& saida, double frequencia, int segundos = 30,
+              const std::vector<std::string>& propriedades = {}) {
     const auto arquivo = pasta_ / ("tom-" + std::to_string(static_cast<int>(frequencia)) + ".raw");
     if (!std::filesystem::exists(arquivo)) {
       std::vector<int16_t> a(static_cast<std::size_t>(48000 * segundos));
@@ -106,9 +108,13 @@ class ServidorPulse {
       std::ofstream f(arquivo, std::ios::binary);
       f.write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size() * sizeof(int16_t)));
     }
-    auto p = lancar({programa("pacat"), "--server=" + endereco(), "--playback", "--device=" + saida, "--raw",
-                     "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=30", arquivo.string()},
-                    {"HOME=" + pasta_.string(), "PATH=/usr/bin:/bin"});
+    std::vector<std::string> args = {
+        programa("pacat"), "--server=" + endereco(), "--playback",   "--device=" + saida, "--raw",
+        "--format=s16le",  "--rate=48000",           "--channels=1", "--latency-msec=30"};
+    for (const auto& p : propriedades) args.push_back("--property=" + p);
+    args.push_back(arquivo.string());
+    // A UTF-8 locale, as a desktop session has: pacat reads property values in it.
+    auto p = lancar(args, {"HOME=" + pasta_.string(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"});
     if (p > 0) tocadores_.push_back(p);
     return p;
   }
