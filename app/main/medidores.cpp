@@ -13,7 +13,6 @@
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/json/valores.h"
-#include "nucleo/midia/apps.h"
 #include "nucleo/midia/estado.h"
 #include "nucleo/ui/paginas.h"
 
@@ -121,7 +120,7 @@ void medidor_midia(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlador& 
     if (auto e = midia::estado_atual(*c.midia.midia, relogio)) {
       tocando = e->tocando;
       if (!e->app.empty()) {
-        if (auto nome = midia::exe_do_app(e->app)) {
+        if (auto nome = midia::exe_da_sessao(*e)) {
           std::string minusculo = *nome;
           std::transform(minusculo.begin(), minusculo.end(), minusculo.begin(),
                          [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });

@@ -34,7 +34,7 @@ controlador::Motores motores_com_midia(const plataforma::Sistema& sistema, std::
 
 void carregar_macros(controlador::Controlador& c) {
   const std::string caminho = caminho::juntar(config::pasta_dados(*c.sistema.ambiente), "macros.json");
-  auto lidas = macros::carregar(*c.sistema.arquivos, *c.sistema.relogio, caminho);
+  auto lidas = macros::carregar(*c.sistema.arquivos, *c.sistema.relogio, caminho, c.sistema.shell.get());
   for (const auto& p : lidas.problemas) erros::anotar(c.sistema, "[macro] " + p);
   c.macros_atalhos.macros = json::Valor::array();
   for (auto& m : lidas.macros) c.macros_atalhos.macros.push_back(std::move(m));

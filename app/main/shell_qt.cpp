@@ -5,12 +5,15 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 #include <cmath>
+#include <filesystem>
 
 #include "nucleo/comum/numeros.h"
 #include "nucleo/sistema/shell.h"
+#include "plataforma/linux/xdg.h"
 
 namespace app::main {
 
@@ -29,6 +32,50 @@ QStringList argumentos_de(const std::optional<std::string>& parametros) {
 int64_t iniciar(const QString& programa, const QStringList& args, const std::optional<std::string>& pasta) {
   const QString dir = pasta ? QString::fromStdString(*pasta) : QString();
   return QProcess::startDetached(programa, args, dir) ? ok : nao_encontrado;
+}
+
+// A desktop entry named by its file or by its id.
+std::optional<plataforma::nativo::xdg::EntradaDesktop> entrada_desktop(const std::string& nome) {
+  namespace xdg = plataforma::nativo::xdg;
+  if (!nome.ends_with(".desktop") && nome.find('/') != std::string::npos) return std::nullopt;
+  if (nome.find('/') != std::string::npos) return xdg::ler_entrada(nome, std::filesystem::path(nome).stem().string());
+  return xdg::entrada_por_id(nome);
+}
+
+// The entry's program and arguments, in a terminal when it asks for one;
+// empty when its program is not found.
+QStringList comando_da_entrada(const plataforma::nativo::xdg::EntradaDesktop& e) {
+  QStringList l;
+  for (const auto& a : plataforma::nativo::xdg::argumentos_exec(e)) l << QString::fromStdString(a);
+  if (l.isEmpty() || QStandardPaths::findExecutable(l.front()).isEmpty()) return {};
+  if (!e.try_exec.empty() && QStandardPaths::findExecutable(QString::fromStdString(e.try_exec)).isEmpty()) return {};
+  if (e.terminal) {
+    if (QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator")).isEmpty()) return {};
+    l.prepend(QStringLiteral("-e"));
+    l.prepend(QStringLiteral("x-terminal-emulator"));
+  }
+  return l;
+}
+
+int64_t iniciar_entrada(const plataforma::nativo::xdg::EntradaDesktop& e, const std::optional<std::string>& pasta) {
+  QStringList l = comando_da_entrada(e);
+  if (l.isEmpty()) return nao_encontrado;
+  const QString programa = l.takeFirst();
+  return iniciar(programa, l, pasta);
+}
+
+// The desktop's sound settings on their input devices, where the Windows
+// sound panel's recording tab is asked for.
+bool iniciar_configuracoes_som() {
+  const std::pair<const char*, QStringList> opcoes[] = {
+      {"pavucontrol", {QStringLiteral("--tab=4")}},
+      {"pwvucontrol", {}},
+      {"gnome-control-center", {QStringLiteral("sound")}},
+  };
+  for (const auto& [programa, args] : opcoes)
+    if (!QStandardPaths::findExecutable(QString::fromLatin1(programa)).isEmpty())
+      return QProcess::startDetached(QString::fromLatin1(programa), args);
+  return false;
 }
 
 plataforma::Retangulo fisico(const QScreen& tela, const QRect& r) {
@@ -51,6 +98,8 @@ int64_t ShellLinux::executar(const std::string& verbo, const std::string& arquiv
     if (verbo == "runas") return sem_associacao;
     return QDesktopServices::openUrl(url) ? ok : sem_associacao;
   }
+  if (arquivo.ends_with(".desktop") || !arquivo.contains('/'))
+    if (auto e = entrada_desktop(arquivo)) return iniciar_entrada(*e, pasta);
   const QFileInfo info(alvo);
   if (!info.exists()) {
     // A bare program name is looked up on PATH.
@@ -63,9 +112,25 @@ int64_t ShellLinux::executar(const std::string& verbo, const std::string& arquiv
 }
 
 bool ShellLinux::iniciar_processo(const std::string& programa, const std::vector<std::string>& argumentos) {
+  if (programa == "control" && argumentos == std::vector<std::string>{"mmsys.cpl,,1"})
+    return iniciar_configuracoes_som();
+  if (programa.ends_with(".desktop") || !programa.contains('/'))
+    if (auto e = entrada_desktop(programa)) return iniciar_entrada(*e, std::nullopt) > 32;
   QStringList args;
   for (const auto& a : argumentos) args << QString::fromStdString(a);
   return QProcess::startDetached(QString::fromStdString(programa), args);
+}
+
+bool ShellLinux::programa_disponivel(const std::string& programa) {
+  if (programa.empty()) return false;
+  if (programa.ends_with(".desktop") || !programa.contains('/'))
+    if (auto e = entrada_desktop(programa)) return !comando_da_entrada(*e).isEmpty();
+  const QString p = QString::fromStdString(programa);
+  if (programa.contains('/')) {
+    const QFileInfo info(p);
+    return info.isAbsolute() && info.isFile() && info.isExecutable();
+  }
+  return !QStandardPaths::findExecutable(p).isEmpty();
 }
 
 plataforma::Retangulo area_de_trabalho() {

@@ -15,7 +15,6 @@
 #include "nucleo/imagem/decodificar.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/midi/conexao.h"
-#include "nucleo/midia/apps.h"
 #include "nucleo/midia/estado.h"
 
 namespace app::vinculo {
@@ -68,8 +67,8 @@ void atualizar_midia(EstadoTela& tela, controlador::Controlador& c) {
   raiz.definir_midia_titulo(m->titulo);
   raiz.definir_midia_artista(m->artista);
 
-  const auto exe = midia::exe_do_app(m->app);
-  const std::string nome = exe ? controlador::nome_alvo(c, canais::alvo_app(*exe)) : m->app.substr(0, m->app.find('!'));
+  const auto exe = midia::exe_da_sessao(*m);
+  const std::string nome = controlador::nome_app_midia(c, *m);
   janela::Imagem icone;
   if (exe) icone = icone_app_cache(tela, c, apps::caminho_exe_alvo(c.config, c.motor, "app:" + *exe), icone_midia);
   raiz.definir_midia_tem_icone_app(static_cast<bool>(icone));

@@ -13,7 +13,7 @@
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/json/valores.h"
-#include "nucleo/midia/apps.h"
+#include "nucleo/midia/estado.h"
 
 namespace controlador {
 
@@ -235,6 +235,12 @@ std::string nome_alvo(const Controlador& c, const canais::Alvo& alvo) {
   return apps::nome_de_exe(alvo.nome);
 }
 
+std::string nome_app_midia(const Controlador& c, const midia::EstadoMidia& m) {
+  if (!m.nome_app.empty()) return m.nome_app;
+  if (const auto exe = midia::exe_da_sessao(m)) return nome_alvo(c, canais::alvo_app(*exe));
+  return m.app.substr(0, m.app.find('!'));
+}
+
 std::string nome_exibicao_app(const Controlador& c, const std::string& chave) {
   return apps::nome_exibicao_app(c.config, chave);
 }
@@ -249,7 +255,7 @@ std::set<std::string> nomes_apps_ativos(const audio::MotorAudio& motor) {
 double nivel_midia(Controlador& c) {
   const auto m = midia::estado_atual(*c.midia.midia, *c.sistema.relogio);
   if (!m || !m->tocando) return 0;
-  const auto exe = midia::exe_do_app(m->app);
+  const auto exe = midia::exe_da_sessao(*m);
   const double a =
       audio::nivel_pico_alvo(c.motor, exe ? canais::alvo_app(*exe) : canais::Alvo{Tipo::master, {}}, std::nullopt);
   constexpr double peso = 0.94;

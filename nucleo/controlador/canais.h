@@ -11,6 +11,7 @@
 #include "nucleo/canais/alvo.h"
 #include "nucleo/canais/pot.h"
 #include "nucleo/controlador/estado.h"
+#include "nucleo/midia/estado.h"
 
 namespace controlador {
 
@@ -38,6 +39,10 @@ void atualizar_volumes(Controlador& c);
 
 std::string nome_alvo(const Controlador& c, const canais::Alvo& alvo);
 std::string nome_exibicao_app(const Controlador& c, const std::string& chave);
+// The media session's application as the screens name it: the player's own
+// name when the system gives one, else the name of its executable's target,
+// else its id up to the first "!".
+std::string nome_app_midia(const Controlador& c, const midia::EstadoMidia& m);
 std::set<std::string> nomes_apps_ativos(const audio::MotorAudio& motor);
 double nivel_midia(Controlador& c);
 void anotar_volume(const Controlador& c, std::string_view texto);

@@ -161,7 +161,8 @@ std::expected<uint64_t, std::string> executar_acao(Controlador& c, const Valor& 
   } else if (tipo == "abrir_app") {
     const auto caminho = texto_de(params, "caminho");
     auto& arquivos = *c.sistema.arquivos;
-    if (caminho.empty() || !arquivos.existe(caminho) || arquivos.eh_pasta(caminho))
+    const bool arquivo = !caminho.empty() && arquivos.existe(caminho) && !arquivos.eh_pasta(caminho);
+    if (!arquivo && !(!caminho.empty() && c.sistema.shell && c.sistema.shell->programa_disponivel(caminho)))
       return std::unexpected("programa não encontrado: " + caminho);
     abrir_programa(c, caminho);
   } else if (tipo == "dispositivo") {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nucleo/audio/dispositivos.h"
+#include "nucleo/comum/caminho.h"
 #include "nucleo/comum/numeros.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/canais.h"
@@ -50,14 +51,9 @@ json::Valor objeto_midia(Controlador& c) {
   r["pos"] = std::isfinite(m->posicao) ? json::Valor(uma_decimal(m->posicao)) : json::Valor();
   r["dur"] = std::isfinite(m->duracao) ? json::Valor(uma_decimal(m->duracao)) : json::Valor();
   r["pode_buscar"] = m->pode_buscar;
-  if (const auto exe = midia::exe_do_app(m->app)) {
-    const auto alvo = canais::alvo_app(*exe);
-    r["alvo"] = canais::texto_alvo(alvo);
-    r["app"] = nome_alvo(c, alvo);
-  } else {
-    r["alvo"] = "";
-    r["app"] = m->app.substr(0, m->app.find('!'));
-  }
+  const auto exe = midia::exe_da_sessao(*m);
+  r["alvo"] = exe ? canais::texto_alvo(canais::alvo_app(*exe)) : std::string();
+  r["app"] = nome_app_midia(c, *m);
   r["capa_id"] = m->capa && !m->capa->empty() ? m->capa_id : uint64_t{0};
   double nivel = 0.0;
   if (m->tocando && c.medidores.fonte_barras && *c.medidores.fonte_barras) {
@@ -156,8 +152,7 @@ json::Valor aplicativos_celular(Controlador& c) {
     if (!estado || *estado == plataforma::sessao_expirada || !pid || *pid == 0) continue;
     std::string nome;
     if (c.sistema.processos)
-      if (auto caminho = processos::caminho_exe(*c.sistema.processos, *pid))
-        nome = sem_exe(caminho->substr(caminho->find_last_of('\\') + 1));
+      if (auto caminho = processos::caminho_exe(*c.sistema.processos, *pid)) nome = sem_exe(caminho::nome(*caminho));
     const auto volume = (*s)->volume_simples();
     if (!volume) continue;
     const auto v = volume->volume();

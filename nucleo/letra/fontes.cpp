@@ -89,7 +89,8 @@ bool tem_eixos(FT_Library ft, FT_Face face) {
 
 enum class Embutida { nenhuma, inter, icones };
 
-Fonte abrir(const std::shared_ptr<CacheFontes::Biblioteca>& bib, std::string bytes, Embutida embutida, float peso) {
+Fonte abrir(const std::shared_ptr<CacheFontes::Biblioteca>& bib, std::string bytes, Embutida embutida, float peso,
+            int indice = 0) {
   if (!bib || !bib->ft) return nullptr;
   auto d = std::make_unique<FonteCarregada::Dados>();
   d->biblioteca = bib;
@@ -104,8 +105,8 @@ Fonte abrir(const std::shared_ptr<CacheFontes::Biblioteca>& bib, std::string byt
     tam = pravex_fonte_icones_tamanho;
   }
   if (tam == 0 || tam > tamanho_maximo_fonte) return nullptr;
-  // Face 0: the first face of a collection.
-  if (FT_New_Memory_Face(bib->ft, base, static_cast<FT_Long>(tam), 0, &d->face) != 0) {
+  // Face 0 of a Windows file: the first face of a collection.
+  if (FT_New_Memory_Face(bib->ft, base, static_cast<FT_Long>(tam), indice, &d->face) != 0) {
     d->face = nullptr;
     return nullptr;
   }
@@ -183,8 +184,12 @@ std::vector<uint8_t> FonteCarregada::cobertura(uint32_t glifo, double escala, do
   return saida;
 }
 
-CacheFontes::CacheFontes(std::shared_ptr<plataforma::Ambiente> ambiente, std::shared_ptr<plataforma::Arquivos> arquivos)
-    : ambiente_(std::move(ambiente)), arquivos_(std::move(arquivos)), biblioteca_(std::make_shared<Biblioteca>()) {}
+CacheFontes::CacheFontes(std::shared_ptr<plataforma::Ambiente> ambiente, std::shared_ptr<plataforma::Arquivos> arquivos,
+                         std::shared_ptr<plataforma::FontesInstaladas> instaladas)
+    : ambiente_(std::move(ambiente)),
+      arquivos_(std::move(arquivos)),
+      instaladas_(std::move(instaladas)),
+      biblioteca_(std::make_shared<Biblioteca>()) {}
 CacheFontes::~CacheFontes() = default;
 
 namespace {
@@ -206,7 +211,62 @@ std::optional<float> peso_substituto_segoe(std::string_view arquivo) {
   return std::nullopt;
 }
 
+// What the lyric fonts' Windows files are, for a machine that has other
+// fonts installed: the family asked of its font matcher (a list, the first
+// preferred), with the file's own weight and slant.
+struct EstiloInstalado {
+  std::string_view arquivo, familia;
+  float peso;
+  bool italico;
+};
+constexpr std::array<EstiloInstalado, 5> estilos_instalados{{
+    {"bahnschrift.ttf", "Bahnschrift", 400, false},
+    {"georgiaz.ttf", "Georgia", 700, true},
+    {"candaraz.ttf", "Candara", 700, true},
+    {"segoescb.ttf", "Manuscrita,cursive", 700, false},
+    {"impact.ttf", "Impact", 400, false},
+}};
+
+const EstiloInstalado* estilo_instalado(std::string_view arquivo) {
+  const std::string nome = minusculas(arquivo);
+  for (const auto& e : estilos_instalados)
+    if (e.arquivo == nome) return &e;
+  return nullptr;
+}
+
+// The fallback fonts of the list are bold: so is what stands in for them.
+constexpr int peso_reserva_instalada = 700;
+
 }  // namespace
+
+Fonte carregar_instalada(CacheFontes& cache, const plataforma::FaceInstalada& face, float peso) {
+  const auto chave = chave_fonte(fmt::format("{}#{}", face.arquivo, face.indice), peso);
+  if (auto it = cache.faces_.find(chave); it != cache.faces_.end()) return it->second;
+  Fonte f;
+  if (cache.arquivos_) {
+    const auto tam = cache.arquivos_->tamanho(face.arquivo);
+    if (tam && *tam > 0 && *tam <= tamanho_maximo_fonte)
+      if (auto bytes = cache.arquivos_->ler(face.arquivo))
+        f = abrir(cache.biblioteca_, std::move(*bytes), Embutida::nenhuma, peso, face.indice);
+  }
+  cache.faces_.insert_or_assign(chave, f);
+  return f;
+}
+
+Fonte reserva_instalada(CacheFontes& cache, char32_t c) {
+  for (const auto& f : cache.reservas_instaladas_)
+    if (f->glifo(c) != 0) return f;
+  if (!cache.instaladas_ || cache.sem_face_.contains(c)) return nullptr;
+  if (const auto face = cache.instaladas_->para_caractere(c, peso_reserva_instalada)) {
+    auto f = carregar_instalada(cache, *face, 0);
+    if (f && f->glifo(c) != 0) {
+      cache.reservas_instaladas_.push_back(f);
+      return f;
+    }
+  }
+  cache.sem_face_.insert(c);
+  return nullptr;
+}
 
 std::string chave_fonte(std::string_view arquivo, float peso) { return fmt::format("{}|{}", arquivo, peso); }
 
@@ -232,6 +292,11 @@ Fonte carregar_fonte(CacheFontes& cache, std::string_view arquivo, float peso) {
       f = abrir(cache.biblioteca_, {}, Embutida::inter, *p);
     } else if (minusculas(arquivo) == "segmdl2.ttf") {
       f = abrir(cache.biblioteca_, {}, Embutida::icones, 0);
+    } else if (const auto* e = estilo_instalado(arquivo); e && cache.instaladas_) {
+      // A variable installed face is set to the weight asked, else the file's.
+      const float p = peso > 0 ? peso : e->peso;
+      if (auto face = cache.instaladas_->familia(std::string(e->familia), static_cast<int>(p), e->italico))
+        f = carregar_instalada(cache, *face, p);
     }
   }
   cache.faces_.insert_or_assign(chave, f);
@@ -258,13 +323,17 @@ std::vector<TrechoFonte> fontes_por_caractere(CacheFontes& cache, std::string_vi
     const char32_t c = proximo_caractere(texto, i);
     Fonte face = escolhida;
     if (c >= 128 && escolhida && escolhida->glifo(c) == 0) {
+      bool achou = false;
       for (const auto nome : fontes_reserva) {
         auto f = carregar_fonte(cache, nome, 0);
         if (f && f->glifo(c) != 0) {
           face = std::move(f);
+          achou = true;
           break;
         }
       }
+      if (!achou)
+        if (auto f = reserva_instalada(cache, c)) face = std::move(f);
     }
     const auto pedaco = texto.substr(inicio, i - inicio);
     if (!trechos.empty() && trechos.back().fonte == face)

@@ -2,13 +2,17 @@
 // Font faces for the software-drawn texts (lyrics, titles, View labels): the
 // seven lyric fonts, the fallback fonts for characters a font lacks, and a
 // per-thread cache of loaded faces. Faces come from the Windows font folder
-// (WINDIR, then "Fonts") or from the variable "Inter" compiled into the
-// program. A cache and its faces belong to one thread.
+// (WINDIR, then "Fonts"), from the variable "Inter" compiled into the
+// program, or, where the Windows files are missing, from the machine's
+// installed fonts: the family its font matcher picks for a lyric font, and
+// for a character no listed font has, an installed face that covers it.
+// A cache and its faces belong to one thread.
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,8 +97,10 @@ using Fonte = std::shared_ptr<const FonteCarregada>;
 // and never retried while the cache lives. Entries are never evicted.
 class CacheFontes {
  public:
-  CacheFontes(std::shared_ptr<plataforma::Ambiente> ambiente, std::shared_ptr<plataforma::Arquivos> arquivos);
-  explicit CacheFontes(const plataforma::Sistema& sistema) : CacheFontes(sistema.ambiente, sistema.arquivos) {}
+  CacheFontes(std::shared_ptr<plataforma::Ambiente> ambiente, std::shared_ptr<plataforma::Arquivos> arquivos,
+              std::shared_ptr<plataforma::FontesInstaladas> instaladas = nullptr);
+  explicit CacheFontes(const plataforma::Sistema& sistema)
+      : CacheFontes(sistema.ambiente, sistema.arquivos, sistema.fontes) {}
   ~CacheFontes();
   CacheFontes(const CacheFontes&) = delete;
   CacheFontes& operator=(const CacheFontes&) = delete;
@@ -103,10 +109,17 @@ class CacheFontes {
 
  private:
   friend Fonte carregar_fonte(CacheFontes& cache, std::string_view arquivo, float peso);
+  friend Fonte carregar_instalada(CacheFontes& cache, const plataforma::FaceInstalada& face, float peso);
+  friend Fonte reserva_instalada(CacheFontes& cache, char32_t c);
   std::shared_ptr<plataforma::Ambiente> ambiente_;
   std::shared_ptr<plataforma::Arquivos> arquivos_;
+  std::shared_ptr<plataforma::FontesInstaladas> instaladas_;
   std::shared_ptr<Biblioteca> biblioteca_;
   std::map<std::string, Fonte, std::less<>> faces_;
+  // Installed faces found for characters, tried before asking again, and
+  // the characters no installed face has.
+  std::vector<Fonte> reservas_instaladas_;
+  std::set<char32_t> sem_face_;
 };
 
 // "segoeuib.ttf|0", "|700": the weight in the shortest form of the 32-bit real.
@@ -115,6 +128,13 @@ std::string chave_fonte(std::string_view arquivo, float peso);
 // The face of a file in the Windows font folder (empty name: the embedded
 // "Inter") at a weight; none when the file cannot be read or parsed.
 Fonte carregar_fonte(CacheFontes& cache, std::string_view arquivo, float peso);
+
+// An installed face covering a character that no listed fallback has:
+// one found before, else the one the machine's font matcher gives; none when
+// the machine has none (or no matcher).
+Fonte reserva_instalada(CacheFontes& cache, char32_t c);
+// An installed face at a weight (set on a variable face); loaded once.
+Fonte carregar_instalada(CacheFontes& cache, const plataforma::FaceInstalada& face, float peso);
 
 // The face of a family of the table ("Inter" at 700 for any other name),
 // falling back to "segoeuib.ttf"; none only when that is missing too.

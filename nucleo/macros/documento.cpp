@@ -75,7 +75,7 @@ std::expected<Valor, std::string> params_tecla(const Valor& p) {
   return Valor{{"vk", *n}, {"mods", canonizar_mods(param(p, "mods"))}};
 }
 
-std::expected<Valor, std::string> params_da_acao(std::string_view tipo, const Valor& p) {
+std::expected<Valor, std::string> params_da_acao(std::string_view tipo, const Valor& p, plataforma::Shell* shell) {
   if (tipo == "teclas" || tipo == "segurar" || tipo == "soltar") return params_tecla(p);
   if (tipo == "midia") {
     auto c = texto_exato(param(p, "comando"));
@@ -121,7 +121,10 @@ std::expected<Valor, std::string> params_da_acao(std::string_view tipo, const Va
   if (tipo == "abrir_app") {
     const auto caminho = json::texto_se_verdadeiro(param(p, "caminho"));
     const auto minusculo = utf::minusculas(caminho);
-    if (!termina_com(minusculo, ".exe") && !termina_com(minusculo, ".lnk"))
+    // Where the system starts programs by other names too (a command, a
+    // desktop entry), it says which it knows.
+    if (!termina_com(minusculo, ".exe") && !termina_com(minusculo, ".lnk") &&
+        !(shell && !caminho.empty() && shell->programa_disponivel(caminho)))
       return std::unexpected("escolha um programa (.exe) ou atalho (.lnk)");
     return Valor{{"caminho", caminho}};
   }
@@ -155,8 +158,8 @@ int64_t botao_canonico(const Valor* b) {
   return n && *n >= 0 && *n <= 4 ? *n : 0;
 }
 
-std::expected<Valor, std::string> macro_canonica(const Valor& e, const std::string& agora,
-                                                 plataforma::Relogio& relogio) {
+std::expected<Valor, std::string> macro_canonica(const Valor& e, const std::string& agora, plataforma::Relogio& relogio,
+                                                 plataforma::Shell* shell) {
   if (!e.is_object()) return std::unexpected("macro inválida");
   auto nome = texto_aparado(e, "nome", max_nome);
   if (nome.empty()) return std::unexpected("dê um nome para a macro");
@@ -166,7 +169,7 @@ std::expected<Valor, std::string> macro_canonica(const Valor& e, const std::stri
   if (json::verdadeiro(lista) && lista->is_array()) {
     if (lista->size() > max_acoes) return std::unexpected(fmt::format("no máximo {} ações por macro", max_acoes));
     for (const auto& a : *lista)
-      if (auto r = validar_acao_ref(acoes, a, relogio); !r) return std::unexpected(r.error());
+      if (auto r = validar_acao_ref(acoes, a, relogio, shell); !r) return std::unexpected(r.error());
   }
   for (std::size_t p = 0; p < acoes.size(); ++p) {
     const auto& a = acoes[p];
@@ -364,14 +367,15 @@ std::string gerar_id(plataforma::Relogio& relogio, std::size_t n) {
   return r;
 }
 
-std::expected<json::Valor, std::string> validar_acao(const Valor& acao, plataforma::Relogio& relogio) {
+std::expected<json::Valor, std::string> validar_acao(const Valor& acao, plataforma::Relogio& relogio,
+                                                     plataforma::Shell* shell) {
   if (!acao.is_object()) return std::unexpected("ação inválida");
   const Valor* tipo = json::membro(acao, "tipo");
   auto t = texto_exato(tipo);
   if (!t || !um_de(tipos, *t)) return std::unexpected("tipo de ação desconhecido: " + json::texto_valor(tipo));
   const Valor* p = json::membro(acao, "params");
   const Valor vazio = Valor::object();
-  auto params = params_da_acao(*t, p && p->is_object() && !p->empty() ? *p : vazio);
+  auto params = params_da_acao(*t, p && p->is_object() && !p->empty() ? *p : vazio, shell);
   if (!params) return std::unexpected(params.error());
   const Valor* id = json::membro(acao, "id");
   return Valor{{"id", json::verdadeiro(id) ? json::texto_valor(id) : gerar_id(relogio, tamanho_id_acao)},
@@ -379,14 +383,16 @@ std::expected<json::Valor, std::string> validar_acao(const Valor& acao, platafor
                {"params", *params}};
 }
 
-std::expected<void, std::string> validar_acao_ref(Valor& destino, const Valor& acao, plataforma::Relogio& relogio) {
-  auto a = validar_acao(acao, relogio);
+std::expected<void, std::string> validar_acao_ref(Valor& destino, const Valor& acao, plataforma::Relogio& relogio,
+                                                  plataforma::Shell* shell) {
+  auto a = validar_acao(acao, relogio, shell);
   if (!a) return std::unexpected(a.error());
   destino.push_back(std::move(*a));
   return {};
 }
 
-Carregamento carregar(plataforma::Arquivos& arquivos, plataforma::Relogio& relogio, const std::string& caminho) {
+Carregamento carregar(plataforma::Arquivos& arquivos, plataforma::Relogio& relogio, const std::string& caminho,
+                      plataforma::Shell* shell) {
   auto tamanho = arquivos.tamanho(caminho);
   if (!tamanho) return {};
   if (*tamanho > max_bytes_arquivo) return arquivo_ilegivel(arquivos, caminho, "o arquivo passa de 16 MiB");
@@ -405,7 +411,7 @@ Carregamento carregar(plataforma::Arquivos& arquivos, plataforma::Relogio& relog
   const std::size_t n = std::min(lista->size(), max_macros);
   for (std::size_t i = 0; i < n; ++i) {
     const auto& e = (*lista)[i];
-    auto m = macro_canonica(e, agora, relogio);
+    auto m = macro_canonica(e, agora, relogio, shell);
     if (m) {
       r.macros.push_back(std::move(*m));
       continue;

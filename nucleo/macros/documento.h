@@ -31,13 +31,17 @@ struct Carregamento {
 };
 
 // Never fails: a missing file gives nothing, an unreadable one one problem.
-Carregamento carregar(plataforma::Arquivos& arquivos, plataforma::Relogio& relogio, const std::string& caminho);
+// `shell`, when given, says which programs other than .exe and .lnk files a
+// program-starting action may name.
+Carregamento carregar(plataforma::Arquivos& arquivos, plataforma::Relogio& relogio, const std::string& caminho,
+                      plataforma::Shell* shell = nullptr);
 
 // The canonical action {id, tipo, params}, or its problem.
-std::expected<json::Valor, std::string> validar_acao(const json::Valor& acao, plataforma::Relogio& relogio);
+std::expected<json::Valor, std::string> validar_acao(const json::Valor& acao, plataforma::Relogio& relogio,
+                                                     plataforma::Shell* shell = nullptr);
 // One step over a list of actions: appends the canonical action to `destino`.
 std::expected<void, std::string> validar_acao_ref(json::Valor& destino, const json::Valor& acao,
-                                                  plataforma::Relogio& relogio);
+                                                  plataforma::Relogio& relogio, plataforma::Shell* shell = nullptr);
 
 // An integer within [minimo, maximo], or "<campo>: use um valor entre …" /
 // "<campo>: precisa ser um número". `v` null stands for a missing value.

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "nucleo/comum/caminho.h"
+
 namespace midia {
 namespace {
 
@@ -51,10 +53,7 @@ bool app_corresponde(std::string_view exe, std::string_view id_app) {
 
 std::optional<std::string> exe_do_app(std::string_view id_app) {
   if (id_app.empty()) return std::nullopt;
-  if (id_app.ends_with(".exe")) {
-    const size_t barra = id_app.rfind('\\');
-    return std::string(barra == std::string_view::npos ? id_app : id_app.substr(barra + 1));
-  }
+  if (id_app.ends_with(".exe")) return caminho::nome(id_app);
   for (const Player& p : players)
     if (algum_ocorre(p.fragmentos, id_app)) return std::string(p.exe);
   return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "nucleo/comum/caminho.h"
 #include "nucleo/comum/utf.h"
 
 namespace midia {
@@ -19,8 +20,7 @@ constexpr int64_t app_tocar = 14, app_anterior = 12, app_proxima = 11;
 std::optional<std::string> nome_exe_janela(plataforma::Janelas& janelas, plataforma::Janela j) {
   const auto caminho = janelas.executavel(j);
   if (!caminho) return std::nullopt;
-  const size_t barra = caminho->rfind('\\');
-  return utf::minusculas(barra == std::string::npos ? *caminho : caminho->substr(barra + 1));
+  return utf::minusculas(caminho::nome(*caminho));
 }
 
 std::string identidade_janela(plataforma::Janelas& janelas, plataforma::Janela j) {

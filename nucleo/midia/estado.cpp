@@ -64,6 +64,11 @@ auto lendo(EstadoMidiaCompartilhado& m, F&& ler) {
 
 }  // namespace
 
+std::optional<std::string> exe_da_sessao(const EstadoMidia& m) {
+  if (m.exe_app) return m.exe_app->empty() ? std::nullopt : m.exe_app;
+  return exe_do_app(m.app);
+}
+
 std::optional<EstadoMidia> estado_atual(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio) {
   const auto agora = relogio.monotonico();
   return lendo(m, [&] { return copiar(m, agora); });

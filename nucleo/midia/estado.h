@@ -34,6 +34,8 @@ struct DadosMidia {
   double duracao = 0;                              // 0 when the player gives no length
   double taxa = 1, inicio = 0;                     // playback rate; timeline start (seek targets are relative to it)
   bool tocando = false, pode_proxima = false, pode_anterior = false, pode_buscar = false;
+  std::string nome_app;                // the player's own name; empty when the system gives none
+  std::optional<std::string> exe_app;  // as SessaoMidia::executavel, lower case
 };
 
 struct ComandoPorNome {
@@ -78,6 +80,10 @@ struct AcessoMidia {
 
 // How long a pressed play/pause shows its expected result.
 inline constexpr std::chrono::seconds duracao_otimista{3};
+
+// The executable behind the snapshot's player: the one the system names,
+// else the one its application id stands for (exe_do_app).
+std::optional<std::string> exe_da_sessao(const EstadoMidia& m);
 
 std::optional<EstadoMidia> estado_atual(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio);
 bool tem_sessao(EstadoMidiaCompartilhado& m);

@@ -83,6 +83,8 @@ void LeitorSessoes::passar() {
   EstadoMidia l;
   l.pode_proxima = l.pode_anterior = true;  // unless the player says otherwise
   l.app = id_app_sessao(*sessao);
+  l.nome_app = comum::aparar(sessao->nome_exibicao().value_or(""));
+  if (auto exe = sessao->executavel()) l.exe_app = utf::minusculas(*exe);
   const auto info = sessao->reproducao();
   if (!info || !info->status) return publicar(std::nullopt, std::move(tabela));
   l.tocando = *info->status == plataforma::status_tocando;
@@ -165,7 +167,8 @@ namespace {
 bool mudou(const EstadoMidiaCompartilhado& m, const EstadoMidia& l) {
   if (!m.app || *m.app != l.app || m.titulo != l.titulo || m.artista != l.artista || m.capa_id != l.capa_id ||
       m.duracao != l.duracao || m.taxa != l.taxa || m.inicio != l.inicio || m.tocando != l.tocando ||
-      m.pode_proxima != l.pode_proxima || m.pode_anterior != l.pode_anterior || m.pode_buscar != l.pode_buscar)
+      m.pode_proxima != l.pode_proxima || m.pode_anterior != l.pode_anterior || m.pode_buscar != l.pode_buscar ||
+      m.nome_app != l.nome_app || m.exe_app != l.exe_app)
     return true;
   double previsto = m.posicao;
   if (m.tocando && m.atualizado && l.atualizado) {

@@ -15,7 +15,7 @@
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/letra/capa.h"
-#include "nucleo/midia/apps.h"
+#include "nucleo/midia/estado.h"
 #include "nucleo/modo_view/camadas.h"
 #include "nucleo/modo_view/layout.h"
 #include "nucleo/modo_view/painel.h"
@@ -113,7 +113,7 @@ std::optional<RegistroMidia> midia_ao_vivo(EstadoModoView& e, std::shared_ptr<co
   m.tocando = snap->tocando;
   m.capa_id = snap->capa_id;
   capa = snap->capa;
-  const auto exe = midia::exe_do_app(snap->app);
+  const auto exe = midia::exe_da_sessao(*snap);
   if (m.tocando && e.captura) {
     std::optional<std::string> alvo;
     if (exe) alvo = utf::minusculas(*exe);
@@ -122,10 +122,7 @@ std::optional<RegistroMidia> midia_ao_vivo(EstadoModoView& e, std::shared_ptr<co
       m.grave = r->second;
     }
   }
-  if (exe)
-    m.app = controlador::nome_alvo(*c, canais::alvo_app(*exe));
-  else
-    m.app = snap->app.substr(0, snap->app.find('!'));
+  m.app = controlador::nome_app_midia(*c, *snap);
   return m;
 }
 

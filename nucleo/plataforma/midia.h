@@ -59,6 +59,13 @@ class SessaoMidia {
   virtual ~SessaoMidia() = default;
   // The player's application user model id as the system gives it.
   virtual std::optional<std::string> id_app() = 0;
+  // The player's own name for people to read, when the system gives one
+  // (the caller otherwise names it from the id).
+  virtual std::optional<std::string> nome_exibicao() { return std::nullopt; }
+  // The file name of the player's executable when the system tells the
+  // player's process: nothing when it does not say (the caller maps the id),
+  // an empty text when it says but the process cannot be read.
+  virtual std::optional<std::string> executavel() { return std::nullopt; }
   virtual std::optional<InfoReproducao> reproducao() = 0;
   virtual std::optional<PropriedadesMidia> propriedades() = 0;
   virtual std::optional<LinhaTempoMidia> linha_tempo() = 0;

@@ -18,6 +18,11 @@ class Shell {
                            int mostrar) = 0;
   // Starts a program with its arguments; its handles are closed at once.
   virtual bool iniciar_processo(const std::string& programa, const std::vector<std::string>& argumentos) = 0;
+  // Whether the system can start a program named so other than by a file
+  // path ending in ".exe" or ".lnk" (an executable file, a command found on
+  // the program search path, a desktop entry); the Windows shell names
+  // programs by those files only.
+  virtual bool programa_disponivel(const std::string& /*programa*/) { return false; }
 };
 
 }  // namespace plataforma

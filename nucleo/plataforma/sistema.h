@@ -13,6 +13,7 @@
 #include "nucleo/plataforma/equalizador_sistema.h"
 #include "nucleo/plataforma/estado_teclas.h"
 #include "nucleo/plataforma/filhos.h"
+#include "nucleo/plataforma/fontes.h"
 #include "nucleo/plataforma/inicializacao.h"
 #include "nucleo/plataforma/janelas.h"
 #include "nucleo/plataforma/midi.h"
@@ -58,6 +59,7 @@ struct Sistema {
   std::shared_ptr<EstadoTeclas> estado_teclas;
   std::shared_ptr<ProcessosFilhos> filhos;          // the widget's process
   std::shared_ptr<EqualizadorSistema> equalizador;  // null: Equalizer APO's file
+  std::shared_ptr<FontesInstaladas> fontes;         // null: only the program's own and the Windows folder's
 };
 
 }  // namespace plataforma

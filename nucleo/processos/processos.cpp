@@ -1,5 +1,6 @@
 #include "nucleo/processos/processos.h"
 
+#include "nucleo/comum/caminho.h"
 #include "nucleo/comum/utf.h"
 
 namespace processos {
@@ -13,9 +14,7 @@ std::optional<std::string> caminho_exe(plataforma::Processos& p, uint32_t pid) {
 std::optional<std::string> nome_exe(plataforma::Processos& p, uint32_t pid) {
   auto c = caminho_exe(p, pid);
   if (!c) return std::nullopt;
-  // Windows paths use "\"; the program's own path on Linux uses "/".
-  const auto barra = c->find_last_of("\\/");
-  return utf::minusculas(barra == std::string::npos ? *c : c->substr(barra + 1));
+  return utf::minusculas(caminho::nome(*c));
 }
 
 std::string identidade_de(const std::string& nome, const std::optional<std::string>& linha_comando) {

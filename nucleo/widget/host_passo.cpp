@@ -10,7 +10,7 @@
 #include "nucleo/json/valores.h"
 #include "nucleo/letra/busca.h"
 #include "nucleo/letra/capa.h"
-#include "nucleo/midia/apps.h"
+#include "nucleo/midia/estado.h"
 #include "nucleo/midia/instantes.h"
 #include "nucleo/widget/host.h"
 #include "nucleo/widget/pipe.h"
@@ -178,7 +178,7 @@ uint8_t passo_host(HostWidget& h, controlador::Controlador& c) {
   std::vector<float> barras;
   float grave = 0;
   if (m->tocando && h.captura) {
-    std::optional<std::string> exe = midia::exe_do_app(m->app);
+    std::optional<std::string> exe = midia::exe_da_sessao(*m);
     if (exe) exe = utf::minusculas(*exe);
     if (auto r = vu::pedir_espectro(h.captura, barras_pedidas, exe)) {
       barras = std::move(r->first);

@@ -4,6 +4,7 @@
 
 #include "plataforma/linux/equalizador_pipewire.h"
 #include "plataforma/linux/filhos_linux.h"
+#include "plataforma/linux/fontes_fontconfig.h"
 #include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/midia_mpris.h"
 #include "plataforma/linux/nativo.h"
@@ -11,6 +12,7 @@
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/procurados.h"
 #include "plataforma/linux/pulse.h"
+#include "plataforma/linux/recursos_linux.h"
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/serial_linux.h"
 #include "plataforma/linux/vazios.h"
@@ -85,6 +87,7 @@ Sistema criar_sistema_basico() {
   s.relogio = std::make_shared<RelogioNativo>();
   s.ambiente = std::make_shared<AmbienteLinux>();
   s.arquivos = std::make_shared<ArquivosNativos>();
+  s.fontes = criar_fontes_fontconfig();
   return s;
 }
 
@@ -102,20 +105,23 @@ Sistema criar_sistema_local() {
 }
 
 void conectar_servicos(Sistema& s) {
-  auto p = procurar_servicos_pulse();
+  OpcoesPulse opcoes;
+  opcoes.nomes = std::make_shared<NomesApps>();
+  auto p = procurar_servicos_pulse(opcoes);
   s.audio = std::move(p.audio);
   s.politica_audio = std::move(p.politica);
   s.captura = std::move(p.captura);
   s.som = std::move(p.som);
   s.midia = midia_mpris_procurada();
   s.midi = portas_midi_procuradas(&abrir_midi);
+  // Its streams' programs are named and drawn as the desktop does.
+  s.recursos_exe = std::make_shared<RecursosExeLinux>(opcoes.nomes);
   escolher_janelas(s);
   if (s.midia && s.teclado) s.teclado = teclado_com_midia(s.midia, s.teclado);
   // Nothing here answers for what only Windows has.
   s.registro = registro_vazio();
   s.automacao = automacao_vazia();
   s.barra_tarefas = barra_tarefas_vazia();
-  s.recursos_exe = recursos_exe_vazios();
   // The system equalizer is PipeWire's.
   s.equalizador = criar_equalizador_pipewire();
 }

@@ -14,10 +14,12 @@
 //   listen to this device           module-loopback from the source to the default sink
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "nucleo/comum/utf.h"
 #include "plataforma/linux/equalizador_pipewire.h"
 #include "plataforma/linux/pulse_conexao.h"
+#include "plataforma/linux/recursos_linux.h"
 
 namespace plataforma::nativo::pulse {
 
@@ -318,9 +320,25 @@ class EnumeradorSessoesPulse final : public EnumeradorSessoes {
   std::vector<std::shared_ptr<SessaoAudio>> s_;
 };
 
+// What each stream of a sink says of its program, by the program's
+// executable, for the names and icons the desktop shows.
+void anotar_nomes(NomesApps& nomes, uint32_t saida, const std::vector<InfoEntrada>& fluxos) {
+  std::vector<std::pair<std::string, NomesApps::Dica>> l;
+  for (const auto& f : fluxos) {
+    if (f.saida != saida || !f.pid) continue;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(*f.pid) + "/exe", ec).string();
+    if (ec || exe.empty()) continue;
+    if (exe.ends_with(" (deleted)")) exe.resize(exe.size() - 10);
+    l.emplace_back(std::move(exe), NomesApps::Dica{f.nome_app, f.icone, f.entradas, !f.pausada, f.indice});
+  }
+  nomes.anotar(saida, std::move(l));
+}
+
 class GerenciadorPulse final : public GerenciadorSessoes {
  public:
-  GerenciadorPulse(std::shared_ptr<Conexao> c, std::string saida) : c_(std::move(c)), saida_(std::move(saida)) {}
+  GerenciadorPulse(std::shared_ptr<Conexao> c, std::string saida, std::shared_ptr<NomesApps> nomes)
+      : c_(std::move(c)), saida_(std::move(saida)), nomes_(std::move(nomes)) {}
   ResultadoAudio<std::shared_ptr<EnumeradorSessoes>> enumerar() override {
     if (!c_->viva()) return perdida<std::shared_ptr<EnumeradorSessoes>>();
     auto saidas = c_->saidas();
@@ -345,6 +363,7 @@ class GerenciadorPulse final : public GerenciadorSessoes {
       if (f.saida == it->indice) sessoes.push_back(std::make_shared<SessaoPulse>(c_, f, it->monitor));
       if (atras_do_eq && f.saida == eq->indice) sessoes.push_back(std::make_shared<SessaoPulse>(c_, f, eq->monitor));
     }
+    if (nomes_) anotar_nomes(*nomes_, it->indice, *fluxos);
     if (restauracao) sessoes.push_back(std::make_shared<SessaoEventosPulse>(c_, it->indice, it->monitor));
     return std::make_shared<EnumeradorSessoesPulse>(std::move(sessoes));
   }
@@ -352,12 +371,13 @@ class GerenciadorPulse final : public GerenciadorSessoes {
  private:
   std::shared_ptr<Conexao> c_;
   std::string saida_;
+  std::shared_ptr<NomesApps> nomes_;
 };
 
 class DispositivoPulse final : public Dispositivo {
  public:
-  DispositivoPulse(std::shared_ptr<Conexao> c, bool saida, InfoDispositivo info)
-      : c_(std::move(c)), saida_(saida), info_(std::move(info)) {}
+  DispositivoPulse(std::shared_ptr<Conexao> c, bool saida, InfoDispositivo info, std::shared_ptr<NomesApps> nomes)
+      : c_(std::move(c)), saida_(saida), info_(std::move(info)), nomes_(std::move(nomes)) {}
   ResultadoAudio<std::u16string> id() override { return utf::para_utf16(info_.nome); }
   ResultadoAudio<std::u16string> nome_amigavel() override {
     if (info_.descricao.empty()) return std::unexpected(e_nao_encontrado);
@@ -375,13 +395,14 @@ class DispositivoPulse final : public Dispositivo {
   ResultadoAudio<std::shared_ptr<GerenciadorSessoes>> ativar_sessoes() override {
     if (!saida_) return std::unexpected(e_argumento);  // sessions belong to outputs
     if (!c_->viva()) return perdida<std::shared_ptr<GerenciadorSessoes>>();
-    return std::make_shared<GerenciadorPulse>(c_, info_.nome);
+    return std::make_shared<GerenciadorPulse>(c_, info_.nome, nomes_);
   }
 
  private:
   std::shared_ptr<Conexao> c_;
   bool saida_;
   InfoDispositivo info_;
+  std::shared_ptr<NomesApps> nomes_;
 };
 
 // The endpoints of a flow that count: sources without the monitors, and
@@ -405,7 +426,8 @@ class ColecaoPulse final : public ColecaoDispositivos {
 
 class EnumeradorPulse final : public EnumeradorDispositivos {
  public:
-  explicit EnumeradorPulse(std::shared_ptr<Servidor> s) : s_(std::move(s)) {}
+  EnumeradorPulse(std::shared_ptr<Servidor> s, std::shared_ptr<NomesApps> nomes)
+      : s_(std::move(s)), nomes_(std::move(nomes)) {}
 
   ResultadoAudio<std::shared_ptr<Dispositivo>> padrao(Fluxo fluxo, Papel) override {
     auto c = s_->conexao();
@@ -426,7 +448,7 @@ class EnumeradorPulse final : public EnumeradorDispositivos {
     // input endpoint.
     auto it = std::find_if(lista->begin(), lista->end(), [&](const InfoDispositivo& d) { return d.nome == nome; });
     if (it == lista->end()) return std::unexpected(e_nao_encontrado);
-    return std::make_shared<DispositivoPulse>(c, fluxo == Fluxo::saida, *it);
+    return std::make_shared<DispositivoPulse>(c, fluxo == Fluxo::saida, *it, nomes_);
   }
 
   ResultadoAudio<std::shared_ptr<ColecaoDispositivos>> ativos(Fluxo fluxo) override {
@@ -435,23 +457,27 @@ class EnumeradorPulse final : public EnumeradorDispositivos {
     auto lista = endpoints(*c, fluxo);
     if (!lista) return std::unexpected(e_falha);
     std::vector<std::shared_ptr<Dispositivo>> d;
-    for (auto& i : *lista) d.push_back(std::make_shared<DispositivoPulse>(c, fluxo == Fluxo::saida, std::move(i)));
+    for (auto& i : *lista)
+      d.push_back(std::make_shared<DispositivoPulse>(c, fluxo == Fluxo::saida, std::move(i), nomes_));
     return std::make_shared<ColecaoPulse>(std::move(d));
   }
 
  private:
   std::shared_ptr<Servidor> s_;
+  std::shared_ptr<NomesApps> nomes_;
 };
 
 class AudioPulse final : public Audio {
  public:
-  explicit AudioPulse(std::shared_ptr<Servidor> s) : s_(std::move(s)) {}
+  AudioPulse(std::shared_ptr<Servidor> s, std::shared_ptr<NomesApps> nomes)
+      : s_(std::move(s)), nomes_(std::move(nomes)) {}
   ResultadoAudio<std::shared_ptr<EnumeradorDispositivos>> criar_enumerador() override {
-    return std::make_shared<EnumeradorPulse>(s_);
+    return std::make_shared<EnumeradorPulse>(s_, nomes_);
   }
 
  private:
   std::shared_ptr<Servidor> s_;
+  std::shared_ptr<NomesApps> nomes_;
 };
 
 // "source=<name>" among a module's arguments, the value quoted or not.
@@ -563,7 +589,9 @@ class PoliticaPulse final : public PoliticaAudio {
 
 }  // namespace
 
-std::shared_ptr<Audio> criar_audio(std::shared_ptr<Servidor> s) { return std::make_shared<AudioPulse>(std::move(s)); }
+std::shared_ptr<Audio> criar_audio(std::shared_ptr<Servidor> s, std::shared_ptr<NomesApps> nomes) {
+  return std::make_shared<AudioPulse>(std::move(s), std::move(nomes));
+}
 std::shared_ptr<PoliticaAudio> criar_politica(std::shared_ptr<Servidor> s) {
   return std::make_shared<PoliticaPulse>(std::move(s));
 }

@@ -20,6 +20,7 @@
 
 #include "nucleo/comum/numeros.h"
 #include "plataforma/linux/midia_mpris_capa.h"
+#include "plataforma/linux/xdg.h"
 
 namespace plataforma::nativo {
 namespace {
@@ -46,6 +47,13 @@ std::string exe_do_processo(uint32_t pid) {
   std::string nome = alvo.filename().string();
   if (nome.ends_with(" (deleted)")) nome.resize(nome.size() - 10);
   return nome;
+}
+
+// The Name of the player's desktop entry; empty without one.
+std::string nome_da_entrada(const std::string& entrada) {
+  if (entrada.empty()) return {};
+  auto e = xdg::entrada_por_id(entrada);
+  return e ? e->nome : std::string();
 }
 
 // One property value, whatever D-Bus type the player chose for it.
@@ -130,6 +138,7 @@ struct Tocador {
   int pendentes = 0;  // first reads not answered yet; listed once none are
   uint32_t pid = 0;
   std::string exe, entrada;
+  std::string identidade, nome_entrada;  // Identity; the desktop entry's Name
   std::optional<int32_t> status;
   std::optional<double> taxa;
   std::string titulo, artista, capa, faixa;
@@ -357,7 +366,7 @@ class Barramento {
       t.nome = nome;
       t.dono = dono;
       t.geracao = g = ++geracoes_;
-      t.pendentes = 3;
+      t.pendentes = 4;
       tocadores.push_back(std::move(t));
     }
     auto lido = [this, nome, g](const std::function<void(Tocador&)>& f) {
@@ -382,7 +391,17 @@ class Barramento {
     obter(nome, interface_raiz, "DesktopEntry", [lido](sd_bus_message* r) {
       Valor v;
       if (r) (void)ler_variante(r, v);
-      lido([&](Tocador& t) { t.entrada = v.texto.value_or(""); });
+      const std::string entrada = v.texto.value_or("");
+      const std::string nome_entrada = nome_da_entrada(entrada);
+      lido([&](Tocador& t) {
+        t.entrada = entrada;
+        t.nome_entrada = nome_entrada;
+      });
+    });
+    obter(nome, interface_raiz, "Identity", [lido](sd_bus_message* r) {
+      Valor v;
+      if (r) (void)ler_variante(r, v);
+      lido([&](Tocador& t) { t.identidade = v.texto.value_or(""); });
     });
     ler_tudo(nome, g, lido);
   }
@@ -530,7 +549,11 @@ class Barramento {
         (void)percorrer(m, [&](std::string_view chave) -> int {
           Valor v;
           const int r = ler_variante(m, v);
-          if (r >= 0 && chave == "DesktopEntry") t.entrada = v.texto.value_or("");
+          if (r >= 0 && chave == "DesktopEntry") {
+            t.entrada = v.texto.value_or("");
+            t.nome_entrada = nome_da_entrada(t.entrada);
+          }
+          if (r >= 0 && chave == "Identity") t.identidade = v.texto.value_or("");
           return r;
         });
       }
@@ -587,6 +610,17 @@ class SessaoMpris final : public SessaoMidia {
       if (!exe.empty() && minusculo.find(exe) == std::string::npos) id += "/" + t.exe;
       return id;
     });
+  }
+
+  // What the desktop calls the player: its Identity, else its entry's Name.
+  std::optional<std::string> nome_exibicao() override {
+    return ler<std::string>([](const Tocador& t) { return !t.identidade.empty() ? t.identidade : t.nome_entrada; });
+  }
+
+  // The executable of the bus name's process: the one its audio streams
+  // carry; empty when the process could not be read.
+  std::optional<std::string> executavel() override {
+    return ler<std::string>([](const Tocador& t) { return t.exe; });
   }
 
   std::optional<InfoReproducao> reproducao() override {

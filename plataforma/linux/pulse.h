@@ -15,6 +15,8 @@
 
 namespace plataforma::nativo {
 
+class NomesApps;
+
 struct OpcoesPulse {
   // A server address ("unix:/path"); none: the library's own lookup
   // (PULSE_SERVER, client.conf, the user's runtime folder). Never autospawns.
@@ -29,6 +31,9 @@ struct OpcoesPulse {
   // A meter's peak stream no one has read for this long closes; the next
   // read opens it again.
   std::chrono::milliseconds ocioso_medidor{2000};
+  // Where the sessions' enumeration leaves what streams say of their
+  // programs (names, icons); none: nowhere.
+  std::shared_ptr<NomesApps> nomes;
 };
 
 struct ServicosPulse {

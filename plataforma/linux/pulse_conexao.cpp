@@ -169,6 +169,10 @@ InfoEntrada de_fluxo(const pa_sink_input_info& i) {
     const char* papel = pa_proplist_gets(i.proplist, PA_PROP_MEDIA_ROLE);
     e.evento = papel && std::strcmp(papel, "event") == 0;
     e.no = texto(pa_proplist_gets(i.proplist, "node.name"));
+    e.nome_app = texto(pa_proplist_gets(i.proplist, PA_PROP_APPLICATION_NAME));
+    e.icone = texto(pa_proplist_gets(i.proplist, PA_PROP_APPLICATION_ICON_NAME));
+    for (const char* chave : {PA_PROP_APPLICATION_ID, "pipewire.access.portal.app_id"})
+      if (auto id = texto(pa_proplist_gets(i.proplist, chave)); !id.empty()) e.entradas.push_back(std::move(id));
   }
   e.pausada = i.corked != 0;
   e.tem_volume = i.has_volume != 0;
@@ -654,14 +658,14 @@ std::optional<ServicosPulse> criar_servicos_pulse(const OpcoesPulse& opcoes) {
   if (!c) return std::nullopt;
   auto info = c->servidor();
   if (!info) return std::nullopt;
-  return ServicosPulse{pulse::criar_audio(s), pulse::criar_politica(s), pulse::criar_captura(s), pulse::criar_som(s),
-                       info->nome + " " + info->versao};
+  return ServicosPulse{pulse::criar_audio(s, opcoes.nomes), pulse::criar_politica(s), pulse::criar_captura(s),
+                       pulse::criar_som(s), info->nome + " " + info->versao};
 }
 
 ServicosPulse procurar_servicos_pulse(const OpcoesPulse& opcoes) {
   auto s = std::make_shared<pulse::Servidor>(opcoes);
-  return ServicosPulse{
-      pulse::criar_audio(s), pulse::criar_politica(s), pulse::criar_captura(s), pulse::criar_som(s), {}};
+  return ServicosPulse{pulse::criar_audio(s, opcoes.nomes), pulse::criar_politica(s), pulse::criar_captura(s),
+                       pulse::criar_som(s), {}};
 }
 
 }  // namespace plataforma::nativo

@@ -52,6 +52,10 @@ struct InfoEntrada {
   pa_cvolume volume{};
   bool mudo = false;
   std::string no;  // node.name, where the server gives one
+  // What the stream says of its program: application.name,
+  // application.icon_name and the desktop entry ids it gives.
+  std::string nome_app, icone;
+  std::vector<std::string> entradas;
 };
 
 struct InfoModulo {
@@ -232,7 +236,7 @@ bool nome_seguro(const std::string& nome);
 
 // The services over one server (audio_pulse.cpp, captura_pulse.cpp,
 // som_pulse.cpp).
-std::shared_ptr<Audio> criar_audio(std::shared_ptr<Servidor> s);
+std::shared_ptr<Audio> criar_audio(std::shared_ptr<Servidor> s, std::shared_ptr<NomesApps> nomes);
 std::shared_ptr<PoliticaAudio> criar_politica(std::shared_ptr<Servidor> s);
 std::shared_ptr<Captura> criar_captura(std::shared_ptr<Servidor> s);
 std::shared_ptr<Som> criar_som(std::shared_ptr<Servidor> s);

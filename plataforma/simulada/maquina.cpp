@@ -182,6 +182,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   if (nativo.objetos) s.objetos = nativo.objetos;
   if (nativo.inicializacao) s.inicializacao = nativo.inicializacao;
   s.rede = nativo.rede;
+  s.fontes = nativo.fontes;  // the fonts installed here
   // The widget's process is a real child when the program runs here.
   if (nativo.filhos) s.filhos = nativo.filhos;
   // The program's own process is the real one; the others are simulated,
@@ -203,6 +204,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
     s.captura = nativo.captura;
     s.som = nativo.som;
   }
+  if (nativo.recursos_exe) s.recursos_exe = nativo.recursos_exe;  // this machine's programs, named as its desktop does
   // The simulated players stamp their timelines with the clock the program reads.
   midia_->usar_relogio(nativo.relogio);
   if (nativo.midia) s.midia = nativo.midia;  // the session bus's players

@@ -144,14 +144,17 @@ class BarramentoSessao {
   };
 
   // A player named org.mpris.MediaPlayer2.<nome>, once it owns its name.
-  // `capa` and `entrada` may be "-" (none); `status` is "Playing", "Paused"…
+  // `capa`, `entrada` and `identidade` may be "-" (none); `status` is
+  // "Playing", "Paused"…
   Tocador* tocador(const std::string& nome, const std::string& titulo, const std::string& artista,
-                   const std::string& capa, const std::string& status, const std::string& entrada = "-") {
+                   const std::string& capa, const std::string& status, const std::string& entrada = "-",
+                   const std::string& identidade = "Tocador de teste") {
     auto t = std::make_unique<Tocador>();
     int para_ele[2], dele[2];
     if (::pipe2(para_ele, O_CLOEXEC) != 0 || ::pipe2(dele, O_CLOEXEC) != 0) return nullptr;
     const std::string script = (std::filesystem::path(PRAVEX_APOIO) / "tocador_mpris.py").string();
-    t->pid_ = lancar({"/usr/bin/python3", script, nome, titulo, artista, capa, status, entrada}, para_ele[0], dele[1]);
+    t->pid_ = lancar({"/usr/bin/python3", script, nome, titulo, artista, capa, status, entrada, identidade},
+                     para_ele[0], dele[1]);
     ::close(para_ele[0]);
     ::close(dele[1]);
     t->entrada_ = para_ele[1];

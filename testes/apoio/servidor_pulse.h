@@ -95,9 +95,13 @@ class ServidorPulse {
   std::string endereco() const { return "unix:" + soquete(); }
 
   // A `pacat` playing a sine of `frequencia` Hz at half scale into `saida`
-  // for `segundos`; its process id.
-  pid_t tocar(const std::string& saida, double frequencia, int segundos = 30) {
-    return tocar_amostras(saida, frequencia, 48000 * segundos, {});
+  // for `segundos`, with these stream properties ("application.name=Rádio");
+  // its process id.
+  pid_t tocar(const std::string& saida, double frequencia, int segundos = 30,
+              const std::vector<std::string>& propriedades = {}) {
+    std::vector<std::string> extra;
+    for (const auto& p : propriedades) extra.push_back("--property=" + p);
+    return tocar_amostras(saida, frequencia, 48000 * segundos, extra);
   }
   // The same as a system sound plays: a stream of the event role lasting
   // `milissegundos`.
@@ -123,7 +127,8 @@ class ServidorPulse {
         "--format=s16le",  "--rate=48000",           "--channels=1", "--latency-msec=30"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(arquivo.string());
-    auto p = lancar(args, {"HOME=" + pasta_.string(), "PATH=/usr/bin:/bin"});
+    // A UTF-8 locale, as a desktop session has: pacat reads property values in it.
+    auto p = lancar(args, {"HOME=" + pasta_.string(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"});
     if (p > 0) tocadores_.push_back(p);
     return p;
   }

@@ -5,7 +5,8 @@
 # ("Next", "SetPosition 30000000"), and takes changes on standard input:
 #   status Playing | titulo <texto> | artista <texto> | capa <url>
 #   titulo_sem_valor <texto> (the change is announced without its value)
-# Arguments: nome titulo artista capa status desktop_entry ("-": none).
+# Arguments: nome titulo artista capa status desktop_entry [identidade]
+# ("-": none; the identity is "Tocador de teste" unless given).
 import sys
 
 import dbus
@@ -26,10 +27,10 @@ def anotar(texto):
 
 
 class Tocador(dbus.service.Object):
-    def __init__(self, bus, titulo, artista, capa, status, entrada):
+    def __init__(self, bus, titulo, artista, capa, status, entrada, identidade):
         super().__init__(bus, CAMINHO)
         self.titulo, self.artista, self.capa = titulo, artista, capa
-        self.status, self.entrada = status, entrada
+        self.status, self.entrada, self.identidade = status, entrada, identidade
         self.posicao = 12_000_000
 
     def metadados(self):
@@ -52,8 +53,8 @@ class Tocador(dbus.service.Object):
         if interface == RAIZ:
             if nome == "DesktopEntry" and self.entrada:
                 return self.entrada
-            if nome == "Identity":
-                return "Tocador de teste"
+            if nome == "Identity" and self.identidade:
+                return self.identidade
             raise dbus.exceptions.DBusException("sem propriedade", name="org.freedesktop.DBus.Error.InvalidArgs")
         return self.tocador()[nome]
 
@@ -61,7 +62,7 @@ class Tocador(dbus.service.Object):
     def GetAll(self, interface):
         if interface == TOCADOR:
             return self.tocador()
-        r = {"Identity": "Tocador de teste"}
+        r = {"Identity": self.identidade} if self.identidade else {}
         if self.entrada:
             r["DesktopEntry"] = self.entrada
         return r
@@ -120,9 +121,11 @@ class Tocador(dbus.service.Object):
 
 def principal():
     nome, titulo, artista, capa, status, entrada = sys.argv[1:7]
+    identidade = sys.argv[7] if len(sys.argv) > 7 else "Tocador de teste"
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    t = Tocador(bus, titulo, artista, "" if capa == "-" else capa, status, "" if entrada == "-" else entrada)
+    t = Tocador(bus, titulo, artista, "" if capa == "-" else capa, status, "" if entrada == "-" else entrada,
+                "" if identidade == "-" else identidade)
     _nome = dbus.service.BusName(RAIZ + "." + nome, bus)
     laco = GLib.MainLoop()
 

@@ -8,6 +8,9 @@
 
 #include "app/main/shell_qt.h"
 #include "nucleo/comum/ids.h"
+#include "nucleo/macros/documento.h"
+#include "plataforma/linux/nativo.h"
+#include "testes/apoio/dados_xdg.h"
 
 namespace {
 
@@ -67,6 +70,61 @@ TEST_F(ShellLinux, IniciarProcessoComArgumentos) {
   EXPECT_TRUE(shell.iniciar_processo(script.string(), {"um; dois", "três"}));
   EXPECT_EQ(argumentos(), "um; dois\ntrês\n");
   fs::current_path(fs::temp_directory_path(), ec);
+}
+
+// Programs named the Linux way: an executable path, a command on PATH and a
+// desktop entry (its Exec line, no shell) pass a macro's check and start;
+// what this machine cannot start is refused with the macro's error.
+TEST_F(ShellLinux, MacroIniciaEntradaDeDesktopEComandoDoPath) {
+  apoio::DadosXdg xdg;
+  const fs::path bin = pasta / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(script, bin / "pravex-comando");
+  const char* path = std::getenv("PATH");
+  const std::string antes = path ? path : "";
+  ::setenv("PATH", (bin.string() + ":" + antes).c_str(), 1);
+  xdg.entrada("pravex-marca",
+              "Type=Application\nName=Marca\nExec=\"" + script.string() + "\" --de-entrada \"com espaço\" %U\n");
+  xdg.entrada("pravex-sem-programa", "Type=Application\nName=Nada\nExec=programa-que-nao-existe-pravex\n");
+  struct Caso {
+    std::string caminho;
+    bool aceito;
+  } casos[] = {
+      {script.string(), true},
+      {"pravex-comando", true},
+      {"pravex-marca", true},
+      {"pravex-marca.desktop", true},
+      {(xdg.raiz() / "dados/applications/pravex-marca.desktop").string(), true},
+      {"C:\\Jogos\\jogo.exe", true},  // the ending alone decides a Windows form
+      {"pravex-sem-programa", false},
+      {"programa-que-nao-existe-pravex", false},
+      {pasta.string(), false},
+      {(pasta / "nao_existe").string(), false},
+  };
+  plataforma::nativo::RelogioNativo relogio;
+  for (const auto& caso : casos) {
+    const json::Valor acao = {{"tipo", "abrir_app"}, {"params", {{"caminho", caso.caminho}}}};
+    const auto r = macros::validar_acao(acao, relogio, &shell);
+    EXPECT_EQ(r.has_value(), caso.aceito) << caso.caminho;
+    if (!caso.aceito && !r) {
+      EXPECT_EQ(r.error(), "escolha um programa (.exe) ou atalho (.lnk)");
+    }
+  }
+
+  std::error_code ec;
+  fs::current_path(pasta, ec);
+  ASSERT_FALSE(ec);
+  EXPECT_GT(shell.executar("", "pravex-marca", std::nullopt, std::nullopt, 1), 32);
+  EXPECT_EQ(argumentos(), "--de-entrada\ncom espaço\n");
+  fs::remove(pasta / "args.txt");
+  EXPECT_GT(shell.executar("", "pravex-comando", std::nullopt, std::nullopt, 1), 32);
+  EXPECT_EQ(argumentos(), "\n");
+  fs::remove(pasta / "args.txt");
+  EXPECT_TRUE(shell.iniciar_processo("pravex-marca.desktop", {}));
+  EXPECT_EQ(argumentos(), "--de-entrada\ncom espaço\n");
+  EXPECT_EQ(shell.executar("", "pravex-sem-programa", std::nullopt, std::nullopt, 1), 2);
+  fs::current_path(fs::temp_directory_path(), ec);
+  ::setenv("PATH", antes.c_str(), 1);
 }
 
 TEST(AreaDeTrabalho, DaTelaPrincipalSemJanelaEmFoco) {

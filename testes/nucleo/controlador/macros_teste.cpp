@@ -251,6 +251,37 @@ TEST_F(Runner, AbrirProgramaEAtivarJanela) {
   EXPECT_EQ(c.agenda.alertas.front().texto, "Macro m3: etapa 1: OBS não está aberto.");
 }
 
+// A shell that starts programs by names as well as by files (a command,
+// a desktop entry), as the Linux one does.
+class ShellComNomes final : public plataforma::Shell {
+ public:
+  int64_t executar(const std::string&, const std::string& arquivo, const std::optional<std::string>&,
+                   const std::optional<std::string>&, int) override {
+    abertos.push_back(arquivo);
+    return 42;
+  }
+  bool iniciar_processo(const std::string&, const std::vector<std::string>&) override { return true; }
+  bool programa_disponivel(const std::string& p) override { return p == "firefox-esr" || p == "pravex.desktop"; }
+  std::vector<std::string> abertos;
+};
+
+TEST_F(Runner, AbrirProgramaPeloNomeQueOSistemaConhece) {
+  auto shell = std::make_shared<ShellComNomes>();
+  c.sistema.shell = shell;
+  c.macros_atalhos.macros = Valor::array({macro("ok", {acao("a", "abrir_app", {{"caminho", "firefox-esr"}}),
+                                                       acao("b", "abrir_app", {{"caminho", "pravex.desktop"}})}),
+                                          macro("erro", {acao("a", "abrir_app", {{"caminho", "desconhecido"}})})});
+  controlador::executar_macro(c, "ok");
+  rodar();
+  EXPECT_EQ(estado(), "completed");
+  EXPECT_EQ(shell->abertos, (std::vector<std::string>{"firefox-esr", "pravex.desktop"}));
+  controlador::executar_macro(c, "erro");
+  rodar();
+  EXPECT_EQ(estado(), "error");
+  EXPECT_EQ(c.macros_atalhos.estado_macro.estado["mensagem"], "etapa 1: programa não encontrado: desconhecido");
+  EXPECT_EQ(shell->abertos.size(), 2u);
+}
+
 TEST_F(Runner, TeclasDeMidia) {
   c.macros_atalhos.macros = Valor::array(
       {macro("x", {acao("1", "midia", {{"comando", "mudo"}}), acao("2", "midia", {{"comando", "volume_menos"}}),

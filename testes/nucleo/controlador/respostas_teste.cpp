@@ -94,6 +94,38 @@ TEST_F(Estados, MidiaSemProgramaEBarras) {
   EXPECT_EQ(midia["nivel"], 1.0);
 }
 
+// What the platform says of the player comes before the id's mapping: its
+// own name is shown as it is, and the executable it names is the target even
+// where the id alone would map to a Windows one (or to none).
+TEST_F(Estados, MidiaComNomeEExecutavelDoSistema) {
+  struct Caso {
+    const char* id;
+    const char* nome;
+    std::optional<std::string> exe;
+    const char* alvo;
+    const char* app;
+  } casos[] = {
+      {"tocador-teste/python3.11", "Tocador de Teste", "python3.11", "app:python3.11", "Tocador de Teste"},
+      {"firefox-esr", "", "firefox-esr", "app:firefox-esr", "Firefox-esr"},
+      // Its process could not be read: no target is made up from the id.
+      {"firefox-esr", "", "", "", "firefox-esr"},
+      {"firefox-esr", "", std::nullopt, "app:firefox.exe", "Firefox"},
+  };
+  tocar();
+  for (const auto& caso : casos) {
+    {
+      auto& m = *c->midia.midia;
+      std::lock_guard g(m.trava);
+      m.app = caso.id;
+      m.nome_app = caso.nome;
+      m.exe_app = caso.exe;
+    }
+    const auto midia = controlador::estado_geral(*c, true)["midia"];
+    EXPECT_EQ(midia["alvo"], caso.alvo) << caso.id << " " << caso.exe.value_or("(nada)");
+    EXPECT_EQ(midia["app"], caso.app) << caso.id << " " << caso.exe.value_or("(nada)");
+  }
+}
+
 TEST_F(Estados, Celular) {
   EXPECT_EQ(
       json::compacto(controlador::estado_celular(*c)),
@@ -103,6 +135,10 @@ TEST_F(Estados, Celular) {
       R"j("equalizer":{"available":false,"reason":"Ainda não disponível pelo celular."},)j"
       R"j("microphone":{"mute":false,"name":"Microfone (HyperX Cloud II)","volume":0.75},)j"
       R"j("output":{"mute":false,"name":"Alto-falantes (Realtek(R) Audio)","volume":0.62},"pcName":"PC-SIMULADO"})j");
+  // A Linux path gives its file name, as a Windows one does.
+  maquina.maquina().processos().adicionar(apoio::pid_spotify, "/usr/bin/pacat");
+  audio::atualizar_sessoes(c->motor);
+  EXPECT_EQ(controlador::estado_celular(*c)["applications"][0]["name"], "pacat");
   maquina.maquina().audio().remover(apoio::id_mic);
   maquina.maquina().ambiente().remover("COMPUTERNAME");
   audio::atualizar_sessoes(c->motor);

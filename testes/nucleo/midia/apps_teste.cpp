@@ -12,6 +12,7 @@ TEST(ExeDoApp, Casos) {
   const Caso casos[] = {
       {"", std::nullopt},
       {"c:\\program files\\vlc\\vlc.exe", "vlc.exe"},
+      {"/opt/jogos/bin/jogo.exe", "jogo.exe"},  // cut at either separator
       {"spotify.exe", "spotify.exe"},
       {"308046b0af4a39cb", "firefox.exe"},
       {"microsoft.zunemusic_8wekyb3d8bbwe!microsoft.zunemusic", "music.ui.exe"},

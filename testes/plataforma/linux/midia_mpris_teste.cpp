@@ -16,6 +16,7 @@
 #include "plataforma/linux/midia_mpris.h"
 #include "plataforma/linux/nativo.h"
 #include "testes/apoio/barramento_sessao.h"
+#include "testes/apoio/dados_xdg.h"
 #include "testes/apoio/esperar.h"
 #include "testes/apoio/maquina_temporaria.h"
 #include "testes/apoio/servidor_https.h"
@@ -105,6 +106,39 @@ TEST_F(MidiaMpris, SemEntradaDeDesktopOIdEhONomeNoBarramento) {
   EXPECT_EQ(instantaneo()->app, "tocador_b.instance7/" + exe_de(t->pid()));
   EXPECT_FALSE(instantaneo()->tocando);
   EXPECT_EQ(instantaneo()->capa, nullptr);
+}
+
+// A player is named as the desktop names it: its Identity, else its desktop
+// entry's Name (from a private data folder), else nothing, leaving the
+// caller to the id; the executable is its process's in every case, and the
+// id keeps matching the audio session's name.
+TEST_F(MidiaMpris, NomeEExecutavelDoTocador) {
+  apoio::DadosXdg xdg;
+  xdg.entrada("pravex-teste", "Type=Application\nName=Rádio na Área\nIcon=pravex-teste\nExec=pravex-teste %U\n");
+  struct Caso {
+    const char* entrada;
+    const char* identidade;
+    const char* nome;
+  } casos[] = {
+      {"pravex-teste", "Tocador de Teste Com Um Nome Longo", "Tocador de Teste Com Um Nome Longo"},
+      {"pravex-teste", "-", "Rádio na Área"},
+      {"-", "-", ""},
+  };
+  for (const auto& caso : casos) {
+    auto* t = bus.tocador("pravex_nomes", "Faixa", "Alguém", "-", "Playing", caso.entrada, caso.identidade);
+    ASSERT_TRUE(t);
+    const std::string exe = exe_de(t->pid());
+    ASSERT_TRUE(ate([&](const auto& e) { return e.exe_app == exe; })) << caso.entrada << " " << caso.identidade;
+    const auto e = *instantaneo();
+    EXPECT_EQ(e.nome_app, caso.nome);
+    EXPECT_EQ(midia::exe_da_sessao(e), exe);
+    EXPECT_EQ(midia::sessao_do_app(*estado, exe), e.app);
+    t->fechar();
+    ASSERT_TRUE(apoio::ate([&] {
+      leitor->passar();
+      return !instantaneo();
+    }));
+  }
 }
 
 TEST_F(MidiaMpris, ComandosChegamAoTocador) {

@@ -1,0 +1,15 @@
+#pragma once
+// The installed fonts through fontconfig: a family name resolves to the face
+// fontconfig matches for it, and a character to the first face of
+// fontconfig's sorted list whose charset has it. Only outline faces count:
+// the glyphs are drawn from outlines.
+#include <memory>
+
+#include "nucleo/plataforma/fontes.h"
+
+namespace plataforma::nativo {
+
+// Null when fontconfig cannot load its configuration.
+std::shared_ptr<FontesInstaladas> criar_fontes_fontconfig();
+
+}  // namespace plataforma::nativo

@@ -1,0 +1,172 @@
+#include "plataforma/linux/recursos_linux.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+
+#include "nucleo/comum/utf.h"
+#include "plataforma/linux/xdg.h"
+
+namespace plataforma::nativo {
+
+namespace {
+
+constexpr uint32_t lado_maximo = 4096;
+
+// The two sub-blocks the description is read through: one translation
+// (language 0, code page 1200) and its FileDescription in UTF-16LE.
+class InfoVersaoLinux final : public InfoVersao {
+ public:
+  explicit InfoVersaoLinux(const std::string& descricao) {
+    for (char16_t c : utf::para_utf16(descricao)) {
+      texto_.push_back(static_cast<uint8_t>(c & 0xFF));
+      texto_.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    texto_.insert(texto_.end(), {0, 0});
+  }
+  std::optional<std::vector<uint8_t>> consultar(const std::string& subbloco) override {
+    if (subbloco == "\\VarFileInfo\\Translation") return std::vector<uint8_t>{0x00, 0x00, 0xB0, 0x04};
+    if (subbloco == "\\StringFileInfo\\000004b0\\FileDescription") return texto_;
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<uint8_t> texto_;
+};
+
+class IconeLinux final : public Icone {
+ public:
+  explicit IconeLinux(std::filesystem::path arquivo) : arquivo(std::move(arquivo)) {}
+  std::filesystem::path arquivo;
+};
+
+// The desktop entry of a program: by the ids its streams give, else by its
+// executable's file name.
+std::optional<xdg::EntradaDesktop> entrada_de(const std::string& caminho, const std::optional<NomesApps::Dica>& dica) {
+  if (dica)
+    for (const auto& id : dica->entradas)
+      if (auto e = xdg::entrada_por_id(id)) return e;
+  return xdg::entrada_por_executavel(std::filesystem::path(caminho).filename().string());
+}
+
+// Draws the picture file over the whole n x n surface.
+bool pintar(cairo_t* cr, const std::filesystem::path& arquivo, uint32_t n) {
+  if (arquivo.extension() == ".svg") {
+    GError* erro = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_file(arquivo.c_str(), &erro);
+    if (!h) {
+      if (erro) g_error_free(erro);
+      return false;
+    }
+    const RsvgRectangle area{0, 0, static_cast<double>(n), static_cast<double>(n)};
+    const bool ok = rsvg_handle_render_document(h, cr, &area, &erro);
+    if (erro) g_error_free(erro);
+    g_object_unref(h);
+    return ok;
+  }
+  cairo_surface_t* png = cairo_image_surface_create_from_png(arquivo.c_str());
+  const int w = cairo_image_surface_get_width(png), a = cairo_image_surface_get_height(png);
+  const bool ok = cairo_surface_status(png) == CAIRO_STATUS_SUCCESS && w > 0 && a > 0;
+  if (ok) {
+    cairo_scale(cr, static_cast<double>(n) / w, static_cast<double>(n) / a);
+    cairo_set_source_surface(cr, png, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+  }
+  cairo_surface_destroy(png);
+  return ok;
+}
+
+}  // namespace
+
+void NomesApps::anotar(uint32_t saida, std::vector<std::pair<std::string, Dica>> fluxos) {
+  std::lock_guard g(trava_);
+  if (fluxos.empty())
+    por_saida_.erase(saida);
+  else
+    por_saida_[saida] = std::move(fluxos);
+}
+
+std::optional<NomesApps::Dica> NomesApps::dica(const std::string& caminho) const {
+  std::lock_guard g(trava_);
+  const Dica* melhor = nullptr;
+  for (const auto& [_, fluxos] : por_saida_)
+    for (const auto& [c, d] : fluxos) {
+      if (c != caminho) continue;
+      if (!melhor || std::pair(d.tocando, d.indice) > std::pair(melhor->tocando, melhor->indice)) melhor = &d;
+    }
+  if (!melhor) return std::nullopt;
+  return *melhor;
+}
+
+std::optional<std::string> RecursosExeLinux::nome(const std::string& caminho) const {
+  if (caminho.empty() || caminho.front() != '/') return std::nullopt;
+  const auto dica = nomes_ ? nomes_->dica(caminho) : std::nullopt;
+  if (auto e = entrada_de(caminho, dica); e && !e->nome.empty()) return e->nome;
+  if (dica && !dica->nome_app.empty()) return dica->nome_app;
+  return std::nullopt;
+}
+
+std::optional<std::string> RecursosExeLinux::arquivo_icone(const std::string& caminho, uint32_t d) const {
+  if (caminho.empty() || caminho.front() != '/') return std::nullopt;
+  const auto dica = nomes_ ? nomes_->dica(caminho) : std::nullopt;
+  const int tamanho = static_cast<int>(std::min(d, lado_maximo));
+  if (dica && !dica->icone.empty())
+    if (auto f = xdg::arquivo_icone(dica->icone, tamanho)) return f->string();
+  if (auto e = entrada_de(caminho, dica); e && !e->icone.empty())
+    if (auto f = xdg::arquivo_icone(e->icone, tamanho)) return f->string();
+  return std::nullopt;
+}
+
+std::shared_ptr<InfoVersao> RecursosExeLinux::info_versao(const std::string& caminho) {
+  auto n = nome(caminho);
+  if (!n) return nullptr;
+  return std::make_shared<InfoVersaoLinux>(*n);
+}
+
+std::shared_ptr<Icone> RecursosExeLinux::extrair_icone(const std::string& caminho, uint32_t d) {
+  auto f = arquivo_icone(caminho, d);
+  if (!f) return nullptr;
+  return std::make_shared<IconeLinux>(*f);
+}
+
+std::optional<std::vector<uint8_t>> RecursosExeLinux::desenhar_icone(const Icone& icone, uint32_t n,
+                                                                     std::optional<uint32_t> fundo) {
+  const auto* i = dynamic_cast<const IconeLinux*>(&icone);
+  if (!i || n == 0 || n > lado_maximo) return std::nullopt;
+  const int lado = static_cast<int>(n);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, lado, lado);
+  cairo_t* cr = cairo_create(s);
+  if (fundo) {
+    // A COLORREF: 0x00BBGGRR.
+    cairo_set_source_rgb(cr, (*fundo & 0xFF) / 255.0, ((*fundo >> 8) & 0xFF) / 255.0, ((*fundo >> 16) & 0xFF) / 255.0);
+    cairo_paint(cr);
+  }
+  const bool ok = pintar(cr, i->arquivo, n) && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  std::optional<std::vector<uint8_t>> r;
+  if (ok) {
+    cairo_surface_flush(s);
+    const unsigned char* dados = cairo_image_surface_get_data(s);
+    const int passo = cairo_image_surface_get_stride(s);
+    std::vector<uint8_t> bgra(static_cast<std::size_t>(n) * n * 4);
+    // Cairo's pixels are premultiplied native-endian ARGB: BGRA bytes here,
+    // with the alpha taken out again.
+    for (int y = 0; y < lado; ++y)
+      for (int x = 0; x < lado; ++x) {
+        const unsigned char* p = dados + static_cast<std::ptrdiff_t>(y) * passo + x * 4;
+        uint8_t* q = bgra.data() + (static_cast<std::size_t>(y) * n + static_cast<std::size_t>(x)) * 4;
+        const unsigned a = p[3];
+        for (int c = 0; c < 3; ++c) q[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (p[c] * 255u + a / 2) / a));
+        q[3] = static_cast<uint8_t>(a);
+      }
+    r = std::move(bgra);
+  }
+  cairo_surface_destroy(s);
+  return r;
+}
+
+}  // namespace plataforma::nativo

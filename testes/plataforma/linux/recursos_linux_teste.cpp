@@ -1,0 +1,123 @@
+// Applications named and drawn as the desktop does, from what their streams
+// on a private sound server say (pacat with stream properties) and from
+// desktop entries and a PNG icon theme in private XDG folders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "nucleo/apps/escolha.h"
+#include "nucleo/apps/icones.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/imagem/redimensionar.h"
+#include "plataforma/linux/nativo.h"
+#include "plataforma/linux/processos_linux.h"
+#include "plataforma/linux/pulse.h"
+#include "plataforma/linux/recursos_linux.h"
+#include "testes/apoio/dados_xdg.h"
+#include "testes/apoio/esperar.h"
+#include "testes/apoio/servidor_pulse.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class NomesDosApps : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!apoio::ServidorPulse::existe())
+      GTEST_SKIP() << "sem pulseaudio e pacat (pacotes pulseaudio, pulseaudio-utils)";
+    ASSERT_TRUE(servidor.iniciar());
+    plataforma::nativo::OpcoesPulse o;
+    o.servidor = servidor.endereco();
+    o.prazo_chamada = 2000ms;
+    o.nomes = nomes;
+    servicos = plataforma::nativo::criar_servicos_pulse(o);
+    ASSERT_TRUE(servicos);
+    sistema.audio = servicos->audio;
+    sistema.processos = std::make_shared<plataforma::nativo::ProcessosLinux>(nullptr, true);
+    sistema.arquivos = std::make_shared<plataforma::nativo::ArquivosNativos>();
+    sistema.recursos_exe = recursos;
+    motor = audio::MotorAudio(sistema);
+  }
+
+  bool sessoes(std::size_t n) {
+    return apoio::ate([&] {
+      audio::atualizar_sessoes(motor);
+      return motor.sessoes.size() == n;
+    });
+  }
+
+  // The chooser's labels of the pacat application, with a fresh cache of
+  // descriptions as a new run has.
+  std::vector<std::string> rotulos_pacat() {
+    apps::CacheDescricoes cache;
+    json::Valor config = json::Valor::object();
+    std::vector<std::string> r;
+    for (const auto& e : apps::listar_alvos_canal(sistema, motor, config, {"master", "mic", "foco", "nenhum"}, cache)
+                             .entradas)
+      if (e.valor == "app:pacat") r.push_back(e.rotulo);
+    return r;
+  }
+
+  // The colour (0xRRGGBB) at the middle of the program's icon at n pixels.
+  std::optional<uint32_t> cor_do_icone(uint32_t n) {
+    auto im = apps::icone_exe(sistema, "/usr/bin/pacat", n, imagem::redimensionar);
+    if (!im) return std::nullopt;
+    const auto* p = &im->pixels[(static_cast<std::size_t>(n / 2) * n + n / 2) * 4];
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+
+  apoio::DadosXdg xdg;
+  apoio::ServidorPulse servidor;
+  std::shared_ptr<plataforma::nativo::NomesApps> nomes = std::make_shared<plataforma::nativo::NomesApps>();
+  std::shared_ptr<plataforma::nativo::RecursosExeLinux> recursos =
+      std::make_shared<plataforma::nativo::RecursosExeLinux>(nomes);
+  std::optional<plataforma::nativo::ServicosPulse> servicos;
+  plataforma::Sistema sistema;
+  audio::MotorAudio motor;
+};
+
+// Two streams of one executable stay one application, shown by the name of
+// the stream that plays (the newest when both do); the icon the stream names
+// comes from the theme's directory nearest the size asked.
+TEST_F(NomesDosApps, DoisFluxosDeUmExecutavelUmAppComONomeDoQueToca) {
+  xdg.icone("pravex-radio", 16, 0x0000FF);
+  xdg.icone("pravex-radio", 48, 0xFF0000);
+  servidor.tocar("saida_a", 440, 30, {"application.name=Rádio Web", "application.icon_name=pravex-radio"});
+  ASSERT_TRUE(sessoes(1));
+  const pid_t jogo = servidor.tocar("saida_a", 660, 30, {"application.name=Jogo de Corrida"});
+  ASSERT_TRUE(sessoes(2));
+  EXPECT_EQ(rotulos_pacat(), std::vector<std::string>{"Jogo de Corrida   \u266A"});
+  EXPECT_EQ(cor_do_icone(32), std::nullopt) << "the playing stream names no icon: a letter tile";
+
+  servidor.parar_tocador(jogo);
+  ASSERT_TRUE(sessoes(1));
+  EXPECT_EQ(rotulos_pacat(), std::vector<std::string>{"Rádio Web   \u266A"});
+  EXPECT_EQ(cor_do_icone(32), 0xFF0000u);
+  const auto pequeno = recursos->arquivo_icone("/usr/bin/pacat", 16);
+  ASSERT_TRUE(pequeno);
+  EXPECT_TRUE(pequeno->ends_with("hicolor/16x16/apps/pravex-radio.png")) << *pequeno;
+}
+
+// A desktop entry the stream names by application.id comes before the
+// stream's own application.name, with its Icon.
+TEST_F(NomesDosApps, EntradaDeDesktopDoFluxoVemAntesDoNome) {
+  xdg.entrada("pravex-corrida", "Type=Application\nName=Corrida Deluxe\nName[pt_BR]=Corrida de Luxo\n"
+                                "Icon=pravex-corrida\nExec=corrida --rapido %U\n");
+  xdg.icone("pravex-corrida", 48, 0x00FF00);
+  const char* lang = std::getenv("LC_ALL");
+  const std::string antes = lang ? lang : "";
+  ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
+  servidor.tocar("saida_a", 440, 30, {"application.name=Jogo de Corrida", "application.id=pravex-corrida"});
+  ASSERT_TRUE(sessoes(1));
+  EXPECT_EQ(rotulos_pacat(), std::vector<std::string>{"Corrida de Luxo   \u266A"});
+  EXPECT_EQ(cor_do_icone(48), 0x00FF00u);
+  if (lang)
+    ::setenv("LC_ALL", antes.c_str(), 1);
+  else
+    ::unsetenv("LC_ALL");
+}
+
+}  // namespace
