@@ -6,7 +6,6 @@
 #include <pipewire/pipewire.h>
 #include <spa/param/props.h>
 #include <spa/pod/builder.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -33,7 +32,9 @@ constexpr const char* chave_no_alvo = "target.node";
 constexpr const char* chave_objeto_alvo = "target.object";
 constexpr const char* classe_fluxo_saida = "Stream/Output/Audio";
 constexpr int maximo_filtros = 16;
-constexpr int segundos_espera = 2;        // a reply of the server, at most
+// A reply of the server, at most: the caller is the UI thread, so a hung
+// server costs one half-second, as the sound server's calls do.
+constexpr int64_t nanos_espera = 500 * int64_t{SPA_NSEC_PER_MSEC};
 constexpr int segundos_nova_procura = 3;  // PipeWire looked for again while it does not answer
 // A change is spread over this many steps, one every few milliseconds, so
 // that no period jumps by the whole of it: the whole change is heard within
@@ -265,7 +266,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     concluido_ = false;
     seq_esperada_ = pw_core_sync(core_, PW_ID_CORE, 0);
     timespec prazo{};
-    pw_thread_loop_get_time(laco_, &prazo, int64_t{segundos_espera} * SPA_NSEC_PER_SEC);
+    pw_thread_loop_get_time(laco_, &prazo, nanos_espera);
     while (!concluido_ && !perdido_)
       if (pw_thread_loop_timed_wait_full(laco_, &prazo) != 0) break;
     return concluido_;

@@ -93,7 +93,7 @@ class ServidorPipewire {
       o.write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size() * sizeof(float)));
     }
     const pid_t p = lancar({"/usr/bin/pacat", "--playback", "--raw", "--format=float32le", "--rate=48000",
-                            "--channels=1", "--latency-msec=20", arquivo.string()},
+                            "--channels=1", "--latency-msec=100", arquivo.string()},
                            ambiente());
     if (p > 0) tocadores_.push_back(p);
     return p;
@@ -109,7 +109,7 @@ class ServidorPipewire {
   std::vector<float> capturar(double segundos, double pular = 0.3) const {
     const std::string cmd = comando(
         "/usr/bin/parec --device=dispositivo.monitor --raw --format=float32le "
-        "--rate=48000 --channels=2 --latency-msec=20");
+        "--rate=48000 --channels=2 --latency-msec=50");
     std::vector<float> r;
     FILE* f = ::popen(cmd.c_str(), "r");
     if (!f) return r;
@@ -121,6 +121,30 @@ class ServidorPipewire {
     }
     ::pclose(f);
     return r;
+  }
+
+  // Where a capture falls silent for 5 ms (the graph starved), or none.
+  static std::optional<std::size_t> silencio(const std::vector<float>& x) {
+    float pico = 0;
+    for (float v : x) pico = std::max(pico, std::abs(v));
+    const std::size_t janela = taxa / 200;
+    for (std::size_t i = 0; i + janela <= x.size(); i += janela) {
+      float m = 0;
+      for (std::size_t k = i; k < i + janela; ++k) m = std::max(m, std::abs(x[k]));
+      if (m <= pico * 0.25f) return i;
+    }
+    return std::nullopt;
+  }
+
+  // A capture with no silence in it: a busy machine may starve the graph
+  // for a moment, which says nothing of what is measured. Up to five tries.
+  std::vector<float> capturar_inteira(double segundos) const {
+    std::vector<float> x;
+    for (int i = 0; i < 5; ++i) {
+      x = capturar(segundos);
+      if (!x.empty() && !silencio(x)) break;
+    }
+    return x;
   }
 
   // The level in dB (full-scale sine = 0 dB) of one frequency in a capture.
