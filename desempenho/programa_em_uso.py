@@ -69,33 +69,43 @@ def amostra(pid):
     return cpu, trocas, rss, len(tarefas)
 
 
-def medir_juntos(execucoes, aquecer, segundos):
+def terminar(procs):
+    for p in procs:
+        p.send_signal(signal.SIGTERM)
+    for p in procs:
+        try:
+            p.wait(5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+
+
+def medir_juntos(execucoes, aquecer, segundos, extra=None, medido=None):
     """Runs (command, environment) pairs at the same time and measures them over
     the same seconds: on a shared machine whose speed drifts from minute to
     minute, builds measured one after the other differ by more than the change
-    being measured."""
+    being measured. `medido` gives the process id to measure from each started
+    process (itself unless told); `extra` adds measures of its own per process."""
     procs = [subprocess.Popen(c, env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for c, e in execucoes]
     try:
         time.sleep(aquecer)
         for (c, _), p in zip(execucoes, procs):
             if p.poll() is not None:
                 raise RuntimeError(f"{c[0]} terminou com {p.returncode}")
-        a0 = [amostra(p.pid) for p in procs]
+        pids = [medido(p.pid) if medido else p.pid for p in procs]
+        a0 = [amostra(pid) for pid in pids]
         inicio = time.monotonic()
         time.sleep(segundos)
-        a1 = [amostra(p.pid) for p in procs]
+        a1 = [amostra(pid) for pid in pids]
         dt = time.monotonic() - inicio
-        return [{"cpu": 100 * (x1[0] - x0[0]) / dt, "acordadas": (x1[1] - x0[1]) / dt, "rss": x1[2] / 1024,
-                 "threads": x1[3]} for x0, x1 in zip(a0, a1)]
+        r = [{"cpu": 100 * (x1[0] - x0[0]) / dt, "acordadas": (x1[1] - x0[1]) / dt, "rss": x1[2] / 1024,
+              "threads": x1[3]} for x0, x1 in zip(a0, a1)]
+        if extra:
+            for m, p in zip(r, procs):
+                m.update(extra(p.pid))
+        return r
     finally:
-        for p in procs:
-            p.send_signal(signal.SIGTERM)
-        for p in procs:
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
+        terminar(procs)
 
 
 def medianas(rodadas):
@@ -144,14 +154,15 @@ def ambiente_pagina_parada(appdata):
     return env
 
 
-def lado_a_lado(programas, ambiente, segundos, rodadas):
+def lado_a_lado(programas, ambiente, segundos, rodadas, argumentos=(), aquecer=5, **opcoes):
     """Both builds at once, each in a data folder of its own, `rodadas` times;
-    the median of each measure per build."""
+    the median of each measure per build. `opcoes` go to medir_juntos."""
     resultados = [[] for _ in programas]
     for _ in range(rodadas):
         pastas = [pasta_de_dados() for _ in programas]
         try:
-            medidas = medir_juntos([([p], ambiente(d)) for p, d in zip(programas, pastas)], 5, segundos)
+            medidas = medir_juntos([([p, *argumentos], ambiente(d)) for p, d in zip(programas, pastas)], aquecer,
+                                   segundos, **opcoes)
         finally:
             for d in pastas:
                 shutil.rmtree(d, ignore_errors=True)
@@ -292,29 +303,6 @@ class ServidorPulse:
         shutil.rmtree(self.pasta, ignore_errors=True)
 
 
-def medir_no_pulse(execucoes, pulse, aquecer, segundos):
-    """medir_juntos with the peak streams of each process counted at the end."""
-    procs = [subprocess.Popen(c, env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for c, e in execucoes]
-    try:
-        time.sleep(aquecer)
-        a0 = [amostra(p.pid) for p in procs]
-        inicio = time.monotonic()
-        time.sleep(segundos)
-        a1 = [amostra(p.pid) for p in procs]
-        dt = time.monotonic() - inicio
-        return [{"cpu": 100 * (x1[0] - x0[0]) / dt, "acordadas": (x1[1] - x0[1]) / dt,
-                 "picos": pulse.fluxos_de_pico(p.pid)} for x0, x1, p in zip(a0, a1, procs)]
-    finally:
-        for p in procs:
-            p.send_signal(signal.SIGTERM)
-        for p in procs:
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
-
-
 def ambiente_pulse(appdata, pulse, plataforma, pagina=None, tela=None):
     """The real machine's services over the private server: no simulated machine."""
     env = dict(os.environ)
@@ -331,29 +319,18 @@ def ambiente_pulse(appdata, pulse, plataforma, pagina=None, tela=None):
 def no_pulse(programas, pulse, tocando, segundos, rodadas, pagina=None, bandeja=None):
     """Both builds at once on the same server with `tocando` players."""
     pulse.tocar(tocando)
-    resultados = [[] for _ in programas]
     try:
-        for _ in range(rodadas):
-            pastas = [pasta_de_dados() for _ in programas]
-            try:
-                if bandeja:
-                    execucoes = [([p, "--minimizado"], ambiente_pulse(d, pulse, "xcb", tela=bandeja.tela))
-                                 for p, d in zip(programas, pastas)]
-                else:
-                    execucoes = [([p], ambiente_pulse(d, pulse, "offscreen", pagina)) for p, d in zip(programas, pastas)]
-                medidas = medir_no_pulse(execucoes, pulse, 8, segundos)
-            finally:
-                for d in pastas:
-                    shutil.rmtree(d, ignore_errors=True)
-            for r, m in zip(resultados, medidas):
-                r.append(m)
+        if bandeja:
+            return lado_a_lado(programas, lambda d: ambiente_pulse(d, pulse, "xcb", tela=bandeja.tela), segundos,
+                               rodadas, ["--minimizado"], 8, extra=lambda pid: {"picos": pulse.fluxos_de_pico(pid)})
+        return lado_a_lado(programas, lambda d: ambiente_pulse(d, pulse, "offscreen", pagina), segundos, rodadas, (),
+                           8, extra=lambda pid: {"picos": pulse.fluxos_de_pico(pid)})
     finally:
         pulse.parar_tocadores()
-    return [medianas(r) for r in resultados]
 
 
 def processo_widget(pid):
-    """The widget's process among the children of `pid`, or None."""
+    """The widget's process among the children of `pid`."""
     for t in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{t}/children") as f:
@@ -363,48 +340,23 @@ def processo_widget(pid):
                             return int(filho)
         except FileNotFoundError:
             pass
-    return None
+    raise RuntimeError("o processo do widget não apareceu")
+
+
+def ambiente_widget(appdata):
+    """The simulated machine plays a track; widget.json turns the widget on."""
+    os.makedirs(os.path.join(appdata, "PRAVEX"), exist_ok=True)
+    with open(os.path.join(appdata, "PRAVEX", "widget.json"), "w") as f:
+        json.dump({"ligado": True}, f)
+    env = ambiente_base(appdata, "offscreen")
+    env["QT_QUICK_BACKEND"] = "software"
+    return env
 
 
 def widget_tocando(programas, segundos, rodadas):
-    """The widget's process of each build (the simulated machine plays a
-    track), both at once; its share of one core and wake-ups."""
-    resultados = [[] for _ in programas]
-    for _ in range(rodadas):
-        pastas = [pasta_de_dados() for _ in programas]
-        procs = []
-        try:
-            for p, d in zip(programas, pastas):
-                os.makedirs(os.path.join(d, "PRAVEX"), exist_ok=True)
-                with open(os.path.join(d, "PRAVEX", "widget.json"), "w") as f:
-                    json.dump({"ligado": True}, f)
-                env = ambiente_base(d, "offscreen")
-                env["QT_QUICK_BACKEND"] = "software"
-                procs.append(subprocess.Popen([p, "--minimizado"], env=env, stdout=subprocess.DEVNULL,
-                                              stderr=subprocess.DEVNULL))
-            time.sleep(8)
-            filhos = [processo_widget(p.pid) for p in procs]
-            if None in filhos:
-                raise RuntimeError("o processo do widget não apareceu")
-            a0 = [amostra(f) for f in filhos]
-            inicio = time.monotonic()
-            time.sleep(segundos)
-            a1 = [amostra(f) for f in filhos]
-            dt = time.monotonic() - inicio
-            for r, x0, x1 in zip(resultados, a0, a1):
-                r.append({"cpu": 100 * (x1[0] - x0[0]) / dt, "acordadas": (x1[1] - x0[1]) / dt})
-        finally:
-            for p in procs:
-                p.send_signal(signal.SIGTERM)
-            for p in procs:
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
-            for d in pastas:
-                shutil.rmtree(d, ignore_errors=True)
-    return [medianas(r) for r in resultados]
+    """The widget's own process of each build, both at once: its share of one
+    core and wake-ups."""
+    return lado_a_lado(programas, ambiente_widget, segundos, rodadas, ["--minimizado"], 8, medido=processo_widget)
 
 
 def main():

@@ -171,8 +171,11 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(e->rect(), Qt::transparent);
-    if (!imagem_.isNull()) p.drawImage(e->rect().topLeft(), imagem_, e->rect());
+    // The picture, drawn as the source, replaces what lies under it, alpha
+    // too: the clear is needed only where it does not reach.
+    const QRect coberto = e->rect() & imagem_.rect();
+    if (coberto != e->rect()) p.fillRect(e->rect(), Qt::transparent);
+    if (!coberto.isEmpty()) p.drawImage(coberto.topLeft(), imagem_, coberto);
   }
   // Buttons are read by the frame step; Qt tells them only through events.
   void mousePressEvent(QMouseEvent* e) override { botao(e, true); }

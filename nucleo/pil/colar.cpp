@@ -22,33 +22,33 @@ constexpr uint32_t k_total = 8323200;  // 255 * 255 * 128
 // channels are then blended a block at a time, which vectorises.
 constexpr size_t bloco = 256;
 
-struct TabelaFatores {
-  std::array<uint32_t, 256 * 256> k1;  // index sa * 256 + da
-  std::array<uint8_t, 256 * 256> alfa;
-};
+// k1 for each pair of alphas, index sa * 256 + da.
+using TabelaFatores = std::array<uint32_t, 256 * 256>;
 
 const TabelaFatores& tabela_fatores() {
   static const std::unique_ptr<const TabelaFatores> t = [] {
     auto r = std::make_unique<TabelaFatores>();
     for (uint32_t sa = 0; sa < 256; ++sa)
       for (uint32_t da = 0; da < 256; ++da) {
-        uint32_t o = (255 - sa) * da + sa * 255;
-        o = o == 0 ? 1 : o;
-        r->k1[sa * 256 + da] = sa * k_total / o;
-        r->alfa[sa * 256 + da] = static_cast<uint8_t>((o + 128 + ((o + 128) >> 8)) >> 8);
+        const uint32_t o = (255 - sa) * da + sa * 255;
+        (*r)[sa * 256 + da] = sa * k_total / (o == 0 ? 1 : o);
       }
     return r;
   }();
   return *t;
 }
 
-void fatores(const uint8_t* __restrict d, const uint8_t* __restrict s, size_t n, uint32_t* __restrict k1,
-             uint8_t* __restrict alfa) {
-  const TabelaFatores& t = tabela_fatores();
+// The table read is a gather the vector units do eight at a time; the
+// result alpha is integer arithmetic on the same two alphas.
+[[gnu::target_clones("avx2", "default")]] void fatores(const uint8_t* __restrict d, const uint8_t* __restrict s,
+                                                       size_t n, const uint32_t* __restrict tabela,
+                                                       uint32_t* __restrict k1, uint8_t* __restrict alfa) {
   for (size_t i = 0; i < n; ++i) {
-    const size_t par = size_t{s[i * 4 + 3]} * 256 + d[i * 4 + 3];
-    k1[i] = t.k1[par];
-    alfa[i] = t.alfa[par];
+    const uint32_t sa = s[i * 4 + 3], da = d[i * 4 + 3];
+    uint32_t o = (255 - sa) * da + sa * 255;
+    o = o == 0 ? 1 : o;
+    k1[i] = tabela[sa * 256 + da];
+    alfa[i] = static_cast<uint8_t>((o + 128 + ((o + 128) >> 8)) >> 8);
   }
 }
 
@@ -107,7 +107,7 @@ void compor_linha(uint8_t* d, const uint8_t* s, size_t n) {
         sobre_nada(d + i * 4, s + i * 4, m);
         break;
       case Bloco::misto:
-        fatores(d + i * 4, s + i * 4, m, k1, alfa);
+        fatores(d + i * 4, s + i * 4, m, tabela_fatores().data(), k1, alfa);
         misturar(d + i * 4, s + i * 4, m, k1, alfa);
         break;
     }

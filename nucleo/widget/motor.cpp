@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "nucleo/comum/numeros.h"
 #include "nucleo/widget/perf.h"
@@ -164,8 +165,25 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
       mapa = compartilhar_imagem(construir_mapa(cor, padrao, S));
       imagem_em_cache(r.mapas_cor, chave, mapa);
     }
-    visual = *mapa;
-    for (size_t i = 0; i < S * S; ++i) visual.bytes[i * 4 + 3] = forma.bytes[i];
+    // The map's colour with the shape as alpha, one word a pixel into the
+    // kept buffer.
+    if (mapa->bytes.size() == S * S * 4 && mapa->canais == 4) {
+      visual.bytes.resize(S * S * 4);
+      visual.largura = visual.altura = S;
+      visual.canais = 4;
+      const uint8_t* __restrict m = mapa->bytes.data();
+      const uint8_t* __restrict a = forma.bytes.data();
+      uint8_t* __restrict v = visual.bytes.data();
+      for (size_t i = 0; i < S * S; ++i) {
+        uint32_t px;
+        std::memcpy(&px, m + i * 4, 4);
+        px = (px & 0x00ffffffu) | uint32_t{a[i]} << 24;
+        std::memcpy(v + i * 4, &px, 4);
+      }
+    } else {
+      visual = *mapa;
+      for (size_t i = 0; i < S * S; ++i) visual.bytes[i * 4 + 3] = forma.bytes[i];
+    }
   }
   if (c.capa) compor_capa(r, c, l, metade, visual);
   r.visual = compartilhar_imagem(std::move(visual));
