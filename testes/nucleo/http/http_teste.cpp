@@ -217,22 +217,25 @@ TEST_F(Http, VerificacaoEConexaoRecusada) {
   apoio::ServidorHttps estranho(&apoio::autoridade_estranha());
   estranho.definir_rotas({{"/ok", {{"corpo", "x"}}}});
   const auto certificado = "O certificado do servidor não é válido ou não é confiável (curl 60)";
+  const std::string teste = confiar().ca_extra;
   struct Caso {
     std::string url;
-    http::Opcoes opcoes;
+    std::string ca_extra;
     std::string erro;
   } casos[] = {
-      {srv().url("/ok"), {}, certificado},            // the test authority unknown
-      {estranho.url("/ok"), confiar(), certificado},  // signed by someone else
-      {"https://localhost:" + std::to_string(srv().porta()) + "/ok", confiar(), certificado},  // name mismatch
-      {srv().url("/ok"), {"/nao/existe.pem"}, "Não foi possível carregar os certificados confiáveis (curl 77)"},
-      {"https://127.0.0.1:" + std::to_string(apoio::porta_fechada()) + "/", confiar(),
+      {srv().url("/ok"), "", certificado},                                                 // the test authority unknown
+      {estranho.url("/ok"), teste, certificado},                                           // signed by someone else
+      {"https://localhost:" + std::to_string(srv().porta()) + "/ok", teste, certificado},  // name mismatch
+      {srv().url("/ok"), "/nao/existe.pem", "Não foi possível carregar os certificados confiáveis (curl 77)"},
+      {"https://127.0.0.1:" + std::to_string(apoio::porta_fechada()) + "/", teste,
        "não consegui conectar em 127.0.0.1"},
-      {"https://exemplo@127.0.0.1/", confiar(), "não consegui conectar em exemplo@127.0.0.1"},
+      {"https://exemplo@127.0.0.1/", teste, "não consegui conectar em exemplo@127.0.0.1"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.url);
-    const auto r = http::requisitar(c.url, {}, 5000, c.opcoes);
+    http::Opcoes opcoes;
+    opcoes.ca_extra = c.ca_extra;
+    const auto r = http::requisitar(c.url, {}, 5000, opcoes);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.erro);
   }
