@@ -55,8 +55,8 @@ class NomesDosApps : public testing::Test {
     apps::CacheDescricoes cache;
     json::Valor config = json::Valor::object();
     std::vector<std::string> r;
-    for (const auto& e : apps::listar_alvos_canal(sistema, motor, config, {"master", "mic", "foco", "nenhum"}, cache)
-                             .entradas)
+    for (const auto& e :
+         apps::listar_alvos_canal(sistema, motor, config, {"master", "mic", "foco", "nenhum"}, cache).entradas)
       if (e.valor == "app:pacat") r.push_back(e.rotulo);
     return r;
   }
@@ -104,8 +104,9 @@ TEST_F(NomesDosApps, DoisFluxosDeUmExecutavelUmAppComONomeDoQueToca) {
 // A desktop entry the stream names by application.id comes before the
 // stream's own application.name, with its Icon.
 TEST_F(NomesDosApps, EntradaDeDesktopDoFluxoVemAntesDoNome) {
-  xdg.entrada("pravex-corrida", "Type=Application\nName=Corrida Deluxe\nName[pt_BR]=Corrida de Luxo\n"
-                                "Icon=pravex-corrida\nExec=corrida --rapido %U\n");
+  xdg.entrada("pravex-corrida",
+              "Type=Application\nName=Corrida Deluxe\nName[pt_BR]=Corrida de Luxo\n"
+              "Icon=pravex-corrida\nExec=corrida --rapido %U\n");
   xdg.icone("pravex-corrida", 48, 0x00FF00);
   const char* lang = std::getenv("LC_ALL");
   const std::string antes = lang ? lang : "";
