@@ -3,7 +3,9 @@
 // draw windows: the software scene graph keeps the textures of pictures it
 // has drawn (the background art) past the window's end; Qt's own frames
 // carry no frame pointers, so these stacks end inside Qt and name only these
-// allocators. Each program returns this from __lsan_default_suppressions.
+// allocators. fontconfig's initialisation keeps a block of its own that only
+// FcFini frees, which no program may call while Qt can still use fontconfig.
+// Each program returns this from __lsan_default_suppressions.
 namespace app::janela {
 
 inline const char* supressoes_lsan() {
@@ -11,7 +13,8 @@ inline const char* supressoes_lsan() {
          "leak:QImageData::create\n"
          "leak:QPixmap::fromImage\n"
          "leak:ExternalRefCountData::getAndRef\n"
-         "leak:libQt6Quick.so\n";
+         "leak:libQt6Quick.so\n"
+         "leak:libfontconfig.so\n";
 }
 
 }  // namespace app::janela

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace plataforma::nativo::xdg {
@@ -50,12 +51,24 @@ std::string desfazer_escapes(std::string_view v) {
       continue;
     }
     switch (const char c = v[++i]) {
-      case 's': r += ' '; break;
-      case 'n': r += '\n'; break;
-      case 't': r += '\t'; break;
-      case 'r': r += '\r'; break;
-      case '\\': r += '\\'; break;
-      default: r += '\\'; r += c;  // an escape of a list separator stays for the list's reader
+      case 's':
+        r += ' ';
+        break;
+      case 'n':
+        r += '\n';
+        break;
+      case 't':
+        r += '\t';
+        break;
+      case 'r':
+        r += '\r';
+        break;
+      case '\\':
+        r += '\\';
+        break;
+      default:
+        r += '\\';
+        r += c;  // an escape of a list separator stays for the list's reader
     }
   }
   return r;
@@ -128,8 +141,8 @@ std::string nome_arquivo(const std::string& caminho) { return fs::path(caminho).
 // Programs that run another one named in their arguments: an entry that
 // starts with one of them does not name the executable it stands for.
 bool lancador(const std::string& programa) {
-  static constexpr std::string_view lancadores[] = {"sh",   "bash", "dash", "env",  "flatpak",  "snap", "perl",
-                                                    "java", "mono", "wine", "gjs",  "xdg-open", "gtk-launch"};
+  static constexpr std::string_view lancadores[] = {"sh",   "bash", "dash", "env", "flatpak",  "snap",      "perl",
+                                                    "java", "mono", "wine", "gjs", "xdg-open", "gtk-launch"};
   for (auto l : lancadores)
     if (programa == l) return true;
   return programa.starts_with("python");
@@ -137,7 +150,7 @@ bool lancador(const std::string& programa) {
 
 // Every application entry of the data folders, by file id, each id the
 // first folder's. Sub-folders give ids with "-" ("kde4/foo" -> "kde4-foo").
-std::vector<EntradaDesktop> todas_entradas() {
+std::vector<EntradaDesktop> ler_todas_entradas() {
   std::vector<EntradaDesktop> r;
   std::set<std::string> vistos;
   for (const auto& base : pastas_dados()) {
@@ -154,6 +167,33 @@ std::vector<EntradaDesktop> todas_entradas() {
     }
   }
   return r;
+}
+
+// The folders and their modification times: an entry added or removed
+// changes its folder's time.
+std::string assinatura_pastas() {
+  std::string r;
+  for (const auto& base : pastas_dados()) {
+    std::error_code ec;
+    const auto t = fs::last_write_time(base / "applications", ec);
+    r += (base / "applications").string() + '|' + (ec ? "-" : std::to_string(t.time_since_epoch().count())) + ';';
+  }
+  return r;
+}
+
+// The entries, read again only when a folder changed: the programs of a
+// process listing are looked up by executable one after another.
+std::vector<EntradaDesktop> todas_entradas() {
+  static std::mutex trava;
+  static std::string assinatura;
+  static std::vector<EntradaDesktop> entradas;
+  const auto agora = assinatura_pastas();
+  std::lock_guard g(trava);
+  if (agora != assinatura) {
+    entradas = ler_todas_entradas();
+    assinatura = agora;
+  }
+  return entradas;
 }
 
 // Active icon theme: what GTK's settings or KDE's name, else none.
@@ -367,7 +407,8 @@ std::vector<std::string> argumentos_exec(const EntradaDesktop& e) {
 std::optional<fs::path> arquivo_icone(std::string_view nome, int tamanho) {
   if (nome.empty()) return std::nullopt;
   std::error_code ec;
-  if (nome.front() == '/') return fs::is_regular_file(fs::path(nome), ec) ? std::optional(fs::path(nome)) : std::nullopt;
+  if (nome.front() == '/')
+    return fs::is_regular_file(fs::path(nome), ec) ? std::optional(fs::path(nome)) : std::nullopt;
   if (nome.find('/') != std::string_view::npos) return std::nullopt;
   std::vector<std::string> fila;
   if (auto t = tema_ativo(); !t.empty()) fila.push_back(t);

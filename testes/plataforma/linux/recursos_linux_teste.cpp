@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -55,8 +57,8 @@ class NomesDosApps : public testing::Test {
     apps::CacheDescricoes cache;
     json::Valor config = json::Valor::object();
     std::vector<std::string> r;
-    for (const auto& e : apps::listar_alvos_canal(sistema, motor, config, {"master", "mic", "foco", "nenhum"}, cache)
-                             .entradas)
+    for (const auto& e :
+         apps::listar_alvos_canal(sistema, motor, config, {"master", "mic", "foco", "nenhum"}, cache).entradas)
       if (e.valor == "app:pacat") r.push_back(e.rotulo);
     return r;
   }
@@ -104,8 +106,9 @@ TEST_F(NomesDosApps, DoisFluxosDeUmExecutavelUmAppComONomeDoQueToca) {
 // A desktop entry the stream names by application.id comes before the
 // stream's own application.name, with its Icon.
 TEST_F(NomesDosApps, EntradaDeDesktopDoFluxoVemAntesDoNome) {
-  xdg.entrada("pravex-corrida", "Type=Application\nName=Corrida Deluxe\nName[pt_BR]=Corrida de Luxo\n"
-                                "Icon=pravex-corrida\nExec=corrida --rapido %U\n");
+  xdg.entrada("pravex-corrida",
+              "Type=Application\nName=Corrida Deluxe\nName[pt_BR]=Corrida de Luxo\n"
+              "Icon=pravex-corrida\nExec=corrida --rapido %U\n");
   xdg.icone("pravex-corrida", 48, 0x00FF00);
   const char* lang = std::getenv("LC_ALL");
   const std::string antes = lang ? lang : "";
@@ -118,6 +121,59 @@ TEST_F(NomesDosApps, EntradaDeDesktopDoFluxoVemAntesDoNome) {
     ::setenv("LC_ALL", antes.c_str(), 1);
   else
     ::unsetenv("LC_ALL");
+}
+
+}  // namespace
+
+namespace {
+
+// An SVG of the theme is drawn at the size asked; a half-transparent one
+// keeps its colour and alpha apart, and the dark background goes under it
+// only when asked.
+TEST(IconesDoTema, SvgDesenhadoNoTamanhoPedido) {
+  apoio::DadosXdg xdg;
+  xdg.icone("pravex-base", 48, 0x000000);  // makes the theme's index
+  const auto pasta = xdg.raiz() / "dados/icons/hicolor";
+  std::filesystem::create_directories(pasta / "scalable/apps");
+  std::ofstream(pasta / "scalable/apps/pravex-vetor.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+         "<rect width='10' height='5' fill='#ff0000'/><rect y='5' width='10' height='5' fill='#0000ff' "
+         "fill-opacity='0.5'/></svg>";
+  std::string indice;
+  {
+    std::ifstream f(pasta / "index.theme");
+    indice.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  indice.replace(indice.find("Directories=") + 12, 0, "scalable/apps,");
+  indice += "\n[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nType=Scalable\n";
+  std::ofstream(pasta / "index.theme") << indice;
+
+  auto nomes = std::make_shared<plataforma::nativo::NomesApps>();
+  nomes->anotar(7, {{"/opt/pravex/vetor", {"Vetor", "pravex-vetor", {}, true, 1}}});
+  plataforma::nativo::RecursosExeLinux recursos(nomes);
+  EXPECT_EQ(recursos.nome("/opt/pravex/vetor"), "Vetor");
+  EXPECT_FALSE(recursos.nome("/opt/pravex/outro"));
+  const auto icone = recursos.extrair_icone("/opt/pravex/vetor", 64);
+  ASSERT_TRUE(icone);
+  const auto bgra = recursos.desenhar_icone(*icone, 64, std::nullopt);
+  ASSERT_TRUE(bgra);
+  ASSERT_EQ(bgra->size(), 64u * 64u * 4u);
+  const auto pixel = [&](const std::vector<uint8_t>& b, int x, int y) {
+    const auto* p = &b[(static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4];
+    return std::array<int, 4>{p[2], p[1], p[0], p[3]};  // RGBA
+  };
+  EXPECT_EQ(pixel(*bgra, 32, 10), (std::array<int, 4>{255, 0, 0, 255}));
+  const auto meio = pixel(*bgra, 32, 54);
+  EXPECT_EQ(meio[0], 0);
+  EXPECT_EQ(meio[2], 255) << "straight alpha, not premultiplied";
+  EXPECT_NEAR(meio[3], 128, 1);
+  // Over the dark background (COLORREF 0x331D1C is RGB 28, 29, 51).
+  const auto fundo = recursos.desenhar_icone(*icone, 64, 0x331D1Cu);
+  ASSERT_TRUE(fundo);
+  const auto sob = pixel(*fundo, 32, 54);
+  EXPECT_EQ(sob[3], 255);
+  EXPECT_NEAR(sob[0], 14, 1);
+  EXPECT_NEAR(sob[2], 153, 1);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // Desktop entries and the icon theme read from private XDG folders.
-#include "plataforma/linux/xdg.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "plataforma/linux/xdg.h"
 #include "testes/apoio/dados_xdg.h"
 
 namespace {
