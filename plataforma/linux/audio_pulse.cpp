@@ -257,8 +257,11 @@ class SessaoEventosPulse final : public SessaoAudio,
     if (!c_->viva()) return perdida<float>();
     float maior = 0;
     for (const auto& f : eventos())
-      if (auto e = c_->medidor(monitor_, f.indice))
+      if (auto e = c_->medidor(monitor_, f.indice)) {
+        // As every meter's, its stream runs only while someone reads it.
+        if (!e->correndo()) c_->abrir_medidor(e);
         if (auto v = e->ler()) maior = std::max(maior, *v);
+      }
     return maior;
   }
 

@@ -664,8 +664,8 @@ std::optional<ServicosPulse> criar_servicos_pulse(const OpcoesPulse& opcoes) {
 
 ServicosPulse procurar_servicos_pulse(const OpcoesPulse& opcoes) {
   auto s = std::make_shared<pulse::Servidor>(opcoes);
-  return ServicosPulse{pulse::criar_audio(s, opcoes.nomes), pulse::criar_politica(s), pulse::criar_captura(s),
-                       pulse::criar_som(s), {}};
+  return ServicosPulse{
+      pulse::criar_audio(s, opcoes.nomes), pulse::criar_politica(s), pulse::criar_captura(s), pulse::criar_som(s), {}};
 }
 
 }  // namespace plataforma::nativo

@@ -113,9 +113,14 @@ TEST_F(EqualizadorPipewire, DesligadoDevolveOsFluxosEAListaSoMostraODispositivo)
   auto padrao = enumerador->padrao(plataforma::Fluxo::saida, plataforma::Papel::multimidia);
   ASSERT_TRUE(padrao);
   EXPECT_EQ(*(*padrao)->id(), u"dispositivo");
+  // The application's stream, not the chain's playback (the system sounds'
+  // lasting session, which the server's stream-restore table gives, has no
+  // process).
   auto sessoes = *(*(*padrao)->ativar_sessoes())->enumerar();
-  ASSERT_EQ(*sessoes->contagem(), 1);  // the application's stream, not the chain's playback
-  EXPECT_EQ((*sessoes->sessao(0))->controle()->processo(), static_cast<uint32_t>(tocador));
+  std::vector<uint32_t> processos;
+  for (int i = 0; i < *sessoes->contagem(); ++i)
+    if (const uint32_t p = *(*sessoes->sessao(i))->controle()->processo(); p != 0) processos.push_back(p);
+  EXPECT_EQ(processos, std::vector<uint32_t>{static_cast<uint32_t>(tocador)});
   // Were the session manager to make the equalizer the default, the default
   // would still be the device behind it.
   servidor.pactl("set-default-sink pravex_eq");
