@@ -109,8 +109,8 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
     // paints: it reaches the window's backing store in one copy, the paint's.
     // Only a frame cut by the work area is copied, for its visible part.
     if (janela != quadro) {
-      imagem_ = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura), static_cast<int>(largura * 4),
-                       QImage::Format_ARGB32_Premultiplied)
+      imagem_ = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura),
+                       static_cast<int>(largura * 4), QImage::Format_ARGB32_Premultiplied)
                     .copy(janela.translated(-quadro.topLeft()));
     } else if (imagem_.isNull() || imagem_.constBits() != bitmap.data() || imagem_.width() != largura ||
                imagem_.height() != altura) {

@@ -339,8 +339,8 @@ TEST(CopiarParaDib, TodoValorSobTodoAlfa) {
   std::vector<uint8_t> rgba;
   for (unsigned a = 0; a < 256; ++a)
     for (unsigned v = 0; v < 256; ++v)
-      rgba.insert(rgba.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(255 - v),
-                               static_cast<uint8_t>(v * 7), static_cast<uint8_t>(a)});
+      rgba.insert(rgba.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(255 - v), static_cast<uint8_t>(v * 7),
+                               static_cast<uint8_t>(a)});
   const auto img = pil::imagem_de_bytes(rgba, 256, 256, 4);
   std::vector<uint8_t> bitmap(rgba.size());
   widget::janela::copiar_para_dib(bitmap, 256, img, 0, 0);
