@@ -221,11 +221,13 @@ TEST_F(Http, VerificacaoEConexaoRecusada) {
     std::string url;
     http::Opcoes opcoes;
     std::string erro;
-  } casos[] = {
-      {srv().url("/ok"), {}, certificado},            // the test authority unknown
-      {estranho.url("/ok"), confiar(), certificado},  // signed by someone else
+  };
+  const std::vector<Caso> casos = {
+      {srv().url("/ok"), http::Opcoes(), certificado},  // the test authority unknown
+      {estranho.url("/ok"), confiar(), certificado},    // signed by someone else
       {"https://localhost:" + std::to_string(srv().porta()) + "/ok", confiar(), certificado},  // name mismatch
-      {srv().url("/ok"), {"/nao/existe.pem"}, "Não foi possível carregar os certificados confiáveis (curl 77)"},
+      {srv().url("/ok"), http::Opcoes{"/nao/existe.pem"},
+       "Não foi possível carregar os certificados confiáveis (curl 77)"},
       {"https://127.0.0.1:" + std::to_string(apoio::porta_fechada()) + "/", confiar(),
        "não consegui conectar em 127.0.0.1"},
       {"https://exemplo@127.0.0.1/", confiar(), "não consegui conectar em exemplo@127.0.0.1"},
