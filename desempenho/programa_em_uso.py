@@ -17,7 +17,7 @@ pravex side by side (an older one and this one), in three situations:
   hidden in the tray, shown on a page without meters, and on the
   Aplicativos page with 3 and with 50 streams playing: share of one core,
   wake-ups per second and the peak-detect streams the program holds open,
-  as the server lists them;
+  as the server lists them (--por-thread: and which threads wake);
 - the desktop widget's own process while a track plays (offscreen): share
   of one core and wake-ups per second.
 
@@ -292,16 +292,52 @@ class ServidorPulse:
         shutil.rmtree(self.pasta, ignore_errors=True)
 
 
+def trocas_por_thread(pid):
+    """{thread id: (name, context switches)} of the process now."""
+    r = {}
+    for t in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{t}/comm") as f:
+                nome = f.read().strip()
+            with open(f"/proc/{pid}/task/{t}/status") as f:
+                n = sum(int(l.split()[1]) for l in f
+                        if l.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+            r[t] = (nome, n)
+        except FileNotFoundError:
+            pass
+    return r
+
+
+POR_THREAD = False
+
+
+def relatar_por_thread(comando, antes, depois, dt):
+    """The wake-ups per second of each thread that woke, to stderr: which
+    thread a process's wake-ups come from."""
+    linhas = []
+    for t, (nome, n) in depois.items():
+        taxa = (n - antes.get(t, (nome, n))[1]) / dt
+        if taxa >= 0.05:
+            linhas.append((taxa, t, nome))
+    print(f"  {comando}:", ", ".join(f"{nome}[{t}] {taxa:.2f}/s" for taxa, t, nome in sorted(linhas, reverse=True)),
+          file=sys.stderr)
+
+
 def medir_no_pulse(execucoes, pulse, aquecer, segundos):
     """medir_juntos with the peak streams of each process counted at the end."""
     procs = [subprocess.Popen(c, env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for c, e in execucoes]
     try:
         time.sleep(aquecer)
         a0 = [amostra(p.pid) for p in procs]
+        t0 = [trocas_por_thread(p.pid) for p in procs]
         inicio = time.monotonic()
         time.sleep(segundos)
         a1 = [amostra(p.pid) for p in procs]
+        t1 = [trocas_por_thread(p.pid) for p in procs]
         dt = time.monotonic() - inicio
+        if POR_THREAD:
+            for (c, _), x0, x1 in zip(execucoes, t0, t1):
+                relatar_por_thread(c[0], x0, x1, dt)
         return [{"cpu": 100 * (x1[0] - x0[0]) / dt, "acordadas": (x1[1] - x0[1]) / dt,
                  "picos": pulse.fluxos_de_pico(p.pid)} for x0, x1, p in zip(a0, a1, procs)]
     finally:
@@ -415,7 +451,11 @@ def main():
     a.add_argument("--segundos-oculto", type=float, default=60)
     a.add_argument("--rodadas", type=int, default=3, help="rounds of the offscreen rows, both builds at once")
     a.add_argument("--so", help="only the rows whose situation contains this text")
+    a.add_argument("--por-thread", action="store_true",
+                   help="the real-server rows also list each thread's wake-ups per second (stderr)")
     args = a.parse_args()
+    global POR_THREAD
+    POR_THREAD = args.por_thread
     bandeja = BandejaFalsa(":71")
     pulse = ServidorPulse()
     try:
