@@ -94,6 +94,32 @@ void BM_QuadroWidgetEntregue(benchmark::State& estado) {
 }
 BENCHMARK(BM_QuadroWidgetEntregue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The composed frame into the window's bitmap, premultiplied and in B, G, R,
+// A order, at the default size. Argument 1 is the conversion as it was, with
+// a branch per pixel; both must give the same bytes.
+void BM_CopiarParaDib(benchmark::State& estado) {
+  const bool anterior = estado.range(0) != 0;
+  Cena cena(true);
+  auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
+  const auto quadro = widget::perf::compor_final(camadas, cena.l);
+  const auto n = static_cast<size_t>(cena.l.largura * cena.l.altura * 4);
+  std::vector<uint8_t> bitmap(n), esperado(n);
+  widget::janela::copiar_para_dib(bitmap, cena.l.largura, quadro, 0, 0);
+  widget::anterior::copiar_para_dib(esperado, cena.l.largura, quadro, 0, 0);
+  if (bitmap != esperado) {
+    estado.SkipWithError("o bitmap difere do de antes");
+    return;
+  }
+  for (auto _ : estado) {
+    if (anterior)
+      widget::anterior::copiar_para_dib(bitmap, cena.l.largura, quadro, 0, 0);
+    else
+      widget::janela::copiar_para_dib(bitmap, cena.l.largura, quadro, 0, 0);
+    benchmark::DoNotOptimize(bitmap.data());
+  }
+}
+BENCHMARK(BM_CopiarParaDib)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_SuavizarBarras(benchmark::State& estado) {
   Cena cena(false);
   double t = 1;

@@ -168,14 +168,26 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
   }
 
  protected:
+  // The frame replaces what the window held (source composition), so only
+  // a part it does not cover is cleared. It is drawn in strips: Qt hands a
+  // fill or copy of more than about a hundred rows to its pool of threads,
+  // waking several of them on every frame, where one thread copies a strip
+  // this size faster than it can hand it out. The bytes are the same.
   void paintEvent(QPaintEvent* e) override {
+    constexpr int linhas_faixa = 64;
+    const QRect rect = e->rect();
+    const QRect coberto = imagem_.isNull() ? QRect() : rect.intersected(imagem_.rect());
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    // The picture, drawn as the source, replaces what lies under it, alpha
-    // too: the clear is needed only where it does not reach.
-    const QRect coberto = e->rect() & imagem_.rect();
-    if (coberto != e->rect()) p.fillRect(e->rect(), Qt::transparent);
-    if (!coberto.isEmpty()) p.drawImage(coberto.topLeft(), imagem_, coberto);
+    if (coberto != rect) {
+      p.setClipRegion(QRegion(rect).subtracted(coberto));
+      p.fillRect(rect, Qt::transparent);
+      p.setClipping(false);
+    }
+    for (int y = coberto.top(); y <= coberto.bottom(); y += linhas_faixa) {
+      const QRect faixa(coberto.left(), y, coberto.width(), std::min(linhas_faixa, coberto.bottom() + 1 - y));
+      p.drawImage(faixa.topLeft(), imagem_, faixa);
+    }
   }
   // Buttons are read by the frame step; Qt tells them only through events.
   void mousePressEvent(QMouseEvent* e) override { botao(e, true); }

@@ -121,29 +121,32 @@ void posicionar(JanelaWidget& j) {
   if (mudou && !j.arrastando) enviar_posicao(j);
 }
 
+// Two channels at a time in one 32-bit word: red and blue times alpha fit
+// 16 bits each, and the rounding division by 255 is the same per field as
+// numeros::dividir_255, with no carry between them. One formula serves
+// every alpha (it gives 0 for 0 and the colour itself for 255), and each
+// row's end inside the bitmap is found once, so the inner loop has no
+// branch: this runs on every frame.
 void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna,
                      int64_t linha) {
-  const auto w = static_cast<size_t>(largura);
+  auto dividir_255_pares = [](uint32_t t) {
+    const uint32_t u = t + 0x0080'0080u;
+    return ((u + ((u >> 8) & 0x00ff'00ffu)) >> 8) & 0x00ff'00ffu;
+  };
   for (size_t r = 0; r < imagem.altura; ++r) {
-    const size_t inicio = ((static_cast<size_t>(linha) + r) * w + static_cast<size_t>(coluna)) * 4;
-    if (inicio >= bitmap.size()) break;
-    const size_t n = std::min(imagem.largura, (bitmap.size() - inicio) / 4);
-    const uint8_t* __restrict s = &imagem.bytes[r * imagem.largura * 4];
-    uint8_t* __restrict p = &bitmap[inicio];
-    // One formula for every alpha (0 and 255 give 0 and the channel itself),
-    // the three channels at once in 16-bit lanes of a 64-bit word: each
-    // product c * A and each step of dividir_255 stays below 2^16, so no lane
-    // carries into the next.
+    const size_t inicio =
+        ((static_cast<size_t>(linha) + r) * static_cast<size_t>(largura) + static_cast<size_t>(coluna)) * 4;
+    if (inicio >= bitmap.size()) continue;
+    const size_t n = std::min<size_t>(imagem.largura, (bitmap.size() - inicio) / 4);
+    const uint8_t* __restrict s = imagem.bytes.data() + r * imagem.largura * 4;
+    uint8_t* __restrict p = bitmap.data() + inicio;
     for (size_t i = 0; i < n; ++i) {
       uint32_t px;
-      std::memcpy(&px, s + i * 4, 4);  // R, G, B, A in memory order
-      const uint64_t A = px >> 24;
-      const uint64_t bgr = ((px >> 16) & 0xff) | (uint64_t{(px >> 8) & 0xff} << 16) | (uint64_t{px & 0xff} << 32);
-      constexpr uint64_t meio = 0x0000008000800080, byte = 0x000000ff00ff00ff;
-      const uint64_t t = bgr * A;
-      const uint64_t q = ((t + (((t + meio) >> 8) & byte) + meio) >> 8) & byte;
-      const uint32_t saida = static_cast<uint32_t>(q & 0xff) | static_cast<uint32_t>((q >> 16) & 0xff) << 8 |
-                             static_cast<uint32_t>((q >> 32) & 0xff) << 16 | static_cast<uint32_t>(A) << 24;
+      std::memcpy(&px, s + i * 4, 4);  // R, G, B, A from the low byte up
+      const uint32_t A = px >> 24;
+      const uint32_t rb = dividir_255_pares((px & 0x00ff'00ffu) * A);
+      const uint32_t g = dividir_255_pares(((px >> 8) & 0xffu) * A);
+      const uint32_t saida = (A << 24) | ((rb & 0xffu) << 16) | (g << 8) | (rb >> 16);  // B, G, R, A
       std::memcpy(p + i * 4, &saida, 4);
     }
   }

@@ -211,6 +211,7 @@ class AtalhosX11 final : public Atalhos {
   // modifiers; a grab another client holds fails with BadAccess.
   bool registrar(uint32_t id, uint32_t mods, uint32_t vk) override {
     std::lock_guard g(c_->trava);
+    const AcordarLeitor acordar{acorda_};
     const KeyCode kc = vk <= 0xFFFF ? codigo_de(c_->d, static_cast<uint16_t>(vk)) : 0;
     if (kc == 0) return false;
     const unsigned m = mods_x(mods);
@@ -233,6 +234,7 @@ class AtalhosX11 final : public Atalhos {
 
   bool cancelar(uint32_t id) override {
     std::lock_guard g(c_->trava);
+    const AcordarLeitor acordar{acorda_};
     std::unique_lock t(trava_);
     const auto it = std::ranges::find_if(
         registros_, [&](const Registro& r) { return r.thread == std::this_thread::get_id() && r.id == id; });
@@ -280,6 +282,21 @@ class AtalhosX11 final : public Atalhos {
     std::deque<MensagemAtalho> mensagens;
   };
 
+  // A call of another thread on the connection waits for the server, and
+  // Xlib may queue the events that came meanwhile where the reader's poll
+  // cannot see them: the reader is woken after each such call (declared
+  // before the error trap, it wakes after the trap's last sync), so it can
+  // sleep until the server or the stop speaks instead of polling.
+  struct AcordarLeitor {
+    explicit AcordarLeitor(int f) : fd(f) {}
+    int fd;
+    AcordarLeitor(const AcordarLeitor&) = delete;
+    AcordarLeitor& operator=(const AcordarLeitor&) = delete;
+    ~AcordarLeitor() {
+      const uint64_t um = 1;
+      (void)!::write(fd, &um, sizeof um);
+    }
+  };
   std::array<unsigned, 4> variantes() const { return {0u, LockMask, num_lock_, LockMask | num_lock_}; }
   void soltar(KeyCode kc, unsigned m) {
     for (unsigned v : variantes()) XUngrabKey(c_->d, kc, m | v, DefaultRootWindow(c_->d));
@@ -297,8 +314,12 @@ class AtalhosX11 final : public Atalhos {
           }
         }
         pollfd p[2] = {{ConnectionNumber(c_->d), POLLIN, 0}, {acorda_, POLLIN, 0}};
-        ::poll(p, 2, 1000);
+        ::poll(p, 2, -1);
         if (p[0].revents & (POLLHUP | POLLERR)) break;
+        if (p[1].revents & POLLIN) {
+          uint64_t n = 0;
+          (void)!::read(acorda_, &n, sizeof n);
+        }
       }
     } catch (const std::exception& e) {
       std::fprintf(stderr, "falha: atalhos %s\n", e.what());

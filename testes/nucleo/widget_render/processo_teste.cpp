@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
+#include "nucleo/comum/numeros.h"
 #include "nucleo/widget/menu_widget.h"
 #include "nucleo/widget/processo.h"
 #include "plataforma/simulada/relogio_virtual.h"
@@ -327,6 +331,35 @@ TEST(CopiarParaDib, PremultiplicaEmBgra) {
   EXPECT_EQ(std::vector<uint8_t>(bitmap.begin(), bitmap.begin() + 12), std::vector<uint8_t>(12, 9));
   EXPECT_EQ(std::vector<uint8_t>(bitmap.begin() + 12, bitmap.end()),
             (std::vector<uint8_t>{25, 50, 100, 128, 3, 2, 1, 255, 0, 0, 0, 0}));
+}
+
+// Every channel value under every alpha: the conversion works on two
+// channels at a time, where a carry between them would show.
+TEST(CopiarParaDib, TodoValorSobTodoAlfa) {
+  std::vector<uint8_t> rgba;
+  for (unsigned a = 0; a < 256; ++a)
+    for (unsigned v = 0; v < 256; ++v)
+      rgba.insert(rgba.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(255 - v), static_cast<uint8_t>(v * 7),
+                               static_cast<uint8_t>(a)});
+  const auto img = pil::imagem_de_bytes(rgba, 256, 256, 4);
+  std::vector<uint8_t> bitmap(rgba.size());
+  widget::janela::copiar_para_dib(bitmap, 256, img, 0, 0);
+  size_t erradas = 0;
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    const uint32_t a = rgba[i + 3];
+    const std::array<uint8_t, 4> esperado{numeros::dividir_255(rgba[i + 2] * a), numeros::dividir_255(rgba[i + 1] * a),
+                                          numeros::dividir_255(rgba[i] * a), static_cast<uint8_t>(a)};
+    erradas += !std::equal(esperado.begin(), esperado.end(), bitmap.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  EXPECT_EQ(erradas, 0u);
+}
+
+// A picture reaching past the bitmap's end writes only what fits.
+TEST(CopiarParaDib, ParaNoFimDoBitmap) {
+  std::vector<uint8_t> bitmap(2 * 2 * 4, 9);
+  const auto img = pil::imagem_de_bytes({1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255}, 2, 2, 4);
+  widget::janela::copiar_para_dib(bitmap, 2, img, 1, 1);
+  EXPECT_EQ(bitmap, (std::vector<uint8_t>{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 3, 2, 1, 255}));
 }
 
 TEST(MenuWidget, MarcasDosItens) {
