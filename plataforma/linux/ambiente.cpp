@@ -112,9 +112,10 @@ void conectar_servicos(Sistema& s) {
   s.politica_audio = std::move(p.politica);
   s.captura = std::move(p.captura);
   s.som = std::move(p.som);
-  s.midia = midia_mpris_procurada();
+  s.midia = midia_mpris_procurada(opcoes.nomes);
   s.midi = portas_midi_procuradas(&abrir_midi);
-  // Its streams' programs are named and drawn as the desktop does.
+  // The programs of its streams and players are named and drawn as the
+  // desktop does.
   s.recursos_exe = std::make_shared<RecursosExeLinux>(opcoes.nomes);
   escolher_janelas(s);
   if (s.midia && s.teclado) s.teclado = teclado_com_midia(s.midia, s.teclado);

@@ -20,6 +20,7 @@
 
 #include "nucleo/comum/numeros.h"
 #include "plataforma/linux/midia_mpris_capa.h"
+#include "plataforma/linux/recursos_linux.h"
 #include "plataforma/linux/xdg.h"
 
 namespace plataforma::nativo {
@@ -39,14 +40,13 @@ int64_t ticks_agora() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count() / 100 + 116444736000000000LL;
 }
 
-// The executable's file name of a process; empty when it cannot be read.
+// The executable's path of a process; empty when it cannot be read.
 std::string exe_do_processo(uint32_t pid) {
   std::error_code ec;
-  auto alvo = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  std::string caminho = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
   if (ec) return {};
-  std::string nome = alvo.filename().string();
-  if (nome.ends_with(" (deleted)")) nome.resize(nome.size() - 10);
-  return nome;
+  if (caminho.ends_with(" (deleted)")) caminho.resize(caminho.size() - 10);
+  return caminho;
 }
 
 // The Name of the player's desktop entry; empty without one.
@@ -137,7 +137,7 @@ struct Tocador {
   uint64_t geracao = 0;
   int pendentes = 0;  // first reads not answered yet; listed once none are
   uint32_t pid = 0;
-  std::string exe, entrada;
+  std::string caminho_exe, exe, entrada;
   std::string identidade, nome_entrada;  // Identity; the desktop entry's Name
   std::optional<int32_t> status;
   std::optional<double> taxa;
@@ -167,6 +167,7 @@ class Barramento {
     parar_ = true;
     acordar();
     if (thread_.joinable()) thread_.join();
+    esquecer_todos();
     sd_bus_flush_close_unref(bus_);
     if (acorda_ >= 0) ::close(acorda_);
   }
@@ -286,8 +287,28 @@ class Barramento {
   void perder() {
     perdido_ = true;
     std::fprintf(stderr, "mídia: o barramento de sessão se perdeu\n");
+    esquecer_todos();
+  }
+
+  // The player's desktop entry for its executable, as far as both are known
+  // now. Called with `trava` held.
+  void anotar_entrada(const Tocador& t) {
+    if (!opcoes_.nomes) return;
+    if (t.caminho_exe.empty() || t.entrada.empty())
+      opcoes_.nomes->esquecer_tocador(t.nome);
+    else
+      opcoes_.nomes->anotar_tocador(t.nome, t.caminho_exe, t.entrada);
+  }
+
+  // Called with `trava` held.
+  void remover(const std::string& nome) {
+    if (opcoes_.nomes) opcoes_.nomes->esquecer_tocador(nome);
+    std::erase_if(tocadores, [&](const Tocador& t) { return t.nome == nome; });
+  }
+
+  void esquecer_todos() {
     std::lock_guard g(trava);
-    tocadores.clear();
+    while (!tocadores.empty()) remover(tocadores.front().nome);
   }
 
   // An asynchronous call on the bus thread; `resposta` gets the reply, or
@@ -361,7 +382,7 @@ class Barramento {
       std::lock_guard trava_g(trava);
       for (const auto& t : tocadores)
         if (t.nome == nome && t.dono == dono) return;  // listed and announced both
-      std::erase_if(tocadores, [&](const Tocador& t) { return t.nome == nome; });
+      remover(nome);
       Tocador t;
       t.nome = nome;
       t.dono = dono;
@@ -373,6 +394,7 @@ class Barramento {
       std::lock_guard trava_g(trava);
       if (Tocador* t = achar(nome, g)) {
         f(*t);
+        anotar_entrada(*t);
         if (--t->pendentes == 0 && t->status == status_tocando) t->atividade = ++atividades_;
       }
     };
@@ -382,10 +404,11 @@ class Barramento {
         [lido](sd_bus_message* r) {
           uint32_t pid = 0;
           if (r && sd_bus_message_read(r, "u", &pid) < 0) pid = 0;
-          const std::string exe = pid ? exe_do_processo(pid) : std::string();
+          const std::string caminho = pid ? exe_do_processo(pid) : std::string();
           lido([&](Tocador& t) {
             t.pid = pid;
-            t.exe = exe;
+            t.caminho_exe = caminho;
+            t.exe = std::filesystem::path(caminho).filename().string();
           });
         });
     obter(nome, interface_raiz, "DesktopEntry", [lido](sd_bus_message* r) {
@@ -524,7 +547,7 @@ class Barramento {
       b->adicionar(nome, depois);
     } else {
       std::lock_guard g(b->trava);
-      std::erase_if(b->tocadores, [&](const Tocador& t) { return t.nome == nome; });
+      b->remover(nome);
     }
     return 0;
   }
@@ -552,6 +575,7 @@ class Barramento {
           if (r >= 0 && chave == "DesktopEntry") {
             t.entrada = v.texto.value_or("");
             t.nome_entrada = nome_da_entrada(t.entrada);
+            b->anotar_entrada(t);
           }
           if (r >= 0 && chave == "Identity") t.identidade = v.texto.value_or("");
           return r;

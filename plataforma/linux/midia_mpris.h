@@ -14,6 +14,8 @@
 
 namespace plataforma::nativo {
 
+class NomesApps;
+
 struct OpcoesMpris {
   // A bus address ("unix:path=/…"); none: the user's session bus
   // (DBUS_SESSION_BUS_ADDRESS, else the runtime folder's bus).
@@ -21,6 +23,9 @@ struct OpcoesMpris {
   std::chrono::milliseconds prazo_comando{500};
   // How often the playing position is asked again: players do not signal it.
   std::chrono::milliseconds intervalo_posicao{1000};
+  // Where each player's desktop entry is noted for its executable, so the
+  // program is drawn with the player's icon; none: nowhere.
+  std::shared_ptr<NomesApps> nomes;
 };
 
 // The service when a session bus answers now; null otherwise.

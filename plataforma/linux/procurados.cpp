@@ -163,10 +163,12 @@ std::shared_ptr<Midia> midia_procurada(std::function<std::shared_ptr<Midia>()> a
 
 }  // namespace
 
-std::shared_ptr<Midia> midia_mpris_procurada() {
+std::shared_ptr<Midia> midia_mpris_procurada(std::shared_ptr<NomesApps> nomes) {
   return midia_procurada(
-      [] {
-        auto m = criar_midia_mpris();
+      [nomes = std::move(nomes)] {
+        OpcoesMpris o;
+        o.nomes = nomes;
+        auto m = criar_midia_mpris(o);
         if (m) std::fprintf(stderr, "mídia: tocadores MPRIS do barramento de sessão\n");
         return m;
       },

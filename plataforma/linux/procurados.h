@@ -12,10 +12,12 @@
 
 namespace plataforma::nativo {
 
+class NomesApps;
+
 // The session bus's players, looked for until a bus answers and again after
 // it went away. The manager the media thread takes once stays the same
-// across every switch.
-std::shared_ptr<Midia> midia_mpris_procurada();
+// across every switch. The players' desktop entries are noted in `nomes`.
+std::shared_ptr<Midia> midia_mpris_procurada(std::shared_ptr<NomesApps> nomes = nullptr);
 
 // The ports of the MIDI system `abrir` opens, from when it opens.
 std::shared_ptr<PortasMidi> portas_midi_procuradas(std::function<std::shared_ptr<PortasMidi>()> abrir);

@@ -102,6 +102,24 @@ std::optional<NomesApps::Dica> NomesApps::dica(const std::string& caminho) const
   return *melhor;
 }
 
+void NomesApps::anotar_tocador(const std::string& nome_bus, const std::string& caminho, const std::string& entrada) {
+  std::lock_guard g(trava_);
+  std::erase_if(tocadores_, [&](const Tocador& t) { return t.nome_bus == nome_bus; });
+  tocadores_.push_back({nome_bus, caminho, entrada});
+}
+
+void NomesApps::esquecer_tocador(const std::string& nome_bus) {
+  std::lock_guard g(trava_);
+  std::erase_if(tocadores_, [&](const Tocador& t) { return t.nome_bus == nome_bus; });
+}
+
+std::optional<std::string> NomesApps::entrada_tocador(const std::string& caminho) const {
+  std::lock_guard g(trava_);
+  for (auto it = tocadores_.rbegin(); it != tocadores_.rend(); ++it)
+    if (it->caminho == caminho) return it->entrada;
+  return std::nullopt;
+}
+
 std::optional<std::string> RecursosExeLinux::nome(const std::string& caminho) const {
   if (caminho.empty() || caminho.front() != '/') return std::nullopt;
   const auto dica = nomes_ ? nomes_->dica(caminho) : std::nullopt;
@@ -114,6 +132,10 @@ std::optional<std::string> RecursosExeLinux::arquivo_icone(const std::string& ca
   if (caminho.empty() || caminho.front() != '/') return std::nullopt;
   const auto dica = nomes_ ? nomes_->dica(caminho) : std::nullopt;
   const int tamanho = static_cast<int>(std::min(d, lado_maximo));
+  // A player's own entry says more than its interpreter's streams or entry.
+  if (auto id = nomes_ ? nomes_->entrada_tocador(caminho) : std::nullopt)
+    if (auto e = xdg::entrada_por_id(*id); e && !e->icone.empty())
+      if (auto f = xdg::arquivo_icone(e->icone, tamanho)) return f->string();
   if (dica && !dica->icone.empty())
     if (auto f = xdg::arquivo_icone(dica->icone, tamanho)) return f->string();
   if (auto e = entrada_de(caminho, dica); e && !e->icone.empty())

@@ -9,7 +9,9 @@
 //   FileDescription of the version   desktop entry Name (by the streams'
 //                                    application.id and the like, then the
 //                                    executable), else application.name
-//   icon 0 of the executable         application.icon_name, else Icon
+//   icon 0 of the executable         the Icon of the desktop entry its
+//                                    media player names, else
+//                                    application.icon_name, else Icon
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,9 +41,20 @@ class NomesApps {
   // do, else the newest), none when it has none.
   std::optional<Dica> dica(const std::string& caminho) const;
 
+  // The desktop entry a media player on the bus names for itself, by its
+  // bus name, for the executable it runs (python3 for many); gone with the
+  // player. The newest player of an executable wins.
+  void anotar_tocador(const std::string& nome_bus, const std::string& caminho, const std::string& entrada);
+  void esquecer_tocador(const std::string& nome_bus);
+  std::optional<std::string> entrada_tocador(const std::string& caminho) const;
+
  private:
   mutable std::mutex trava_;
   std::map<uint32_t, std::vector<std::pair<std::string, Dica>>> por_saida_;
+  struct Tocador {
+    std::string nome_bus, caminho, entrada;
+  };
+  std::vector<Tocador> tocadores_;  // oldest first
 };
 
 class RecursosExeLinux final : public RecursosExe {

@@ -8,13 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "nucleo/apps/icones.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/comandos.h"
 #include "nucleo/controlador/estado.h"
+#include "nucleo/imagem/redimensionar.h"
 #include "nucleo/midia/estado.h"
 #include "nucleo/midia/sessoes.h"
 #include "plataforma/linux/midia_mpris.h"
 #include "plataforma/linux/nativo.h"
+#include "plataforma/linux/recursos_linux.h"
 #include "testes/apoio/barramento_sessao.h"
 #include "testes/apoio/dados_xdg.h"
 #include "testes/apoio/esperar.h"
@@ -30,6 +33,7 @@ class MidiaMpris : public testing::Test {
     ASSERT_TRUE(bus.iniciar());
     plataforma::nativo::OpcoesMpris o;
     o.endereco = bus.endereco();
+    o.nomes = nomes;
     sistema.relogio = std::make_shared<plataforma::nativo::RelogioNativo>();
     sistema.midia = plataforma::nativo::criar_midia_mpris(o);
     ASSERT_TRUE(sistema.midia);
@@ -52,6 +56,7 @@ class MidiaMpris : public testing::Test {
   }
 
   apoio::BarramentoSessao bus;
+  std::shared_ptr<plataforma::nativo::NomesApps> nomes = std::make_shared<plataforma::nativo::NomesApps>();
   plataforma::Sistema sistema;
   std::shared_ptr<midia::EstadoMidiaCompartilhado> estado = std::make_shared<midia::EstadoMidiaCompartilhado>();
   std::unique_ptr<midia::LeitorSessoes> leitor;
@@ -139,6 +144,72 @@ TEST_F(MidiaMpris, NomeEExecutavelDoTocador) {
       return !instantaneo();
     }));
   }
+}
+
+// A player run by an interpreter is drawn with its own desktop entry's Icon
+// from the theme, not the interpreter's; without an entry of its own, or one
+// without an Icon, the interpreter's entry answers as for any program. A
+// player that left leaves no icon behind, and another player of the same
+// executable leaving takes only its own.
+TEST_F(MidiaMpris, IconeDoTocadorEhODaSuaEntradaDeDesktop) {
+  apoio::DadosXdg xdg;
+  const auto interpretador = std::filesystem::canonical("/usr/bin/python3");
+  xdg.entrada(interpretador.filename().string(), "Type=Application\nName=Python\nIcon=pravex-python\nExec=python3\n");
+  xdg.entrada("meu-tocador", "Type=Application\nName=Meu Tocador\nIcon=meu-tocador\nExec=meu-tocador %U\n");
+  xdg.entrada("outro-tocador", "Type=Application\nName=Outro\nIcon=outro-tocador\nExec=outro-tocador\n");
+  xdg.entrada("pravex-sem-icone", "Type=Application\nName=Sem Ícone\nExec=sem-icone\n");
+  xdg.icone("pravex-python", 48, 0x0000FF);
+  xdg.icone("meu-tocador", 48, 0xFF0000);
+  xdg.icone("outro-tocador", 48, 0x00FF00);
+  sistema.arquivos = std::make_shared<plataforma::nativo::ArquivosNativos>();
+  sistema.recursos_exe = std::make_shared<plataforma::nativo::RecursosExeLinux>(nomes);
+  // The colour (0xRRGGBB) in the middle of the interpreter's icon at 32 px.
+  const auto cor = [&]() -> std::optional<uint32_t> {
+    auto im = apps::icone_exe(sistema, interpretador.string(), 32, imagem::redimensionar);
+    if (!im) return std::nullopt;
+    const auto* p = &im->pixels[(16u * 32u + 16u) * 4u];
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  };
+  const auto saiu = [&] {
+    return apoio::ate([&] {
+      leitor->passar();
+      return !instantaneo();
+    });
+  };
+  ASSERT_EQ(cor(), 0x0000FFu);
+
+  struct Caso {
+    const char* entrada;
+    uint32_t cor;
+  } casos[] = {
+      {"meu-tocador", 0xFF0000},
+      {"-", 0x0000FF},
+      {"pravex-sem-icone", 0x0000FF},
+      {"pravex-nao-existe", 0x0000FF},
+  };
+  for (const auto& caso : casos) {
+    auto* t = bus.tocador("pravex_icone", "Faixa", "Alguém", "-", "Playing", caso.entrada);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(ate([&](const auto& e) { return e.exe_app == interpretador.filename().string(); })) << caso.entrada;
+    EXPECT_EQ(cor(), caso.cor) << caso.entrada;
+    t->fechar();
+    ASSERT_TRUE(saiu());
+    EXPECT_EQ(cor(), 0x0000FFu) << caso.entrada << ": no hint outlives its player";
+  }
+
+  auto* primeiro = bus.tocador("pravex_primeiro", "Faixa", "Alguém", "-", "Playing", "meu-tocador");
+  ASSERT_TRUE(primeiro);
+  ASSERT_TRUE(ate([](const auto& e) { return e.app.starts_with("meu-tocador/"); }));
+  auto* segundo = bus.tocador("pravex_segundo", "Faixa", "Alguém", "-", "Playing", "outro-tocador");
+  ASSERT_TRUE(segundo);
+  ASSERT_TRUE(ate([](const auto& e) { return e.app.starts_with("outro-tocador/"); }));
+  EXPECT_EQ(cor(), 0x00FF00u) << "the newest player of the executable";
+  segundo->fechar();
+  ASSERT_TRUE(ate([](const auto& e) { return e.app.starts_with("meu-tocador/"); }));
+  EXPECT_EQ(cor(), 0xFF0000u);
+  primeiro->fechar();
+  ASSERT_TRUE(saiu());
+  EXPECT_EQ(cor(), 0x0000FFu);
 }
 
 TEST_F(MidiaMpris, ComandosChegamAoTocador) {
