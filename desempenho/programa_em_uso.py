@@ -17,7 +17,7 @@ pravex side by side (an older one and this one), in three situations:
   hidden in the tray, shown on a page without meters, and on the
   Aplicativos page with 3 and with 50 streams playing: share of one core,
   wake-ups per second and the peak-detect streams the program holds open,
-  as the server lists them;
+  as the server lists them (--por-thread: and which threads wake);
 - the desktop widget's own process while a track plays (offscreen): share
   of one core and wake-ups per second.
 
@@ -80,6 +80,37 @@ def terminar(procs):
             p.wait()
 
 
+def trocas_por_thread(pid):
+    """{thread id: (name, context switches)} of the process now."""
+    r = {}
+    for t in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{t}/comm") as f:
+                nome = f.read().strip()
+            with open(f"/proc/{pid}/task/{t}/status") as f:
+                n = sum(int(l.split()[1]) for l in f
+                        if l.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+            r[t] = (nome, n)
+        except FileNotFoundError:
+            pass
+    return r
+
+
+POR_THREAD = False
+
+
+def relatar_por_thread(comando, antes, depois, dt):
+    """The wake-ups per second of each thread that woke, to stderr: which
+    thread a process's wake-ups come from."""
+    linhas = []
+    for t, (nome, n) in depois.items():
+        taxa = (n - antes.get(t, (nome, n))[1]) / dt
+        if taxa >= 0.05:
+            linhas.append((taxa, t, nome))
+    print(f"  {comando}:", ", ".join(f"{nome}[{t}] {taxa:.2f}/s" for taxa, t, nome in sorted(linhas, reverse=True)),
+          file=sys.stderr)
+
+
 def medir_juntos(execucoes, aquecer, segundos, extra=None, medido=None):
     """Runs (command, environment) pairs at the same time and measures them over
     the same seconds: on a shared machine whose speed drifts from minute to
@@ -94,10 +125,13 @@ def medir_juntos(execucoes, aquecer, segundos, extra=None, medido=None):
                 raise RuntimeError(f"{c[0]} terminou com {p.returncode}")
         pids = [medido(p.pid) if medido else p.pid for p in procs]
         a0 = [amostra(pid) for pid in pids]
+        t0 = [trocas_por_thread(pid) for pid in pids] if POR_THREAD else []
         inicio = time.monotonic()
         time.sleep(segundos)
         a1 = [amostra(pid) for pid in pids]
         dt = time.monotonic() - inicio
+        for (c, _), pid, x0 in zip(execucoes, pids, t0):
+            relatar_por_thread(c[0], x0, trocas_por_thread(pid), dt)
         r = [{"cpu": 100 * (x1[0] - x0[0]) / dt, "acordadas": (x1[1] - x0[1]) / dt, "rss": x1[2] / 1024,
               "threads": x1[3]} for x0, x1 in zip(a0, a1)]
         if extra:
@@ -367,7 +401,11 @@ def main():
     a.add_argument("--segundos-oculto", type=float, default=60)
     a.add_argument("--rodadas", type=int, default=3, help="rounds of the offscreen rows, both builds at once")
     a.add_argument("--so", help="only the rows whose situation contains this text")
+    a.add_argument("--por-thread", action="store_true",
+                   help="also list each thread's wake-ups per second (stderr)")
     args = a.parse_args()
+    global POR_THREAD
+    POR_THREAD = args.por_thread
     bandeja = BandejaFalsa(":71")
     pulse = ServidorPulse()
     try:
