@@ -30,15 +30,6 @@ class BarraTarefasVazia final : public BarraTarefas {
   bool recriada() override { return false; }
 };
 
-class RecursosExeVazios final : public RecursosExe {
- public:
-  std::shared_ptr<InfoVersao> info_versao(const std::string&) override { return nullptr; }
-  std::shared_ptr<Icone> extrair_icone(const std::string&, uint32_t) override { return nullptr; }
-  std::optional<std::vector<uint8_t>> desenhar_icone(const Icone&, uint32_t, std::optional<uint32_t>) override {
-    return std::nullopt;
-  }
-};
-
 class JanelasVazias final : public Janelas, public FonteJanelas {
  public:
   std::vector<Janela> listar() override { return {}; }
@@ -104,7 +95,6 @@ thread_local uint32_t AtalhosVazios::id_ = 0;
 std::shared_ptr<Registro> registro_vazio() { return std::make_shared<RegistroVazio>(); }
 std::shared_ptr<Automacao> automacao_vazia() { return std::make_shared<AutomacaoVazia>(); }
 std::shared_ptr<BarraTarefas> barra_tarefas_vazia() { return std::make_shared<BarraTarefasVazia>(); }
-std::shared_ptr<RecursosExe> recursos_exe_vazios() { return std::make_shared<RecursosExeVazios>(); }
 std::shared_ptr<Janelas> janelas_vazias() { return std::make_shared<JanelasVazias>(); }
 std::shared_ptr<Teclado> teclado_vazio() { return std::make_shared<TecladoVazio>(); }
 std::shared_ptr<Atalhos> atalhos_vazios() { return std::make_shared<AtalhosVazios>(); }

@@ -1,15 +1,13 @@
 #pragma once
 // The services this machine has no counterpart for, or whose system is not
 // there: they report an empty machine (no registry keys, no taskbar button,
-// no icons in executables, no windows, no hot keys held by others) and never
-// anything made up.
+// no windows, no hot keys held by others) and never anything made up.
 #include <memory>
 
 #include "nucleo/plataforma/atalhos.h"
 #include "nucleo/plataforma/automacao.h"
 #include "nucleo/plataforma/barra_tarefas.h"
 #include "nucleo/plataforma/janelas.h"
-#include "nucleo/plataforma/recursos_exe.h"
 #include "nucleo/plataforma/registro.h"
 #include "nucleo/plataforma/teclado.h"
 
@@ -18,7 +16,6 @@ namespace plataforma::nativo {
 std::shared_ptr<Registro> registro_vazio();
 std::shared_ptr<Automacao> automacao_vazia();
 std::shared_ptr<BarraTarefas> barra_tarefas_vazia();
-std::shared_ptr<RecursosExe> recursos_exe_vazios();
 // No window at all (also a FonteJanelas).
 std::shared_ptr<Janelas> janelas_vazias();
 // Accepts no key.

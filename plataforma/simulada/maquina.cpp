@@ -195,7 +195,7 @@ Sistema Maquina::sistema_sobre(const Sistema& nativo) const {
   if (nativo.teclado) s.teclado = nativo.teclado;
   s.estado_teclas = nativo.estado_teclas;
   if (nativo.midi) s.midi = nativo.midi;
-  s.equalizador = nativo.equalizador;                 // PipeWire's filter chain, never Equalizer APO on Linux
+  s.equalizador = nativo.equalizador;                 // none: Equalizer APO's file
   s.captura = captura_->com_relogio(nativo.relogio);  // packets paced by the real clock
   // A sound server: its endpoints, sessions, capture and playback.
   if (nativo.audio) {
