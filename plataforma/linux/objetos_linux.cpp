@@ -108,7 +108,14 @@ class EventoLinux final : public EventoNomeado {
   RegistroEvento* r_;
 };
 
-std::string nome_shm(const std::string& nome) { return "/pravex-" + std::to_string(getuid()) + "-" + nome_local(nome); }
+// An event is a small shared file beside the locks, so that it has the
+// same scope as the single-copy lock: a copy started with another runtime
+// folder neither sees this one's lock nor answers its events.
+std::optional<std::string> caminho_evento(const std::string& nome) {
+  const auto pasta = pasta_privada();
+  if (!pasta) return std::nullopt;
+  return *pasta + "/" + nome_local(nome) + ".evento";
+}
 
 RegistroEvento* mapear(int fd) {
   void* p = mmap(nullptr, sizeof(RegistroEvento), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -133,8 +140,8 @@ bool iniciar_registro(RegistroEvento* r) {
 }
 
 // Opens the existing record; waits briefly for its creator to finish it.
-std::shared_ptr<EventoNomeado> abrir_existente(const std::string& shm) {
-  const int fd = shm_open(shm.c_str(), O_RDWR | O_NOFOLLOW, 0600);
+std::shared_ptr<EventoNomeado> abrir_existente(const std::string& caminho) {
+  const int fd = open(caminho.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return nullptr;
   std::shared_ptr<EventoNomeado> evento;
   for (int tentativa = 0; tentativa < 50 && !evento; ++tentativa) {
@@ -155,19 +162,19 @@ std::shared_ptr<EventoNomeado> abrir_existente(const std::string& shm) {
   return evento;
 }
 
-std::shared_ptr<EventoNomeado> criar_novo(const std::string& shm) {
-  const int fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+std::shared_ptr<EventoNomeado> criar_novo(const std::string& caminho) {
+  const int fd = open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   RegistroEvento* r = nullptr;
   if (ftruncate(fd, sizeof(RegistroEvento)) == 0) r = mapear(fd);
   close(fd);
   if (!r) {
-    shm_unlink(shm.c_str());
+    unlink(caminho.c_str());
     return nullptr;
   }
   if (!iniciar_registro(r)) {
     munmap(r, sizeof(RegistroEvento));
-    shm_unlink(shm.c_str());
+    unlink(caminho.c_str());
     return nullptr;
   }
   return std::make_shared<EventoLinux>(r);
@@ -197,19 +204,21 @@ ResultadoMutex ObjetosLinux::criar_mutex(const std::string& nome) {
 }
 
 std::shared_ptr<EventoNomeado> ObjetosLinux::criar_evento(const std::string& nome) {
-  const std::string shm = nome_shm(nome);
+  const auto caminho = caminho_evento(nome);
+  if (!caminho) return nullptr;
   for (int tentativa = 0; tentativa < 3; ++tentativa) {
-    if (auto e = criar_novo(shm)) return e;
+    if (auto e = criar_novo(*caminho)) return e;
     if (errno != EEXIST) return nullptr;
-    if (auto e = abrir_existente(shm)) return e;
+    if (auto e = abrir_existente(*caminho)) return e;
     // A record left unfinished by a creator that died: make it again.
-    shm_unlink(shm.c_str());
+    unlink(caminho->c_str());
   }
   return nullptr;
 }
 
 std::shared_ptr<EventoNomeado> ObjetosLinux::abrir_evento(const std::string& nome) {
-  return abrir_existente(nome_shm(nome));
+  const auto caminho = caminho_evento(nome);
+  return caminho ? abrir_existente(*caminho) : nullptr;
 }
 
 void ObjetosLinux::encerrar_outras_copias() {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,7 +72,46 @@ TEST(ObjetosLinux, EventoManualEntreProcessos) {
   EXPECT_TRUE(outro->sinalizado());
   outro->reiniciar();
   EXPECT_FALSE(e->sinalizado());
-  shm_unlink(("/pravex-" + std::to_string(getuid()) + "-PRAVEX_sair_teste_" + std::to_string(getpid())).c_str());
+}
+
+// A copy with another runtime folder is another session: it holds its own
+// single-copy lock, so it must not answer (or send) this one's events either.
+TEST(ObjetosLinux, EventosEMutexTemOEscopoDaPastaDeExecucao) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("pravex_escopo_" + std::to_string(getpid()));
+  fs::create_directories(base / "a");
+  fs::create_directories(base / "b");
+  fs::permissions(base / "a", fs::perms::owner_all);
+  fs::permissions(base / "b", fs::perms::owner_all);
+  const char* antes = std::getenv("XDG_RUNTIME_DIR");
+  const std::string anterior = antes ? antes : "";
+  const std::string n = nome("PRAVEX_sair");
+
+  ObjetosLinux o;
+  setenv("XDG_RUNTIME_DIR", (base / "a").c_str(), 1);
+  auto mutex_a = o.criar_mutex(n);
+  auto evento_a = o.criar_evento(n);
+  ASSERT_TRUE(mutex_a.alca && evento_a);
+  ASSERT_TRUE(evento_a->sinalizar());
+
+  setenv("XDG_RUNTIME_DIR", (base / "b").c_str(), 1);
+  EXPECT_EQ(o.abrir_evento(n), nullptr);
+  auto mutex_b = o.criar_mutex(n);
+  EXPECT_FALSE(mutex_b.ja_existia);
+  auto evento_b = o.criar_evento(n);
+  ASSERT_TRUE(evento_b);
+  EXPECT_FALSE(evento_b->sinalizado());
+
+  setenv("XDG_RUNTIME_DIR", (base / "a").c_str(), 1);
+  auto de_novo = o.abrir_evento(n);
+  ASSERT_TRUE(de_novo);
+  EXPECT_TRUE(de_novo->sinalizado());
+
+  if (antes)
+    setenv("XDG_RUNTIME_DIR", anterior.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  fs::remove_all(base);
 }
 
 class Autostart : public ::testing::Test {
