@@ -148,8 +148,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     procura_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_procurar, this);
     rampa_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_passo, this);
     vigiar_soquete();
-    conectar();
-    if (!core_) {
+    if (!tentar()) {
       std::fprintf(stderr, "equalizador: nenhum PipeWire respondeu (o equalizador não muda o som)\n");
       procurar_depois(espera_procura(falhas_++, base_procura));
     }
@@ -272,16 +271,20 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       e->desconectar();
       std::fprintf(stderr, "equalizador: o PipeWire parou de responder\n");
     }
-    if (e->core_) return;
-    e->conectar();
-    if (e->core_)
-      e->falhas_ = 0;
-    else
-      e->procurar_depois(espera_procura(e->falhas_++, base_procura));
+    if (!e->core_ && !e->tentar()) e->procurar_depois(espera_procura(e->falhas_++, base_procura));
   }
 
-  // The folder the socket appears in, watched while the program runs; with
-  // no folder (or no inotify) the timer alone looks.
+  // One attempt. The socket's folder is watched only while none answers:
+  // a live connection has nothing to look for.
+  bool tentar() {
+    conectar();
+    if (vigia_) pw_loop_update_io(pw_thread_loop_get_loop(laco_), vigia_, core_ ? 0 : SPA_IO_IN);
+    if (core_) falhas_ = 0;
+    return core_ != nullptr;
+  }
+
+  // The folder the socket appears in; with no folder (or no inotify) the
+  // timer alone looks.
   void vigiar_soquete() {
     const auto [pasta, nome] = soquete_pipewire();
     if (pasta.empty()) return;
@@ -310,12 +313,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
         i += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
       }
     }
-    if (!apareceu || e->core_) return;
-    e->conectar();
-    if (e->core_)
-      e->falhas_ = 0;
-    else
-      e->procurar_depois(espera_soquete);
+    if (apareceu && !e->core_ && !e->tentar()) e->procurar_depois(espera_soquete);
   }
 
   static void ao_errar(void* dados, uint32_t id, int, int res, const char*) {
