@@ -378,12 +378,12 @@ std::optional<std::vector<Valor>> Conexao::pedir_lista(Valor (*converter)(const 
 }
 
 // Refreshes `cache` when its flag says the server changed it (or while no
-// subscription tells of changes). The flag is cleared before asking, so an
-// event that arrives during the answer makes the next read ask again. A
-// cache belongs to its connection: a new one starts empty.
-template <typename Info, typename Valor>
-std::optional<std::vector<Valor>> Conexao::em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache,
-                                                    Valor (*converter)(const Info&), Listar<Info> listar) {
+// subscription tells of changes), then reads it. The flag is cleared before
+// asking, so an event that arrives during the answer makes the next read
+// ask again. A cache belongs to its connection: a new one starts empty.
+template <typename Info, typename Valor, typename Ler>
+auto Conexao::em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache, Valor (*converter)(const Info&),
+                       Listar<Info> listar, Ler ler) -> decltype(ler(cache)) {
   std::lock_guard g(m_cache_);
   if (sujo.exchange(false) || !assinada_) {
     auto l = pedir_lista(converter, listar);
@@ -394,19 +394,35 @@ std::optional<std::vector<Valor>> Conexao::em_cache(std::atomic<bool>& sujo, std
     cache = std::move(*l);
   }
   if (!viva()) return std::nullopt;
-  return cache;
+  return ler(cache);
 }
 
+namespace {
+template <typename T>
+std::optional<std::vector<T>> tudo(const std::vector<T>& l) {
+  return l;
+}
+template <typename T, typename P>
+std::optional<T> achar(const std::vector<T>& l, P p) {
+  auto it = std::find_if(l.begin(), l.end(), p);
+  if (it == l.end()) return std::nullopt;
+  return *it;
+}
+}  // namespace
+
 std::optional<std::vector<InfoDispositivo>> Conexao::saidas() {
-  return em_cache<pa_sink_info>(saidas_sujas_, cache_saidas_, &de_saida, &pa_context_get_sink_info_list);
+  return em_cache<pa_sink_info>(saidas_sujas_, cache_saidas_, &de_saida, &pa_context_get_sink_info_list,
+                                &tudo<InfoDispositivo>);
 }
 
 std::optional<std::vector<InfoDispositivo>> Conexao::entradas_dispositivo() {
-  return em_cache<pa_source_info>(fontes_sujas_, cache_fontes_, &de_fonte, &pa_context_get_source_info_list);
+  return em_cache<pa_source_info>(fontes_sujas_, cache_fontes_, &de_fonte, &pa_context_get_source_info_list,
+                                  &tudo<InfoDispositivo>);
 }
 
 std::optional<std::vector<InfoEntrada>> Conexao::fluxos() {
-  return em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list);
+  return em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list,
+                                      &tudo<InfoEntrada>);
 }
 
 void Conexao::invalidar_caches() {
@@ -416,19 +432,18 @@ void Conexao::invalidar_caches() {
 // From the lists the subscription keeps: the same answers the server
 // would give for one item, without a round trip per read.
 std::optional<InfoDispositivo> Conexao::dispositivo(bool saida, const std::string& nome) {
-  auto l = saida ? saidas() : entradas_dispositivo();
-  if (!l) return std::nullopt;
-  auto it = std::find_if(l->begin(), l->end(), [&](const InfoDispositivo& d) { return d.nome == nome; });
-  if (it == l->end()) return std::nullopt;
-  return std::move(*it);
+  const auto e = [&](const std::vector<InfoDispositivo>& l) {
+    return achar(l, [&](const InfoDispositivo& d) { return d.nome == nome; });
+  };
+  if (saida) return em_cache<pa_sink_info>(saidas_sujas_, cache_saidas_, &de_saida, &pa_context_get_sink_info_list, e);
+  return em_cache<pa_source_info>(fontes_sujas_, cache_fontes_, &de_fonte, &pa_context_get_source_info_list, e);
 }
 
 std::optional<InfoEntrada> Conexao::fluxo(uint32_t indice) {
-  auto l = fluxos();
-  if (!l) return std::nullopt;
-  auto it = std::find_if(l->begin(), l->end(), [&](const InfoEntrada& e) { return e.indice == indice; });
-  if (it == l->end()) return std::nullopt;
-  return std::move(*it);
+  return em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list,
+                                      [&](const std::vector<InfoEntrada>& l) {
+                                        return achar(l, [&](const InfoEntrada& f) { return f.indice == indice; });
+                                      });
 }
 
 std::optional<std::vector<InfoModulo>> Conexao::modulos() {

@@ -180,9 +180,10 @@ class Conexao {
   std::optional<std::vector<Valor>> pedir_lista(Valor (*converter)(const Info&), F iniciar);
   template <typename Info>
   using Listar = pa_operation* (*)(pa_context*, void (*)(pa_context*, const Info*, int, void*), void*);
-  template <typename Info, typename Valor>
-  std::optional<std::vector<Valor>> em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache,
-                                             Valor (*converter)(const Info&), Listar<Info> listar);
+  // `ler` (the cache → an optional answer) runs under the cache's lock.
+  template <typename Info, typename Valor, typename Ler>
+  auto em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache, Valor (*converter)(const Info&),
+                Listar<Info> listar, Ler ler) -> decltype(ler(cache));
   void perder();
   static void ao_mudar_estado(pa_context* c, void* u);
   static void ao_assinar(pa_context* c, int ok, void* u);
