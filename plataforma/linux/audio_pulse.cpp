@@ -360,7 +360,7 @@ class GerenciadorPulse final : public GerenciadorSessoes {
     std::vector<std::shared_ptr<SessaoAudio>> sessoes;
     // With a stream-restore table the event streams are the system sounds'
     // one session; without one each is a session of its own while it plays.
-    const bool restauracao = c_->restauracao(SessaoEventosPulse::entrada).has_value();
+    const bool restauracao = c_->tem_restauracao();
     for (const auto& f : *fluxos) {
       if (f.no == no_saida_eq || (restauracao && f.evento)) continue;
       if (f.saida == it->indice) sessoes.push_back(std::make_shared<SessaoPulse>(c_, f, it->monitor));

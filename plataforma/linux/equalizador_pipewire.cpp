@@ -6,17 +6,23 @@
 #include <pipewire/pipewire.h>
 #include <spa/param/props.h>
 #include <spa/pod/builder.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "plataforma/linux/procura.h"
 
 namespace plataforma::nativo {
 
@@ -35,7 +41,13 @@ constexpr int maximo_filtros = 16;
 // A reply of the server, at most: the caller is the UI thread, so a hung
 // server costs one half-second, as the sound server's calls do.
 constexpr int64_t nanos_espera = 500 * int64_t{SPA_NSEC_PER_MSEC};
-constexpr int segundos_nova_procura = 3;  // PipeWire looked for again while it does not answer
+// While PipeWire does not answer it is tried again after this, twice as
+// long after each failure up to the searches' 30 s; its socket appearing
+// is watched for as well, so a server that starts is found at once and an
+// absent one costs a wake-up every half minute.
+constexpr std::chrono::milliseconds base_procura{3000};
+// The socket exists a moment before it takes connections.
+constexpr std::chrono::milliseconds espera_soquete{100};
 // A change is spread over this many steps, one every few milliseconds, so
 // that no period jumps by the whole of it: the whole change is heard within
 // 50 ms, its first step at once.
@@ -108,6 +120,16 @@ std::string argumentos_cadeia(const EstadoEqSistema& e) {
       descricao_eq, nos, ligacoes, anterior, no_eq, no_saida_eq);
 }
 
+// Where libpipewire looks for the server: the socket's folder and name.
+std::pair<std::string, std::string> soquete_pipewire() {
+  const char* remoto = std::getenv("PIPEWIRE_REMOTE");
+  const std::filesystem::path nome = remoto && *remoto ? remoto : "pipewire-0";
+  if (nome.is_absolute()) return {nome.parent_path().string(), nome.filename().string()};
+  for (const char* v : {"PIPEWIRE_RUNTIME_DIR", "XDG_RUNTIME_DIR", "USERPROFILE"})
+    if (const char* d = std::getenv(v); d && *d) return {d, nome.string()};
+  return {};
+}
+
 const char* propriedade(const spa_dict* d, const char* chave) { return d ? spa_dict_lookup(d, chave) : nullptr; }
 
 struct Fluxo {
@@ -125,11 +147,10 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     pw_thread_loop_lock(laco_);
     procura_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_procurar, this);
     rampa_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_passo, this);
-    conectar();
-    if (!core_) std::fprintf(stderr, "equalizador: nenhum PipeWire respondeu (o equalizador não muda o som)\n");
-    if (procura_) {
-      timespec t{segundos_nova_procura, 0};
-      pw_loop_update_timer(pw_thread_loop_get_loop(laco_), procura_, &t, &t, false);
+    vigiar_soquete();
+    if (!tentar()) {
+      std::fprintf(stderr, "equalizador: nenhum PipeWire respondeu (o equalizador não muda o som)\n");
+      procurar_depois(espera_procura(falhas_++, base_procura));
     }
     pw_thread_loop_unlock(laco_);
     if (pw_thread_loop_start(laco_) != 0) {
@@ -148,6 +169,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       }
       desconectar();
       if (procura_) pw_loop_destroy_source(pw_thread_loop_get_loop(laco_), procura_);
+      if (vigia_) pw_loop_destroy_source(pw_thread_loop_get_loop(laco_), vigia_);
       if (rampa_) pw_loop_destroy_source(pw_thread_loop_get_loop(laco_), rampa_);
       pw_thread_loop_unlock(laco_);
       pw_thread_loop_stop(laco_);
@@ -232,6 +254,16 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     movidos_.clear();
   }
 
+  // The search's timer runs only while there is no connection: a live one
+  // costs no wake-ups.
+  void procurar_depois(std::chrono::milliseconds espera) {
+    if (!procura_) return;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(espera).count();
+    timespec t{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    timespec zero{};
+    pw_loop_update_timer(pw_thread_loop_get_loop(laco_), procura_, &t, &zero, false);
+  }
+
   static void ao_procurar(void* dados, uint64_t) {
     auto* e = static_cast<EqualizadorPipewire*>(dados);
     if (e->perdido_) {
@@ -239,7 +271,49 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       e->desconectar();
       std::fprintf(stderr, "equalizador: o PipeWire parou de responder\n");
     }
-    if (!e->core_) e->conectar();
+    if (!e->core_ && !e->tentar()) e->procurar_depois(espera_procura(e->falhas_++, base_procura));
+  }
+
+  // One attempt. The socket's folder is watched only while none answers:
+  // a live connection has nothing to look for.
+  bool tentar() {
+    conectar();
+    if (vigia_) pw_loop_update_io(pw_thread_loop_get_loop(laco_), vigia_, core_ ? 0 : SPA_IO_IN);
+    if (core_) falhas_ = 0;
+    return core_ != nullptr;
+  }
+
+  // The folder the socket appears in; with no folder (or no inotify) the
+  // timer alone looks.
+  void vigiar_soquete() {
+    const auto [pasta, nome] = soquete_pipewire();
+    if (pasta.empty()) return;
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return;
+    if (inotify_add_watch(fd, pasta.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+      ::close(fd);
+      return;
+    }
+    nome_soquete_ = nome;
+    vigia_ =
+        pw_loop_add_io(pw_thread_loop_get_loop(laco_), fd, SPA_IO_IN, true, &EqualizadorPipewire::ao_mudar_pasta, this);
+    if (!vigia_) ::close(fd);
+  }
+
+  static void ao_mudar_pasta(void* dados, int fd, uint32_t) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    alignas(inotify_event) char buf[4096];
+    bool apareceu = false;
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      for (ssize_t i = 0; i + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+        const auto* ev = reinterpret_cast<const inotify_event*>(buf + i);
+        if (ev->len > 0 && e->nome_soquete_ == ev->name) apareceu = true;
+        i += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      }
+    }
+    if (apareceu && !e->core_ && !e->tentar()) e->procurar_depois(espera_soquete);
   }
 
   static void ao_errar(void* dados, uint32_t id, int, int res, const char*) {
@@ -248,6 +322,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     // inside the connection's own callback.
     if (id == PW_ID_CORE && res == -EPIPE) {
       e->perdido_ = true;
+      e->procurar_depois(std::chrono::milliseconds(1));
       pw_thread_loop_signal(e->laco_, false);
     }
   }
@@ -368,6 +443,14 @@ class EqualizadorPipewire final : public EqualizadorSistema {
         std::fprintf(stderr, "equalizador: a cadeia de filtros do PipeWire não carregou (%s)\n", std::strerror(errno));
         return false;
       }
+      static const pw_impl_module_events eventos_modulo = [] {
+        pw_impl_module_events e{};
+        e.version = PW_VERSION_IMPL_MODULE_EVENTS;
+        e.destroy = &EqualizadorPipewire::ao_destruir_modulo;
+        return e;
+      }();
+      spa_zero(ouvinte_modulo_);
+      pw_impl_module_add_listener(modulo_, &ouvinte_modulo_, &eventos_modulo, this);
       construido_ = desejado_;
       atual_ = desejado_;
       return true;
@@ -445,12 +528,23 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     descarregar();
   }
 
+  // The chain ends itself when the server goes away (before this program
+  // notices): it must not be ended twice.
+  static void ao_destruir_modulo(void* dados) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    spa_hook_remove(&e->ouvinte_modulo_);
+    e->modulo_ = nullptr;
+  }
+
   void descarregar() {
     if (no_) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(no_));
     no_ = nullptr;
     id_no_ = SPA_ID_INVALID;
     serial_no_.clear();
-    if (modulo_) pw_impl_module_destroy(modulo_);
+    if (modulo_) {
+      spa_hook_remove(&ouvinte_modulo_);
+      pw_impl_module_destroy(modulo_);
+    }
     modulo_ = nullptr;
     construido_.reset();
     atual_.reset();
@@ -480,12 +574,15 @@ class EqualizadorPipewire final : public EqualizadorSistema {
   pw_thread_loop* laco_ = nullptr;
   pw_context* contexto_ = nullptr;
   spa_source* procura_ = nullptr;
+  int falhas_ = 0;  // attempts in a row that found no server
+  spa_source* vigia_ = nullptr;
+  std::string nome_soquete_;
   pw_core* core_ = nullptr;
   pw_registry* registro_ = nullptr;
   pw_metadata* meta_ = nullptr;
   pw_node* no_ = nullptr;
   pw_impl_module* modulo_ = nullptr;
-  spa_hook ouvinte_core_{}, ouvinte_registro_{}, ouvinte_meta_{};
+  spa_hook ouvinte_core_{}, ouvinte_registro_{}, ouvinte_meta_{}, ouvinte_modulo_{};
   uint32_t id_no_ = SPA_ID_INVALID;
   std::string serial_no_;
   bool perdido_ = false;

@@ -16,8 +16,8 @@ inline constexpr std::string_view no_saida_eq = "pravex_eq_saida";
 inline constexpr std::string_view descricao_eq = "PRAVEX Equalizador";
 
 // Never null: while PipeWire does not answer it is unavailable and looks for
-// it again every few seconds; the last state it was given is applied when
-// it answers.
+// it again when its socket appears (and, less and less often, on a timer);
+// the last state it was given is applied when it answers.
 std::shared_ptr<EqualizadorSistema> criar_equalizador_pipewire();
 
 }  // namespace plataforma::nativo

@@ -244,10 +244,11 @@ void Conexao::ao_mudar_estado(pa_context* c, void* u) {
   if (e == PA_CONTEXT_READY) {
     // Asked before the connection counts as ready, so it goes ahead of every
     // request: no change can slip between the subscription and a first read.
-    const auto mascara =
-        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                            PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SERVER);
-    if (pa_operation* op = pa_context_subscribe(c, mascara, nullptr, nullptr)) pa_operation_unref(op);
+    // Modules: the stream-restore table comes and goes with its module.
+    const auto mascara = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                             PA_SUBSCRIPTION_MASK_SINK_INPUT |
+                                                             PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_MODULE);
+    if (pa_operation* op = pa_context_subscribe(c, mascara, &Conexao::ao_assinar, self)) pa_operation_unref(op);
   }
   self->sinalizar([&] {
     if (e == PA_CONTEXT_READY) self->pronta_ = true;
@@ -256,6 +257,12 @@ void Conexao::ao_mudar_estado(pa_context* c, void* u) {
       self->perdida_ = true;
     }
   });
+}
+
+void Conexao::ao_assinar(pa_context*, int ok, void* u) {
+  // Until the server confirms the subscription no event is promised, so
+  // every read asks; a refused one leaves it so for the connection's life.
+  static_cast<Conexao*>(u)->assinada_ = ok != 0;
 }
 
 void Conexao::ao_evento(pa_context*, pa_subscription_event_type_t t, uint32_t indice, void* u) {
@@ -275,6 +282,9 @@ void Conexao::ao_evento(pa_context*, pa_subscription_event_type_t t, uint32_t in
     case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
       self->fluxos_sujos_ = true;
       if (tipo == PA_SUBSCRIPTION_EVENT_REMOVE) self->fechar_medidor(indice);
+      break;
+    case PA_SUBSCRIPTION_EVENT_MODULE:
+      self->restauracao_suja_ = true;
       break;
     default:
       break;
@@ -324,21 +334,28 @@ bool Conexao::executar(Pedido& p, const std::function<pa_operation*(pa_context*)
 
 bool Conexao::pedir(const std::function<pa_operation*(pa_context*, pa_context_success_cb_t, void*)>& iniciar) {
   Sucesso p;
-  return executar(p, [&](pa_context* c) { return iniciar(c, &Sucesso::receber, &p); });
+  const bool ok = executar(p, [&](pa_context* c) { return iniciar(c, &Sucesso::receber, &p); });
+  // The server acknowledges a write before it tells its subscribers what
+  // changed: a read right after our own write must not see the old state.
+  invalidar_caches();
+  return ok;
 }
 
 std::optional<uint32_t> Conexao::carregar_modulo(const std::string& nome, const std::string& argumento) {
   Indice p;
   if (!executar(p, [&](pa_context* c) {
         return pa_context_load_module(c, nome.c_str(), argumento.c_str(), &Indice::receber, &p);
-      }))
+      })) {
+    invalidar_caches();
     return std::nullopt;
+  }
+  invalidar_caches();
   return p.valor;
 }
 
 std::optional<InfoServidor> Conexao::servidor() {
   std::lock_guard g(m_cache_);
-  if (servidor_sujo_.exchange(false)) {
+  if (servidor_sujo_.exchange(false) || !assinada_) {
     Servidor_ p;
     if (!executar(p, [&](pa_context* c) { return pa_context_get_server_info(c, &Servidor_::receber, &p); })) {
       servidor_sujo_ = true;
@@ -360,14 +377,15 @@ std::optional<std::vector<Valor>> Conexao::pedir_lista(Valor (*converter)(const 
   return std::move(p.itens);
 }
 
-// Refreshes `cache` when its flag says the server changed it. The flag is
-// cleared before asking, so an event that arrives during the answer makes
-// the next read ask again.
-template <typename Info, typename Valor>
-std::optional<std::vector<Valor>> Conexao::em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache,
-                                                    Valor (*converter)(const Info&), Listar<Info> listar) {
+// Refreshes `cache` when its flag says the server changed it (or while no
+// subscription tells of changes), then reads it. The flag is cleared before
+// asking, so an event that arrives during the answer makes the next read
+// ask again. A cache belongs to its connection: a new one starts empty.
+template <typename Info, typename Valor, typename Ler>
+auto Conexao::em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache, Valor (*converter)(const Info&),
+                       Listar<Info> listar, Ler ler) -> decltype(ler(cache)) {
   std::lock_guard g(m_cache_);
-  if (sujo.exchange(false)) {
+  if (sujo.exchange(false) || !assinada_) {
     auto l = pedir_lista(converter, listar);
     if (!l) {
       sujo = true;
@@ -376,46 +394,56 @@ std::optional<std::vector<Valor>> Conexao::em_cache(std::atomic<bool>& sujo, std
     cache = std::move(*l);
   }
   if (!viva()) return std::nullopt;
-  return cache;
+  return ler(cache);
 }
-
-std::optional<std::vector<InfoDispositivo>> Conexao::saidas() {
-  return em_cache<pa_sink_info>(saidas_sujas_, cache_saidas_, &de_saida, &pa_context_get_sink_info_list);
-}
-
-std::optional<std::vector<InfoDispositivo>> Conexao::entradas_dispositivo() {
-  return em_cache<pa_source_info>(fontes_sujas_, cache_fontes_, &de_fonte, &pa_context_get_source_info_list);
-}
-
-std::optional<std::vector<InfoEntrada>> Conexao::fluxos() {
-  return em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list);
-}
-
-void Conexao::invalidar_caches() { servidor_sujo_ = saidas_sujas_ = fontes_sujas_ = fluxos_sujos_ = true; }
 
 namespace {
 template <typename T>
-std::optional<T> primeiro(std::optional<std::vector<T>> l) {
-  if (!l || l->empty()) return std::nullopt;
-  return std::move(l->front());
+std::optional<std::vector<T>> tudo(const std::vector<T>& l) {
+  return l;
+}
+template <typename T, typename P>
+std::optional<T> achar(const std::vector<T>& l, P p) {
+  auto it = std::find_if(l.begin(), l.end(), p);
+  if (it == l.end()) return std::nullopt;
+  return *it;
 }
 }  // namespace
 
+std::optional<std::vector<InfoDispositivo>> Conexao::saidas() {
+  return em_cache<pa_sink_info>(saidas_sujas_, cache_saidas_, &de_saida, &pa_context_get_sink_info_list,
+                                &tudo<InfoDispositivo>);
+}
+
+std::optional<std::vector<InfoDispositivo>> Conexao::entradas_dispositivo() {
+  return em_cache<pa_source_info>(fontes_sujas_, cache_fontes_, &de_fonte, &pa_context_get_source_info_list,
+                                  &tudo<InfoDispositivo>);
+}
+
+std::optional<std::vector<InfoEntrada>> Conexao::fluxos() {
+  return em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list,
+                                      &tudo<InfoEntrada>);
+}
+
+void Conexao::invalidar_caches() {
+  servidor_sujo_ = saidas_sujas_ = fontes_sujas_ = fluxos_sujos_ = restauracao_suja_ = true;
+}
+
+// From the lists the subscription keeps: the same answers the server
+// would give for one item, without a round trip per read.
 std::optional<InfoDispositivo> Conexao::dispositivo(bool saida, const std::string& nome) {
-  const char* n = nome.c_str();
-  if (saida)
-    return primeiro(pedir_lista(&de_saida, [n](pa_context* c, pa_sink_info_cb_t cb, void* u) {
-      return pa_context_get_sink_info_by_name(c, n, cb, u);
-    }));
-  return primeiro(pedir_lista(&de_fonte, [n](pa_context* c, pa_source_info_cb_t cb, void* u) {
-    return pa_context_get_source_info_by_name(c, n, cb, u);
-  }));
+  const auto e = [&](const std::vector<InfoDispositivo>& l) {
+    return achar(l, [&](const InfoDispositivo& d) { return d.nome == nome; });
+  };
+  if (saida) return em_cache<pa_sink_info>(saidas_sujas_, cache_saidas_, &de_saida, &pa_context_get_sink_info_list, e);
+  return em_cache<pa_source_info>(fontes_sujas_, cache_fontes_, &de_fonte, &pa_context_get_source_info_list, e);
 }
 
 std::optional<InfoEntrada> Conexao::fluxo(uint32_t indice) {
-  return primeiro(pedir_lista(&de_fluxo, [indice](pa_context* c, pa_sink_input_info_cb_t cb, void* u) {
-    return pa_context_get_sink_input_info(c, indice, cb, u);
-  }));
+  return em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list,
+                                      [&](const std::vector<InfoEntrada>& l) {
+                                        return achar(l, [&](const InfoEntrada& f) { return f.indice == indice; });
+                                      });
 }
 
 std::optional<std::vector<InfoModulo>> Conexao::modulos() {
@@ -450,6 +478,20 @@ std::optional<std::optional<EntradaRestauracao>> Conexao::restauracao(const std:
   if (!executar(p, [&](pa_context* c) { return pa_ext_stream_restore_read(c, &Restauracao::receber, &p); }))
     return std::nullopt;
   return p.achada;
+}
+
+bool Conexao::tem_restauracao() {
+  std::lock_guard g(m_cache_);
+  if (restauracao_suja_.exchange(false) || !assinada_) {
+    const bool tem = restauracao({}).has_value();
+    // A lost connection says nothing of the server's modules.
+    if (!viva()) {
+      restauracao_suja_ = true;
+      return false;
+    }
+    cache_restauracao_ = tem;
+  }
+  return cache_restauracao_;
 }
 
 bool Conexao::gravar_restauracao(const std::string& nome, const EntradaRestauracao& e) {

@@ -129,16 +129,22 @@ class Conexao {
   pa_context* contexto() const { return ctx_; }
 
   // Cached from the last answer and asked again only after the server said
-  // that something of that kind changed (or after our own writes).
+  // that something of that kind changed (or after our own writes), so that a
+  // read costs no round trip while nothing changes.
   std::optional<InfoServidor> servidor();
   std::optional<std::vector<InfoDispositivo>> saidas();
   std::optional<std::vector<InfoDispositivo>> entradas_dispositivo();  // sources, monitors included
   std::optional<std::vector<InfoEntrada>> fluxos();                    // sink inputs
   void invalidar_caches();
 
-  // Fresh answers.
+  // One item of those lists.
   std::optional<InfoDispositivo> dispositivo(bool saida, const std::string& nome);
   std::optional<InfoEntrada> fluxo(uint32_t indice);
+  // Whether the server keeps a stream-restore table, asked again after a
+  // module came or went.
+  bool tem_restauracao();
+
+  // Fresh answers.
   std::optional<std::vector<InfoModulo>> modulos();
   // The stream-restore entry of that name: none when the server keeps no
   // such table (the extension does not answer), an empty entry when the
@@ -174,11 +180,13 @@ class Conexao {
   std::optional<std::vector<Valor>> pedir_lista(Valor (*converter)(const Info&), F iniciar);
   template <typename Info>
   using Listar = pa_operation* (*)(pa_context*, void (*)(pa_context*, const Info*, int, void*), void*);
-  template <typename Info, typename Valor>
-  std::optional<std::vector<Valor>> em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache,
-                                             Valor (*converter)(const Info&), Listar<Info> listar);
+  // `ler` (the cache → an optional answer) runs under the cache's lock.
+  template <typename Info, typename Valor, typename Ler>
+  auto em_cache(std::atomic<bool>& sujo, std::vector<Valor>& cache, Valor (*converter)(const Info&),
+                Listar<Info> listar, Ler ler) -> decltype(ler(cache));
   void perder();
   static void ao_mudar_estado(pa_context* c, void* u);
+  static void ao_assinar(pa_context* c, int ok, void* u);
   static void ao_evento(pa_context* c, pa_subscription_event_type_t t, uint32_t indice, void* u);
   void fechar_medidor(uint32_t entrada);
 
@@ -191,7 +199,10 @@ class Conexao {
   bool terminou_ = false;  // the context failed or ended
 
   std::mutex m_cache_;
-  std::atomic<bool> servidor_sujo_{true}, saidas_sujas_{true}, fontes_sujas_{true}, fluxos_sujos_{true};
+  std::atomic<bool> assinada_{false};  // the server confirmed the subscription
+  std::atomic<bool> servidor_sujo_{true}, saidas_sujas_{true}, fontes_sujas_{true}, fluxos_sujos_{true},
+      restauracao_suja_{true};
+  bool cache_restauracao_ = false;
   InfoServidor cache_servidor_;
   std::vector<InfoDispositivo> cache_saidas_, cache_fontes_;
   std::vector<InfoEntrada> cache_fluxos_;

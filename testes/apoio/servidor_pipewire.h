@@ -104,6 +104,17 @@ class ServidorPipewire {
     std::erase(tocadores_, p);
   }
 
+  // The servers killed, as a crash ends them, and the sockets they leave
+  // removed; `iniciar` starts new ones in the same folder.
+  void parar() {
+    for (auto it = servidores_.rbegin(); it != servidores_.rend(); ++it) matar(*it);
+    servidores_.clear();
+    barramento_.parar();
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(pasta_ / "run", ec))
+      if (e.path().filename().string().starts_with("pipewire-")) std::filesystem::remove(e.path(), ec);
+  }
+
   // `segundos` of the device's monitor (its left channel), after skipping
   // `pular` seconds of it.
   std::vector<float> capturar(double segundos, double pular = 0.3) const {

@@ -561,6 +561,79 @@ TEST_F(AudioPulse, ServidorMortoInvalidaOsObjetosEUmNovoEAchado) {
   EXPECT_EQ(volume_no_servidor("sinks", "saida_a").first, 32768);
 }
 
+// Reads come from what the server's events keep, not from a request each:
+// every kind of change another client makes is seen, our own writes are
+// read back at once, and a new connection starts from the new server.
+TEST_F(AudioPulse, LeiturasSeguemOServidorSemPerguntarACadaVez) {
+  const pid_t a = servidor.tocar("saida_a", 440);
+  ASSERT_TRUE(sessoes(1));
+  auto indice_de = [&](pid_t p) {
+    for (const auto& d : lista("sink-inputs"))
+      if (d["properties"].value("application.process.id", "") == std::to_string(p))
+        return std::to_string(d["index"].get<int>());
+    return std::string();
+  };
+  auto volume_sessao = [&]() -> std::optional<float> {
+    if (motor.sessoes.empty() || !motor.sessoes[0].volume) return std::nullopt;
+    auto v = motor.sessoes[0].volume->volume();
+    return v ? std::optional<float>(*v) : std::nullopt;
+  };
+  const auto master = canais::ler_alvo("master");
+  const auto mic = canais::ler_alvo("mic");
+  const std::string ia = indice_de(a);
+  ASSERT_FALSE(ia.empty());
+
+  struct Caso {
+    std::string comando;
+    std::function<bool()> lido;
+  };
+  const Caso fora[] = {
+      {"set-sink-volume saida_a 16384", [&] { return audio::ler_volume_alvo(motor, master) == 32; }},
+      {"set-sink-mute saida_a 1", [&] { return audio::ler_mudo_alvo(motor, master) == audio::Mudo::sim; }},
+      {"set-source-volume mic_a 32768", [&] { return audio::ler_volume_alvo(motor, mic) == 64; }},
+      {"set-sink-input-volume " + ia + " 32768", [&] { return volume_sessao() == 0.5f; }},
+      {"set-default-source saida_b.monitor", [&] { return !audio::dispositivo_padrao(*sistema.audio, 1); }},
+  };
+  for (const auto& c : fora) {
+    servidor.pactl(c.comando);
+    EXPECT_TRUE(apoio::ate(c.lido)) << c.comando;
+  }
+
+  // Our own writes, read back with no wait for the server's event.
+  audio::definir_volume_alvo(motor, master, 0.5f, true);
+  EXPECT_EQ(audio::ler_volume_alvo(motor, master), 64);
+  ASSERT_EQ(audio::definir_mudo_alvo(motor, master, false, std::nullopt), "master");
+  EXPECT_EQ(audio::ler_mudo_alvo(motor, master), audio::Mudo::nao);
+  ASSERT_TRUE(motor.sessoes[0].volume->definir_volume(1.0f));
+  EXPECT_EQ(volume_sessao(), 1.0f);
+
+  // Streams that come and go.
+  const pid_t b = servidor.tocar("saida_a", 660);
+  ASSERT_TRUE(sessoes(2));
+  std::shared_ptr<plataforma::VolumeSimples> sessao_a;
+  for (const auto& x : motor.sessoes)
+    if (x.pid == static_cast<uint32_t>(a)) sessao_a = x.volume;
+  ASSERT_TRUE(sessao_a);
+  servidor.parar_tocador(a);
+  ASSERT_TRUE(sessoes(1));
+  EXPECT_EQ(motor.sessoes[0].pid, static_cast<uint32_t>(b));
+  EXPECT_TRUE(apoio::ate([&] { return !sessao_a->volume(); }));
+
+  // A new server on the same socket: nothing of the old one's state is
+  // read, and the new one's changes are followed as well.
+  servidor.parar_tocador(b);
+  servidor.parar();
+  ASSERT_TRUE(servidor.iniciar());
+  EXPECT_TRUE(apoio::ate([&] {
+    audio::atualizar_sessoes(motor);
+    return audio::ler_volume_alvo(motor, master) == 127 && audio::ler_volume_alvo(motor, mic) == 127;
+  }));
+  EXPECT_EQ(audio::ler_mudo_alvo(motor, master), audio::Mudo::nao);
+  EXPECT_TRUE(motor.sessoes.empty());
+  servidor.pactl("set-sink-volume saida_a 16384");
+  EXPECT_TRUE(apoio::ate([&] { return audio::ler_volume_alvo(motor, master) == 32; }));
+}
+
 TEST_F(AudioPulse, ServidorTravadoCustaUmPrazoSo) {
   auto curto = criar(300ms);
   ASSERT_TRUE(curto);
@@ -572,8 +645,13 @@ TEST_F(AudioPulse, ServidorTravadoCustaUmPrazoSo) {
   ASSERT_TRUE(m.vol_saida);
 
   servidor.congelar();
+  // Reads answer at once with what the server said last: a hung server
+  // changes nothing. The first request that must reach it costs one wait.
   auto t0 = std::chrono::steady_clock::now();
-  EXPECT_FALSE(m.vol_saida->escalar());
+  EXPECT_EQ(m.vol_saida->escalar(), 1.0f);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 50ms);
+  t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(m.vol_saida->definir_escalar(0.5f));
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 1500ms);
   // The connection was dropped: the next calls fail at once.
   t0 = std::chrono::steady_clock::now();

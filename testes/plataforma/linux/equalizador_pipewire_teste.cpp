@@ -218,4 +218,18 @@ TEST(EqualizadorPipewireSemServidor, AplicaOUltimoEstadoQuandoOServidorResponde)
   EXPECT_TRUE(apoio::ate([&] { return servidor.entradas_de("dispositivo") == "pravex_eq_saida"; }));
 }
 
+// A server that ends is noticed without a periodic look, and one that
+// starts again in its place is found as its socket appears: the chain comes
+// back with the last state.
+TEST_F(EqualizadorPipewire, ServidorQueVoltaRecebeACadeiaDeNovo) {
+  auto eq = criar_equalizador_pipewire();
+  ASSERT_TRUE(eq->aplicar(estado(true, {{"medios", 3}})));
+  ASSERT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+  servidor.parar();
+  EXPECT_TRUE(apoio::ate([&] { return !eq->disponivel(); }));
+  ASSERT_TRUE(servidor.iniciar());
+  EXPECT_TRUE(apoio::ate([&] { return eq->disponivel(); }));
+  EXPECT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+}
+
 }  // namespace
