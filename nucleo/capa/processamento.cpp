@@ -48,24 +48,37 @@ std::vector<float> desfocar_passada(size_t largura, size_t altura, std::span<con
   if (plano.size() < saida.size() || largura == 0 || altura == 0) return saida;
   const int64_t w = static_cast<int64_t>(largura), h = static_cast<int64_t>(altura);
   const int64_t c = static_cast<int64_t>(std::min(centro, size_t{1} << 40));
-  const bool horizontal = direcao == Direcao::horizontal;
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x) {
-      float r = 0, g = 0, b = 0;
+  // Each output adds its taps in kernel order, as one loop over the taps per
+  // pixel would, so the sums are the same floats; the loops only run the
+  // taps outside and whole rows inside, which the compiler vectorises (the
+  // media card's background is blurred before the window's first frame).
+  const auto somar = [](float* destino, const float* fonte, size_t n, float peso) {
+    for (size_t j = 0; j < n; ++j) destino[j] += peso * fonte[j];
+  };
+  if (direcao == Direcao::horizontal) {
+    for (int64_t y = 0; y < h; ++y) {
+      const float* linha = plano.data() + y * w * 3;
+      float* o = saida.data() + y * w * 3;
       for (size_t i = 0; i < nucleo.size(); ++i) {
         const int64_t d = static_cast<int64_t>(i) - c;
-        const int64_t sx = horizontal ? std::clamp<int64_t>(x + d, 0, w - 1) : x;
-        const int64_t sy = horizontal ? y : std::clamp<int64_t>(y + d, 0, h - 1);
-        const float* p = plano.data() + (sy * w + sx) * 3;
-        r += nucleo[i] * p[0];
-        g += nucleo[i] * p[1];
-        b += nucleo[i] * p[2];
+        const float k = nucleo[i];
+        // Columns x whose source x + d lies inside: [x0, x1).
+        const int64_t x0 = std::clamp<int64_t>(-d, 0, w), x1 = std::clamp<int64_t>(w - d, x0, w);
+        for (int64_t x = 0; x < x0; ++x) somar(o + x * 3, linha, 3, k);
+        somar(o + x0 * 3, linha + (x0 + d) * 3, static_cast<size_t>(x1 - x0) * 3, k);
+        for (int64_t x = x1; x < w; ++x) somar(o + x * 3, linha + (w - 1) * 3, 3, k);
       }
-      float* o = saida.data() + (y * w + x) * 3;
-      o[0] = r;
-      o[1] = g;
-      o[2] = b;
     }
+  } else {
+    const size_t n = static_cast<size_t>(w) * 3;
+    for (int64_t y = 0; y < h; ++y) {
+      float* o = saida.data() + y * w * 3;
+      for (size_t i = 0; i < nucleo.size(); ++i) {
+        const int64_t sy = std::clamp<int64_t>(y + static_cast<int64_t>(i) - c, 0, h - 1);
+        somar(o, plano.data() + sy * w * 3, n, nucleo[i]);
+      }
+    }
+  }
   return saida;
 }
 
