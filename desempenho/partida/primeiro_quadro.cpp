@@ -3,7 +3,10 @@
 // "<pid> <CLOCK_MONOTONIC nanoseconds>" to the file PRIMEIRO_QUADRO_ARQUIVO
 // names. It watches from outside the program's code, so builds that know
 // nothing of the measure (an older one, the empty reference window) are
-// timed the same way.
+// timed the same way. With PRIMEIRO_QUADRO_IMAGEM it also saves that frame
+// as a PNG there (drawn again by the window, on the software scene graph,
+// whose frames are swapped on the UI thread), to compare two builds' first
+// frames.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <QEvent>
 #include <QQuickWindow>
 #include <QSet>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +25,7 @@ namespace {
 
 std::atomic<bool> anotado{false};
 
-void anotar_quadro() {
+void anotar_quadro(QQuickWindow* w) {
   if (anotado.exchange(true)) return;
   timespec agora{};
   clock_gettime(CLOCK_MONOTONIC, &agora);
@@ -30,6 +34,10 @@ void anotar_quadro() {
   const std::string linha = std::to_string(getpid()) + " " +
                             std::to_string(static_cast<long long>(agora.tv_sec) * 1'000'000'000LL + agora.tv_nsec) +
                             "\n";
+  // The picture before the line: the line tells the measure it may end the
+  // program.
+  if (const char* imagem = std::getenv("PRIMEIRO_QUADRO_IMAGEM"); imagem && w->thread() == QThread::currentThread())
+    w->grabWindow().save(QString::fromLocal8Bit(imagem), "PNG");
   const int fd = open(destino, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
   (void)!write(fd, linha.data(), linha.size());
@@ -46,7 +54,8 @@ class Vigia final : public QObject {
     if (!anotado && (t == QEvent::PlatformSurface || t == QEvent::Expose || t == QEvent::Show)) {
       if (auto* w = qobject_cast<QQuickWindow*>(alvo); w && !ligadas_.contains(w)) {
         ligadas_.insert(w);
-        QObject::connect(w, &QQuickWindow::frameSwapped, w, &anotar_quadro, Qt::DirectConnection);
+        QObject::connect(
+            w, &QQuickWindow::frameSwapped, w, [w] { anotar_quadro(w); }, Qt::DirectConnection);
       }
     }
     return false;
