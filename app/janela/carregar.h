@@ -12,7 +12,9 @@ namespace app::janela {
 // The main window's markup inside the compiled module.
 inline const QUrl url_janela_principal{QStringLiteral("qrc:/qt/qml/Pravex/quadro/janela.qml")};
 
-// Lets `motor` find the compiled-in module Pravex by its name.
+// Lets `motor` find the compiled-in module Pravex by its name, and serve the
+// window frame's pictures (image://fixas/<file of imagens/>), which start
+// decoding in the background from the first call for an engine.
 void preparar_motor(QQmlEngine& motor);
 
 // Creates the window that the markup at `url` describes, in `contexto` (the

@@ -52,6 +52,7 @@ std::expected<void, std::string> registrar_fontes() {
 }
 
 std::expected<std::unique_ptr<JanelaPrincipal>, std::string> JanelaPrincipal::criar(QQmlEngine& motor) {
+  preparar_motor(motor);  // first: the frame's pictures decode while the fonts register
   if (auto f = registrar_fontes(); !f) return std::unexpected(f.error());
   std::unique_ptr<JanelaPrincipal> j(new JanelaPrincipal);
   j->globais_ = std::make_unique<GlobaisJanela>(motor);

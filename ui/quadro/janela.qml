@@ -224,7 +224,7 @@ Window {
             active: Aparencia.tema_padrao
             anchors.fill: parent
             sourceComponent: Image {
-                source: "qrc:/qt/qml/Pravex/imagens/arte_fundo.png"
+                source: "image://fixas/arte_fundo.png"
                 fillMode: Image.PreserveAspectCrop
                 Accessible.role: Accessible.Graphic
             }
@@ -265,7 +265,7 @@ Window {
             y: janela.estreito ? 26 : 24
             width: janela.estreito ? 36 : 40
             height: width
-            source: "qrc:/qt/qml/Pravex/imagens/logo.png"
+            source: "image://fixas/logo.png"
             sourceSize.width: 128
             sourceSize.height: 128
             fillMode: Image.PreserveAspectFit
