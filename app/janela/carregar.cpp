@@ -34,8 +34,8 @@ class ImagensFixas final : public QQuickImageProvider {
   ImagensFixas() : QQuickImageProvider(QQuickImageProvider::Image) {
     // The sizes the frame asks for: the art at its own size, the logo at its
     // sourceSize.
-    for (auto [nome, pedido] : {std::pair{QStringLiteral("arte_fundo.png"), QSize()},
-                                std::pair{QStringLiteral("logo.png"), QSize(128, 128)}})
+    for (auto [nome, pedido] :
+         {std::pair{QStringLiteral("arte_fundo.png"), QSize()}, std::pair{QStringLiteral("logo.png"), QSize(128, 128)}})
       antecipadas_.push_back({nome, pedido, std::async(std::launch::async, ler_imagem_fixa, nome, pedido).share()});
   }
 

@@ -131,10 +131,9 @@ TEST(DesfocarPassada, MesmosFloatsQueASomaPorPixel) {
     for (auto& v : nucleo) v = aleatorio() / 256.0f;
     for (const bool horizontal : {true, false}) {
       const auto d = horizontal ? capa::Direcao::horizontal : capa::Direcao::vertical;
-      const auto obtido = capa::desfocar_passada(static_cast<size_t>(c.w), static_cast<size_t>(c.h), nucleo,
-                                                 c.centro, plano, d);
-      const auto esperado =
-          passada_por_pixel(c.w, c.h, nucleo, static_cast<int64_t>(c.centro), plano, horizontal);
+      const auto obtido =
+          capa::desfocar_passada(static_cast<size_t>(c.w), static_cast<size_t>(c.h), nucleo, c.centro, plano, d);
+      const auto esperado = passada_por_pixel(c.w, c.h, nucleo, static_cast<int64_t>(c.centro), plano, horizontal);
       ASSERT_EQ(obtido.size(), esperado.size());
       for (size_t i = 0; i < obtido.size(); ++i)
         ASSERT_EQ(std::bit_cast<uint32_t>(obtido[i]), std::bit_cast<uint32_t>(esperado[i]))
