@@ -128,7 +128,6 @@ struct Transferencia {
   std::size_t disponivel() const { return pendente.size() - lido; }
 };
 
-
 void Fechar::operator()(Transferencia* t) const noexcept {
   if (!t) return;
   if (t->multi && t->easy) curl().multi_remove_handle(t->multi, t->easy);
@@ -153,7 +152,6 @@ constexpr std::size_t limite_pendente = 1u << 20;
 constexpr auto folga_conexao = std::chrono::milliseconds(1000);
 constexpr long max_redirecionamentos = 10;
 constexpr std::size_t buffer_corpo = 65536;
-
 
 bool digitos(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
