@@ -13,6 +13,14 @@ namespace {
 
 constexpr std::string_view reticencias = "…";
 
+// destino[j] += peso * fonte[j]: one multiply and one add per float
+// whatever the vector width, so every build of it gives the same floats; the
+// AVX one is used where the processor has it.
+__attribute__((target_clones("avx", "default"))) void somar_linha(float* destino, const float* fonte, size_t n,
+                                                                   float peso) {
+  for (size_t j = 0; j < n; ++j) destino[j] += peso * fonte[j];
+}
+
 }  // namespace
 
 ImagemRgba ajustar_proporcao(const ImagemRgba& imagem, uint32_t largura, uint32_t altura) {
@@ -52,9 +60,7 @@ std::vector<float> desfocar_passada(size_t largura, size_t altura, std::span<con
   // pixel would, so the sums are the same floats; the loops only run the
   // taps outside and whole rows inside, which the compiler vectorises (the
   // media card's background is blurred before the window's first frame).
-  const auto somar = [](float* destino, const float* fonte, size_t n, float peso) {
-    for (size_t j = 0; j < n; ++j) destino[j] += peso * fonte[j];
-  };
+  const auto somar = &somar_linha;
   if (direcao == Direcao::horizontal) {
     for (int64_t y = 0; y < h; ++y) {
       const float* linha = plano.data() + y * w * 3;
@@ -64,9 +70,14 @@ std::vector<float> desfocar_passada(size_t largura, size_t altura, std::span<con
         const float k = nucleo[i];
         // Columns x whose source x + d lies inside: [x0, x1).
         const int64_t x0 = std::clamp<int64_t>(-d, 0, w), x1 = std::clamp<int64_t>(w - d, x0, w);
-        for (int64_t x = 0; x < x0; ++x) somar(o + x * 3, linha, 3, k);
+        // Columns past an edge all read the edge pixel.
+        const auto repetir = [&](int64_t de, int64_t ate, const float* p) {
+          for (int64_t x = de; x < ate; ++x)
+            for (int64_t j = 0; j < 3; ++j) o[x * 3 + j] += k * p[j];
+        };
+        repetir(0, x0, linha);
         somar(o + x0 * 3, linha + (x0 + d) * 3, static_cast<size_t>(x1 - x0) * 3, k);
-        for (int64_t x = x1; x < w; ++x) somar(o + x * 3, linha + (w - 1) * 3, 3, k);
+        repetir(x1, w, linha + (w - 1) * 3);
       }
     }
   } else {
