@@ -17,7 +17,7 @@ constexpr std::string_view reticencias = "…";
 // whatever the vector width, so every build of it gives the same floats; the
 // AVX one is used where the processor has it.
 __attribute__((target_clones("avx", "default"))) void somar_linha(float* destino, const float* fonte, size_t n,
-                                                                   float peso) {
+                                                                  float peso) {
   for (size_t j = 0; j < n; ++j) destino[j] += peso * fonte[j];
 }
 
