@@ -91,6 +91,17 @@ class TelaX:
             p.wait()
 
 
+def tem_placa_grafica():
+    """As the program decides: without a DRM node or NVIDIA's device it takes
+    Qt's software scene graph, and so does the reference here."""
+    if os.path.exists("/dev/nvidiactl"):
+        return True
+    try:
+        return any(n.startswith(("card", "renderD")) for n in os.listdir("/dev/dri"))
+    except OSError:
+        return False
+
+
 def ambiente(appdata, plataforma, maquina, tela=None):
     env = {k: v for k, v in os.environ.items()
            if not k.startswith(("PRAVEX_", "QT_", "DBUS_", "PULSE_", "WAYLAND_")) and k not in ("DISPLAY",)}
@@ -102,6 +113,8 @@ def ambiente(appdata, plataforma, maquina, tela=None):
         # The real services with nothing to find: no sound server, no bus.
         env["PULSE_SERVER"] = os.path.join(appdata, "sem-servidor")
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(appdata, "sem-barramento")
+    if not tem_placa_grafica():
+        env["QT_QUICK_BACKEND"] = "software"
     if tela:
         env["DISPLAY"] = tela
     return env
