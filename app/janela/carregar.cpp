@@ -6,6 +6,8 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(PravexPlugin)
@@ -40,10 +42,19 @@ class ImagensFixas final : public QQuickImageProvider {
   }
 
   QImage requestImage(const QString& id, QSize* tamanho, const QSize& pedido) override {
-    QImage imagem;
-    auto achada = std::find_if(antecipadas_.begin(), antecipadas_.end(),
-                               [&](const Antecipada& a) { return a.nome == id && a.pedido == pedido; });
-    imagem = achada != antecipadas_.end() ? achada->imagem.get() : ler_imagem_fixa(id, pedido);
+    std::optional<std::shared_future<QImage>> antecipada;
+    {
+      std::lock_guard g(trava_);
+      auto achada = std::find_if(antecipadas_.begin(), antecipadas_.end(),
+                                 [&](const Antecipada& a) { return a.nome == id && a.pedido == pedido; });
+      // Served once: Qt's picture cache keeps it from then on, and a later
+      // request (after the cache let it go) reads the file again.
+      if (achada != antecipadas_.end()) {
+        antecipada = std::move(achada->imagem);
+        antecipadas_.erase(achada);
+      }
+    }
+    const QImage imagem = antecipada ? antecipada->get() : ler_imagem_fixa(id, pedido);
     if (tamanho) *tamanho = imagem.size();
     return imagem;
   }
@@ -54,6 +65,7 @@ class ImagensFixas final : public QQuickImageProvider {
     QSize pedido;
     std::shared_future<QImage> imagem;
   };
+  std::mutex trava_;
   std::vector<Antecipada> antecipadas_;
 };
 
