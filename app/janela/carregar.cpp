@@ -77,11 +77,14 @@ void preparar_motor(QQmlEngine& motor) {
   if (!motor.imageProvider(QStringLiteral("fixas"))) motor.addImageProvider(QStringLiteral("fixas"), new ImagensFixas);
 }
 
-std::expected<std::unique_ptr<QQuickWindow>, std::string> carregar_janela(QQmlEngine& motor, QQmlContext& contexto,
-                                                                          const QUrl& url) {
+std::expected<std::unique_ptr<QQuickWindow>, std::string> carregar_janela(
+    QQmlEngine& motor, QQmlContext& contexto, const QUrl& url,
+    const std::function<std::expected<void, std::string>()>& antes_de_criar) {
   preparar_motor(motor);
   // Qt 6.4 has no loadFromModule: the module's root is loaded by its URL.
   QQmlComponent componente(&motor, url, QQmlComponent::PreferSynchronous);
+  if (antes_de_criar)
+    if (auto pronto = antes_de_criar(); !pronto) return std::unexpected(pronto.error());
   std::unique_ptr<QObject> objeto(componente.create(&contexto));
   if (!objeto) {
     std::string erro = "a janela não carregou";

@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QUrl>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,12 @@ void preparar_motor(QQmlEngine& motor);
 
 // Creates the window that the markup at `url` describes, in `contexto` (the
 // window's own context, which carries its globals). The caller owns it. On
-// failure, the markup's errors as one Portuguese message.
-std::expected<std::unique_ptr<QQuickWindow>, std::string> carregar_janela(QQmlEngine& motor, QQmlContext& contexto,
-                                                                          const QUrl& url);
+// failure, the markup's errors as one Portuguese message. antes_de_criar,
+// when given, runs once the markup's types are loaded and before any object
+// is made (what only the objects need, such as fonts, may finish there);
+// its error is the result.
+std::expected<std::unique_ptr<QQuickWindow>, std::string> carregar_janela(
+    QQmlEngine& motor, QQmlContext& contexto, const QUrl& url,
+    const std::function<std::expected<void, std::string>()>& antes_de_criar = {});
 
 }  // namespace app::janela

@@ -72,10 +72,11 @@ std::expected<void, std::string> registrar_fontes() {
 
 std::expected<std::unique_ptr<JanelaPrincipal>, std::string> JanelaPrincipal::criar(QQmlEngine& motor) {
   preparar_motor(motor);  // first: the frame's pictures decode while the fonts register
-  if (auto f = registrar_fontes(); !f) return std::unexpected(f.error());
   std::unique_ptr<JanelaPrincipal> j(new JanelaPrincipal);
   j->globais_ = std::make_unique<GlobaisJanela>(motor);
-  auto janela = carregar_janela(motor, *j->globais_->contexto, url_janela_principal);
+  // The fonts are waited for only once the markup's types are loaded, which
+  // needs none of them.
+  auto janela = carregar_janela(motor, *j->globais_->contexto, url_janela_principal, &registrar_fontes);
   if (!janela) return std::unexpected(janela.error());
   j->janela_ = std::move(*janela);
   j->janela_->setIcon(QIcon(QStringLiteral(":/qt/qml/Pravex/imagens/icone_janela.png")));
