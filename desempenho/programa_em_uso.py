@@ -456,4 +456,5 @@ def main():
         bandeja.fechar()
 
 
-main()
+if __name__ == "__main__":
+    main()

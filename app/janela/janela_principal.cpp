@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 
 #include "app/janela/carregar.h"
 #include "nucleo/comum/numeros.h"
@@ -34,13 +35,31 @@ class FiltroFechar final : public QObject {
   std::function<bool()> f_;
 };
 
+namespace {
+
+std::expected<void, std::string> adicionar_fontes_embutidas() {
+  for (const char* fonte :
+       {":/pravex/fontes/Inter.ttf", ":/pravex/fontes/MaterialIcons.ttf", ":/pravex/fontes/DejaVuSans.ttf"}) {
+    if (QFontDatabase::addApplicationFont(QString::fromLatin1(fonte)) < 0)
+      return std::unexpected(std::string("a fonte embutida ") + fonte + " não pôde ser registrada");
+  }
+  return {};
+}
+
+// The registration, started once by whichever comes first.
+std::shared_future<std::expected<void, std::string>> fontes_embutidas(std::launch modo) {
+  static const std::shared_future<std::expected<void, std::string>> registro =
+      std::async(modo, &adicionar_fontes_embutidas).share();
+  return registro;
+}
+
+}  // namespace
+
+void antecipar_fontes() { (void)fontes_embutidas(std::launch::async); }
+
 std::expected<void, std::string> registrar_fontes() {
   static const std::expected<void, std::string> resultado = []() -> std::expected<void, std::string> {
-    for (const char* fonte :
-         {":/pravex/fontes/Inter.ttf", ":/pravex/fontes/MaterialIcons.ttf", ":/pravex/fontes/DejaVuSans.ttf"}) {
-      if (QFontDatabase::addApplicationFont(QString::fromLatin1(fonte)) < 0)
-        return std::unexpected(std::string("a fonte embutida ") + fonte + " não pôde ser registrada");
-    }
+    if (auto r = fontes_embutidas(std::launch::deferred).get(); !r) return r;
     // A text that names no family is in Inter as well, not in the platform's
     // sans: the pages mix no second typeface and size by Inter's metrics.
     QFont padrao = QGuiApplication::font();
@@ -52,10 +71,12 @@ std::expected<void, std::string> registrar_fontes() {
 }
 
 std::expected<std::unique_ptr<JanelaPrincipal>, std::string> JanelaPrincipal::criar(QQmlEngine& motor) {
-  if (auto f = registrar_fontes(); !f) return std::unexpected(f.error());
+  preparar_motor(motor);  // first: the frame's pictures decode while the fonts register
   std::unique_ptr<JanelaPrincipal> j(new JanelaPrincipal);
   j->globais_ = std::make_unique<GlobaisJanela>(motor);
-  auto janela = carregar_janela(motor, *j->globais_->contexto, url_janela_principal);
+  // The fonts are waited for only once the markup's types are loaded, which
+  // needs none of them.
+  auto janela = carregar_janela(motor, *j->globais_->contexto, url_janela_principal, &registrar_fontes);
   if (!janela) return std::unexpected(janela.error());
   j->janela_ = std::move(*janela);
   j->janela_->setIcon(QIcon(QStringLiteral(":/qt/qml/Pravex/imagens/icone_janela.png")));

@@ -104,7 +104,12 @@ class JanelaPrincipal {
   std::unique_ptr<RaizQt> raiz_;
 };
 
-// Registers Inter and the icon font once per process.
+// Registers Inter and the icon font once per process, and makes Inter the
+// application's font; waits for a registration antecipar_fontes started.
 std::expected<void, std::string> registrar_fontes();
+// Starts registering the embedded fonts on a thread of its own (a tenth of
+// the start-up before the first frame) while the UI thread builds the rest;
+// the application object must exist.
+void antecipar_fontes();
 
 }  // namespace app::janela

@@ -888,6 +888,7 @@ int principal(int argc, char** argv) {
 
   auto copia = copia_unica(servicos);
   if (!copia) return 0;
+  janela::antecipar_fontes();  // only the copy that goes on: nothing may outlive a second start's exit
   conectar_servicos(servicos);
   sistema_do_panico = servicos.sistema;
   Programa p(std::move(servicos), std::move(*copia));

@@ -13,6 +13,14 @@ namespace {
 
 constexpr std::string_view reticencias = "…";
 
+// destino[j] += peso * fonte[j]: one multiply and one add per float
+// whatever the vector width, so every build of it gives the same floats; the
+// AVX one is used where the processor has it.
+__attribute__((target_clones("avx", "default"))) void somar_linha(float* destino, const float* fonte, size_t n,
+                                                                  float peso) {
+  for (size_t j = 0; j < n; ++j) destino[j] += peso * fonte[j];
+}
+
 }  // namespace
 
 ImagemRgba ajustar_proporcao(const ImagemRgba& imagem, uint32_t largura, uint32_t altura) {
@@ -48,24 +56,40 @@ std::vector<float> desfocar_passada(size_t largura, size_t altura, std::span<con
   if (plano.size() < saida.size() || largura == 0 || altura == 0) return saida;
   const int64_t w = static_cast<int64_t>(largura), h = static_cast<int64_t>(altura);
   const int64_t c = static_cast<int64_t>(std::min(centro, size_t{1} << 40));
-  const bool horizontal = direcao == Direcao::horizontal;
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x) {
-      float r = 0, g = 0, b = 0;
+  // Each output adds its taps in kernel order, as one loop over the taps per
+  // pixel would, so the sums are the same floats; the loops only run the
+  // taps outside and whole rows inside, which the compiler vectorises (the
+  // media card's background is blurred before the window's first frame).
+  const auto somar = &somar_linha;
+  if (direcao == Direcao::horizontal) {
+    for (int64_t y = 0; y < h; ++y) {
+      const float* linha = plano.data() + y * w * 3;
+      float* o = saida.data() + y * w * 3;
       for (size_t i = 0; i < nucleo.size(); ++i) {
         const int64_t d = static_cast<int64_t>(i) - c;
-        const int64_t sx = horizontal ? std::clamp<int64_t>(x + d, 0, w - 1) : x;
-        const int64_t sy = horizontal ? y : std::clamp<int64_t>(y + d, 0, h - 1);
-        const float* p = plano.data() + (sy * w + sx) * 3;
-        r += nucleo[i] * p[0];
-        g += nucleo[i] * p[1];
-        b += nucleo[i] * p[2];
+        const float k = nucleo[i];
+        // Columns x whose source x + d lies inside: [x0, x1).
+        const int64_t x0 = std::clamp<int64_t>(-d, 0, w), x1 = std::clamp<int64_t>(w - d, x0, w);
+        // Columns past an edge all read the edge pixel.
+        const auto repetir = [&](int64_t de, int64_t ate, const float* p) {
+          for (int64_t x = de; x < ate; ++x)
+            for (int64_t j = 0; j < 3; ++j) o[x * 3 + j] += k * p[j];
+        };
+        repetir(0, x0, linha);
+        somar(o + x0 * 3, linha + (x0 + d) * 3, static_cast<size_t>(x1 - x0) * 3, k);
+        repetir(x1, w, linha + (w - 1) * 3);
       }
-      float* o = saida.data() + (y * w + x) * 3;
-      o[0] = r;
-      o[1] = g;
-      o[2] = b;
     }
+  } else {
+    const size_t n = static_cast<size_t>(w) * 3;
+    for (int64_t y = 0; y < h; ++y) {
+      float* o = saida.data() + y * w * 3;
+      for (size_t i = 0; i < nucleo.size(); ++i) {
+        const int64_t sy = std::clamp<int64_t>(y + static_cast<int64_t>(i) - c, 0, h - 1);
+        somar(o, plano.data() + sy * w * 3, n, nucleo[i]);
+      }
+    }
+  }
   return saida;
 }
 

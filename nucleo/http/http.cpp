@@ -1,6 +1,7 @@
 #include "nucleo/http/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -13,6 +14,86 @@
 #include <optional>
 
 namespace http {
+
+namespace {
+
+// libcurl, opened with the first request: linked, it and its TLS, IDN,
+// Kerberos, LDAP, SSH and RTMP libraries (some twenty) were mapped and
+// relocated before main on every start, while the program asks the network
+// for something only seconds later, if at all.
+struct FuncoesCurl {
+  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+  decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_multi_perform) multi_perform = nullptr;
+  decltype(&::curl_multi_strerror) multi_strerror = nullptr;
+  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&::curl_multi_poll) multi_poll = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_multi_init) multi_init = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_url_set) url_set = nullptr;
+  decltype(&::curl_url) url = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&::curl_easy_pause) easy_pause = nullptr;
+};
+
+std::optional<FuncoesCurl> funcoes_curl;
+std::string erro_carga_curl;
+
+void iniciar_curl() {
+  static std::once_flag uma_vez;
+  std::call_once(uma_vez, [] {
+    void* b = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!b) {
+      erro_carga_curl = fmt::format("libcurl não carregou ({})", dlerror());
+      return;
+    }
+    FuncoesCurl f;
+    bool completa = true;
+    const auto carregar = [&]<typename F>(F& destino, const char* nome) {
+      destino = reinterpret_cast<F>(dlsym(b, nome));
+      completa = completa && destino;
+    };
+    carregar(f.multi_remove_handle, "curl_multi_remove_handle");
+    carregar(f.easy_cleanup, "curl_easy_cleanup");
+    carregar(f.multi_cleanup, "curl_multi_cleanup");
+    carregar(f.slist_free_all, "curl_slist_free_all");
+    carregar(f.url_cleanup, "curl_url_cleanup");
+    carregar(f.global_init, "curl_global_init");
+    carregar(f.easy_strerror, "curl_easy_strerror");
+    carregar(f.easy_getinfo, "curl_easy_getinfo");
+    carregar(f.multi_perform, "curl_multi_perform");
+    carregar(f.multi_strerror, "curl_multi_strerror");
+    carregar(f.multi_info_read, "curl_multi_info_read");
+    carregar(f.multi_poll, "curl_multi_poll");
+    carregar(f.easy_setopt, "curl_easy_setopt");
+    carregar(f.multi_init, "curl_multi_init");
+    carregar(f.easy_init, "curl_easy_init");
+    carregar(f.url_set, "curl_url_set");
+    carregar(f.url, "curl_url");
+    carregar(f.slist_append, "curl_slist_append");
+    carregar(f.multi_add_handle, "curl_multi_add_handle");
+    carregar(f.easy_pause, "curl_easy_pause");
+    if (!completa) {
+      erro_carga_curl = "libcurl sem as funções esperadas";
+      return;
+    }
+    f.global_init(CURL_GLOBAL_DEFAULT);
+    funcoes_curl = f;  // the library stays loaded for the rest of the run
+  });
+}
+
+// Only after iniciar_curl succeeded: every handle comes from it.
+const FuncoesCurl& curl() { return *funcoes_curl; }
+
+}  // namespace
 
 namespace detalhe {
 
@@ -49,11 +130,11 @@ struct Transferencia {
 
 void Fechar::operator()(Transferencia* t) const noexcept {
   if (!t) return;
-  if (t->multi && t->easy) curl_multi_remove_handle(t->multi, t->easy);
-  if (t->easy) curl_easy_cleanup(t->easy);
-  if (t->multi) curl_multi_cleanup(t->multi);
-  if (t->lista) curl_slist_free_all(t->lista);
-  if (t->url) curl_url_cleanup(t->url);
+  if (t->multi && t->easy) curl().multi_remove_handle(t->multi, t->easy);
+  if (t->easy) curl().easy_cleanup(t->easy);
+  if (t->multi) curl().multi_cleanup(t->multi);
+  if (t->lista) curl().slist_free_all(t->lista);
+  if (t->url) curl().url_cleanup(t->url);
   delete t;
 }
 
@@ -71,11 +152,6 @@ constexpr std::size_t limite_pendente = 1u << 20;
 constexpr auto folga_conexao = std::chrono::milliseconds(1000);
 constexpr long max_redirecionamentos = 10;
 constexpr std::size_t buffer_corpo = 65536;
-
-void iniciar_curl() {
-  static std::once_flag uma_vez;
-  std::call_once(uma_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool digitos(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -167,7 +243,7 @@ std::string texto_curl(CURLcode c, const Transferencia& t) {
       m = "Memória insuficiente";
       break;
     default:
-      m = t.erro_curl[0] ? std::string_view(t.erro_curl) : std::string_view(curl_easy_strerror(c));
+      m = t.erro_curl[0] ? std::string_view(t.erro_curl) : std::string_view(curl().easy_strerror(c));
   }
   return fmt::format("{} (curl {})", m, static_cast<int>(c));
 }
@@ -195,7 +271,7 @@ size_t ao_cabecalho(char* dados, size_t, size_t n, void* ud) {
     t.tem_location = true;
   } else if (linha == "\r\n" || linha == "\n") {
     long codigo = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &codigo);
+    curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &codigo);
     const bool interina = codigo >= 100 && codigo < 200;
     const bool seguindo = codigo >= 300 && codigo < 400 && t.tem_location;
     if (!interina && !seguindo) t.cabecalhos_prontos = true;
@@ -243,10 +319,10 @@ std::expected<void, std::string> conduzir(Transferencia& t, Pronto pronto) {
   const auto inicio = Clock::now();
   while (!pronto() && !t.terminado) {
     int ativos = 0;
-    const CURLMcode mc = curl_multi_perform(t.multi, &ativos);
-    if (mc != CURLM_OK) return std::unexpected(std::string(curl_multi_strerror(mc)));
+    const CURLMcode mc = curl().multi_perform(t.multi, &ativos);
+    if (mc != CURLM_OK) return std::unexpected(std::string(curl().multi_strerror(mc)));
     int restam = 0;
-    while (CURLMsg* m = curl_multi_info_read(t.multi, &restam)) {
+    while (CURLMsg* m = curl().multi_info_read(t.multi, &restam)) {
       if (m->msg == CURLMSG_DONE) {
         t.terminado = true;
         t.resultado = m->data.result;
@@ -259,7 +335,7 @@ std::expected<void, std::string> conduzir(Transferencia& t, Pronto pronto) {
     if (agora >= limite) return std::unexpected(texto_tempo_esgotado());
     const auto espera = std::min<Clock::duration>(limite - agora, std::chrono::milliseconds(250));
     const int ms = std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(espera).count()));
-    if (curl_multi_poll(t.multi, nullptr, 0, ms, nullptr) != CURLM_OK)
+    if (curl().multi_poll(t.multi, nullptr, 0, ms, nullptr) != CURLM_OK)
       return std::unexpected(std::string("falha ao esperar a resposta"));
   }
   return {};
@@ -267,7 +343,7 @@ std::expected<void, std::string> conduzir(Transferencia& t, Pronto pronto) {
 
 template <typename T>
 bool opcao(CURL* e, CURLoption o, T v) {
-  return curl_easy_setopt(e, o, v) == CURLE_OK;
+  return curl().easy_setopt(e, o, v) == CURLE_OK;
 }
 
 }  // namespace
@@ -311,6 +387,7 @@ std::expected<RespostaHttp, std::string> requisitar(const std::string& url, cons
   auto partes = dividir_url(url);
   if (!partes) return std::unexpected(partes.error());
   iniciar_curl();
+  if (!funcoes_curl) return std::unexpected(erro_carga_curl);
 
   RespostaHttp r;
   r.pedido.reset(new (std::nothrow) Transferencia);
@@ -320,22 +397,22 @@ std::expected<RespostaHttp, std::string> requisitar(const std::string& url, cons
   t.ca_extra = opcoes.ca_extra;
   t.tempo = std::chrono::milliseconds(tempo_ms);
   if (opcoes.prazo_total_ms > 0) t.fim_total = Clock::now() + std::chrono::milliseconds(opcoes.prazo_total_ms);
-  t.multi = curl_multi_init();
-  t.easy = curl_easy_init();
+  t.multi = curl().multi_init();
+  t.easy = curl().easy_init();
   if (!t.multi || !t.easy) return std::unexpected(std::string("WinHttpOpen falhou"));
 
   if (!host_valido(t.host)) return std::unexpected(fmt::format("não consegui conectar em {}", t.host));
-  t.url = curl_url();
+  t.url = curl().url();
   std::string_view caminho = partes->caminho;
   caminho = caminho.substr(0, caminho.find('#'));  // fragments never go on the wire
   const auto interrogacao = caminho.find('?');
   const bool endereco_ok =
-      t.url && curl_url_set(t.url, CURLUPART_SCHEME, partes->seguro ? "https" : "http", 0) == CURLUE_OK &&
-      curl_url_set(t.url, CURLUPART_HOST, t.host.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(t.url, CURLUPART_PORT, std::to_string(partes->porta).c_str(), 0) == CURLUE_OK &&
-      curl_url_set(t.url, CURLUPART_PATH, codificar(caminho.substr(0, interrogacao)).c_str(), 0) == CURLUE_OK &&
+      t.url && curl().url_set(t.url, CURLUPART_SCHEME, partes->seguro ? "https" : "http", 0) == CURLUE_OK &&
+      curl().url_set(t.url, CURLUPART_HOST, t.host.c_str(), 0) == CURLUE_OK &&
+      curl().url_set(t.url, CURLUPART_PORT, std::to_string(partes->porta).c_str(), 0) == CURLUE_OK &&
+      curl().url_set(t.url, CURLUPART_PATH, codificar(caminho.substr(0, interrogacao)).c_str(), 0) == CURLUE_OK &&
       (interrogacao == std::string_view::npos ||
-       curl_url_set(t.url, CURLUPART_QUERY, codificar(caminho.substr(interrogacao + 1)).c_str(), 0) == CURLUE_OK);
+       curl().url_set(t.url, CURLUPART_QUERY, codificar(caminho.substr(interrogacao + 1)).c_str(), 0) == CURLUE_OK);
   if (!endereco_ok) return std::unexpected(fmt::format("não consegui conectar em {}", t.host));
 
   // https never follows a redirect to plain http; plain http may go secure.
@@ -365,22 +442,22 @@ std::expected<RespostaHttp, std::string> requisitar(const std::string& url, cons
     if (!token_valido(nome) || !sem_quebra(valor)) continue;
     // "Name;" is libcurl's spelling of a header with an empty value.
     const auto linha = valor.empty() ? nome + ";" : fmt::format("{}: {}", nome, valor);
-    if (auto* l = curl_slist_append(t.lista, linha.c_str())) t.lista = l;
+    if (auto* l = curl().slist_append(t.lista, linha.c_str())) t.lista = l;
   }
   if (t.lista && !opcao(e, CURLOPT_HTTPHEADER, t.lista))
     return std::unexpected(std::string("WinHttpOpenRequest falhou"));
 
-  if (curl_multi_add_handle(t.multi, t.easy) != CURLM_OK)
+  if (curl().multi_add_handle(t.multi, t.easy) != CURLM_OK)
     return std::unexpected(std::string("WinHttpOpenRequest falhou"));
   if (auto ok = conduzir(t, [&] { return t.cabecalhos_prontos; }); !ok) return std::unexpected(ok.error());
   if (!t.cabecalhos_prontos && t.resultado != CURLE_OK) return std::unexpected(texto_curl(t.resultado, t));
 
   long status = 0;
-  if (curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status <= 0 || status > 999)
+  if (curl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status <= 0 || status > 999)
     return std::unexpected(std::string("O servidor não informou o status da resposta"));
   r.status = static_cast<uint32_t>(status);
   curl_off_t tamanho = -1;
-  if (curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho) == CURLE_OK && tamanho > 0)
+  if (curl().easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho) == CURLE_OK && tamanho > 0)
     r.tamanho = static_cast<uint64_t>(tamanho);
   return r;
 }
@@ -397,7 +474,7 @@ std::expected<std::size_t, std::string> ler_dados(RespostaHttp& resposta, std::s
   if (t.disponivel() == 0 && !t.terminado) {
     if (t.pausado) {
       t.pausado = false;
-      curl_easy_pause(t.easy, CURLPAUSE_CONT);
+      curl().easy_pause(t.easy, CURLPAUSE_CONT);
     }
     if (auto ok = conduzir(t, [&] { return t.disponivel() > 0; }); !ok) {
       t.erro = ok.error();

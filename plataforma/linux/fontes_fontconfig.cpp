@@ -36,10 +36,16 @@ std::optional<FaceInstalada> face_de(const FcPattern* p) {
   return FaceInstalada{reinterpret_cast<const char*>(arquivo), indice & 0xFFFF};
 }
 
+// Fontconfig's configuration and font lists are loaded with the first
+// question: loading them took a twentieth of the time before the window's
+// first frame, for the lyric fonts and fallbacks, which are asked for later
+// if at all.
 class FontesFontconfig final : public FontesInstaladas {
  public:
-  explicit FontesFontconfig(FcConfig* c) : config_(c) {}
-  ~FontesFontconfig() override { FcConfigDestroy(config_); }
+  FontesFontconfig() = default;
+  ~FontesFontconfig() override {
+    if (config_) FcConfigDestroy(config_);
+  }
   FontesFontconfig(const FontesFontconfig&) = delete;
   FontesFontconfig& operator=(const FontesFontconfig&) = delete;
 
@@ -72,7 +78,11 @@ class FontesFontconfig final : public FontesInstaladas {
   // character of `exigidos`: a match alone may be a face without them.
   std::optional<FaceInstalada> primeira(Padrao p, std::u32string_view exigidos) {
     std::lock_guard g(trava_);
-    if (!FcConfigSubstitute(config_, p.get(), FcMatchPattern)) return std::nullopt;
+    if (!carregada_) {
+      carregada_ = true;
+      config_ = FcInitLoadConfigAndFonts();
+    }
+    if (!config_ || !FcConfigSubstitute(config_, p.get(), FcMatchPattern)) return std::nullopt;
     FcDefaultSubstitute(p.get());
     FcResult r = FcResultNoMatch;
     Conjunto lista(FcFontSort(config_, p.get(), FcFalse, nullptr, &r));
@@ -90,15 +100,12 @@ class FontesFontconfig final : public FontesInstaladas {
   }
 
   std::mutex trava_;
-  FcConfig* config_;
+  bool carregada_ = false;
+  FcConfig* config_ = nullptr;  // none when fontconfig could not load it
 };
 
 }  // namespace
 
-std::shared_ptr<FontesInstaladas> criar_fontes_fontconfig() {
-  FcConfig* c = FcInitLoadConfigAndFonts();
-  if (!c) return nullptr;
-  return std::make_shared<FontesFontconfig>(c);
-}
+std::shared_ptr<FontesInstaladas> criar_fontes_fontconfig() { return std::make_shared<FontesFontconfig>(); }
 
 }  // namespace plataforma::nativo

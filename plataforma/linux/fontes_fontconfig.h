@@ -9,7 +9,8 @@
 
 namespace plataforma::nativo {
 
-// Null when fontconfig cannot load its configuration.
+// Fontconfig loads its configuration with the first question; when it
+// cannot, no question finds a face.
 std::shared_ptr<FontesInstaladas> criar_fontes_fontconfig();
 
 }  // namespace plataforma::nativo

@@ -1,11 +1,14 @@
 #include "plataforma/linux/recursos_linux.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "nucleo/comum/utf.h"
 #include "plataforma/linux/xdg.h"
@@ -52,19 +55,53 @@ std::optional<xdg::EntradaDesktop> entrada_de(const std::string& caminho, const 
   return xdg::entrada_por_executavel(std::filesystem::path(caminho).filename().string());
 }
 
+// librsvg, loaded when the first SVG icon is drawn: linked, it and what it
+// pulls in (pango, gio, libxml2 and a dozen more) were mapped and relocated
+// before main on every start, a tenth of the time before the window's first
+// frame, for icons most starts never draw. None when it cannot be loaded.
+struct Rsvg {
+  decltype(&rsvg_handle_new_from_file) abrir = nullptr;
+  decltype(&rsvg_handle_render_document) desenhar = nullptr;
+  decltype(&g_object_unref) soltar = nullptr;
+  decltype(&g_error_free) liberar_erro = nullptr;
+};
+
+const Rsvg* rsvg() {
+  static const std::optional<Rsvg> carregada = []() -> std::optional<Rsvg> {
+    void* b = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!b) {
+      std::fprintf(stderr, "ícones SVG: librsvg não carregou (%s)\n", dlerror());
+      return std::nullopt;
+    }
+    Rsvg r;
+    r.abrir = reinterpret_cast<decltype(r.abrir)>(dlsym(b, "rsvg_handle_new_from_file"));
+    r.desenhar = reinterpret_cast<decltype(r.desenhar)>(dlsym(b, "rsvg_handle_render_document"));
+    r.soltar = reinterpret_cast<decltype(r.soltar)>(dlsym(b, "g_object_unref"));
+    r.liberar_erro = reinterpret_cast<decltype(r.liberar_erro)>(dlsym(b, "g_error_free"));
+    if (!r.abrir || !r.desenhar || !r.soltar || !r.liberar_erro) {
+      std::fprintf(stderr, "ícones SVG: librsvg sem as funções esperadas\n");
+      return std::nullopt;
+    }
+    return r;  // the library stays loaded for the rest of the run
+  }();
+  return carregada ? &*carregada : nullptr;
+}
+
 // Draws the picture file over the whole n x n surface.
 bool pintar(cairo_t* cr, const std::filesystem::path& arquivo, uint32_t n) {
   if (arquivo.extension() == ".svg") {
+    const Rsvg* f = rsvg();
+    if (!f) return false;
     GError* erro = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_file(arquivo.c_str(), &erro);
+    RsvgHandle* h = f->abrir(arquivo.c_str(), &erro);
     if (!h) {
-      if (erro) g_error_free(erro);
+      if (erro) f->liberar_erro(erro);
       return false;
     }
     const RsvgRectangle area{0, 0, static_cast<double>(n), static_cast<double>(n)};
-    const bool ok = rsvg_handle_render_document(h, cr, &area, &erro);
-    if (erro) g_error_free(erro);
-    g_object_unref(h);
+    const bool ok = f->desenhar(h, cr, &area, &erro);
+    if (erro) f->liberar_erro(erro);
+    f->soltar(h);
     return ok;
   }
   cairo_surface_t* png = cairo_image_surface_create_from_png(arquivo.c_str());

@@ -25,7 +25,7 @@ Rectangle {
             width: fundo.largura_janela
             height: fundo.altura_janela
             sourceComponent: Image {
-                source: "qrc:/qt/qml/Pravex/imagens/arte_fundo.png"
+                source: "image://fixas/arte_fundo.png"
                 fillMode: Image.PreserveAspectCrop
                 Accessible.role: Accessible.Graphic
             }

@@ -224,7 +224,7 @@ Window {
             active: Aparencia.tema_padrao
             anchors.fill: parent
             sourceComponent: Image {
-                source: "qrc:/qt/qml/Pravex/imagens/arte_fundo.png"
+                source: "image://fixas/arte_fundo.png"
                 fillMode: Image.PreserveAspectCrop
                 Accessible.role: Accessible.Graphic
             }
@@ -265,7 +265,7 @@ Window {
             y: janela.estreito ? 26 : 24
             width: janela.estreito ? 36 : 40
             height: width
-            source: "qrc:/qt/qml/Pravex/imagens/logo.png"
+            source: "image://fixas/logo.png"
             sourceSize.width: 128
             sourceSize.height: 128
             fillMode: Image.PreserveAspectFit
@@ -557,6 +557,11 @@ Window {
         }
 
         // The page host: one page at a time, each a condition on `pagina`.
+        // Each page is loaded by its file, not named as a type here, so that
+        // the types of the pages not shown are loaded only when one is first
+        // opened: loading all of them took a fifth of the start-up before the
+        // first frame. A Loader that is not active keeps the file and the
+        // initial properties until it is.
         Item {
             id: anfitriao_paginas
             x: conteudo.s; y: 44; width: conteudo.w - conteudo.s; height: janela.altura_pagina
@@ -564,28 +569,28 @@ Window {
                 id: pagina_inicio
                 active: janela.pagina === Regras.pagina("inicio")
                 anchors.fill: parent
-                sourceComponent: PaginaInicio { raiz: janela }
+                Component.onCompleted: setSource("qrc:/qt/qml/Pravex/paginas/inicio/pagina_inicio.qml", { raiz: janela })
             }
             Loader {
                 id: pagina_aplicativos
                 active: janela.pagina === Regras.pagina("apps")
-                sourceComponent: PaginaAplicativos { raiz: janela }
+                Component.onCompleted: setSource("qrc:/qt/qml/Pravex/paginas/aplicativos/pagina_aplicativos.qml", { raiz: janela })
             }
             Loader {
                 id: pagina_microfone
                 active: janela.pagina === Regras.pagina("mic")
                 width: anfitriao_paginas.width
-                sourceComponent: PaginaMicrofone { raiz: janela }
+                Component.onCompleted: setSource("qrc:/qt/qml/Pravex/paginas/microfone/pagina_microfone.qml", { raiz: janela })
             }
             Loader {
                 id: pagina_equalizador
                 active: janela.pagina === Regras.pagina("eq")
-                sourceComponent: PaginaEqualizador { raiz: janela }
+                Component.onCompleted: setSource("qrc:/qt/qml/Pravex/paginas/equalizador/pagina_equalizador.qml", { raiz: janela })
             }
             Loader {
                 id: pagina_configuracoes
                 active: janela.pagina === Regras.pagina("ajustes")
-                sourceComponent: PaginaConfiguracoes { raiz: janela }
+                Component.onCompleted: setSource("qrc:/qt/qml/Pravex/paginas/configuracoes/pagina_configuracoes.qml", { raiz: janela })
             }
         }
 
@@ -602,11 +607,12 @@ Window {
         Loader {
             id: painel_escolha
             active: janela.tipo_escolha >= 0
-            sourceComponent: PainelEscolha {
-                raiz: janela
-                largura_janela: conteudo.w
-                altura_janela: conteudo.h
-            }
+            // By its file, as the pages are: its types load when it first opens.
+            Component.onCompleted: setSource("qrc:/qt/qml/Pravex/paineis/painel_escolha.qml", {
+                raiz: janela,
+                largura_janela: Qt.binding(function () { return conteudo.w }),
+                altura_janela: Qt.binding(function () { return conteudo.h })
+            })
         }
 
         Loader {
@@ -643,11 +649,12 @@ Window {
         Loader {
             id: painel_notificacoes
             active: janela.notificacoes_abertas
-            sourceComponent: PainelNotificacoes {
-                raiz: janela
-                largura_janela: conteudo.w
-                altura_janela: conteudo.h
-            }
+            // By its file, as the pages are: its types load when it first opens.
+            Component.onCompleted: setSource("qrc:/qt/qml/Pravex/paineis/painel_notificacoes.qml", {
+                raiz: janela,
+                largura_janela: Qt.binding(function () { return conteudo.w }),
+                altura_janela: Qt.binding(function () { return conteudo.h })
+            })
         }
     }
 }

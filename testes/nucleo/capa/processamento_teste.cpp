@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+
 #include "nucleo/capa/processamento.h"
 #include "nucleo/graficos/cor.h"
 
@@ -89,6 +92,54 @@ TEST(DesfocarPassada, IdentidadeBordasEDirecao) {
   EXPECT_EQ(v[0], 0 + 0 + 10);  // rows clamp(-1)=0, 0, 1
   EXPECT_EQ(v[1], 3);
   EXPECT_EQ(v[9 + 2], 0 + 1 + 1);  // row 1: rows 0, 1, clamp(2)=1
+}
+
+// The pass written as one sum over the taps per pixel, in kernel order: the
+// pass must give these very floats (the pictures' bytes follow from them).
+std::vector<float> passada_por_pixel(int64_t w, int64_t h, const std::vector<float>& nucleo, int64_t c,
+                                     const std::vector<float>& plano, bool horizontal) {
+  std::vector<float> saida(static_cast<size_t>(w * h * 3));
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t x = 0; x < w; ++x)
+      for (int k = 0; k < 3; ++k) {
+        float soma = 0;
+        for (size_t i = 0; i < nucleo.size(); ++i) {
+          const int64_t d = static_cast<int64_t>(i) - c;
+          const int64_t sx = horizontal ? std::clamp<int64_t>(x + d, 0, w - 1) : x;
+          const int64_t sy = horizontal ? y : std::clamp<int64_t>(y + d, 0, h - 1);
+          soma += nucleo[i] * plano[static_cast<size_t>((sy * w + sx) * 3 + k)];
+        }
+        saida[static_cast<size_t>((y * w + x) * 3 + k)] = soma;
+      }
+  return saida;
+}
+
+TEST(DesfocarPassada, MesmosFloatsQueASomaPorPixel) {
+  // Kernels narrower and wider than the plane, centred and off centre.
+  const struct {
+    int64_t w, h;
+    size_t taps, centro;
+  } casos[] = {{1, 1, 3, 1}, {5, 4, 3, 1}, {2, 3, 9, 4}, {7, 1, 5, 0}, {1, 6, 5, 4}, {37, 23, 11, 5}};
+  uint32_t semente = 12345;
+  const auto aleatorio = [&semente] {
+    semente = semente * 1664525u + 1013904223u;
+    return static_cast<float>(semente >> 8) / 65536.0f;
+  };
+  for (const auto& c : casos) {
+    std::vector<float> plano(static_cast<size_t>(c.w * c.h * 3)), nucleo(c.taps);
+    for (auto& v : plano) v = aleatorio();
+    for (auto& v : nucleo) v = aleatorio() / 256.0f;
+    for (const bool horizontal : {true, false}) {
+      const auto d = horizontal ? capa::Direcao::horizontal : capa::Direcao::vertical;
+      const auto obtido =
+          capa::desfocar_passada(static_cast<size_t>(c.w), static_cast<size_t>(c.h), nucleo, c.centro, plano, d);
+      const auto esperado = passada_por_pixel(c.w, c.h, nucleo, static_cast<int64_t>(c.centro), plano, horizontal);
+      ASSERT_EQ(obtido.size(), esperado.size());
+      for (size_t i = 0; i < obtido.size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(obtido[i]), std::bit_cast<uint32_t>(esperado[i]))
+            << c.w << "x" << c.h << " taps " << c.taps << (horizontal ? " horizontal" : " vertical") << " em " << i;
+    }
+  }
 }
 
 }  // namespace
