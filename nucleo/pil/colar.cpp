@@ -57,7 +57,7 @@ using V8i = int32_t __attribute__((vector_size(32)));
 // or the blend.
 enum class Bloco { vazio, opaco, sobre_nada, misto };
 
-Bloco tipo_bloco(const uint8_t* d, const uint8_t* s, size_t n) {
+[[gnu::target_clones("avx2", "default")]] Bloco tipo_bloco(const uint8_t* d, const uint8_t* s, size_t n) {
   uint32_t e = 0xff, ou = 0, destino = 0;
   for (size_t i = 0; i < n; ++i) {
     e &= s[i * 4 + 3];
@@ -71,7 +71,8 @@ Bloco tipo_bloco(const uint8_t* d, const uint8_t* s, size_t n) {
 
 // Onto a transparent destination the blend gives the source pixel where its
 // alpha is not 0; the destination's pixel, all zeros or not, stays elsewhere.
-void sobre_nada(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
+[[gnu::target_clones("avx2", "default")]] void sobre_nada(uint8_t* __restrict d, const uint8_t* __restrict s,
+                                                          size_t n) {
   for (size_t i = 0; i < n; ++i) {
     const bool visivel = s[i * 4 + 3] != 0;
     for (size_t b = 0; b < 4; ++b) d[i * 4 + b] = visivel ? s[i * 4 + b] : d[i * 4 + b];

@@ -210,6 +210,18 @@ void compor_capa(EstadoRender& r, const modelo::ConfigWidget& c, const janela::L
   colar_sombra_e_capa(r, visual, asset, desenho, metade - meio, metade - meio);
 }
 
+// The map's colour with the larger of the two alphas, a word a pixel.
+[[gnu::target_clones("avx2", "default")]] void cor_com_alfa(const uint8_t* __restrict m, const uint8_t* __restrict a,
+                                                            const uint8_t* __restrict h, uint8_t* __restrict v,
+                                                            size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t px;
+    std::memcpy(&px, m + i * 4, 4);
+    px = (px & 0x00ffffffu) | uint32_t{std::max(a[i], h[i])} << 24;
+    std::memcpy(v + i * 4, &px, 4);
+  }
+}
+
 Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade) {
   const size_t S = metade < 0 || metade > lado_maximo / 2 ? 0 : static_cast<size_t>(2 * metade);
   ImagemPil forma;
@@ -249,14 +261,7 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
       visual.bytes.resize(S * S * 4);
       visual.largura = visual.altura = S;
       visual.canais = 4;
-      const uint8_t* __restrict m = mapa->bytes.data();
-      uint8_t* __restrict v = visual.bytes.data();
-      for (size_t i = 0; i < S * S; ++i) {
-        uint32_t px;
-        std::memcpy(&px, m + i * 4, 4);
-        px = (px & 0x00ffffffu) | uint32_t{std::max(a[i], h[i])} << 24;
-        std::memcpy(v + i * 4, &px, 4);
-      }
+      cor_com_alfa(mapa->bytes.data(), a, h, visual.bytes.data(), S * S);
     } else {
       visual = *mapa;
       for (size_t i = 0; i < S * S; ++i) visual.bytes[i * 4 + 3] = std::max(a[i], h[i]);
