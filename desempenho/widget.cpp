@@ -10,12 +10,12 @@
 #include <cmath>
 
 #include "desempenho/widget_anterior.h"
-#include "nucleo/widget/capa.h"
 #include "nucleo/widget/motor.h"
 #include "nucleo/widget/perf.h"
 #include "nucleo/widget/processo.h"
 #include "nucleo/widget/visualizador.h"
 #include "plataforma/simulada/relogio_virtual.h"
+#include "testes/nucleo/widget_render/apoio.h"
 
 namespace {
 
@@ -34,19 +34,7 @@ struct Cena {
     if (com_ondas) r.ondas = {{0.2, 0.9}, {0.6, 0.7}};
     widget::motor::renderizar(r, c, e, l, est, true);
     // The round cover with its soft shadow, as the asset server makes it.
-    ImagemRgba foto{std::vector<uint8_t>(64 * 64 * 4), 64, 64};
-    for (size_t i = 0; i < 64 * 64; ++i) {
-      foto.pixels[i * 4] = static_cast<uint8_t>(i % 64 * 4);
-      foto.pixels[i * 4 + 1] = static_cast<uint8_t>(i / 64 * 4);
-      foto.pixels[i * 4 + 2] = 160;
-      foto.pixels[i * 4 + 3] = 255;
-    }
-    const auto& pedido = r.pendentes.at(0);
-    const auto& d = pedido.dados;
-    const auto preparada = widget::preparar_capa(foto, d["forma"].get<std::string>(), d["sombra"].get<double>(),
-                                                 d["gira"].get<bool>(), d["r"].get<double>(), d["m"].get<uint64_t>());
-    widget::motor::receber_asset(r, pedido.chave, "capa", preparada.cabecalho,
-                                 std::string(preparada.carga.begin(), preparada.carga.end()));
+    apoio::responder_capa(r, apoio::foto_degrade());
     r.pendentes.clear();
   }
 };
