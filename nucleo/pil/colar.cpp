@@ -57,16 +57,21 @@ using V8i = int32_t __attribute__((vector_size(32)));
 // or the blend.
 enum class Bloco { vazio, opaco, sobre_nada, misto };
 
+// Whole pixels are read as words, whose top byte is the alpha on the
+// little-endian machines this runs on: the reductions then vectorise.
 [[gnu::target_clones("avx2", "default")]] Bloco tipo_bloco(const uint8_t* d, const uint8_t* s, size_t n) {
-  uint32_t e = 0xff, ou = 0, destino = 0;
+  uint32_t e = 0xffff'ffffu, ou = 0, destino = 0;
   for (size_t i = 0; i < n; ++i) {
-    e &= s[i * 4 + 3];
-    ou |= s[i * 4 + 3];
-    destino |= d[i * 4 + 3];
+    uint32_t ps, pd;
+    std::memcpy(&ps, s + i * 4, 4);
+    std::memcpy(&pd, d + i * 4, 4);
+    e &= ps;
+    ou |= ps;
+    destino |= pd;
   }
-  if (ou == 0) return Bloco::vazio;
-  if (e == 0xff) return Bloco::opaco;
-  return destino == 0 ? Bloco::sobre_nada : Bloco::misto;
+  if (ou >> 24 == 0) return Bloco::vazio;
+  if (e >> 24 == 0xff) return Bloco::opaco;
+  return destino >> 24 == 0 ? Bloco::sobre_nada : Bloco::misto;
 }
 
 // Onto a transparent destination the blend gives the source pixel where its
@@ -74,8 +79,11 @@ enum class Bloco { vazio, opaco, sobre_nada, misto };
 [[gnu::target_clones("avx2", "default")]] void sobre_nada(uint8_t* __restrict d, const uint8_t* __restrict s,
                                                           size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    const bool visivel = s[i * 4 + 3] != 0;
-    for (size_t b = 0; b < 4; ++b) d[i * 4 + b] = visivel ? s[i * 4 + b] : d[i * 4 + b];
+    uint32_t ps, pd;
+    std::memcpy(&ps, s + i * 4, 4);
+    std::memcpy(&pd, d + i * 4, 4);
+    pd = ps >> 24 != 0 ? ps : pd;
+    std::memcpy(d + i * 4, &pd, 4);
   }
 }
 
