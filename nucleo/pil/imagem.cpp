@@ -75,8 +75,15 @@ ImagemPil reduzir_blocos(const ImagemPil& imagem, size_t k) {
     for (size_t i = 0; i < saida.largura; ++i) {
       const size_t x0 = i * k, x1 = std::min(x0 + k, w);
       std::fill(soma.begin(), soma.end(), 0u);
-      for (size_t x = x0; x < x1; ++x)
-        for (size_t ch = 0; ch < c; ++ch) soma[ch] += col[x * c + ch];
+      if (c == 1) {
+        // A mask's block: one running sum, kept out of memory.
+        uint32_t t = 0;
+        for (size_t x = x0; x < x1; ++x) t += col[x];
+        soma[0] = t;
+      } else {
+        for (size_t x = x0; x < x1; ++x)
+          for (size_t ch = 0; ch < c; ++ch) soma[ch] += col[x * c + ch];
+      }
       const uint32_t n = linhas_bloco * static_cast<uint32_t>(x1 - x0);
       // The rounded mean is taken through the reciprocal in double precision,
       // as the output bytes are defined; it is the same for every whole
