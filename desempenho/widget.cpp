@@ -14,6 +14,8 @@
 #include "nucleo/widget/perf.h"
 #include "nucleo/widget/processo.h"
 #include "nucleo/widget/visualizador.h"
+#include "plataforma/simulada/relogio_virtual.h"
+#include "testes/nucleo/widget_render/apoio.h"
 
 namespace {
 
@@ -31,12 +33,31 @@ struct Cena {
     for (int i = 0; i < 10; ++i) widget::motor::suavizar_barras(r, c, est, 0.033, i * 0.033);
     if (com_ondas) r.ondas = {{0.2, 0.9}, {0.6, 0.7}};
     widget::motor::renderizar(r, c, e, l, est, true);
-    // An opaque round cover of the size the asset server makes.
-    const auto w = static_cast<int64_t>(2 * std::floor(l.raio * 0.84));
-    std::string carga(static_cast<size_t>(w * w * 5), '\xff');
-    widget::motor::receber_asset(r, r.pendentes.at(0).chave, "capa", json::Valor{{"w", w}}, carga);
+    // The round cover with its soft shadow, as the asset server makes it.
+    apoio::responder_capa(r, apoio::foto_degrade());
     r.pendentes.clear();
   }
+};
+
+// The window's side of a presentation: the bitmap read in place.
+struct JanelaEmImagem final : widget::janela::PlataformaJanela {
+  QImage imagem;
+  Ponteiro ponteiro() override { return {}; }
+  bool propria_em(widget::janela::Ponto) override { return true; }
+  bool outra_janela_em(widget::janela::Ponto) override { return false; }
+  widget::janela::AreaTrabalho area_trabalho(widget::janela::Ponto) override { return {0, 0, 1920, 1080}; }
+  double dpi() override { return 96; }
+  widget::janela::Ponto tamanho_tela() override { return {1920, 1080}; }
+  bool atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, int64_t altura, int32_t, int32_t, uint8_t,
+                 std::optional<widget::perf::Regiao>) override {
+    if (imagem.constBits() != bitmap.data())
+      imagem = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura), static_cast<int>(largura * 4),
+                      QImage::Format_ARGB32_Premultiplied);
+    return true;
+  }
+  void fixar_dono(bool) override {}
+  void deixar_passar_cliques(bool) override {}
+  void menu_contexto(widget::janela::JanelaWidget&, widget::janela::Ponto) override {}
 };
 
 void BM_QuadroWidget(benchmark::State& estado) {
@@ -55,15 +76,19 @@ void BM_QuadroWidget(benchmark::State& estado) {
 BENCHMARK(BM_QuadroWidget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The frame loop's whole drawing of an animated frame at the default size:
-// the engine, the composition of the region that changed (the visual's, as
-// the frame loop finds it) into the kept frame, the bitmap and the window's
-// picture over it. Argument 1 is the hand-over as it was; both must give the
-// same bytes.
+// the engine, the region that changed (the visual's, as the frame loop finds
+// it) into the kept bitmap and the window's picture over it. Argument 0 is
+// the hand-over of today, the visual straight into the bitmap; 1 the region
+// composed first and then converted; 2 the hand-over as it first was. All
+// must give the same bytes.
 void BM_QuadroWidgetEntregue(benchmark::State& estado) {
-  const bool anterior = estado.range(0) != 0;
+  const auto caminho = estado.range(0);
   Cena cena(true);
   const auto n = static_cast<size_t>(cena.l.largura * cena.l.altura * 4);
-  std::vector<uint8_t> bitmap_novo(n), bitmap_velho(n);
+  JanelaEmImagem janela;
+  auto j = widget::janela::nova_janela(std::make_shared<plataforma::simulada::RelogioVirtual>(), {});
+  j.plataforma = &janela;
+  std::vector<uint8_t> bitmap_composto(n), bitmap_velho(n);
   ImagemPil composto;
   auto sujo = [&](const std::vector<widget::motor::CamadaWidget>& camadas) {
     const auto& v = camadas.at(0);
@@ -71,28 +96,38 @@ void BM_QuadroWidgetEntregue(benchmark::State& estado) {
                                 std::min(v.x + static_cast<int64_t>(v.imagem->largura), cena.l.largura),
                                 std::min(v.y + static_cast<int64_t>(v.imagem->altura), cena.l.altura)};
   };
-  auto novo = [&] {
+  auto direto = [&] {
+    auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
+    widget::janela::apresentar_camadas(j, camadas, cena.l, 0, 0, 255,
+                                       j.bitmap.empty() ? std::nullopt : std::optional(sujo(camadas)));
+    return janela.imagem;
+  };
+  auto compondo = [&] {
     auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
     const auto g = sujo(camadas);
     widget::perf::compor_final(camadas, cena.l, g, composto);
-    widget::janela::copiar_para_dib(bitmap_novo, cena.l.largura, composto, g.x0, g.y0);
-    return QImage(bitmap_novo.data(), static_cast<int>(cena.l.largura), static_cast<int>(cena.l.altura),
+    widget::janela::copiar_para_dib(bitmap_composto, cena.l.largura, composto, g.x0, g.y0);
+    return QImage(bitmap_composto.data(), static_cast<int>(cena.l.largura), static_cast<int>(cena.l.altura),
                   static_cast<int>(cena.l.largura * 4), QImage::Format_ARGB32_Premultiplied);
   };
   auto velho = [&] {
     auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
     return widget::anterior::entregar(camadas, cena.l, sujo(camadas), bitmap_velho);
   };
-  if (novo() != velho()) {
-    estado.SkipWithError("o quadro entregue difere do de antes");
-    return;
+  // Twice: the first frame is presented whole, the next through its region.
+  for (int i = 0; i < 2; ++i) {
+    const QImage a = direto(), b = compondo(), c = velho();
+    if (a != b || b != c) {
+      estado.SkipWithError("o quadro entregue difere entre os caminhos");
+      return;
+    }
   }
   for (auto _ : estado) {
-    const QImage imagem = anterior ? velho() : novo();
+    const QImage imagem = caminho == 0 ? direto() : caminho == 1 ? compondo() : velho();
     benchmark::DoNotOptimize(imagem.constBits());
   }
 }
-BENCHMARK(BM_QuadroWidgetEntregue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadroWidgetEntregue)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The composed frame into the window's bitmap, premultiplied and in B, G, R,
 // A order, at the default size. Argument 1 is the conversion as it was, with

@@ -104,18 +104,19 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
     QRect janela = quadro.intersected(area);
     if (janela.isEmpty()) janela = quadro;
     // Premultiplied B, G, R, A bytes are Qt's premultiplied ARGB32 on
-    // little-endian machines. The whole frame is read in place from the
-    // frame loop's bitmap, which lives on and changes only between two
-    // paints: it reaches the window's backing store in one copy, the paint's.
-    // Only a frame cut by the work area is copied, for its visible part.
-    if (janela != quadro) {
-      imagem_ = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura),
-                       static_cast<int>(largura * 4), QImage::Format_ARGB32_Premultiplied)
-                    .copy(janela.translated(-quadro.topLeft()));
-    } else if (imagem_.isNull() || imagem_.constBits() != bitmap.data() || imagem_.width() != largura ||
-               imagem_.height() != altura) {
-      imagem_ = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura),
-                       static_cast<int>(largura * 4), QImage::Format_ARGB32_Premultiplied);
+    // little-endian machines. The frame is read in place from the frame
+    // loop's bitmap, which lives on and changes only between two paints: it
+    // reaches the window's backing store in one copy, the paint's. A frame
+    // cut by the work area is shown through its visible part's rows, read
+    // with the whole frame's row length.
+    const QPoint dentro = janela.topLeft() - quadro.topLeft();
+    const uint8_t* inicio =
+        bitmap.data() +
+        (static_cast<size_t>(dentro.y()) * static_cast<size_t>(largura) + static_cast<size_t>(dentro.x())) * 4;
+    if (imagem_.isNull() || imagem_.constBits() != inicio || imagem_.size() != janela.size() ||
+        imagem_.bytesPerLine() != largura * 4) {
+      imagem_ = QImage(inicio, janela.width(), janela.height(), static_cast<int>(largura * 4),
+                       QImage::Format_ARGB32_Premultiplied);
     }
     if (imagem_.isNull()) return false;
     if (size() != janela.size()) resize(janela.size());

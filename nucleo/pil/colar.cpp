@@ -1,10 +1,8 @@
 // Straight-alpha source-over with 7 extra bits of precision; the divisions by
 // 255 are done with shifts.
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cstring>
-#include <memory>
 
 #include "nucleo/pil/pil.h"
 
@@ -17,38 +15,39 @@ constexpr uint32_t k_total = 8323200;  // 255 * 255 * 128
 // The three rules (transparent source: unchanged; opaque source or
 // transparent destination: a copy; otherwise the blend) all fall out of the
 // blend itself once o = 0 (both transparent) is read as 1; the tests check
-// this for every pair of alphas. The per-pixel factors depend only on the two
-// alphas, so they come from a table made once with integer divisions; the
-// channels are then blended a block at a time, which vectorises.
+// this for every pair of alphas. The per-pixel factor is an integer
+// division, done in single precision eight pixels at a time: the quotient
+// is at most k_total / 255 = 32640, so the float result is off by less than
+// one and one step on the remainder makes it exact. The channels are then
+// blended a block at a time, which vectorises.
 constexpr size_t bloco = 256;
 
-// k1 for each pair of alphas, index sa * 256 + da.
-using TabelaFatores = std::array<uint32_t, 256 * 256>;
+// GCC's portable vectors, as the compiler leaves this loop scalar: each
+// clone runs the same IEEE operations, and the result is exact anyway.
+using V8f = float __attribute__((vector_size(32)));
+using V8i = int32_t __attribute__((vector_size(32)));
 
-const TabelaFatores& tabela_fatores() {
-  static const std::unique_ptr<const TabelaFatores> t = [] {
-    auto r = std::make_unique<TabelaFatores>();
-    for (uint32_t sa = 0; sa < 256; ++sa)
-      for (uint32_t da = 0; da < 256; ++da) {
-        const uint32_t o = (255 - sa) * da + sa * 255;
-        (*r)[sa * 256 + da] = sa * k_total / (o == 0 ? 1 : o);
-      }
-    return r;
-  }();
-  return *t;
-}
-
-// The table read is a gather the vector units do eight at a time; the
-// result alpha is integer arithmetic on the same two alphas.
 [[gnu::target_clones("avx2", "default")]] void fatores(const uint8_t* __restrict d, const uint8_t* __restrict s,
-                                                       size_t n, const uint32_t* __restrict tabela,
-                                                       uint32_t* __restrict k1, uint8_t* __restrict alfa) {
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t sa = s[i * 4 + 3], da = d[i * 4 + 3];
-    uint32_t o = (255 - sa) * da + sa * 255;
+                                                       size_t n, uint32_t* __restrict k1, uint8_t* __restrict alfa) {
+  for (size_t i = 0; i < n; i += 8) {
+    const size_t m = std::min<size_t>(8, n - i);
+    V8i sa = {}, da = {};
+    for (size_t j = 0; j < m; ++j) {
+      sa[j] = s[(i + j) * 4 + 3];
+      da[j] = d[(i + j) * 4 + 3];
+    }
+    V8i o = (255 - sa) * da + sa * 255;
     o = o == 0 ? 1 : o;
-    k1[i] = tabela[sa * 256 + da];
-    alfa[i] = static_cast<uint8_t>((o + 128 + ((o + 128) >> 8)) >> 8);
+    // Below 2^31: exact in a signed word.
+    const V8i num = sa * static_cast<int32_t>(k_total);
+    V8i q = __builtin_convertvector(__builtin_convertvector(num, V8f) / __builtin_convertvector(o, V8f), V8i);
+    const V8i resto = num - q * o;
+    q = resto < 0 ? q - 1 : resto >= o ? q + 1 : q;
+    const V8i a = (o + 128 + ((o + 128) >> 8)) >> 8;
+    for (size_t j = 0; j < m; ++j) {
+      k1[i + j] = static_cast<uint32_t>(q[j]);
+      alfa[i + j] = static_cast<uint8_t>(a[j]);
+    }
   }
 }
 
@@ -58,24 +57,33 @@ const TabelaFatores& tabela_fatores() {
 // or the blend.
 enum class Bloco { vazio, opaco, sobre_nada, misto };
 
-Bloco tipo_bloco(const uint8_t* d, const uint8_t* s, size_t n) {
-  uint32_t e = 0xff, ou = 0, destino = 0;
+// Whole pixels are read as words, whose top byte is the alpha on the
+// little-endian machines this runs on: the reductions then vectorise.
+[[gnu::target_clones("avx2", "default")]] Bloco tipo_bloco(const uint8_t* d, const uint8_t* s, size_t n) {
+  uint32_t e = 0xffff'ffffu, ou = 0, destino = 0;
   for (size_t i = 0; i < n; ++i) {
-    e &= s[i * 4 + 3];
-    ou |= s[i * 4 + 3];
-    destino |= d[i * 4 + 3];
+    uint32_t ps, pd;
+    std::memcpy(&ps, s + i * 4, 4);
+    std::memcpy(&pd, d + i * 4, 4);
+    e &= ps;
+    ou |= ps;
+    destino |= pd;
   }
-  if (ou == 0) return Bloco::vazio;
-  if (e == 0xff) return Bloco::opaco;
-  return destino == 0 ? Bloco::sobre_nada : Bloco::misto;
+  if (ou >> 24 == 0) return Bloco::vazio;
+  if (e >> 24 == 0xff) return Bloco::opaco;
+  return destino >> 24 == 0 ? Bloco::sobre_nada : Bloco::misto;
 }
 
 // Onto a transparent destination the blend gives the source pixel where its
 // alpha is not 0; the destination's pixel, all zeros or not, stays elsewhere.
-void sobre_nada(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
+[[gnu::target_clones("avx2", "default")]] void sobre_nada(uint8_t* __restrict d, const uint8_t* __restrict s,
+                                                          size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    const bool visivel = s[i * 4 + 3] != 0;
-    for (size_t b = 0; b < 4; ++b) d[i * 4 + b] = visivel ? s[i * 4 + b] : d[i * 4 + b];
+    uint32_t ps, pd;
+    std::memcpy(&ps, s + i * 4, 4);
+    std::memcpy(&pd, d + i * 4, 4);
+    pd = ps >> 24 != 0 ? ps : pd;
+    std::memcpy(d + i * 4, &pd, 4);
   }
 }
 
@@ -107,7 +115,7 @@ void compor_linha(uint8_t* d, const uint8_t* s, size_t n) {
         sobre_nada(d + i * 4, s + i * 4, m);
         break;
       case Bloco::misto:
-        fatores(d + i * 4, s + i * 4, m, tabela_fatores().data(), k1, alfa);
+        fatores(d + i * 4, s + i * 4, m, k1, alfa);
         misturar(d + i * 4, s + i * 4, m, k1, alfa);
         break;
     }

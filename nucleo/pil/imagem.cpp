@@ -63,6 +63,8 @@ ImagemPil reduzir_blocos(const ImagemPil& imagem, size_t k) {
   // one pass over them per output row.
   std::vector<uint32_t> colunas(linha);
   std::vector<uint32_t> soma(c);
+  uint32_t n_inverso = 0;
+  double inverso = 0;
   for (size_t j = 0; j < saida.altura; ++j) {
     std::fill(colunas.begin(), colunas.end(), 0u);
     const size_t y0 = j * k, y1 = std::min(y0 + k, h);
@@ -73,12 +75,23 @@ ImagemPil reduzir_blocos(const ImagemPil& imagem, size_t k) {
     for (size_t i = 0; i < saida.largura; ++i) {
       const size_t x0 = i * k, x1 = std::min(x0 + k, w);
       std::fill(soma.begin(), soma.end(), 0u);
-      for (size_t x = x0; x < x1; ++x)
-        for (size_t ch = 0; ch < c; ++ch) soma[ch] += col[x * c + ch];
+      if (c == 1) {
+        // A mask's block: one running sum, kept out of memory.
+        uint32_t t = 0;
+        for (size_t x = x0; x < x1; ++x) t += col[x];
+        soma[0] = t;
+      } else {
+        for (size_t x = x0; x < x1; ++x)
+          for (size_t ch = 0; ch < c; ++ch) soma[ch] += col[x * c + ch];
+      }
       const uint32_t n = linhas_bloco * static_cast<uint32_t>(x1 - x0);
       // The rounded mean is taken through the reciprocal in double precision,
-      // as the output bytes are defined.
-      const double inverso = 1.0 / static_cast<double>(n);
+      // as the output bytes are defined; it is the same for every whole
+      // block, so it is divided out once per count.
+      if (n != n_inverso) {
+        n_inverso = n;
+        inverso = 1.0 / static_cast<double>(n);
+      }
       for (size_t ch = 0; ch < c; ++ch) {
         const double media = static_cast<double>(soma[ch] + n / 2) * inverso;
         destino[i * c + ch] = static_cast<uint8_t>(std::min(media, 255.0));

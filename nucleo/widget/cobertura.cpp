@@ -1,6 +1,7 @@
 #include "nucleo/widget/cobertura.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "nucleo/comum/numeros.h"
@@ -274,16 +275,59 @@ void tracar_circulo(MascaraA8 m, double cx, double cy, double raio, double largu
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(raio + h)) return;
   const double fora = raio + h + meia_diagonal, dentro = raio - h - meia_diagonal;
   const double lado = static_cast<double>(m.lado);
+  // A pixel's coverage, from its centre's offsets to the circle's centre.
+  auto cobertura = [&](double qx, double qy) {
+    const double r = std::sqrt(qx * qx + qy * qy);
+    if (r >= fora || r <= dentro) return 0.0;
+    const double nx = r > 1e-9 ? qx / r : 1, ny = r > 1e-9 ? qy / r : 0;
+    // Inside the outer edge and outside the inner one.
+    return area_curva(r - raio - h, nx, ny, 1 / (raio + h)) +
+           area_curva(raio - h - r, -nx, -ny, raio - h > 0 ? -1 / (raio - h) : 0) - 1;
+  };
+  // Centred on the canvas, on the pixel grid or half-way along it (as the
+  // visual's waves are), the circle's eight octants are mirrors of each
+  // other: the offsets change sign or swap places exactly, and the coverage
+  // looks only at their sizes, so each is worked out once for its eight
+  // pixels, every one of which lies on the canvas.
+  if (cx == cy && 2 * cx == lado && std::floor(lado) == lado && lado < 1e9) {
+    const auto n = static_cast<int64_t>(lado);
+    // Pixels i and n - 1 - i lie at offsets -q and q from the centre.
+    const int64_t primeira = n / 2;
+    const auto ultima = static_cast<int64_t>(std::min(teto(cx + fora), lado));
+    for (int64_t y = primeira; y < ultima; ++y) {
+      const double qy = static_cast<double>(y) + 0.5 - cy;
+      // qx >= qy: the octant between the row's diagonal pixel and the rim,
+      // less the hole (a pixel's width short of it, for the rounding).
+      int64_t desde = y;
+      if (dentro > 0 && qy < dentro)
+        desde = std::max(desde, static_cast<int64_t>(piso(cx + std::sqrt(dentro * dentro - qy * qy) - 0.5)) - 1);
+      for (int64_t x = desde; x < ultima; ++x) {
+        const double qx = static_cast<double>(x) + 0.5 - cx;
+        if (qx * qx + qy * qy >= fora * fora + 1) break;
+        const double c = cobertura(qx, qy);
+        if (!(c > 0)) continue;
+        const int64_t xs[2] = {x, n - 1 - x}, ys[2] = {y, n - 1 - y};
+        // The distinct pixels among the eight (the axes and the diagonal
+        // hold fewer), each painted once.
+        std::array<std::pair<int64_t, int64_t>, 8> pontos;
+        size_t k = 0;
+        for (const int64_t a : xs)
+          for (const int64_t b : ys)
+            for (const auto& p : {std::pair{a, b}, std::pair{b, a}})
+              if (std::find(pontos.begin(), pontos.begin() + static_cast<std::ptrdiff_t>(k), p) ==
+                  pontos.begin() + static_cast<std::ptrdiff_t>(k))
+                pontos[k++] = p;
+        for (size_t i = 0; i < k; ++i)
+          pintar(m.bytes[static_cast<size_t>(pontos[i].second) * m.lado + static_cast<size_t>(pontos[i].first)], c,
+                 alfa);
+      }
+    }
+    return;
+  }
   const auto ya = static_cast<int64_t>(std::clamp(std::floor(cy - fora), 0.0, lado));
   const auto yb = static_cast<int64_t>(std::clamp(std::ceil(cy + fora), 0.0, lado));
   auto pixel = [&](uint8_t* linha, int64_t x, double qy) {
-    const double qx = static_cast<double>(x) + 0.5 - cx, r = std::sqrt(qx * qx + qy * qy);
-    if (r >= fora || r <= dentro) return;
-    const double nx = r > 1e-9 ? qx / r : 1, ny = r > 1e-9 ? qy / r : 0;
-    // Inside the outer edge and outside the inner one.
-    const double c = area_curva(r - raio - h, nx, ny, 1 / (raio + h)) +
-                     area_curva(raio - h - r, -nx, -ny, raio - h > 0 ? -1 / (raio - h) : 0) - 1;
-    pintar(linha[x], c, alfa);
+    pintar(linha[x], cobertura(static_cast<double>(x) + 0.5 - cx, qy), alfa);
   };
   for (int64_t y = ya; y < yb; ++y) {
     const double qy = static_cast<double>(y) + 0.5 - cy;

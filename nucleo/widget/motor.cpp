@@ -67,7 +67,9 @@ ImagemPil construir_mapa(Cor cor, bool padrao, size_t lado) {
   return pil::redimensionar(pil::imagem_de_bytes(std::move(bytes), lado_mapa, lado_mapa, 4), lado, lado);
 }
 
-void brilho(ImagemPil& forma, double intensidade) {
+// The glow of the shape at the shape's size; the shape's alpha is the larger
+// of the two, taken where the visual is filled in.
+ImagemPil brilho(const ImagemPil& forma, double intensidade) {
   ImagemPil reduzido;
   {
     perf::Etapa etapa("brilho-reduce+blur");
@@ -76,13 +78,8 @@ void brilho(ImagemPil& forma, double intensidade) {
   const double k = intensidade / 60;
   if (k != 1)
     for (auto& b : reduzido.bytes) b = byte_saturado(b * k);
-  ImagemPil grande;
-  {
-    perf::Etapa etapa("brilho-resize");
-    grande = pil::redimensionar(reduzido, forma.largura, forma.altura);
-  }
-  perf::Etapa etapa("brilho-max");
-  for (size_t i = 0; i < forma.bytes.size(); ++i) forma.bytes[i] = std::max(forma.bytes[i], grande.bytes[i]);
+  perf::Etapa etapa("brilho-resize");
+  return pil::redimensionar(reduzido, forma.largura, forma.altura);
 }
 
 json::Valor numero_ou_nulo(double v) { return std::isfinite(v) ? json::Valor(v) : json::Valor(nullptr); }
@@ -91,6 +88,87 @@ std::string texto_real(double v) {
   char b[32];
   auto [fim, erro] = std::to_chars(b, b + sizeof b, v);
   return erro == std::errc{} ? std::string(b, fim) : std::string("nan");
+}
+
+// Each row's first run of opaque pixels [a, b) (empty where none) within its
+// visible pixels [z0, z1).
+std::vector<motor::FaixasLinha> opacos_por_linha(const ImagemPil& imagem) {
+  std::vector<motor::FaixasLinha> faixas(imagem.altura);
+  const size_t w = imagem.largura;
+  for (size_t y = 0; y < imagem.altura; ++y) {
+    const uint8_t* alfa = imagem.bytes.data() + y * w * 4 + 3;
+    size_t z0 = 0;
+    while (z0 < w && alfa[z0 * 4] == 0) ++z0;
+    size_t z1 = w;
+    while (z1 > z0 && alfa[(z1 - 1) * 4] == 0) --z1;
+    size_t a = z0;
+    while (a < z1 && alfa[a * 4] != 255) ++a;
+    size_t b = a;
+    while (b < z1 && alfa[b * 4] == 255) ++b;
+    faixas[y] = {z0, a, b, z1};
+  }
+  return faixas;
+}
+
+// Columns [de, ate) of row j of `origem` over `destino`, the picture's
+// top-left pixel at (x, y).
+void colar_trecho(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, size_t j, size_t de, size_t ate) {
+  if (de < ate)
+    pil::colar(destino, origem, x + static_cast<int64_t>(de), y + static_cast<int64_t>(j),
+               pil::Recorte{de, j, ate, j + 1});
+}
+
+// The shadow, then the cover over it. Each pixel's blend depends on that
+// pixel alone, so the pictures may go in pieces: the shadow leaves out what
+// the cover's opaque pixels hide (they replace whatever lies under them),
+// and those pixels are copied apart from the cover's edge, which alone is
+// blended.
+// The rows' runs of a picture, found again only for another picture.
+const std::vector<FaixasLinha>& faixas(FaixasDe& cache, const std::shared_ptr<const ImagemPil>& imagem) {
+  if (cache.imagem != imagem) {
+    cache.linhas = opacos_por_linha(*imagem);
+    cache.imagem = imagem;
+  }
+  return cache.linhas;
+}
+
+bool rgba_inteira(const ImagemPil& i) { return i.canais == 4 && i.bytes.size() == i.largura * i.altura * 4; }
+
+void colar_sombra_e_capa(EstadoRender& r, ImagemPil& visual, const std::shared_ptr<const AssetCapa>& asset,
+                         const std::shared_ptr<const ImagemPil>& capa, int64_t cx, int64_t cy) {
+  const ImagemPil& desenho = *capa;
+  if (!rgba_inteira(desenho) || (asset->sombra && !rgba_inteira(*asset->sombra))) {
+    if (asset->sombra) pil::colar(visual, *asset->sombra, asset->sombra_x, asset->sombra_y);
+    pil::colar(visual, desenho, cx, cy);
+    return;
+  }
+  // Found once per picture: they change only with the asset or the angle.
+  const auto& opacos = faixas(r.faixas_capa, capa);
+  if (asset->sombra) {
+    perf::Etapa etapa("compor-sombra");
+    const ImagemPil& sombra = *asset->sombra;
+    const auto& visiveis = faixas(r.faixas_sombra, std::shared_ptr<const ImagemPil>(asset, &*asset->sombra));
+    const auto sx = asset->sombra_x, sy = asset->sombra_y;
+    for (size_t j = 0; j < sombra.altura; ++j) {
+      const auto z0 = static_cast<int64_t>(visiveis[j].z0), z1 = static_cast<int64_t>(visiveis[j].z1);
+      const int64_t linha_capa = sy + static_cast<int64_t>(j) - cy;
+      int64_t p0 = z1, p1 = z1;
+      if (linha_capa >= 0 && linha_capa < static_cast<int64_t>(desenho.altura)) {
+        const auto& f = opacos[static_cast<size_t>(linha_capa)];
+        p0 = std::clamp<int64_t>(cx + static_cast<int64_t>(f.a) - sx, z0, z1);
+        p1 = std::clamp<int64_t>(cx + static_cast<int64_t>(f.b) - sx, p0, z1);
+      }
+      colar_trecho(visual, sombra, sx, sy, j, static_cast<size_t>(z0), static_cast<size_t>(p0));
+      colar_trecho(visual, sombra, sx, sy, j, static_cast<size_t>(p1), static_cast<size_t>(z1));
+    }
+  }
+  perf::Etapa etapa("compor-capa");
+  for (size_t j = 0; j < desenho.altura; ++j) {
+    const auto& f = opacos[j];
+    colar_trecho(visual, desenho, cx, cy, j, f.z0, f.a);
+    colar_trecho(visual, desenho, cx, cy, j, f.a, f.b);
+    colar_trecho(visual, desenho, cx, cy, j, f.b, f.z1);
+  }
 }
 
 // The cover on the visual, when its asset has arrived.
@@ -102,10 +180,6 @@ void compor_capa(EstadoRender& r, const modelo::ConfigWidget& c, const janela::L
   const auto it = r.capas.find(chave);
   if (it == r.capas.end()) return;
   const auto asset = it->second;
-  if (asset->sombra) {
-    perf::Etapa etapa("compor-sombra");
-    pil::colar(visual, *asset->sombra, asset->sombra_x, asset->sombra_y);
-  }
   Imagem capa;
   if (c.gira || c.forma == "disco") {
     perf::Etapa etapa("girar");
@@ -130,10 +204,22 @@ void compor_capa(EstadoRender& r, const modelo::ConfigWidget& c, const janela::L
       r.capa_girada = std::pair{chave_girada, capa};
     }
   }
-  perf::Etapa etapa("compor-capa");
-  const ImagemPil& desenho = capa ? *capa : asset->capa;
-  const auto meio = static_cast<int64_t>(desenho.largura / 2);
-  pil::colar(visual, desenho, metade - meio, metade - meio);
+  // The picture drawn, kept alive by its owner.
+  const std::shared_ptr<const ImagemPil> desenho = capa ? capa : std::shared_ptr<const ImagemPil>(asset, &asset->capa);
+  const auto meio = static_cast<int64_t>(desenho->largura / 2);
+  colar_sombra_e_capa(r, visual, asset, desenho, metade - meio, metade - meio);
+}
+
+// The map's colour with the larger of the two alphas, a word a pixel.
+[[gnu::target_clones("avx2", "default")]] void cor_com_alfa(const uint8_t* __restrict m, const uint8_t* __restrict a,
+                                                            const uint8_t* __restrict h, uint8_t* __restrict v,
+                                                            size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t px;
+    std::memcpy(&px, m + i * 4, 4);
+    px = (px & 0x00ffffffu) | uint32_t{std::max(a[i], h[i])} << 24;
+    std::memcpy(v + i * 4, &px, 4);
+  }
 }
 
 Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade) {
@@ -146,7 +232,9 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
   }
   if (forma.largura != S) forma = pil::imagem_de_bytes(std::vector<uint8_t>(S * S), S, S, 1);
   const bool sem_brilho = c.brilho == 0 || (r.ondas.empty() && (c.estilo == "off" || r.nivel <= 0.01));
-  if (!sem_brilho && S > 0) brilho(forma, c.brilho);
+  ImagemPil halo;
+  if (!sem_brilho && S > 0) halo = brilho(forma, c.brilho);
+  const bool com_halo = halo.bytes.size() == forma.bytes.size() && !halo.bytes.empty();
 
   ImagemPil visual;
   // The last frame's visual, which no layer holds any more, lends its buffer:
@@ -165,24 +253,18 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
       mapa = compartilhar_imagem(construir_mapa(cor, padrao, S));
       imagem_em_cache(r.mapas_cor, chave, mapa);
     }
-    // The map's colour with the shape as alpha, one word a pixel into the
-    // kept buffer.
+    // The map's colour with the shape (or its glow, the larger) as alpha,
+    // one word a pixel into the kept buffer, in the same pass.
+    const uint8_t* __restrict a = forma.bytes.data();
+    const uint8_t* __restrict h = com_halo ? halo.bytes.data() : a;
     if (mapa->bytes.size() == S * S * 4 && mapa->canais == 4) {
       visual.bytes.resize(S * S * 4);
       visual.largura = visual.altura = S;
       visual.canais = 4;
-      const uint8_t* __restrict m = mapa->bytes.data();
-      const uint8_t* __restrict a = forma.bytes.data();
-      uint8_t* __restrict v = visual.bytes.data();
-      for (size_t i = 0; i < S * S; ++i) {
-        uint32_t px;
-        std::memcpy(&px, m + i * 4, 4);
-        px = (px & 0x00ffffffu) | uint32_t{a[i]} << 24;
-        std::memcpy(v + i * 4, &px, 4);
-      }
+      cor_com_alfa(mapa->bytes.data(), a, h, visual.bytes.data(), S * S);
     } else {
       visual = *mapa;
-      for (size_t i = 0; i < S * S; ++i) visual.bytes[i * 4 + 3] = forma.bytes[i];
+      for (size_t i = 0; i < S * S; ++i) visual.bytes[i * 4 + 3] = std::max(a[i], h[i]);
     }
   }
   if (c.capa) compor_capa(r, c, l, metade, visual);
@@ -260,8 +342,12 @@ std::vector<CamadaWidget> renderizar(EstadoRender& r, const modelo::ConfigWidget
                                      const janela::LayoutWidget& l, const EstadoWidget& est, bool forcar) {
   const int64_t metade = r.ondas.empty() ? l.metade_sem_ondas : l.metade;
   Imagem visual = r.visual;
-  if (forcar || !visual || static_cast<int64_t>(visual->largura) != 2 * metade)
+  if (forcar || !visual || static_cast<int64_t>(visual->largura) != 2 * metade) {
+    // Let go first: desenhar_visual takes the old picture's buffer back
+    // only when nothing else holds it.
+    visual.reset();
     visual = desenhar_visual(r, c, l, metade);
+  }
   std::vector<CamadaWidget> camadas;
   camadas.push_back({std::to_string(r.versao_visual), "visual", visual, l.ancora_x - metade, l.ancora_y - metade});
 

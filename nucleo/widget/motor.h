@@ -86,6 +86,19 @@ struct FaixaLetra {
 
 using Cor = std::array<uint8_t, 3>;
 
+// Of one row of a picture: its pixels that are not transparent, [z0, z1),
+// and the first run of opaque ones among them, [a, b).
+struct FaixasLinha {
+  size_t z0 = 0, a = 0, b = 0, z1 = 0;
+};
+
+// The runs of each row of a picture, which this holds so that its address
+// stays its own.
+struct FaixasDe {
+  std::shared_ptr<const ImagemPil> imagem;
+  std::vector<FaixasLinha> linhas;
+};
+
 inline constexpr Cor cor_destaque_padrao{255, 154, 107};
 
 struct EstadoRender {
@@ -112,6 +125,9 @@ struct EstadoRender {
   int64_t letra_y = 0;
   Imagem visual;
   uint64_t versao_visual = 0;
+  // The rows' runs of the cover and of the shadow pictures last drawn.
+  FaixasDe faixas_capa;
+  FaixasDe faixas_sombra;
   Cor cor_destaque = cor_destaque_padrao;
 };
 

@@ -143,11 +143,17 @@ void posicionar(JanelaWidget& j);
 void enviar_posicao(JanelaWidget& j);
 void fixar_dono(JanelaWidget& j);
 
-// Straight RGBA into premultiplied B, G, R, A at (coluna, linha) of a bitmap
-// `largura` pixels wide.
+// Straight RGBA (the whole picture, or its `recorte`) into premultiplied
+// B, G, R, A at (coluna, linha) of a bitmap `largura` pixels wide.
 void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna,
-                     int64_t linha);
+                     int64_t linha, std::optional<pil::Recorte> recorte = std::nullopt);
+// The composed frame (or its dirty region) into the bitmap, then to the window.
 bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int32_t topo, uint8_t opacidade,
                 std::optional<perf::Regiao> sujo);
+// The frame's layers into the bitmap over the region (the whole frame
+// without one), then to the window: the same bytes as composing them with
+// perf::compor_final and presenting that.
+bool apresentar_camadas(JanelaWidget& j, const std::vector<motor::CamadaWidget>& camadas, const LayoutWidget& l,
+                        int32_t esquerda, int32_t topo, uint8_t opacidade, std::optional<perf::Regiao> sujo);
 
 }  // namespace widget::janela

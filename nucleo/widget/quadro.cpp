@@ -127,30 +127,82 @@ void posicionar(JanelaWidget& j) {
 // every alpha (it gives 0 for 0 and the colour itself for 255), and each
 // row's end inside the bitmap is found once, so the inner loop has no
 // branch: this runs on every frame.
-void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna,
-                     int64_t linha) {
+namespace {
+
+[[gnu::target_clones("avx2", "default")]] void converter_linha(const uint8_t* __restrict s, uint8_t* __restrict p,
+                                                               size_t n) {
   auto dividir_255_pares = [](uint32_t t) {
     const uint32_t u = t + 0x0080'0080u;
     return ((u + ((u >> 8) & 0x00ff'00ffu)) >> 8) & 0x00ff'00ffu;
   };
-  for (size_t r = 0; r < imagem.altura; ++r) {
-    const size_t inicio =
-        ((static_cast<size_t>(linha) + r) * static_cast<size_t>(largura) + static_cast<size_t>(coluna)) * 4;
-    if (inicio >= bitmap.size()) continue;
-    const size_t n = std::min<size_t>(imagem.largura, (bitmap.size() - inicio) / 4);
-    const uint8_t* __restrict s = imagem.bytes.data() + r * imagem.largura * 4;
-    uint8_t* __restrict p = bitmap.data() + inicio;
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t px;
-      std::memcpy(&px, s + i * 4, 4);  // R, G, B, A from the low byte up
-      const uint32_t A = px >> 24;
-      const uint32_t rb = dividir_255_pares((px & 0x00ff'00ffu) * A);
-      const uint32_t g = dividir_255_pares(((px >> 8) & 0xffu) * A);
-      const uint32_t saida = (A << 24) | ((rb & 0xffu) << 16) | (g << 8) | (rb >> 16);  // B, G, R, A
-      std::memcpy(p + i * 4, &saida, 4);
-    }
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t px;
+    std::memcpy(&px, s + i * 4, 4);  // R, G, B, A from the low byte up
+    const uint32_t A = px >> 24;
+    const uint32_t rb = dividir_255_pares((px & 0x00ff'00ffu) * A);
+    const uint32_t g = dividir_255_pares(((px >> 8) & 0xffu) * A);
+    const uint32_t saida = (A << 24) | ((rb & 0xffu) << 16) | (g << 8) | (rb >> 16);  // B, G, R, A
+    std::memcpy(p + i * 4, &saida, 4);
   }
 }
+
+}  // namespace
+
+void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna,
+                     int64_t linha, std::optional<pil::Recorte> recorte) {
+  const pil::Recorte c = recorte.value_or(pil::Recorte{0, 0, imagem.largura, imagem.altura});
+  for (size_t r = c.y0; r < c.y1; ++r) {
+    const size_t inicio =
+        ((static_cast<size_t>(linha) + r - c.y0) * static_cast<size_t>(largura) + static_cast<size_t>(coluna)) * 4;
+    if (inicio >= bitmap.size()) continue;
+    const size_t n = std::min<size_t>(c.x1 - c.x0, (bitmap.size() - inicio) / 4);
+    converter_linha(imagem.bytes.data() + (r * imagem.largura + c.x0) * 4, bitmap.data() + inicio, n);
+  }
+}
+
+namespace {
+
+// The region of the bitmap set to transparent, rows [y0, y1) of columns [x0, x1).
+void limpar_no_bitmap(JanelaWidget& j, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  if (x0 >= x1) return;
+  for (int64_t y = y0; y < y1; ++y)
+    std::memset(j.bitmap.data() + static_cast<size_t>((y * j.bitmap_largura + x0) * 4), 0,
+                static_cast<size_t>((x1 - x0) * 4));
+}
+
+// A region only one layer reaches is that layer's pixels over transparency,
+// which the blend leaves as they are (and a transparent pixel is all zeros
+// once premultiplied): the layer goes straight into the bitmap and the rest
+// of the region is cleared, with no composed picture between. True when it
+// could be done so.
+bool entregar_camada_unica(JanelaWidget& j, const std::vector<motor::CamadaWidget>& camadas, const perf::Regiao& g) {
+  const motor::CamadaWidget* unica = nullptr;
+  perf::Regiao parte{};
+  for (const auto& c : camadas) {
+    if (!c.imagem) continue;
+    const perf::Regiao p{std::max(g.x0, c.x), std::max(g.y0, c.y),
+                         std::min(c.x + static_cast<int64_t>(c.imagem->largura), g.x1),
+                         std::min(c.y + static_cast<int64_t>(c.imagem->altura), g.y1)};
+    if (p.x0 >= p.x1 || p.y0 >= p.y1) continue;
+    if (unica || c.imagem->canais != 4) return false;
+    unica = &c;
+    parte = p;
+  }
+  if (!unica) {
+    limpar_no_bitmap(j, g.x0, g.y0, g.x1, g.y1);
+    return true;
+  }
+  limpar_no_bitmap(j, g.x0, g.y0, g.x1, parte.y0);
+  limpar_no_bitmap(j, g.x0, parte.y0, parte.x0, parte.y1);
+  limpar_no_bitmap(j, parte.x1, parte.y0, g.x1, parte.y1);
+  limpar_no_bitmap(j, g.x0, parte.y1, g.x1, g.y1);
+  copiar_para_dib(j.bitmap, j.bitmap_largura, *unica->imagem, parte.x0, parte.y0,
+                  pil::Recorte{static_cast<size_t>(parte.x0 - unica->x), static_cast<size_t>(parte.y0 - unica->y),
+                               static_cast<size_t>(parte.x1 - unica->x), static_cast<size_t>(parte.y1 - unica->y)});
+  return true;
+}
+
+}  // namespace
 
 bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int32_t topo, uint8_t opacidade,
                 std::optional<perf::Regiao> sujo) {
@@ -170,6 +222,31 @@ bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int3
   }
   perf::Etapa etapa("UpdateLayered");
   return j.plataforma->atualizar(j.bitmap, j.bitmap_largura, j.bitmap_altura, esquerda, topo, opacidade, sujo);
+}
+
+bool apresentar_camadas(JanelaWidget& j, const std::vector<motor::CamadaWidget>& camadas, const LayoutWidget& l,
+                        int32_t esquerda, int32_t topo, uint8_t opacidade, std::optional<perf::Regiao> sujo) {
+  if (l.largura > 0 && l.altura > 0) {
+    if (!sujo && (l.largura != j.bitmap_largura || l.altura != j.bitmap_altura)) {
+      j.bitmap.assign(static_cast<size_t>(l.largura * l.altura * 4), 0);
+      j.bitmap_largura = l.largura;
+      j.bitmap_altura = l.altura;
+    }
+    const perf::Regiao g = sujo.value_or(perf::Regiao{0, 0, l.largura, l.altura});
+    const bool cabe = l.largura == j.bitmap_largura && l.altura == j.bitmap_altura && g.x0 >= 0 && g.y0 >= 0 &&
+                      g.x1 <= l.largura && g.y1 <= l.altura;
+    bool feito = false;
+    if (cabe) {
+      perf::Etapa etapa("copiar");
+      feito = entregar_camada_unica(j, camadas, g);
+    }
+    if (feito) {
+      perf::Etapa etapa("UpdateLayered");
+      return j.plataforma->atualizar(j.bitmap, j.bitmap_largura, j.bitmap_altura, esquerda, topo, opacidade, sujo);
+    }
+  }
+  perf::compor_final(camadas, l, sujo, j.composto);
+  return apresentar(j, j.composto, esquerda, topo, opacidade, sujo);
 }
 
 uint32_t quadro(JanelaWidget& j) {
@@ -298,9 +375,8 @@ uint32_t quadro(JanelaWidget& j) {
     }
     // 15, 16.
     if (apresentar_agora) {
-      perf::compor_final(camadas, l, sujo, j.composto);
-      if (apresentar(j, j.composto, static_cast<int32_t>(este.esquerda), static_cast<int32_t>(este.topo), opacidade,
-                     sujo))
+      if (apresentar_camadas(j, camadas, l, static_cast<int32_t>(este.esquerda), static_cast<int32_t>(este.topo),
+                             opacidade, sujo))
         j.quadro_apresentado = este;
       else
         j.quadro_apresentado.reset();

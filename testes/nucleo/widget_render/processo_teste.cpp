@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "nucleo/comum/numeros.h"
+#include "nucleo/widget/capa.h"
 #include "nucleo/widget/menu_widget.h"
 #include "nucleo/widget/processo.h"
 #include "plataforma/simulada/relogio_virtual.h"
@@ -19,6 +21,7 @@ struct PlataformaFalsa : widget::janela::PlataformaJanela {
   widget::janela::AreaTrabalho area{0, 0, 1920, 1040};
   int atualizacoes = 0;
   std::optional<widget::perf::Regiao> ultimo_sujo;
+  std::vector<uint8_t> bitmap;
   bool falhar = false;
   int menus = 0;
   std::vector<bool> donos;
@@ -30,10 +33,11 @@ struct PlataformaFalsa : widget::janela::PlataformaJanela {
   widget::janela::AreaTrabalho area_trabalho(widget::janela::Ponto) override { return area; }
   double dpi() override { return 96; }
   widget::janela::Ponto tamanho_tela() override { return {1000, 800}; }
-  bool atualizar(const std::vector<uint8_t>&, int64_t, int64_t, int32_t, int32_t, uint8_t,
+  bool atualizar(const std::vector<uint8_t>& b, int64_t, int64_t, int32_t, int32_t, uint8_t,
                  std::optional<widget::perf::Regiao> sujo) override {
     ++atualizacoes;
     ultimo_sujo = sujo;
+    bitmap = b;
     return !falhar;
   }
   void fixar_dono(bool em_cima) override { donos.push_back(em_cima); }
@@ -246,6 +250,74 @@ TEST_F(Quadro, SoOQueMudouEApresentado) {
   j.motor.visual.reset();
   passo();
   EXPECT_FALSE(j.quadro_apresentado);
+}
+
+// Whatever part of it each frame redraws, the bitmap the window is handed
+// is the frame's layers composed whole and premultiplied: a visual that
+// moves alone, under a title, growing with the waves and shrinking after
+// them (the region it leaves is cleared), and a title that goes away.
+TEST_F(Quadro, BitmapEOQuadroComposto) {
+  j.config.capa = true;
+  j.config.titulo = true;
+  j.layout.reset();
+  std::vector<double> barras;
+  for (int i = 0; i < 60; ++i) barras.push_back(0.5 + 0.45 * std::sin(i * 0.37));
+  auto tocar = [&](const char* titulo, double grave) {
+    msg({{"t", "est"}, {"est", {{"titulo", titulo}, {"tocando", true}, {"barras", barras}, {"grave", grave}}}});
+  };
+  // Every asset asked for, answered as the host would: a cover with its
+  // shadow, a title half transparent.
+  size_t respondidos = 0;
+  auto responder = [&] {
+    for (; respondidos < enviados.size(); ++respondidos) {
+      const auto& m = enviados[respondidos];
+      if (m["t"] != "pede") continue;
+      const auto& d = m["dados"];
+      const auto chave = m["chave"].get<std::string>();
+      if (m["tipo"] == "capa") {
+        ImagemRgba foto{std::vector<uint8_t>(32 * 32 * 4, 200), 32, 32};
+        const auto p = widget::preparar_capa(foto, d["forma"].get<std::string>(), d["sombra"].get<double>(),
+                                             d["gira"].get<bool>(), d["r"].get<double>(), d["m"].get<uint64_t>());
+        msg({{"t", "asset"}, {"chave", chave}, {"tipo", "capa"}, {"h", p.cabecalho}},
+            std::string(p.carga.begin(), p.carga.end()));
+      } else if (m["tipo"] == "titulo") {
+        const auto w = d["larg"].get<int64_t>(), h = d["alt"].get<int64_t>();
+        std::string carga;
+        for (int64_t i = 0; i < w * h; ++i)
+          carga += {'\x30', '\x90', static_cast<char>(i % 251), static_cast<char>(i % 256)};
+        msg({{"t", "asset"}, {"chave", chave}, {"tipo", "titulo"}, {"h", {{"w", w}, {"h", h}}}}, carga);
+      }
+    }
+  };
+  int parciais = 0, com_sobra = 0, com_titulo = 0;
+  auto conferir = [&](const std::string& quando) {
+    ASSERT_TRUE(j.layout);
+    const auto& l = *j.layout;
+    const auto camadas = widget::motor::renderizar(j.motor, j.config, j.estilo, l, j.est, false);
+    std::vector<uint8_t> esperado(static_cast<size_t>(l.largura * l.altura * 4));
+    widget::janela::copiar_para_dib(esperado, l.largura, widget::perf::compor_final(camadas, l), 0, 0);
+    ASSERT_EQ(plataforma.bitmap, esperado) << quando;
+    com_titulo += camadas.size() > 1;
+    if (!plataforma.ultimo_sujo) return;
+    ++parciais;
+    const auto& s = *plataforma.ultimo_sujo;
+    com_sobra += (s.x1 - s.x0) > static_cast<int64_t>(camadas[0].imagem->largura);
+  };
+  tocar("Faixa", 0);
+  for (int i = 0; i < 3; ++i) {
+    passo();
+    responder();
+  }
+  for (int i = 0; i < 70; ++i) {
+    barras[static_cast<size_t>(i % 60)] = 0.1 + (i % 7) * 0.12;
+    tocar(i < 60 ? "Faixa" : "", i == 5 ? 0.9 : 0);
+    passo();
+    responder();
+    conferir("quadro " + std::to_string(i));
+  }
+  EXPECT_GT(parciais, 60);
+  EXPECT_GT(com_titulo, 50);
+  EXPECT_GE(com_sobra, 1);  // the visual shrank once the waves were over
 }
 
 TEST_F(Quadro, CobertoParaEVolta) {

@@ -23,6 +23,15 @@ struct Render : ::testing::Test {
     est.barras.assign(60, altura);
     for (int i = 0; i < 20; ++i) widget::motor::suavizar_barras(r, c, est, 0.2, i);
   }
+  // A fresh render state playing uneven bars, a bass hit making a wave.
+  void tocar_com_onda() {
+    r = widget::perf::novo_estado_render();
+    est.tocando = true;
+    est.barras.clear();
+    for (int i = 0; i < 60; ++i) est.barras.push_back(0.5 + 0.45 * std::sin(i * 0.37));
+    est.grave = 0.8;
+    for (int i = 0; i < 12; ++i) widget::motor::suavizar_barras(r, c, est, 0.033, 1 + i * 0.033);
+  }
   widget::janela::LayoutWidget layout() const { return widget::janela::calcular_layout(c, 1.0); }
   const ImagemPil& visual(const std::vector<widget::motor::CamadaWidget>& camadas) const {
     return *camadas.at(0).imagem;
@@ -167,6 +176,47 @@ TEST_F(Render, CapaGiradaEmCachePorMeioGrau) {
   EXPECT_EQ(r.capa_girada->second->largura, 58u);
 }
 
+// The visual with its cover is the visual without one, the shadow pasted
+// over it and the cover over that, byte for byte, for every shape, turning
+// or not, with and without a shadow, and with waves (the glow spread under
+// the shadow).
+TEST_F(Render, SombraECapaSobreOVisual) {
+  struct Caso {
+    const char* forma;
+    bool gira;
+    double sombra;
+  };
+  const ImagemRgba foto = apoio::foto_degrade();
+  for (const auto& caso : {Caso{"redonda", false, 70}, Caso{"redonda", false, 0}, Caso{"quadrada", false, 100},
+                           Caso{"quadrada", true, 70}, Caso{"disco", false, 40}}) {
+    SCOPED_TRACE(std::string(caso.forma) + (caso.gira ? " girando" : "") + " sombra " + std::to_string(caso.sombra));
+    c.forma = caso.forma;
+    c.gira = caso.gira;
+    c.sombra = caso.sombra;
+    tocar_com_onda();
+    ASSERT_FALSE(r.ondas.empty());
+    r.angulo_capa = 23.5;
+    const auto l = layout();
+    widget::motor::renderizar(r, c, e, l, est, true);
+    ASSERT_TRUE(apoio::responder_capa(r, foto));
+    auto sem_capa = r;
+    auto c_sem_capa = c;
+    c_sem_capa.capa = false;
+    const ImagemPil com = visual(widget::motor::renderizar(r, c, e, l, est, true));
+    ImagemPil esperado = visual(widget::motor::renderizar(sem_capa, c_sem_capa, e, l, est, true));
+    ASSERT_EQ(r.capas.size(), 1u);
+    const auto& asset = *r.capas.begin()->second;
+    EXPECT_EQ(asset.sombra.has_value(), caso.sombra > 0);
+    if (asset.sombra) pil::colar(esperado, *asset.sombra, asset.sombra_x, asset.sombra_y);
+    const bool girada = caso.gira || c.forma == "disco";
+    ASSERT_EQ(girada, r.capa_girada.has_value());
+    const ImagemPil& desenho = girada ? *r.capa_girada->second : asset.capa;
+    const auto canto = static_cast<int64_t>(esperado.largura / 2 - desenho.largura / 2);
+    pil::colar(esperado, desenho, canto, canto);
+    EXPECT_EQ(com, esperado);
+  }
+}
+
 TEST_F(Render, CamadaDeTitulo) {
   c.titulo = true;
   c.capa = false;
@@ -241,33 +291,14 @@ TEST_F(Render, QuadrosDeExemplo) {
   for (const auto& ex :
        {Exemplo{"barras", "barras", "redonda", "#c77bff"}, Exemplo{"pontos", "pontos", "quadrada", "#33ccff"},
         Exemplo{"onda", "onda", "disco", "capa"}}) {
-    r = widget::perf::novo_estado_render();
     c.estilo = ex.estilo;
     c.forma = ex.forma;
     c.cor = ex.cor;
-    est.tocando = true;
-    est.barras.clear();
-    for (int i = 0; i < 60; ++i) est.barras.push_back(0.5 + 0.45 * std::sin(i * 0.37));
-    est.grave = 0.8;
-    for (int i = 0; i < 12; ++i) widget::motor::suavizar_barras(r, c, est, 0.033, 1 + i * 0.033);
+    tocar_com_onda();
     const auto l = layout();
     widget::motor::renderizar(r, c, e, l, est, true);
     // The cover as the main process would answer it.
-    ImagemRgba capa{std::vector<uint8_t>(64 * 64 * 4), 64, 64};
-    for (size_t i = 0; i < 64 * 64; ++i) {
-      capa.pixels[i * 4] = static_cast<uint8_t>(i % 64 * 4);
-      capa.pixels[i * 4 + 1] = static_cast<uint8_t>(i / 64 * 4);
-      capa.pixels[i * 4 + 2] = 160;
-      capa.pixels[i * 4 + 3] = 255;
-    }
-    const auto* pedido = apoio::pendente(r, "capa");
-    ASSERT_NE(pedido, nullptr);
-    const auto& d = pedido->dados;
-    const auto preparada = widget::preparar_capa(capa, d["forma"].get<std::string>(), d["sombra"].get<double>(),
-                                                 d["gira"].get<bool>(), d["r"].get<double>(), d["m"].get<uint64_t>());
-    ASSERT_TRUE(widget::motor::receber_asset(r, pedido->chave, "capa", preparada.cabecalho,
-                                             std::string(preparada.carga.begin(), preparada.carga.end()))
-                    .has_value());
+    ASSERT_TRUE(apoio::responder_capa(r, apoio::foto_degrade()));
     r.angulo_capa = 30;
     const auto camadas = widget::motor::renderizar(r, c, e, l, est, true);
     const auto quadro = widget::perf::compor_final(camadas, l);

@@ -246,6 +246,38 @@ TEST(Visualizador, CanetaCobreTodoOQuadradoDeDentroENadaDeFora) {
   }
 }
 
+// A circle centred on its canvas (as the visual's waves are) paints the
+// bytes the same circle paints on a larger canvas around the same centre,
+// over whatever the mask holds: even and odd sides, a circle cut by the
+// edges, one with no hole, thin and thick pens.
+TEST(Visualizador, CirculoCentradoComoEmOutroQuadro) {
+  struct Caso {
+    size_t lado;
+    double raio, largura;
+    uint8_t alfa;
+  };
+  for (const auto& k : {Caso{40, 12.3, 3.1, 200}, Caso{41, 12.3, 3.1, 200}, Caso{40, 25, 4, 255},
+                        Caso{41, 1.2, 3.5, 90}, Caso{64, 30.7, 1.3, 130}, Caso{33, 16.4, 9, 255}}) {
+    SCOPED_TRACE(std::to_string(k.lado) + " raio " + std::to_string(k.raio));
+    const size_t maior = k.lado + 3;
+    std::vector<uint8_t> centrado(k.lado * k.lado), outro(maior * maior);
+    for (size_t y = 0; y < k.lado; ++y)
+      for (size_t x = 0; x < k.lado; ++x)
+        centrado[y * k.lado + x] = outro[y * maior + x] = static_cast<uint8_t>((x * 37 + y * 11) % 97);
+    const double c = static_cast<double>(k.lado) / 2;
+    widget::gdip::tracar_circulo({centrado, k.lado}, c, c, k.raio, k.largura, k.alfa);
+    widget::gdip::tracar_circulo({outro, maior}, c, c, k.raio, k.largura, k.alfa);
+    size_t diferentes = 0, pintados = 0;
+    for (size_t y = 0; y < k.lado; ++y)
+      for (size_t x = 0; x < k.lado; ++x) {
+        diferentes += centrado[y * k.lado + x] != outro[y * maior + x];
+        pintados += centrado[y * k.lado + x] != static_cast<uint8_t>((x * 37 + y * 11) % 97);
+      }
+    EXPECT_EQ(diferentes, 0u);
+    EXPECT_GT(pintados, 20u);
+  }
+}
+
 // Far-off or non-finite geometry draws nothing and stays inside the mask.
 TEST(Visualizador, GeometriaForaDoQuadroNaoEscreveFora) {
   std::vector<uint8_t> bytes(64 * 64, 0);
