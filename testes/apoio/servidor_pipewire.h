@@ -60,22 +60,26 @@ class ServidorPipewire {
 
   // Starts the three servers and the device, and waits until the Pulse side
   // answers with the device as the default output.
+  // A loaded machine (several of these at once under the sanitisers) can take
+  // well over the usual 10 s to bring three servers up.
   bool iniciar() {
+    constexpr auto limite = std::chrono::seconds(30);
     if (!barramento_.iniciar()) return false;
     ::setenv("XDG_RUNTIME_DIR", (pasta_ / "run").c_str(), 1);
     for (const char* p : {"/usr/bin/pipewire", "/usr/bin/wireplumber", "/usr/bin/pipewire-pulse"}) {
       const pid_t s = lancar({p}, ambiente());
       if (s <= 0) return false;
       servidores_.push_back(s);
-      if (servidores_.size() == 1 && !ate([&] { return std::filesystem::exists(pasta_ / "run" / "pipewire-0"); }))
+      if (servidores_.size() == 1 &&
+          !ate([&] { return std::filesystem::exists(pasta_ / "run" / "pipewire-0"); }, limite))
         return false;
     }
-    if (!ate([&] { return !pactl("info").empty(); })) return false;
+    if (!ate([&] { return !pactl("info").empty(); }, limite)) return false;
     pactl("load-module module-null-sink sink_name=dispositivo sink_properties=device.description=Dispositivo");
     // The user's choice, as a desktop keeps it: another sink that appears
     // (the equalizer's) never takes its place.
     pactl("set-default-sink dispositivo");
-    return ate([&] { return pactl("get-default-sink") == "dispositivo"; });
+    return ate([&] { return pactl("get-default-sink") == "dispositivo"; }, limite);
   }
 
   // A `pacat` playing into the default output, for `segundos`, the sum of
