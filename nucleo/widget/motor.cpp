@@ -245,11 +245,11 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
     const Cor cor = modelo::ler_cor(c.cor, r.cor_destaque);
     const bool padrao = c.cor == cor_padrao;
     const auto chave = fmt::format("({}, {}, {})-{}-{}", cor[0], cor[1], cor[2], S, padrao);
-    auto it = r.mapas_cor.find(chave);
-    Imagem mapa;
-    if (it != r.mapas_cor.end()) {
-      mapa = it->second;
-    } else {
+    const auto it = r.mapas_cor.find(chave);
+    Imagem mapa = it != r.mapas_cor.end() ? it->second : nullptr;
+    // A kept map that does not cover the visual whole is made again rather
+    // than read past its end.
+    if (!mapa || mapa->canais != 4 || mapa->bytes.size() != S * S * 4) {
       mapa = compartilhar_imagem(construir_mapa(cor, padrao, S));
       imagem_em_cache(r.mapas_cor, chave, mapa);
     }
@@ -257,15 +257,10 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
     // one word a pixel into the kept buffer, in the same pass.
     const uint8_t* __restrict a = forma.bytes.data();
     const uint8_t* __restrict h = com_halo ? halo.bytes.data() : a;
-    if (mapa->bytes.size() == S * S * 4 && mapa->canais == 4) {
-      visual.bytes.resize(S * S * 4);
-      visual.largura = visual.altura = S;
-      visual.canais = 4;
-      cor_com_alfa(mapa->bytes.data(), a, h, visual.bytes.data(), S * S);
-    } else {
-      visual = *mapa;
-      for (size_t i = 0; i < S * S; ++i) visual.bytes[i * 4 + 3] = std::max(a[i], h[i]);
-    }
+    visual.bytes.resize(S * S * 4);
+    visual.largura = visual.altura = S;
+    visual.canais = 4;
+    cor_com_alfa(mapa->bytes.data(), a, h, visual.bytes.data(), S * S);
   }
   if (c.capa) compor_capa(r, c, l, metade, visual);
   r.visual = compartilhar_imagem(std::move(visual));

@@ -72,6 +72,25 @@ TEST_F(Render, CorCinzaDaAnelUniforme) {
             (std::set<std::array<uint8_t, 3>>{{128, 128, 128}}));
 }
 
+// A kept colour map smaller than the visual (a cache that went wrong) is
+// made again: the frame is the one a fresh state draws, not a read past the
+// map's end.
+TEST_F(Render, MapaDeCorDeOutroTamanhoEhRefeito) {
+  tocar(0.5);
+  for (const bool com_capa : {false, true}) {
+    c.capa = com_capa;
+    // Held, so that the next frame cannot take its buffer back: a read past
+    // the map then lands outside any allocation.
+    const auto antes = widget::motor::renderizar(r, c, e, layout(), est, true);
+    const auto& esperado = visual(antes);
+    ASSERT_FALSE(r.mapas_cor.empty());
+    for (auto& [chave, mapa] : r.mapas_cor)
+      mapa = widget::motor::compartilhar_imagem(pil::imagem_de_bytes(std::vector<uint8_t>(4, 7), 1, 1, 4));
+    EXPECT_EQ(visual(widget::motor::renderizar(r, c, e, layout(), est, true)), esperado) << com_capa;
+    EXPECT_EQ(visual(widget::motor::renderizar(r, c, e, layout(), est, true)), esperado) << com_capa;
+  }
+}
+
 TEST_F(Render, CorPadraoEMaiusculaDiferem) {
   c.capa = false;
   tocar(0.5);
