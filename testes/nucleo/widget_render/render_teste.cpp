@@ -198,7 +198,7 @@ TEST_F(Render, CapaGiradaEmCachePorMeioGrau) {
 // The visual with its cover is the visual without one, the shadow pasted
 // over it and the cover over that, byte for byte, for every shape, turning
 // or not, with and without a shadow, and with waves (the glow spread under
-// the shadow).
+// the shadow), drawn into a buffer an unlike frame left behind.
 TEST_F(Render, SombraECapaSobreOVisual) {
   struct Caso {
     const char* forma;
@@ -221,6 +221,11 @@ TEST_F(Render, SombraECapaSobreOVisual) {
     auto sem_capa = r;
     auto c_sem_capa = c;
     c_sem_capa.capa = false;
+    // A frame in another colour and without the cover first: the buffer the
+    // next frame takes back holds other pixels wherever it is not written.
+    auto c_outra = c_sem_capa;
+    c_outra.cor = "#204060";
+    widget::motor::renderizar(r, c_outra, e, l, est, true);
     const ImagemPil com = visual(widget::motor::renderizar(r, c, e, l, est, true));
     ImagemPil esperado = visual(widget::motor::renderizar(sem_capa, c_sem_capa, e, l, est, true));
     ASSERT_EQ(r.capas.size(), 1u);
