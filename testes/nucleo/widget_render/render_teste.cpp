@@ -241,6 +241,31 @@ TEST_F(Render, SombraECapaSobreOVisual) {
   }
 }
 
+// Frame after frame into the buffer the last frame left (the bars moving,
+// a wave spreading, the cover turning, coming and going, the colour
+// changing), each visual is the one a fresh buffer gets.
+TEST_F(Render, QuadroNoBufferAnteriorIgualAoNovo) {
+  c.forma = "quadrada";
+  c.gira = true;
+  c.sombra = 70;
+  tocar_com_onda();
+  widget::motor::renderizar(r, c, e, layout(), est, true);
+  ASSERT_TRUE(apoio::responder_capa(r, apoio::foto_degrade()));
+  r.pendentes.clear();
+  for (int quadro = 0; quadro < 12; ++quadro) {
+    SCOPED_TRACE(quadro);
+    c.capa = quadro != 5 && quadro != 6;
+    c.cor = quadro == 9 ? "#30a0f0" : widget::modelo::padrao_config_widget().cor;
+    for (size_t i = 0; i < est.barras.size(); ++i) est.barras[i] = 0.5 + 0.45 * std::sin(i * 0.37 + quadro);
+    widget::motor::suavizar_barras(r, c, est, 0.05, 2 + quadro * 0.05);
+    auto fresco = r;
+    fresco.visual.reset();
+    const auto l = layout();
+    const ImagemPil esperado = visual(widget::motor::renderizar(fresco, c, e, l, est, true));
+    EXPECT_EQ(visual(widget::motor::renderizar(r, c, e, l, est, true)), esperado);
+  }
+}
+
 TEST_F(Render, CamadaDeTitulo) {
   c.titulo = true;
   c.capa = false;
