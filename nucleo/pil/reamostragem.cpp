@@ -171,6 +171,18 @@ PRAVEX_CLONES void escrever_linha(uint8_t* __restrict d, const int32_t* __restri
   for (size_t b = 0; b < n; ++b) d[b] = para_byte(acc[b]);
 }
 
+// The same sums as somar_linha then escrever_linha for a window of two or
+// three rows, with no accumulator row between (integer sums: same bytes).
+PRAVEX_CLONES void linha_vertical_2(uint8_t* __restrict d, const uint8_t* __restrict p0, const uint8_t* __restrict p1,
+                                    int32_t k0, int32_t k1, size_t n) {
+  for (size_t b = 0; b < n; ++b) d[b] = para_byte(meio_peso + p0[b] * k0 + p1[b] * k1);
+}
+
+PRAVEX_CLONES void linha_vertical_3(uint8_t* __restrict d, const uint8_t* __restrict p0, const uint8_t* __restrict p1,
+                                    const uint8_t* __restrict p2, int32_t k0, int32_t k1, int32_t k2, size_t n) {
+  for (size_t b = 0; b < n; ++b) d[b] = para_byte(meio_peso + p0[b] * k0 + p1[b] * k1 + p2[b] * k2);
+}
+
 }  // namespace
 
 TabelaPesos pesos_reamostragem(size_t entrada, size_t saida) {
@@ -276,11 +288,23 @@ ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura) {
       if (ta < tb) a = std::min(a, ta), b = std::max(b, tb);
     }
     if (a >= b) continue;
-    std::fill(acc.begin() + static_cast<std::ptrdiff_t>(a), acc.begin() + static_cast<std::ptrdiff_t>(b), meio_peso);
     const int32_t* k = t.pesos.data() + i * t.passo;
-    for (size_t l = 0; l < t.quantidade[i]; ++l)
-      somar_linha(acc.data() + a, imagem.bytes.data() + (t.inicio[i] + l) * linha + a, k[l], b - a);
-    escrever_linha(saida.bytes.data() + i * linha + a, acc.data() + a, b - a);
+    const uint8_t* p = imagem.bytes.data() + t.inicio[i] * linha + a;
+    uint8_t* d = saida.bytes.data() + i * linha + a;
+    // Enlarging reads two or three rows: their sums go straight to bytes.
+    switch (t.quantidade[i]) {
+      case 2:
+        linha_vertical_2(d, p, p + linha, k[0], k[1], b - a);
+        continue;
+      case 3:
+        linha_vertical_3(d, p, p + linha, p + 2 * linha, k[0], k[1], k[2], b - a);
+        continue;
+      default:
+        break;
+    }
+    std::fill(acc.begin() + static_cast<std::ptrdiff_t>(a), acc.begin() + static_cast<std::ptrdiff_t>(b), meio_peso);
+    for (size_t l = 0; l < t.quantidade[i]; ++l) somar_linha(acc.data() + a, p + l * linha, k[l], b - a);
+    escrever_linha(d, acc.data() + a, b - a);
   }
   return saida;
 }

@@ -171,14 +171,22 @@ void colar_sombra_e_capa(EstadoRender& r, ImagemPil& visual, const std::shared_p
   }
 }
 
-// The cover on the visual, when its asset has arrived.
-void compor_capa(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade,
-                 ImagemPil& visual) {
+// The cover's asset and the picture drawn of it (kept alive by its owner),
+// its top-left corner on the visual.
+struct CapaNoVisual {
+  std::shared_ptr<const AssetCapa> asset;
+  std::shared_ptr<const ImagemPil> desenho;
+  int64_t x = 0, y = 0;
+};
+
+// The cover to go on the visual, when its asset has arrived.
+std::optional<CapaNoVisual> capa_do_visual(EstadoRender& r, const modelo::ConfigWidget& c,
+                                           const janela::LayoutWidget& l, int64_t metade) {
   const json::Valor dados{{"r", numero_ou_nulo(l.raio)},        {"m", metade},    {"forma", c.forma},
                           {"sombra", numero_ou_nulo(c.sombra)}, {"gira", c.gira}, {"cid", r.capa_id}};
   const auto chave = pedir_asset(r, "capa", dados);
   const auto it = r.capas.find(chave);
-  if (it == r.capas.end()) return;
+  if (it == r.capas.end()) return std::nullopt;
   const auto asset = it->second;
   Imagem capa;
   if (c.gira || c.forma == "disco") {
@@ -204,10 +212,9 @@ void compor_capa(EstadoRender& r, const modelo::ConfigWidget& c, const janela::L
       r.capa_girada = std::pair{chave_girada, capa};
     }
   }
-  // The picture drawn, kept alive by its owner.
-  const std::shared_ptr<const ImagemPil> desenho = capa ? capa : std::shared_ptr<const ImagemPil>(asset, &asset->capa);
-  const auto meio = static_cast<int64_t>(desenho->largura / 2);
-  colar_sombra_e_capa(r, visual, asset, desenho, metade - meio, metade - meio);
+  std::shared_ptr<const ImagemPil> desenho = capa ? capa : std::shared_ptr<const ImagemPil>(asset, &asset->capa);
+  const auto canto = metade - static_cast<int64_t>(desenho->largura / 2);
+  return CapaNoVisual{asset, std::move(desenho), canto, canto};
 }
 
 // The map's colour with the larger of the two alphas, a word a pixel.
@@ -236,6 +243,7 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
   if (!sem_brilho && S > 0) halo = brilho(forma, c.brilho);
   const bool com_halo = halo.bytes.size() == forma.bytes.size() && !halo.bytes.empty();
 
+  const auto capa = c.capa ? capa_do_visual(r, c, l, metade) : std::nullopt;
   ImagemPil visual;
   // The last frame's visual, which no layer holds any more, lends its buffer:
   // a new one of this size every frame costs its page faults.
@@ -245,11 +253,11 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
     const Cor cor = modelo::ler_cor(c.cor, r.cor_destaque);
     const bool padrao = c.cor == cor_padrao;
     const auto chave = fmt::format("({}, {}, {})-{}-{}", cor[0], cor[1], cor[2], S, padrao);
-    auto it = r.mapas_cor.find(chave);
-    Imagem mapa;
-    if (it != r.mapas_cor.end()) {
-      mapa = it->second;
-    } else {
+    const auto it = r.mapas_cor.find(chave);
+    Imagem mapa = it != r.mapas_cor.end() ? it->second : nullptr;
+    // A kept map that does not cover the visual whole is made again rather
+    // than read past its end.
+    if (!mapa || mapa->canais != 4 || mapa->bytes.size() != S * S * 4) {
       mapa = compartilhar_imagem(construir_mapa(cor, padrao, S));
       imagem_em_cache(r.mapas_cor, chave, mapa);
     }
@@ -257,17 +265,29 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
     // one word a pixel into the kept buffer, in the same pass.
     const uint8_t* __restrict a = forma.bytes.data();
     const uint8_t* __restrict h = com_halo ? halo.bytes.data() : a;
-    if (mapa->bytes.size() == S * S * 4 && mapa->canais == 4) {
-      visual.bytes.resize(S * S * 4);
-      visual.largura = visual.altura = S;
-      visual.canais = 4;
-      cor_com_alfa(mapa->bytes.data(), a, h, visual.bytes.data(), S * S);
-    } else {
-      visual = *mapa;
-      for (size_t i = 0; i < S * S; ++i) visual.bytes[i * 4 + 3] = std::max(a[i], h[i]);
+    visual.bytes.resize(S * S * 4);
+    visual.largura = visual.altura = S;
+    visual.canais = 4;
+    // Where the cover's opaque run of a row will be copied over the visual,
+    // nothing under it shows: the fill leaves it out.
+    const std::vector<FaixasLinha>* opacos = nullptr;
+    if (capa && rgba_inteira(*capa->desenho) && (!capa->asset->sombra || rgba_inteira(*capa->asset->sombra)))
+      opacos = &faixas(r.faixas_capa, capa->desenho);
+    const auto lado = static_cast<int64_t>(S);
+    for (size_t y = 0; y < S; ++y) {
+      int64_t de = lado, ate = lado;
+      const int64_t j = static_cast<int64_t>(y) - (capa ? capa->y : 0);
+      if (opacos && j >= 0 && j < static_cast<int64_t>(opacos->size())) {
+        const auto& f = (*opacos)[static_cast<size_t>(j)];
+        de = std::clamp<int64_t>(capa->x + static_cast<int64_t>(f.a), 0, lado);
+        ate = std::clamp<int64_t>(capa->x + static_cast<int64_t>(f.b), de, lado);
+      }
+      const size_t i = y * S, p0 = i + static_cast<size_t>(de), p1 = i + static_cast<size_t>(ate);
+      cor_com_alfa(mapa->bytes.data() + i * 4, a + i, h + i, visual.bytes.data() + i * 4, p0 - i);
+      cor_com_alfa(mapa->bytes.data() + p1 * 4, a + p1, h + p1, visual.bytes.data() + p1 * 4, i + S - p1);
     }
   }
-  if (c.capa) compor_capa(r, c, l, metade, visual);
+  if (capa) colar_sombra_e_capa(r, visual, capa->asset, capa->desenho, capa->x, capa->y);
   r.visual = compartilhar_imagem(std::move(visual));
   ++r.versao_visual;
   return r.visual;

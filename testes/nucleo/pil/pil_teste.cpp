@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "nucleo/pil/pil.h"
@@ -147,6 +149,65 @@ TEST(Redimensionar, SoALarguraUmaPassadaEOrdem) {
   EXPECT_EQ(pil::redimensionar(b, 13, 45), pil::reamostrar_vertical(pil::reamostrar_horizontal(b, 13), 45));
   const ImagemPil vazia = pil::redimensionar(de({}, 0, 0, 4), 0, 0);
   EXPECT_TRUE(vazia.bytes.empty());
+}
+
+// The vertical pass worked out for every byte from the weight table, with
+// nothing left out.
+ImagemPil vertical_inteira(const ImagemPil& img, size_t altura) {
+  const pil::TabelaPesos t = pil::pesos_reamostragem(img.altura, altura);
+  const size_t linha = img.largura * img.canais;
+  std::vector<uint8_t> b(linha * altura);
+  for (size_t i = 0; i < altura; ++i)
+    for (size_t x = 0; x < linha; ++x) {
+      int32_t acc = 1 << 21;
+      for (size_t l = 0; l < t.quantidade[i]; ++l)
+        acc += img.bytes[(t.inicio[i] + l) * linha + x] * t.pesos[i * t.passo + l];
+      b[i * linha + x] = static_cast<uint8_t>(std::clamp(acc >> 22, 0, 255));
+    }
+  return pil::imagem_de_bytes(std::move(b), img.largura, altura, img.canais);
+}
+
+// Non-zero bytes only where `dentro` holds, random values there.
+ImagemPil esparsa(size_t w, size_t h, size_t c, uint32_t semente, const std::function<bool(size_t, size_t)>& dentro) {
+  std::mt19937 g(semente);
+  std::vector<uint8_t> b(w * h * c);
+  for (size_t y = 0; y < h; ++y)
+    for (size_t x = 0; x < w * c; ++x)
+      if (dentro(x / c, y)) b[y * w * c + x] = static_cast<uint8_t>(1 + g() % 255);
+  return pil::imagem_de_bytes(std::move(b), w, h, c);
+}
+
+// Sparse pictures (a ring, gaps that move from row to row or close, rows
+// all zeros) and dense ones, shrunk (long windows) and enlarged by small and
+// large factors (windows of two and three rows): the pass that leaves out
+// rows of zeros and sums short windows straight into bytes gives the bytes
+// of the plain sum.
+TEST(Redimensionar, VerticalIgualASomaInteira) {
+  auto anel = [](double cx, double r0, double r1) {
+    return [=](size_t x, size_t y) {
+      const double d = std::hypot(static_cast<double>(x) + 0.5 - cx, static_cast<double>(y) + 0.5 - cx);
+      return d >= r0 && d < r1;
+    };
+  };
+  struct Caso {
+    const char* nome;
+    size_t w, h, c;
+    std::function<bool(size_t, size_t)> dentro;
+  };
+  const std::vector<Caso> casos = {
+      {"anel", 96, 96, 1, anel(48, 20, 40)},
+      {"anel rgba", 40, 40, 4, anel(20, 9, 18)},
+      {"vao que anda", 120, 30, 1, [](size_t x, size_t y) { return x < 10 + y || x >= 50 + 2 * y; }},
+      {"vao que fecha", 90, 24, 1, [](size_t x, size_t y) { return y % 5 == 0 || x < 7 || x > 60; }},
+      {"denso", 37, 20, 1, [](size_t, size_t) { return true; }},
+      {"denso rgba", 13, 11, 4, [](size_t, size_t) { return true; }},
+      {"linhas vazias", 64, 32, 1, [](size_t x, size_t y) { return y % 8 < 3 && (x < 5 || x > 50); }},
+  };
+  for (const auto& caso : casos) {
+    const ImagemPil img = esparsa(caso.w, caso.h, caso.c, 7, caso.dentro);
+    for (const size_t altura : {caso.h / 3, caso.h - 1, caso.h + 1, caso.h * 2, caso.h * 8 + 3})
+      EXPECT_EQ(pil::reamostrar_vertical(img, altura), vertical_inteira(img, altura)) << caso.nome << " " << altura;
+  }
 }
 
 TEST(Girar, CasosExatos) {

@@ -72,6 +72,25 @@ TEST_F(Render, CorCinzaDaAnelUniforme) {
             (std::set<std::array<uint8_t, 3>>{{128, 128, 128}}));
 }
 
+// A kept colour map smaller than the visual (a cache that went wrong) is
+// made again: the frame is the one a fresh state draws, not a read past the
+// map's end.
+TEST_F(Render, MapaDeCorDeOutroTamanhoEhRefeito) {
+  tocar(0.5);
+  for (const bool com_capa : {false, true}) {
+    c.capa = com_capa;
+    // Held, so that the next frame cannot take its buffer back: a read past
+    // the map then lands outside any allocation.
+    const auto antes = widget::motor::renderizar(r, c, e, layout(), est, true);
+    const auto& esperado = visual(antes);
+    ASSERT_FALSE(r.mapas_cor.empty());
+    for (auto& [chave, mapa] : r.mapas_cor)
+      mapa = widget::motor::compartilhar_imagem(pil::imagem_de_bytes(std::vector<uint8_t>(4, 7), 1, 1, 4));
+    EXPECT_EQ(visual(widget::motor::renderizar(r, c, e, layout(), est, true)), esperado) << com_capa;
+    EXPECT_EQ(visual(widget::motor::renderizar(r, c, e, layout(), est, true)), esperado) << com_capa;
+  }
+}
+
 TEST_F(Render, CorPadraoEMaiusculaDiferem) {
   c.capa = false;
   tocar(0.5);
@@ -179,7 +198,7 @@ TEST_F(Render, CapaGiradaEmCachePorMeioGrau) {
 // The visual with its cover is the visual without one, the shadow pasted
 // over it and the cover over that, byte for byte, for every shape, turning
 // or not, with and without a shadow, and with waves (the glow spread under
-// the shadow).
+// the shadow), drawn into a buffer an unlike frame left behind.
 TEST_F(Render, SombraECapaSobreOVisual) {
   struct Caso {
     const char* forma;
@@ -202,6 +221,11 @@ TEST_F(Render, SombraECapaSobreOVisual) {
     auto sem_capa = r;
     auto c_sem_capa = c;
     c_sem_capa.capa = false;
+    // A frame in another colour and without the cover first: the buffer the
+    // next frame takes back holds other pixels wherever it is not written.
+    auto c_outra = c_sem_capa;
+    c_outra.cor = "#204060";
+    widget::motor::renderizar(r, c_outra, e, l, est, true);
     const ImagemPil com = visual(widget::motor::renderizar(r, c, e, l, est, true));
     ImagemPil esperado = visual(widget::motor::renderizar(sem_capa, c_sem_capa, e, l, est, true));
     ASSERT_EQ(r.capas.size(), 1u);
@@ -214,6 +238,31 @@ TEST_F(Render, SombraECapaSobreOVisual) {
     const auto canto = static_cast<int64_t>(esperado.largura / 2 - desenho.largura / 2);
     pil::colar(esperado, desenho, canto, canto);
     EXPECT_EQ(com, esperado);
+  }
+}
+
+// Frame after frame into the buffer the last frame left (the bars moving,
+// a wave spreading, the cover turning, coming and going, the colour
+// changing), each visual is the one a fresh buffer gets.
+TEST_F(Render, QuadroNoBufferAnteriorIgualAoNovo) {
+  c.forma = "quadrada";
+  c.gira = true;
+  c.sombra = 70;
+  tocar_com_onda();
+  widget::motor::renderizar(r, c, e, layout(), est, true);
+  ASSERT_TRUE(apoio::responder_capa(r, apoio::foto_degrade()));
+  r.pendentes.clear();
+  for (int quadro = 0; quadro < 12; ++quadro) {
+    SCOPED_TRACE(quadro);
+    c.capa = quadro != 5 && quadro != 6;
+    c.cor = quadro == 9 ? "#30a0f0" : widget::modelo::padrao_config_widget().cor;
+    for (size_t i = 0; i < est.barras.size(); ++i) est.barras[i] = 0.5 + 0.45 * std::sin(i * 0.37 + quadro);
+    widget::motor::suavizar_barras(r, c, est, 0.05, 2 + quadro * 0.05);
+    auto fresco = r;
+    fresco.visual.reset();
+    const auto l = layout();
+    const ImagemPil esperado = visual(widget::motor::renderizar(fresco, c, e, l, est, true));
+    EXPECT_EQ(visual(widget::motor::renderizar(r, c, e, l, est, true)), esperado);
   }
 }
 
