@@ -60,7 +60,6 @@ std::vector<float> desfocar_passada(size_t largura, size_t altura, std::span<con
   // pixel would, so the sums are the same floats; the loops only run the
   // taps outside and whole rows inside, which the compiler vectorises (the
   // media card's background is blurred before the window's first frame).
-  const auto somar = &somar_linha;
   if (direcao == Direcao::horizontal) {
     for (int64_t y = 0; y < h; ++y) {
       const float* linha = plano.data() + y * w * 3;
@@ -76,7 +75,7 @@ std::vector<float> desfocar_passada(size_t largura, size_t altura, std::span<con
             for (int64_t j = 0; j < 3; ++j) o[x * 3 + j] += k * p[j];
         };
         repetir(0, x0, linha);
-        somar(o + x0 * 3, linha + (x0 + d) * 3, static_cast<size_t>(x1 - x0) * 3, k);
+        somar_linha(o + x0 * 3, linha + (x0 + d) * 3, static_cast<size_t>(x1 - x0) * 3, k);
         repetir(x1, w, linha + (w - 1) * 3);
       }
     }
@@ -86,7 +85,7 @@ std::vector<float> desfocar_passada(size_t largura, size_t altura, std::span<con
       float* o = saida.data() + y * w * 3;
       for (size_t i = 0; i < nucleo.size(); ++i) {
         const int64_t sy = std::clamp<int64_t>(y + static_cast<int64_t>(i) - c, 0, h - 1);
-        somar(o, plano.data() + sy * w * 3, n, nucleo[i]);
+        somar_linha(o, plano.data() + sy * w * 3, n, nucleo[i]);
       }
     }
   }

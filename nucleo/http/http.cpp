@@ -1,7 +1,6 @@
 #include "nucleo/http/http.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <fmt/format.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -12,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+
+#include "nucleo/comum/biblioteca.h"
 
 namespace http {
 
@@ -50,38 +51,33 @@ std::string erro_carga_curl;
 void iniciar_curl() {
   static std::once_flag uma_vez;
   std::call_once(uma_vez, [] {
-    void* b = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    auto b = comum::BibliotecaTardia::abrir("libcurl.so.4");
     if (!b) {
-      erro_carga_curl = fmt::format("libcurl não carregou ({})", dlerror());
+      erro_carga_curl = fmt::format("libcurl não carregou ({})", b.error());
       return;
     }
     FuncoesCurl f;
-    bool completa = true;
-    const auto carregar = [&]<typename F>(F& destino, const char* nome) {
-      destino = reinterpret_cast<F>(dlsym(b, nome));
-      completa = completa && destino;
-    };
-    carregar(f.multi_remove_handle, "curl_multi_remove_handle");
-    carregar(f.easy_cleanup, "curl_easy_cleanup");
-    carregar(f.multi_cleanup, "curl_multi_cleanup");
-    carregar(f.slist_free_all, "curl_slist_free_all");
-    carregar(f.url_cleanup, "curl_url_cleanup");
-    carregar(f.global_init, "curl_global_init");
-    carregar(f.easy_strerror, "curl_easy_strerror");
-    carregar(f.easy_getinfo, "curl_easy_getinfo");
-    carregar(f.multi_perform, "curl_multi_perform");
-    carregar(f.multi_strerror, "curl_multi_strerror");
-    carregar(f.multi_info_read, "curl_multi_info_read");
-    carregar(f.multi_poll, "curl_multi_poll");
-    carregar(f.easy_setopt, "curl_easy_setopt");
-    carregar(f.multi_init, "curl_multi_init");
-    carregar(f.easy_init, "curl_easy_init");
-    carregar(f.url_set, "curl_url_set");
-    carregar(f.url, "curl_url");
-    carregar(f.slist_append, "curl_slist_append");
-    carregar(f.multi_add_handle, "curl_multi_add_handle");
-    carregar(f.easy_pause, "curl_easy_pause");
-    if (!completa) {
+    b->carregar(f.multi_remove_handle, "curl_multi_remove_handle");
+    b->carregar(f.easy_cleanup, "curl_easy_cleanup");
+    b->carregar(f.multi_cleanup, "curl_multi_cleanup");
+    b->carregar(f.slist_free_all, "curl_slist_free_all");
+    b->carregar(f.url_cleanup, "curl_url_cleanup");
+    b->carregar(f.global_init, "curl_global_init");
+    b->carregar(f.easy_strerror, "curl_easy_strerror");
+    b->carregar(f.easy_getinfo, "curl_easy_getinfo");
+    b->carregar(f.multi_perform, "curl_multi_perform");
+    b->carregar(f.multi_strerror, "curl_multi_strerror");
+    b->carregar(f.multi_info_read, "curl_multi_info_read");
+    b->carregar(f.multi_poll, "curl_multi_poll");
+    b->carregar(f.easy_setopt, "curl_easy_setopt");
+    b->carregar(f.multi_init, "curl_multi_init");
+    b->carregar(f.easy_init, "curl_easy_init");
+    b->carregar(f.url_set, "curl_url_set");
+    b->carregar(f.url, "curl_url");
+    b->carregar(f.slist_append, "curl_slist_append");
+    b->carregar(f.multi_add_handle, "curl_multi_add_handle");
+    b->carregar(f.easy_pause, "curl_easy_pause");
+    if (!b->completa()) {
       erro_carga_curl = "libcurl sem as funções esperadas";
       return;
     }

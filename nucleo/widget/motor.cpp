@@ -118,11 +118,6 @@ void colar_trecho(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_
                pil::Recorte{de, j, ate, j + 1});
 }
 
-// The shadow, then the cover over it. Each pixel's blend depends on that
-// pixel alone, so the pictures may go in pieces: the shadow leaves out what
-// the cover's opaque pixels hide (they replace whatever lies under them),
-// and those pixels are copied apart from the cover's edge, which alone is
-// blended.
 // The rows' runs of a picture, found again only for another picture.
 const std::vector<FaixasLinha>& faixas(FaixasDe& cache, const std::shared_ptr<const ImagemPil>& imagem) {
   if (cache.imagem != imagem) {
@@ -134,16 +129,36 @@ const std::vector<FaixasLinha>& faixas(FaixasDe& cache, const std::shared_ptr<co
 
 bool rgba_inteira(const ImagemPil& i) { return i.canais == 4 && i.bytes.size() == i.largura * i.altura * 4; }
 
-void colar_sombra_e_capa(EstadoRender& r, ImagemPil& visual, const std::shared_ptr<const AssetCapa>& asset,
-                         const std::shared_ptr<const ImagemPil>& capa, int64_t cx, int64_t cy) {
-  const ImagemPil& desenho = *capa;
-  if (!rgba_inteira(desenho) || (asset->sombra && !rgba_inteira(*asset->sombra))) {
+// The cover's asset and the picture drawn of it (kept alive by its owner),
+// its top-left corner on the visual.
+struct CapaNoVisual {
+  std::shared_ptr<const AssetCapa> asset;
+  std::shared_ptr<const ImagemPil> desenho;
+  int64_t x = 0, y = 0;
+};
+
+// Whether the cover and its shadow can go by their rows' runs (whole RGBA
+// pictures); else they are pasted whole.
+bool por_faixas(const CapaNoVisual& capa) {
+  return rgba_inteira(*capa.desenho) && (!capa.asset->sombra || rgba_inteira(*capa.asset->sombra));
+}
+
+// The shadow, then the cover over it. Each pixel's blend depends on that
+// pixel alone, so the pictures may go in pieces: the shadow leaves out what
+// the cover's opaque pixels hide (they replace whatever lies under them),
+// and those pixels are copied apart from the cover's edge, which alone is
+// blended.
+void colar_sombra_e_capa(EstadoRender& r, ImagemPil& visual, const CapaNoVisual& capa) {
+  const auto& asset = capa.asset;
+  const ImagemPil& desenho = *capa.desenho;
+  const int64_t cx = capa.x, cy = capa.y;
+  if (!por_faixas(capa)) {
     if (asset->sombra) pil::colar(visual, *asset->sombra, asset->sombra_x, asset->sombra_y);
     pil::colar(visual, desenho, cx, cy);
     return;
   }
   // Found once per picture: they change only with the asset or the angle.
-  const auto& opacos = faixas(r.faixas_capa, capa);
+  const auto& opacos = faixas(r.faixas_capa, capa.desenho);
   if (asset->sombra) {
     perf::Etapa etapa("compor-sombra");
     const ImagemPil& sombra = *asset->sombra;
@@ -170,14 +185,6 @@ void colar_sombra_e_capa(EstadoRender& r, ImagemPil& visual, const std::shared_p
     colar_trecho(visual, desenho, cx, cy, j, f.b, f.z1);
   }
 }
-
-// The cover's asset and the picture drawn of it (kept alive by its owner),
-// its top-left corner on the visual.
-struct CapaNoVisual {
-  std::shared_ptr<const AssetCapa> asset;
-  std::shared_ptr<const ImagemPil> desenho;
-  int64_t x = 0, y = 0;
-};
 
 // The cover to go on the visual, when its asset has arrived.
 std::optional<CapaNoVisual> capa_do_visual(EstadoRender& r, const modelo::ConfigWidget& c,
@@ -271,8 +278,7 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
     // Where the cover's opaque run of a row will be copied over the visual,
     // nothing under it shows: the fill leaves it out.
     const std::vector<FaixasLinha>* opacos = nullptr;
-    if (capa && rgba_inteira(*capa->desenho) && (!capa->asset->sombra || rgba_inteira(*capa->asset->sombra)))
-      opacos = &faixas(r.faixas_capa, capa->desenho);
+    if (capa && por_faixas(*capa)) opacos = &faixas(r.faixas_capa, capa->desenho);
     const auto lado = static_cast<int64_t>(S);
     for (size_t y = 0; y < S; ++y) {
       int64_t de = lado, ate = lado;
@@ -287,7 +293,7 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
       cor_com_alfa(mapa->bytes.data() + p1 * 4, a + p1, h + p1, visual.bytes.data() + p1 * 4, i + S - p1);
     }
   }
-  if (capa) colar_sombra_e_capa(r, visual, capa->asset, capa->desenho, capa->x, capa->y);
+  if (capa) colar_sombra_e_capa(r, visual, *capa);
   r.visual = compartilhar_imagem(std::move(visual));
   ++r.versao_visual;
   return r.visual;

@@ -162,6 +162,14 @@ void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const Imagem
 
 namespace {
 
+// A bitmap of w x h, cleared when it had another size.
+void ajustar_bitmap(JanelaWidget& j, int64_t w, int64_t h) {
+  if (w == j.bitmap_largura && h == j.bitmap_altura) return;
+  j.bitmap.assign(static_cast<size_t>(w * h * 4), 0);
+  j.bitmap_largura = w;
+  j.bitmap_altura = h;
+}
+
 // The region of the bitmap set to transparent, rows [y0, y1) of columns [x0, x1).
 void limpar_no_bitmap(JanelaWidget& j, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   if (x0 >= x1) return;
@@ -211,13 +219,8 @@ bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int3
     if (sujo) {
       copiar_para_dib(j.bitmap, j.bitmap_largura, imagem, sujo->x0, sujo->y0);
     } else {
-      const auto w = static_cast<int64_t>(imagem.largura), h = static_cast<int64_t>(imagem.altura);
-      if (w != j.bitmap_largura || h != j.bitmap_altura) {
-        j.bitmap.assign(static_cast<size_t>(w * h * 4), 0);
-        j.bitmap_largura = w;
-        j.bitmap_altura = h;
-      }
-      copiar_para_dib(j.bitmap, w, imagem, 0, 0);
+      ajustar_bitmap(j, static_cast<int64_t>(imagem.largura), static_cast<int64_t>(imagem.altura));
+      copiar_para_dib(j.bitmap, j.bitmap_largura, imagem, 0, 0);
     }
   }
   perf::Etapa etapa("UpdateLayered");
@@ -227,11 +230,7 @@ bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int3
 bool apresentar_camadas(JanelaWidget& j, const std::vector<motor::CamadaWidget>& camadas, const LayoutWidget& l,
                         int32_t esquerda, int32_t topo, uint8_t opacidade, std::optional<perf::Regiao> sujo) {
   if (l.largura > 0 && l.altura > 0) {
-    if (!sujo && (l.largura != j.bitmap_largura || l.altura != j.bitmap_altura)) {
-      j.bitmap.assign(static_cast<size_t>(l.largura * l.altura * 4), 0);
-      j.bitmap_largura = l.largura;
-      j.bitmap_altura = l.altura;
-    }
+    if (!sujo) ajustar_bitmap(j, l.largura, l.altura);
     const perf::Regiao g = sujo.value_or(perf::Regiao{0, 0, l.largura, l.altura});
     const bool cabe = l.largura == j.bitmap_largura && l.altura == j.bitmap_altura && g.x0 >= 0 && g.y0 >= 0 &&
                       g.x1 <= l.largura && g.y1 <= l.altura;

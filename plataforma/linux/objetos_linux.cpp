@@ -108,13 +108,13 @@ class EventoLinux final : public EventoNomeado {
   RegistroEvento* r_;
 };
 
-// An event is a small shared file beside the locks, so that it has the
-// same scope as the single-copy lock: a copy started with another runtime
-// folder neither sees this one's lock nor answers its events.
-std::optional<std::string> caminho_evento(const std::string& nome) {
+// A named object's file in the private folder. Events are small shared
+// files beside the locks, so that both have one scope: a copy started with
+// another runtime folder neither sees this one's lock nor answers its events.
+std::optional<std::string> caminho_privado(const std::string& nome, const char* extensao) {
   const auto pasta = pasta_privada();
   if (!pasta) return std::nullopt;
-  return *pasta + "/" + nome_local(nome) + ".evento";
+  return *pasta + "/" + nome_local(nome) + extensao;
 }
 
 RegistroEvento* mapear(int fd) {
@@ -191,10 +191,9 @@ std::optional<std::string> ler_link(const std::string& caminho) {
 }  // namespace
 
 ResultadoMutex ObjetosLinux::criar_mutex(const std::string& nome) {
-  const auto pasta = pasta_privada();
-  if (!pasta) return {};
-  const std::string caminho = *pasta + "/" + nome_local(nome) + ".lock";
-  const int fd = open(caminho.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const auto caminho = caminho_privado(nome, ".lock");
+  if (!caminho) return {};
+  const int fd = open(caminho->c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return {};
   ResultadoMutex r;
   // The lock lives with the open file: another holder means another copy.
@@ -204,7 +203,7 @@ ResultadoMutex ObjetosLinux::criar_mutex(const std::string& nome) {
 }
 
 std::shared_ptr<EventoNomeado> ObjetosLinux::criar_evento(const std::string& nome) {
-  const auto caminho = caminho_evento(nome);
+  const auto caminho = caminho_privado(nome, ".evento");
   if (!caminho) return nullptr;
   for (int tentativa = 0; tentativa < 3; ++tentativa) {
     if (auto e = criar_novo(*caminho)) return e;
@@ -217,7 +216,7 @@ std::shared_ptr<EventoNomeado> ObjetosLinux::criar_evento(const std::string& nom
 }
 
 std::shared_ptr<EventoNomeado> ObjetosLinux::abrir_evento(const std::string& nome) {
-  const auto caminho = caminho_evento(nome);
+  const auto caminho = caminho_privado(nome, ".evento");
   return caminho ? abrir_existente(*caminho) : nullptr;
 }
 

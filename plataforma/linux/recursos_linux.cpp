@@ -1,7 +1,6 @@
 #include "plataforma/linux/recursos_linux.h"
 
 #include <cairo.h>
-#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "nucleo/comum/biblioteca.h"
 #include "nucleo/comum/utf.h"
 #include "plataforma/linux/xdg.h"
 
@@ -68,17 +68,17 @@ struct Rsvg {
 
 const Rsvg* rsvg() {
   static const std::optional<Rsvg> carregada = []() -> std::optional<Rsvg> {
-    void* b = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+    auto b = comum::BibliotecaTardia::abrir("librsvg-2.so.2");
     if (!b) {
-      std::fprintf(stderr, "ícones SVG: librsvg não carregou (%s)\n", dlerror());
+      std::fprintf(stderr, "ícones SVG: librsvg não carregou (%s)\n", b.error().c_str());
       return std::nullopt;
     }
     Rsvg r;
-    r.abrir = reinterpret_cast<decltype(r.abrir)>(dlsym(b, "rsvg_handle_new_from_file"));
-    r.desenhar = reinterpret_cast<decltype(r.desenhar)>(dlsym(b, "rsvg_handle_render_document"));
-    r.soltar = reinterpret_cast<decltype(r.soltar)>(dlsym(b, "g_object_unref"));
-    r.liberar_erro = reinterpret_cast<decltype(r.liberar_erro)>(dlsym(b, "g_error_free"));
-    if (!r.abrir || !r.desenhar || !r.soltar || !r.liberar_erro) {
+    b->carregar(r.abrir, "rsvg_handle_new_from_file");
+    b->carregar(r.desenhar, "rsvg_handle_render_document");
+    b->carregar(r.soltar, "g_object_unref");
+    b->carregar(r.liberar_erro, "g_error_free");
+    if (!b->completa()) {
       std::fprintf(stderr, "ícones SVG: librsvg sem as funções esperadas\n");
       return std::nullopt;
     }
