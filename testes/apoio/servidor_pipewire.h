@@ -41,8 +41,12 @@ class ServidorPipewire {
   }
 
   ServidorPipewire() : pasta_(std::filesystem::temp_directory_path() / ("pravex-pw-" + ids::hex_aleatorio(6))) {
-    std::filesystem::create_directories(pasta_ / "run");
+    // The Pulse side's folder made here: pipewire-pulse gives up when a
+    // client (a pactl asking whether it is up yet) makes it between its own
+    // check and its mkdir.
+    std::filesystem::create_directories(pasta_ / "run" / "pulse");
     std::filesystem::permissions(pasta_ / "run", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(pasta_ / "run" / "pulse", std::filesystem::perms::owner_all);
     if (const char* v = std::getenv("XDG_RUNTIME_DIR")) antigo_ = v;
   }
   ~ServidorPipewire() {
@@ -77,9 +81,17 @@ class ServidorPipewire {
     if (!ate([&] { return !pactl("info").empty(); }, limite)) return false;
     pactl("load-module module-null-sink sink_name=dispositivo sink_properties=device.description=Dispositivo");
     // The user's choice, as a desktop keeps it: another sink that appears
-    // (the equalizer's) never takes its place.
-    pactl("set-default-sink dispositivo");
-    return ate([&] { return pactl("get-default-sink") == "dispositivo"; }, limite);
+    // (the equalizer's) never takes its place. The module's answer can come
+    // before the sink is known by name, and a sink already there (an
+    // equalizer that connected first) is then the default: asked again until
+    // it holds.
+    return ate(
+        [&] {
+          if (pactl("get-default-sink") == "dispositivo") return true;
+          pactl("set-default-sink dispositivo");
+          return false;
+        },
+        limite);
   }
 
   // A `pacat` playing into the default output, for `segundos`, the sum of
