@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cassert>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "nucleo/pil/pil.h"
 
 namespace pil {
@@ -47,6 +51,31 @@ namespace {
   for (size_t b = 0; b < n; ++b) col[b] += p[b];
 }
 
+#if defined(__x86_64__)
+// The sums of a mask's 8 x n blocks, each of the `blocos` whole ones from the
+// row's start: a SAD against zero adds eight bytes at once (SSE2, which
+// every x86-64 has), the same integer sums as adding them one by one.
+void somas_blocos_8(const uint8_t* p, size_t linha, size_t linhas, size_t blocos, uint32_t* somas) {
+  const __m128i zero = _mm_setzero_si128();
+  size_t b = 0;
+  for (; b + 2 <= blocos; b += 2) {
+    __m128i acc = zero;
+    for (size_t y = 0; y < linhas; ++y)
+      acc = _mm_add_epi64(acc,
+                          _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + y * linha + b * 8)), zero));
+    somas[b] = static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
+    somas[b + 1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(acc, acc)));
+  }
+  if (b < blocos) {
+    __m128i acc = zero;
+    for (size_t y = 0; y < linhas; ++y)
+      acc = _mm_add_epi64(acc,
+                          _mm_sad_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + y * linha + b * 8)), zero));
+    somas[b] = static_cast<uint32_t>(_mm_cvtsi128_si32(acc));
+  }
+}
+#endif
+
 }  // namespace
 
 ImagemPil reduzir_blocos(const ImagemPil& imagem, size_t k) {
@@ -65,17 +94,32 @@ ImagemPil reduzir_blocos(const ImagemPil& imagem, size_t k) {
   std::vector<uint32_t> soma(c);
   uint32_t n_inverso = 0;
   double inverso = 0;
+  // A mask shrunk by 8 (the glows) sums its whole blocks straight from the
+  // rows; only a narrower last column goes through the column sums.
+#if defined(__x86_64__)
+  const size_t blocos_8 = c == 1 && k == 8 ? w / 8 : 0;
+#else
+  const size_t blocos_8 = 0;
+#endif
+  std::vector<uint32_t> somas_8(blocos_8);
   for (size_t j = 0; j < saida.altura; ++j) {
-    std::fill(colunas.begin(), colunas.end(), 0u);
     const size_t y0 = j * k, y1 = std::min(y0 + k, h);
     const uint32_t* col = colunas.data();
-    for (size_t y = y0; y < y1; ++y) somar_colunas(colunas.data(), imagem.bytes.data() + y * linha, linha);
+#if defined(__x86_64__)
+    if (blocos_8 > 0) somas_blocos_8(imagem.bytes.data() + y0 * linha, linha, y1 - y0, blocos_8, somas_8.data());
+#endif
+    const size_t coluna_0 = blocos_8 * 8;
+    std::fill(colunas.begin() + static_cast<std::ptrdiff_t>(coluna_0), colunas.end(), 0u);
+    for (size_t y = y0; y < y1; ++y)
+      somar_colunas(colunas.data() + coluna_0, imagem.bytes.data() + y * linha + coluna_0, linha - coluna_0);
     uint8_t* destino = saida.bytes.data() + j * saida.largura * c;
     const uint32_t linhas_bloco = static_cast<uint32_t>(y1 - y0);
     for (size_t i = 0; i < saida.largura; ++i) {
       const size_t x0 = i * k, x1 = std::min(x0 + k, w);
       std::fill(soma.begin(), soma.end(), 0u);
-      if (c == 1) {
+      if (i < blocos_8) {
+        soma[0] = somas_8[i];
+      } else if (c == 1) {
         // A mask's block: one running sum, kept out of memory.
         uint32_t t = 0;
         for (size_t x = x0; x < x1; ++x) t += col[x];

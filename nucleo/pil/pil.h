@@ -81,6 +81,9 @@ ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura);
 // Two separable triangle passes; the one that shrinks the data more runs
 // first, a pass whose size does not change is skipped.
 ImagemPil redimensionar(const ImagemPil& imagem, size_t largura, size_t altura);
+// The same into `saida` (not `imagem`), whose buffer a last downward pass
+// reuses: a picture resized every frame keeps its memory.
+void redimensionar(const ImagemPil& imagem, size_t largura, size_t altura, ImagemPil& saida);
 
 // Turned about the centre, counter-clockwise on screen for positive degrees,
 // same size. 0, 180 and (square images) 90/270 are exact copies for any

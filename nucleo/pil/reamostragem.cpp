@@ -263,8 +263,11 @@ ImagemPil reamostrar_horizontal(const ImagemPil& imagem, size_t nova_largura) {
   return saida;
 }
 
-ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura) {
-  ImagemPil saida;
+namespace {
+
+// The vertical pass into `saida`, every byte written: a buffer of the right
+// size from an earlier frame is used as it is, with no clearing first.
+void reamostrar_vertical_em(const ImagemPil& imagem, size_t nova_altura, ImagemPil& saida) {
   saida.largura = imagem.largura;
   saida.altura = nova_altura;
   saida.canais = imagem.canais;
@@ -287,10 +290,16 @@ ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura) {
       const auto [ta, tb] = trecho[t.inicio[i] + l];
       if (ta < tb) a = std::min(a, ta), b = std::max(b, tb);
     }
-    if (a >= b) continue;
+    uint8_t* linha_saida = saida.bytes.data() + i * linha;
+    if (a >= b) {
+      std::memset(linha_saida, 0, linha);
+      continue;
+    }
+    std::memset(linha_saida, 0, a);
+    std::memset(linha_saida + b, 0, linha - b);
     const int32_t* k = t.pesos.data() + i * t.passo;
     const uint8_t* p = imagem.bytes.data() + t.inicio[i] * linha + a;
-    uint8_t* d = saida.bytes.data() + i * linha + a;
+    uint8_t* d = linha_saida + a;
     // Enlarging reads two or three rows: their sums go straight to bytes.
     switch (t.quantidade[i]) {
       case 2:
@@ -306,10 +315,24 @@ ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura) {
     for (size_t l = 0; l < t.quantidade[i]; ++l) somar_linha(acc.data() + a, p + l * linha, k[l], b - a);
     escrever_linha(d, acc.data() + a, b - a);
   }
+}
+
+}  // namespace
+
+ImagemPil reamostrar_vertical(const ImagemPil& imagem, size_t nova_altura) {
+  ImagemPil saida;
+  reamostrar_vertical_em(imagem, nova_altura, saida);
   return saida;
 }
 
 ImagemPil redimensionar(const ImagemPil& imagem, size_t largura, size_t altura) {
+  ImagemPil saida;
+  redimensionar(imagem, largura, altura, saida);
+  return saida;
+}
+
+void redimensionar(const ImagemPil& imagem, size_t largura, size_t altura, ImagemPil& saida) {
+  assert(&saida != &imagem);
   const size_t w = imagem.largura, h = imagem.altura;
   bool horizontal_primeiro;
   if (largura < w && altura < h)
@@ -326,21 +349,30 @@ ImagemPil redimensionar(const ImagemPil& imagem, size_t largura, size_t altura) 
     feito = reamostrar_horizontal(*atual, largura);
     atual = &*feito;
   };
-  auto vertical = [&] {
+  // The vertical pass goes straight into `saida` when it comes last.
+  auto vertical = [&](bool ultima) {
     if (atual->altura == altura) return;
+    if (ultima) {
+      reamostrar_vertical_em(*atual, altura, saida);
+      atual = &saida;
+      return;
+    }
     feito = reamostrar_vertical(*atual, altura);
     atual = &*feito;
   };
   if (horizontal_primeiro) {
     horizontal();
-    vertical();
+    vertical(true);
   } else {
-    vertical();
+    vertical(false);
     horizontal();
   }
+  if (atual == &saida) return;
   // Not one conditional expression: with `imagem` const it would copy `feito`.
-  if (feito) return std::move(*feito);
-  return imagem;
+  if (feito)
+    saida = std::move(*feito);
+  else
+    saida = imagem;
 }
 
 }  // namespace pil

@@ -109,8 +109,17 @@ std::string chave_asset(std::string_view tipo, const json::Valor& dados) {
 }
 
 std::string pedir_asset(EstadoRender& r, std::string_view tipo, const json::Valor& dados) {
+  // Every frame asks again for the pictures it shows, mostly with the last
+  // frame's data: its key is not written out again while it stays asked for.
+  auto ultimo = r.ultimos_pedidos.find(tipo);
+  if (ultimo != r.ultimos_pedidos.end() && ultimo->second.first == dados && r.pedidos.contains(ultimo->second.second))
+    return ultimo->second.second;
   auto chave = chave_asset(tipo, dados);
   if (r.pedidos.insert(chave).second) r.pendentes.push_back({chave, std::string(tipo), dados});
+  if (ultimo == r.ultimos_pedidos.end())
+    ultimo = r.ultimos_pedidos.emplace(std::string(tipo), std::pair{dados, chave}).first;
+  else
+    ultimo->second = {dados, chave};
   return chave;
 }
 

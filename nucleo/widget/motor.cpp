@@ -69,7 +69,7 @@ ImagemPil construir_mapa(Cor cor, bool padrao, size_t lado) {
 
 // The glow of the shape at the shape's size; the shape's alpha is the larger
 // of the two, taken where the visual is filled in.
-ImagemPil brilho(const ImagemPil& forma, double intensidade) {
+void brilho(const ImagemPil& forma, double intensidade, ImagemPil& halo) {
   ImagemPil reduzido;
   {
     perf::Etapa etapa("brilho-reduce+blur");
@@ -79,7 +79,7 @@ ImagemPil brilho(const ImagemPil& forma, double intensidade) {
   if (k != 1)
     for (auto& b : reduzido.bytes) b = byte_saturado(b * k);
   perf::Etapa etapa("brilho-resize");
-  return pil::redimensionar(reduzido, forma.largura, forma.altura);
+  pil::redimensionar(reduzido, forma.largura, forma.altura, halo);
 }
 
 json::Valor numero_ou_nulo(double v) { return std::isfinite(v) ? json::Valor(v) : json::Valor(nullptr); }
@@ -246,9 +246,13 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
   }
   if (forma.largura != S) forma = pil::imagem_de_bytes(std::vector<uint8_t>(S * S), S, S, 1);
   const bool sem_brilho = c.brilho == 0 || (r.ondas.empty() && (c.estilo == "off" || r.nivel <= 0.01));
-  ImagemPil halo;
-  if (!sem_brilho && S > 0) halo = brilho(forma, c.brilho);
-  const bool com_halo = halo.bytes.size() == forma.bytes.size() && !halo.bytes.empty();
+  // The glow's buffer is kept from frame to frame (it is the visual's size).
+  ImagemPil& halo = r.halo;
+  bool com_halo = false;
+  if (!sem_brilho && S > 0) {
+    brilho(forma, c.brilho, halo);
+    com_halo = halo.bytes.size() == forma.bytes.size() && !halo.bytes.empty();
+  }
 
   const auto capa = c.capa ? capa_do_visual(r, c, l, metade) : std::nullopt;
   ImagemPil visual;

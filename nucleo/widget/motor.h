@@ -114,6 +114,8 @@ struct EstadoRender {
   std::map<std::string, Imagem, std::less<>> titulos;
   std::map<std::string, std::shared_ptr<const AssetLetra>, std::less<>> letras;
   std::set<std::string, std::less<>> pedidos;
+  // Per kind of picture, the data last asked with and its key.
+  std::map<std::string, std::pair<json::Valor, std::string>, std::less<>> ultimos_pedidos;
   double rotacao = 0;
   double angulo_capa = 0;
   double grave_medio = 0;
@@ -125,6 +127,7 @@ struct EstadoRender {
   int64_t letra_y = 0;
   Imagem visual;
   uint64_t versao_visual = 0;
+  ImagemPil halo;  // the visual's glow, its buffer reused
   // The rows' runs of the cover and of the shadow pictures last drawn.
   FaixasDe faixas_capa;
   FaixasDe faixas_sombra;

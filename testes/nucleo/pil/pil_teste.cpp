@@ -50,6 +50,26 @@ TEST(ReduzirBlocos, BlocosDaBordaMenores) {
   EXPECT_TRUE(vazia.bytes.empty());
 }
 
+// A mask shrunk by 8 (whole blocks summed eight bytes at a time) gives what
+// the same bytes give as one channel of a four-channel picture, whose blocks
+// go column by column: narrow and partial last blocks, full-scale bytes.
+TEST(ReduzirBlocos, MascaraPor8IgualAoCaminhoDeQuatroCanais) {
+  for (const size_t w : {1, 7, 8, 9, 15, 16, 17, 24, 31, 33, 399, 400})
+    for (const size_t h : {1, 7, 8, 9, 23}) {
+      for (const bool cheia : {false, true}) {
+        ImagemPil m = aleatoria(w, h, 1, static_cast<uint32_t>(w * 31 + h));
+        if (cheia) std::fill(m.bytes.begin(), m.bytes.end(), uint8_t{255});
+        std::vector<uint8_t> quatro(w * h * 4);
+        for (size_t i = 0; i < w * h; ++i) quatro[i * 4] = m.bytes[i];
+        const ImagemPil r = pil::reduzir_blocos(m, 8), q = pil::reduzir_blocos(de(quatro, w, h, 4), 8);
+        ASSERT_EQ(r.largura, q.largura);
+        ASSERT_EQ(r.altura, q.altura);
+        for (size_t i = 0; i < r.bytes.size(); ++i)
+          ASSERT_EQ(r.bytes[i], q.bytes[i * 4]) << w << "x" << h << " bloco " << i;
+      }
+    }
+}
+
 TEST(Desfocar, RaioZeroUniformeEVazia) {
   const ImagemPil a = aleatoria(13, 7, 1, 2);
   EXPECT_EQ(pil::desfocar(a, 0), a);
@@ -133,6 +153,26 @@ TEST(Redimensionar, MesmoTamanhoUmPorUmEDoisPorUm) {
   // 0.75/0.25 at the inner positions, edge bytes repeated at the ends:
   // 0.75 * 10 + 0.25 * 210 = 60 (+0.5 rounds down in the fixed-point sum).
   EXPECT_EQ(pil::redimensionar(de({10, 210}, 2, 1, 1), 4, 1).bytes, (std::vector<uint8_t>{10, 60, 160, 210}));
+}
+
+// Into a buffer another picture of the same size left (as a frame's glow
+// reuses the last frame's): every byte is written, the empty rows and the
+// zero ends of rows included, so nothing of the old picture shows.
+TEST(Redimensionar, NoBufferReusadoIgualAoNovo) {
+  const ImagemPil esparsa = [] {
+    ImagemPil m = de(std::vector<uint8_t>(12 * 9), 12, 9, 1);
+    m.bytes[3 * 12 + 5] = 200;
+    m.bytes[4 * 12 + 6] = 90;
+    return m;
+  }();
+  const ImagemPil vazia = de(std::vector<uint8_t>(12 * 9), 12, 9, 1), cores = aleatoria(12, 9, 4, 8);
+  const std::pair<size_t, size_t> tamanhos[] = {{96, 72}, {12, 40}, {5, 4}, {12, 9}, {30, 9}};
+  for (const ImagemPil* origem : {&esparsa, &vazia, &cores})
+    for (const auto& [w, h] : tamanhos) {
+      ImagemPil reusada = de(std::vector<uint8_t>(w * h * origem->canais, 0xab), w, h, origem->canais);
+      pil::redimensionar(*origem, w, h, reusada);
+      EXPECT_EQ(reusada, pil::redimensionar(*origem, w, h)) << w << "x" << h << " " << origem->canais;
+    }
 }
 
 TEST(Redimensionar, SoALarguraUmaPassadaEOrdem) {
