@@ -4,6 +4,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "nucleo/pil/pil.h"
 
 namespace pil {
@@ -27,14 +31,26 @@ constexpr size_t bloco = 256;
 using V8f = float __attribute__((vector_size(32)));
 using V8i = int32_t __attribute__((vector_size(32)));
 
+using V8u = uint32_t __attribute__((vector_size(32)));
+using V8b = uint8_t __attribute__((vector_size(8)));
+
 [[gnu::target_clones("avx2", "default")]] void fatores(const uint8_t* __restrict d, const uint8_t* __restrict s,
                                                        size_t n, uint32_t* __restrict k1, uint8_t* __restrict alfa) {
   for (size_t i = 0; i < n; i += 8) {
     const size_t m = std::min<size_t>(8, n - i);
     V8i sa = {}, da = {};
-    for (size_t j = 0; j < m; ++j) {
-      sa[j] = s[(i + j) * 4 + 3];
-      da[j] = d[(i + j) * 4 + 3];
+    if (m == 8) {
+      // Eight whole pixels as words: the alpha is each one's top byte.
+      V8u ps, pd;
+      std::memcpy(&ps, s + i * 4, sizeof ps);
+      std::memcpy(&pd, d + i * 4, sizeof pd);
+      sa = reinterpret_cast<V8i>(ps >> 24);
+      da = reinterpret_cast<V8i>(pd >> 24);
+    } else {
+      for (size_t j = 0; j < m; ++j) {
+        sa[j] = s[(i + j) * 4 + 3];
+        da[j] = d[(i + j) * 4 + 3];
+      }
     }
     V8i o = (255 - sa) * da + sa * 255;
     o = o == 0 ? 1 : o;
@@ -44,9 +60,15 @@ using V8i = int32_t __attribute__((vector_size(32)));
     const V8i resto = num - q * o;
     q = resto < 0 ? q - 1 : resto >= o ? q + 1 : q;
     const V8i a = (o + 128 + ((o + 128) >> 8)) >> 8;
-    for (size_t j = 0; j < m; ++j) {
-      k1[i + j] = static_cast<uint32_t>(q[j]);
-      alfa[i + j] = static_cast<uint8_t>(a[j]);
+    if (m == 8) {
+      std::memcpy(k1 + i, &q, sizeof q);
+      const V8b bytes = __builtin_convertvector(a, V8b);
+      std::memcpy(alfa + i, &bytes, sizeof bytes);
+    } else {
+      for (size_t j = 0; j < m; ++j) {
+        k1[i + j] = static_cast<uint32_t>(q[j]);
+        alfa[i + j] = static_cast<uint8_t>(a[j]);
+      }
     }
   }
 }
@@ -100,7 +122,55 @@ enum class Bloco { vazio, opaco, sobre_nada, misto };
   for (size_t i = 0; i < n; ++i) d[i * 4 + 3] = alfa[i];
 }
 
+#if defined(__x86_64__)
+// misturar with 16-bit products: a channel's source and destination bytes
+// and the pixel's two weights (k and 32640 - k, both below 2^15) make one
+// multiply-add of pairs, where the portable loop takes two 32-bit multiplies
+// a byte. The same integer sums, so the same bytes; four pixels a step.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i canais_avx2(__m256i pares, __m256i pesos, __m256i meio) {
+  const __m256i t = _mm256_add_epi32(_mm256_madd_epi16(pares, pesos), meio);
+  return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 15);
+}
+
+[[gnu::target("avx2")]] void misturar_avx2(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n,
+                                           const uint32_t* __restrict k1, const uint8_t* __restrict alfa) {
+  const __m256i meio = _mm256_set1_epi32(16384);
+  const __m128i k_total = _mm_set1_epi32(32640);
+  // Pixel i and i + 2 go through one register, i + 1 and i + 3 through the
+  // other (the unpacking works within each half).
+  const __m256i par_0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), par_1 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+  const __m128i so_cor = _mm_set1_epi32(0x00ff'ffff);
+  const __m128i alfas = _mm_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256i s16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4)));
+    const __m256i d16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4)));
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k1 + i));
+    const __m256i w = _mm256_castsi128_si256(_mm_or_si128(k, _mm_slli_epi32(_mm_sub_epi32(k_total, k), 16)));
+    const __m256i a = canais_avx2(_mm256_unpacklo_epi16(s16, d16), _mm256_permutevar8x32_epi32(w, par_0), meio);
+    const __m256i b = canais_avx2(_mm256_unpackhi_epi16(s16, d16), _mm256_permutevar8x32_epi32(w, par_1), meio);
+    const __m256i p16 = _mm256_packus_epi32(a, b);
+    const __m256i p8 = _mm256_packus_epi16(p16, p16);
+    __m128i r = _mm_unpacklo_epi64(_mm256_castsi256_si128(p8), _mm256_extracti128_si256(p8, 1));
+    int32_t a4;
+    std::memcpy(&a4, alfa + i, 4);
+    r = _mm_or_si128(_mm_and_si128(r, so_cor), _mm_shuffle_epi8(_mm_cvtsi32_si128(a4), alfas));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), r);
+  }
+  for (; i < n; ++i) {
+    for (size_t c = 0; c < 3; ++c) {
+      const uint32_t t = s[i * 4 + c] * k1[i] + d[i * 4 + c] * (32640 - k1[i]) + 16384;
+      d[i * 4 + c] = static_cast<uint8_t>((t + (t >> 8)) >> 15);
+    }
+    d[i * 4 + 3] = alfa[i];
+  }
+}
+#endif
+
 void compor_linha(uint8_t* d, const uint8_t* s, size_t n) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
   uint32_t k1[bloco];
   uint8_t alfa[bloco];
   for (size_t i = 0; i < n; i += bloco) {
@@ -116,6 +186,12 @@ void compor_linha(uint8_t* d, const uint8_t* s, size_t n) {
         break;
       case Bloco::misto:
         fatores(d + i * 4, s + i * 4, m, k1, alfa);
+#if defined(__x86_64__)
+        if (avx2) {
+          misturar_avx2(d + i * 4, s + i * 4, m, k1, alfa);
+          break;
+        }
+#endif
         misturar(d + i * 4, s + i * 4, m, k1, alfa);
         break;
     }

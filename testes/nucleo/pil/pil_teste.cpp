@@ -390,6 +390,15 @@ TEST(Colar, TodosOsParesDeAlfa) {
   ImagemPil destino = de(d, 256, 256, 4);
   pil::colar(destino, de(s, 256, 256, 4), 0, 0);
   EXPECT_EQ(destino.bytes, esperado);
+  // The same pixels in rows whose lengths leave every remainder of the
+  // blocks and of the vector steps.
+  for (const size_t w : {1, 3, 5, 7, 9, 13, 255, 257, 263}) {
+    const size_t h = 256 * 256 / w;
+    const size_t n = w * h * 4;
+    ImagemPil outro = de(std::vector<uint8_t>(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(n)), w, h, 4);
+    pil::colar(outro, de(std::vector<uint8_t>(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n)), w, h, 4), 0, 0);
+    EXPECT_TRUE(std::equal(outro.bytes.begin(), outro.bytes.end(), esperado.begin())) << w;
+  }
 }
 
 }  // namespace
