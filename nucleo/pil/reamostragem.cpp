@@ -88,9 +88,84 @@ void passada_horizontal_1_fixa(const ImagemPil& imagem, const TabelaPesos& t, Im
   }
 }
 
+#if defined(__x86_64__)
+// The two-tap pass (enlarging) four outputs at a time: where four outputs'
+// taps lie within 16 bytes of the first one's, a byte shuffle of those 16
+// bytes gives the taps, worked out once per table for every row. The same
+// integer sums as linha_horizontal_fixa<2>; a group whose taps lie further
+// apart goes one output at a time.
+[[gnu::target("sse4.1")]] void passada_horizontal_1_duas_sse41(const ImagemPil& imagem, const TabelaPesos& t,
+                                                               ImagemPil& saida) {
+  const size_t wi = imagem.largura, wo = saida.largura, grupos = wo / 4;
+  struct Grupo {
+    size_t base = 0;
+    bool junto = false;
+    __m128i primeiro, segundo;  // the shuffles picking each output's two taps
+    __m128i k0, k1;
+  };
+  std::vector<Grupo> g(grupos);
+  for (size_t q = 0; q < grupos; ++q) {
+    const size_t i = q * 4, base = t.inicio[i];
+    alignas(16) int8_t c0[16], c1[16];
+    alignas(16) int32_t k0[4], k1[4];
+    std::fill_n(c0, 16, int8_t{-1});
+    std::fill_n(c1, 16, int8_t{-1});
+    bool junto = true;
+    for (size_t j = 0; j < 4; ++j) {
+      const size_t o = t.inicio[i + j] - base;
+      junto = junto && t.inicio[i + j] >= base && o + 1 < 16;
+      c0[j] = static_cast<int8_t>(o & 15);
+      c1[j] = static_cast<int8_t>((o + 1) & 15);
+      k0[j] = t.pesos[(i + j) * 2];
+      k1[j] = t.pesos[(i + j) * 2 + 1];
+    }
+    g[q] = {base,
+            junto,
+            _mm_load_si128(reinterpret_cast<const __m128i*>(c0)),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(c1)),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(k0)),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(k1))};
+  }
+  // The row with 16 zero bytes after it, so that a window never reads past.
+  std::vector<uint8_t> linha(wi + 16, 0);
+  const __m128i meio = _mm_set1_epi32(meio_peso), zero = _mm_setzero_si128(), maximo = _mm_set1_epi32(255);
+  for (size_t y = 0; y < imagem.altura; ++y) {
+    const uint8_t* origem = imagem.bytes.data() + y * wi;
+    const auto [a, b] = trecho_nao_nulo(origem, wi);
+    if (a >= b) continue;
+    size_t i0 = 0, i1 = wo;
+    while (i0 < i1 && t.inicio[i0] + t.quantidade[i0] <= a) ++i0;
+    while (i1 > i0 && t.inicio[i1 - 1] >= b) --i1;
+    std::copy_n(origem, wi, linha.data());
+    uint8_t* d = saida.bytes.data() + y * wo;
+    size_t i = i0;
+    for (; i < i1 && i % 4 != 0; ++i) linha_horizontal_fixa<2>(linha.data(), d, t, i, i + 1);
+    for (; i + 4 <= i1; i += 4) {
+      const Grupo& e = g[i / 4];
+      if (!e.junto) {
+        linha_horizontal_fixa<2>(linha.data(), d, t, i, i + 4);
+        continue;
+      }
+      const __m128i janela = _mm_loadu_si128(reinterpret_cast<const __m128i*>(linha.data() + e.base));
+      const __m128i p0 = _mm_cvtepu8_epi32(_mm_shuffle_epi8(janela, e.primeiro));
+      const __m128i p1 = _mm_cvtepu8_epi32(_mm_shuffle_epi8(janela, e.segundo));
+      const __m128i acc = _mm_add_epi32(meio, _mm_add_epi32(_mm_mullo_epi32(p0, e.k0), _mm_mullo_epi32(p1, e.k1)));
+      const __m128i v = _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(acc, 22), zero), maximo);
+      const int32_t quatro = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(v, v), zero));
+      std::memcpy(d + i, &quatro, 4);
+    }
+    linha_horizontal_fixa<2>(linha.data(), d, t, i, i1);
+  }
+}
+#endif
+
 PRAVEX_CLONES void passada_horizontal_1(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
   switch (t.passo) {
     case 2:
+#if defined(__x86_64__)
+      if (static const bool sse41 = __builtin_cpu_supports("sse4.1"); sse41)
+        return passada_horizontal_1_duas_sse41(imagem, t, saida);
+#endif
       return passada_horizontal_1_fixa<2>(imagem, t, saida);
     case 3:
       return passada_horizontal_1_fixa<3>(imagem, t, saida);

@@ -247,6 +247,15 @@ TEST(Redimensionar, VerticalIgualASomaInteira) {
     const ImagemPil img = esparsa(caso.w, caso.h, caso.c, 7, caso.dentro);
     for (const size_t altura : {caso.h / 3, caso.h - 1, caso.h + 1, caso.h * 2, caso.h * 8 + 3})
       EXPECT_EQ(pil::reamostrar_vertical(img, altura), vertical_inteira(img, altura)) << caso.nome << " " << altura;
+    // A mask's horizontal pass (enlarging: two taps, four outputs a step) is
+    // the same plain sum along its rows.
+    if (caso.c != 1) continue;
+    const ImagemPil deitada = de(pil::transpor(img.bytes, img.largura, img.altura), img.altura, img.largura, 1);
+    for (const size_t largura : {caso.w / 3, caso.w - 1, caso.w + 1, caso.w * 2, caso.w * 8 + 3, caso.w * 8}) {
+      const ImagemPil v = vertical_inteira(deitada, largura);
+      EXPECT_EQ(pil::reamostrar_horizontal(img, largura).bytes, pil::transpor(v.bytes, v.largura, v.altura))
+          << caso.nome << " " << largura;
+    }
   }
 }
 
