@@ -36,6 +36,7 @@ struct Render : ::testing::Test {
   const ImagemPil& visual(const std::vector<widget::motor::CamadaWidget>& camadas) const {
     return *camadas.at(0).imagem;
   }
+  void quadros_no_buffer_anterior(const char* forma, bool gira);
 };
 
 // Colours of the opaque-enough pixels of a picture.
@@ -243,10 +244,18 @@ TEST_F(Render, SombraECapaSobreOVisual) {
 
 // Frame after frame into the buffer the last frame left (the bars moving,
 // a wave spreading, the cover turning, coming and going, the colour
-// changing), each visual is the one a fresh buffer gets.
+// changing), each visual is the one a fresh buffer gets: a turning square
+// cover, and a round one whose shadow reaches past it.
 TEST_F(Render, QuadroNoBufferAnteriorIgualAoNovo) {
-  c.forma = "quadrada";
-  c.gira = true;
+  for (const bool quadrada : {true, false}) {
+    SCOPED_TRACE(quadrada ? "quadrada" : "redonda");
+    quadros_no_buffer_anterior(quadrada ? "quadrada" : "redonda", quadrada);
+  }
+}
+
+void Render::quadros_no_buffer_anterior(const char* forma, bool gira) {
+  c.forma = forma;
+  c.gira = gira;
   c.sombra = 70;
   tocar_com_onda();
   widget::motor::renderizar(r, c, e, layout(), est, true);
