@@ -200,7 +200,14 @@ void compor_linha(uint8_t* d, const uint8_t* s, size_t n) {
 
 }  // namespace
 
-void colar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, std::optional<Recorte> recorte) {
+namespace {
+
+// Each row of `origem`'s box (or `recorte`) whose destination lies inside
+// `destino`, clipped to it: the row's source and destination pixels and its
+// length, in pixels.
+template <typename F>
+void por_linhas(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, std::optional<Recorte> recorte,
+                F&& linha) {
   assert(destino.canais == 4 && origem.canais == 4);
   if (destino.canais != 4 || origem.canais != 4) return;
   Recorte r = recorte.value_or(Recorte{0, 0, origem.largura, origem.altura});
@@ -220,8 +227,18 @@ void colar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, st
         origem.bytes.data() + ((r.y0 + static_cast<size_t>(j)) * origem.largura + r.x0 + static_cast<size_t>(i0)) * 4;
     uint8_t* d =
         destino.bytes.data() + (static_cast<size_t>(y + j) * destino.largura + static_cast<size_t>(x + i0)) * 4;
-    compor_linha(d, s, static_cast<size_t>(i1 - i0));
+    linha(d, s, static_cast<size_t>(i1 - i0));
   }
+}
+
+}  // namespace
+
+void colar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, std::optional<Recorte> recorte) {
+  por_linhas(destino, origem, x, y, recorte, compor_linha);
+}
+
+void copiar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, std::optional<Recorte> recorte) {
+  por_linhas(destino, origem, x, y, recorte, [](uint8_t* d, const uint8_t* s, size_t n) { std::memcpy(d, s, n * 4); });
 }
 
 }  // namespace pil

@@ -95,5 +95,9 @@ ImagemPil girar(const ImagemPil& imagem, double graus);
 // the box's top-left pixel landing at (x, y); clipped to the destination.
 void colar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y,
            std::optional<Recorte> recorte = std::nullopt);
+// The same box's pixels as they are, clipped the same way: what colar gives
+// for a box whose pixels are all opaque, with no look at them.
+void copiar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y,
+            std::optional<Recorte> recorte = std::nullopt);
 
 }  // namespace pil

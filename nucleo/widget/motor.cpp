@@ -181,7 +181,10 @@ void colar_sombra_e_capa(EstadoRender& r, ImagemPil& visual, const CapaNoVisual&
   for (size_t j = 0; j < desenho.altura; ++j) {
     const auto& f = opacos[j];
     colar_trecho(visual, desenho, cx, cy, j, f.z0, f.a);
-    colar_trecho(visual, desenho, cx, cy, j, f.a, f.b);
+    // The opaque run is known so: copied without the blend's look at it.
+    if (f.a < f.b)
+      pil::copiar(visual, desenho, cx + static_cast<int64_t>(f.a), cy + static_cast<int64_t>(j),
+                  pil::Recorte{f.a, j, f.b, j + 1});
     colar_trecho(visual, desenho, cx, cy, j, f.b, f.z1);
   }
 }

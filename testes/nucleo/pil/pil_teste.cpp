@@ -380,6 +380,22 @@ void compor_referencia(uint8_t* d, const uint8_t* s) {
   d[3] = static_cast<uint8_t>((o + 128 + ((o + 128) >> 8)) >> 8);
 }
 
+// Copying a box of opaque pixels gives what blending it gives, with the
+// same clipping at every edge of the destination and of the box.
+TEST(Colar, CopiarIgualAColarOpaco) {
+  ImagemPil fonte = aleatoria(7, 5, 4, 21);
+  for (size_t i = 3; i < fonte.bytes.size(); i += 4) fonte.bytes[i] = 255;
+  const ImagemPil fundo = aleatoria(9, 6, 4, 22);
+  const std::optional<pil::Recorte> recortes[] = {std::nullopt, pil::Recorte{2, 1, 6, 4}, pil::Recorte{0, 4, 7, 5}};
+  for (const auto& recorte : recortes)
+    for (const auto& [x, y] : {std::pair{0, 0}, {-3, 2}, {4, -2}, {7, 4}, {-8, 0}, {9, 0}, {2, 6}}) {
+      ImagemPil a = fundo, b = fundo;
+      pil::colar(a, fonte, x, y, recorte);
+      pil::copiar(b, fonte, x, y, recorte);
+      EXPECT_EQ(a, b) << x << "," << y;
+    }
+}
+
 TEST(Colar, TodosOsParesDeAlfa) {
   // One pixel per (source alpha, destination alpha) pair, colours varied.
   std::mt19937 g(9);
