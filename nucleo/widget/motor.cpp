@@ -227,17 +227,6 @@ std::optional<CapaNoVisual> capa_do_visual(EstadoRender& r, const modelo::Config
   return CapaNoVisual{asset, std::move(desenho), canto, canto};
 }
 
-// The larger of the two alphas into each pixel's alpha byte, its colour kept.
-[[gnu::target_clones("avx2", "default")]] void alfa_maior(const uint8_t* __restrict a, const uint8_t* __restrict h,
-                                                          uint8_t* __restrict v, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t px;
-    std::memcpy(&px, v + i * 4, 4);
-    px = (px & 0x00ffffffu) | uint32_t{std::max(a[i], h[i])} << 24;
-    std::memcpy(v + i * 4, &px, 4);
-  }
-}
-
 // The map's colour with the larger of the two alphas, a word a pixel.
 [[gnu::target_clones("avx2", "default")]] void cor_com_alfa(const uint8_t* __restrict m, const uint8_t* __restrict a,
                                                             const uint8_t* __restrict h, uint8_t* __restrict v,
@@ -272,13 +261,7 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
   ImagemPil visual;
   // The last frame's visual, which no layer holds any more, lends its buffer:
   // a new one of this size every frame costs its page faults.
-  bool emprestado = false;
-  if (r.visual && r.visual.use_count() == 1) {
-    visual = std::move(const_cast<ImagemPil&>(*r.visual));
-    emprestado = visual.largura == S && visual.altura == S && visual.bytes.size() == S * S * 4;
-  }
-  Imagem mapa_usado;
-  const auto lado_visual = static_cast<int64_t>(S);
+  if (r.visual && r.visual.use_count() == 1) visual = std::move(const_cast<ImagemPil&>(*r.visual));
   {
     perf::Etapa etapa("mapa+alfa");
     const Cor cor = modelo::ler_cor(c.cor, r.cor_destaque);
@@ -292,7 +275,6 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
       mapa = compartilhar_imagem(construir_mapa(cor, padrao, S));
       imagem_em_cache(r.mapas_cor, chave, mapa);
     }
-    mapa_usado = mapa;
     // The map's colour with the shape (or its glow, the larger) as alpha,
     // one word a pixel into the kept buffer, in the same pass.
     const uint8_t* __restrict a = forma.bytes.data();
@@ -305,12 +287,6 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
     const std::vector<FaixasLinha>* opacos = nullptr;
     if (capa && por_faixas(*capa)) opacos = &faixas(r.faixas_capa, capa->desenho);
     const auto lado = static_cast<int64_t>(S);
-    // The last frame's buffer holds this map's colour wherever that frame
-    // pasted neither the cover nor its shadow: there only the alpha is
-    // written, and the map is not read.
-    const bool cor_guardada = emprestado && r.mapa_do_visual == mapa;
-    const EstadoRender::Caixa sem_caixa{lado, lado, lado, lado};
-    const EstadoRender::Caixa& colada = cor_guardada ? r.caixa_colada : sem_caixa;
     for (size_t y = 0; y < S; ++y) {
       int64_t de = lado, ate = lado;
       const int64_t j = static_cast<int64_t>(y) - (capa ? capa->y : 0);
@@ -319,52 +295,12 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
         de = std::clamp<int64_t>(capa->x + static_cast<int64_t>(f.a), 0, lado);
         ate = std::clamp<int64_t>(capa->x + static_cast<int64_t>(f.b), de, lado);
       }
-      const size_t i = y * S;
-      // Columns [x0, x1) of the row: the whole word from the map within the
-      // last frame's pasted box (or everywhere without a kept colour), the
-      // alpha alone elsewhere.
-      auto preencher = [&](int64_t x0, int64_t x1) {
-        int64_t c0 = x1, c1 = x1;
-        if (!cor_guardada) {
-          c0 = x0;
-        } else if (static_cast<int64_t>(y) >= colada.y0 && static_cast<int64_t>(y) < colada.y1) {
-          c0 = std::clamp(colada.x0, x0, x1);
-          c1 = std::clamp(colada.x1, c0, x1);
-        }
-        auto so_alfa = [&](int64_t u0, int64_t u1) {
-          if (u0 < u1)
-            alfa_maior(a + i + u0, h + i + u0, visual.bytes.data() + (i + static_cast<size_t>(u0)) * 4,
-                       static_cast<size_t>(u1 - u0));
-        };
-        so_alfa(x0, c0);
-        if (c0 < c1)
-          cor_com_alfa(mapa->bytes.data() + (i + static_cast<size_t>(c0)) * 4, a + i + c0, h + i + c0,
-                       visual.bytes.data() + (i + static_cast<size_t>(c0)) * 4, static_cast<size_t>(c1 - c0));
-        so_alfa(c1, x1);
-      };
-      preencher(0, de);
-      preencher(ate, lado);
+      const size_t i = y * S, p0 = i + static_cast<size_t>(de), p1 = i + static_cast<size_t>(ate);
+      cor_com_alfa(mapa->bytes.data() + i * 4, a + i, h + i, visual.bytes.data() + i * 4, p0 - i);
+      cor_com_alfa(mapa->bytes.data() + p1 * 4, a + p1, h + p1, visual.bytes.data() + p1 * 4, i + S - p1);
     }
   }
-  // What this frame pastes over the map's colour, for the next frame's fill.
-  r.mapa_do_visual = mapa_usado;
-  r.caixa_colada = {lado_visual, lado_visual, lado_visual, lado_visual};
-  if (capa) {
-    auto juntar = [&](int64_t x, int64_t y, const ImagemPil& p) {
-      EstadoRender::Caixa& k = r.caixa_colada;
-      const EstadoRender::Caixa nova{std::clamp<int64_t>(x, 0, lado_visual), std::clamp<int64_t>(y, 0, lado_visual),
-                                     std::clamp<int64_t>(x + static_cast<int64_t>(p.largura), 0, lado_visual),
-                                     std::clamp<int64_t>(y + static_cast<int64_t>(p.altura), 0, lado_visual)};
-      if (k.x0 >= k.x1 || k.y0 >= k.y1) {
-        k = nova;
-      } else {
-        k = {std::min(k.x0, nova.x0), std::min(k.y0, nova.y0), std::max(k.x1, nova.x1), std::max(k.y1, nova.y1)};
-      }
-    };
-    juntar(capa->x, capa->y, *capa->desenho);
-    if (capa->asset->sombra) juntar(capa->asset->sombra_x, capa->asset->sombra_y, *capa->asset->sombra);
-    colar_sombra_e_capa(r, visual, *capa);
-  }
+  if (capa) colar_sombra_e_capa(r, visual, *capa);
   r.visual = compartilhar_imagem(std::move(visual));
   ++r.versao_visual;
   return r.visual;

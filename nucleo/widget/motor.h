@@ -127,12 +127,6 @@ struct EstadoRender {
   int64_t letra_y = 0;
   Imagem visual;
   uint64_t versao_visual = 0;
-  // The colour map the kept visual was filled from, and the box of it the
-  // cover and its shadow were pasted over (empty when x0 >= x1).
-  Imagem mapa_do_visual;
-  struct Caixa {
-    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  } caixa_colada;
   ImagemPil halo;  // the visual's glow, its buffer reused
   // The rows' runs of the cover and of the shadow pictures last drawn.
   FaixasDe faixas_capa;
