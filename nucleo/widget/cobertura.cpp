@@ -187,7 +187,8 @@ struct Caneta {
 
 class Pontas {
  public:
-  explicit Pontas(const Caneta& caneta) : caneta_(caneta) {}
+  explicit Pontas(const Caneta& caneta)
+      : caneta_(caneta), longe_(caneta.alcance * (1 + 1e-9) * (caneta.alcance * (1 + 1e-9))) {}
   Pontas(const Pontas&) = delete;
   Pontas& operator=(const Pontas&) = delete;
   ~Pontas() { esvaziar(); }
@@ -195,6 +196,13 @@ class Pontas {
   // A pixel whose centre lies ao_longo along the pen from its start and
   // atraves across it.
   void juntar(uint8_t* pixel, double ao_longo, double atraves) {
+    // Past either end and out of the cap's reach: nothing to paint. The bound
+    // lies a little beyond the reach, so the square root's rounding cannot
+    // bring a pixel left out back within it.
+    if (!(ao_longo >= 0 && ao_longo <= caneta_.L)) {
+      const double qx = ao_longo < 0 ? ao_longo : ao_longo - caneta_.L;
+      if (qx * qx + atraves * atraves >= longe_) return;
+    }
     if (n_ == capacidade) esvaziar();
     ao_longo_[n_] = ao_longo;
     atraves_[n_] = atraves;
@@ -281,6 +289,7 @@ class Pontas {
   }
 
   Caneta caneta_;
+  double longe_;
   size_t n_ = 0;
   // Written before they are read.
   std::array<double, capacidade + 4> ao_longo_;
@@ -320,7 +329,7 @@ double area_curva(double fora, double nx, double ny, double curvatura) {
   return std::clamp(base - corda * corda * corda * curvatura / 24, 0.0, 1.0);
 }
 
-void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, double largura, uint8_t alfa) {
+[[gnu::target_clones("avx2", "default")]] void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, double largura, uint8_t alfa) {
   const double h = largura / 2;
   if (!(h > 0) || alfa == 0 || m.lado == 0) return;
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(h)) return;
@@ -376,23 +385,10 @@ void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, doubl
                  .b = perfil.b,
                  .k2 = perfil.k2,
                  .alfa = alfa});
-  for (int64_t y = ya; y < yb; ++y) {
-    const double py = static_cast<double>(y) + 0.5 - y0;
-    const double longo0 = (0.5 - x0) * ux + py * uy, atraves0 = py * ux - (0.5 - x0) * uy;
-    // The row's stretch within reach of the pen's line.
-    double xi = xa, xf = xb;
-    atraves_x.limitar(atraves0, -alcance, alcance, xi, xf);
-    if (xi >= xf) continue;
+  // A row of the stroke: its first pixel's centre lies longo0 along the pen
+  // and atraves0 across it, and the pixels in [xi, xf) are within reach.
+  auto linha_do_traco = [&](int64_t y, double longo0, double atraves0, double xi, double xf) {
     uint8_t* linha = m.bytes.data() + static_cast<size_t>(y) * m.lado;
-    // Most rows of a thin stroke lie wholly away from its caps: one run of
-    // the sides' formula paints them, full middle included.
-    if (fina) {
-      const double la = longo0 + xi * ux, lb = longo0 + (xf - 1) * ux;
-      if (std::min(la, lb) >= meia_diagonal && std::max(la, lb) <= L - meia_diagonal) {
-        lados.juntar(linha, static_cast<int64_t>(xi), static_cast<int64_t>(xf), atraves0);
-        continue;
-      }
-    }
     // Its fully covered middle, on the sides away from the caps.
     double ci = xf, cf = xf;
     if (cheio_lado > 0 && L > 2 * meia_diagonal) {
@@ -429,6 +425,46 @@ void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, doubl
       lados.juntar(linha, i3, i4, atraves0);
     }
     for (int64_t x = i4; x < i5; ++x) borda(x);
+  };
+  // The rows' stretches four at a time, each lane making one row's scalar
+  // operations in their order (Reta::limitar's, std::clamp's, std::min's
+  // and std::max's comparisons, teto and piso through 32-bit integers, which
+  // the clamp to +-1e9 leaves exact), so each row gets the bounds it got
+  // alone. A thin pen's rows cost little more than these.
+  using V4i = int32_t __attribute__((vector_size(16)));
+  const V4d quatro = {0, 1, 2, 3}, zero = {};
+  const double inverso = atraves_x.inverso;
+  for (int64_t y4 = ya; y4 < yb; y4 += 4) {
+    const V4d py = (static_cast<double>(y4) + quatro) + 0.5 - y0;
+    const V4d longo0 = (0.5 - x0) * ux + py * uy, atraves0 = py * ux - (0.5 - x0) * uy;
+    // The row's stretch within reach of the pen's line.
+    V4d xi = zero + xa, xf = zero + xb;
+    if (inverso == 0) {
+      xf = atraves0 < -alcance || atraves0 > alcance ? xi : xf;
+    } else {
+      const V4d a = (-alcance - atraves0) * inverso, b = (alcance - atraves0) * inverso;
+      const V4d de = a > b ? b : a, ate = a > b ? a : b;
+      const V4d de1 = de < -1e9 ? zero - 1e9 : de, ate1 = ate < -1e9 ? zero - 1e9 : ate;
+      const V4d de2 = 1e9 < de1 ? zero + 1e9 : de1, ate2 = 1e9 < ate1 ? zero + 1e9 : ate1;
+      const V4d ti = __builtin_convertvector(__builtin_convertvector(de2, V4i), V4d);
+      const V4d pi = __builtin_convertvector(__builtin_convertvector(ate2, V4i), V4d);
+      const V4d teto_de = ti < de2 ? ti + 1 : ti, piso_ate = (pi > ate2 ? pi - 1 : pi) + 1;
+      xi = xi < teto_de ? teto_de : xi;
+      xf = piso_ate < xf ? piso_ate : xf;
+    }
+    // Most rows of a thin stroke lie wholly away from its caps: one run of
+    // the sides' formula paints them, full middle included.
+    const V4d la = longo0 + xi * ux, lb = longo0 + (xf - 1) * ux;
+    const V4d menor = lb < la ? lb : la, maior = la < lb ? lb : la;
+    const auto longe_das_pontas = menor >= meia_diagonal && maior <= L - meia_diagonal;
+    for (int64_t j = 0; j < 4 && y4 + j < yb; ++j) {
+      if (xi[j] >= xf[j]) continue;
+      if (fina && longe_das_pontas[j] != 0)
+        lados.juntar(m.bytes.data() + static_cast<size_t>(y4 + j) * m.lado, static_cast<int64_t>(xi[j]),
+                     static_cast<int64_t>(xf[j]), atraves0[j]);
+      else
+        linha_do_traco(y4 + j, longo0[j], atraves0[j], xi[j], xf[j]);
+    }
   }
 }
 
