@@ -17,6 +17,8 @@ constexpr double meia_diagonal = 0.70711;
 
 // floor and ceil of values well inside the 64-bit range, without the
 // library calls the baseline instruction set needs for std::floor.
+// The step is added as 0 or 1 rather than branched on: a stroke's bounds
+// fall either side of whole numbers row after row, past any prediction.
 double piso(double v) {
   const auto i = static_cast<double>(static_cast<int64_t>(v));
   return i > v ? i - 1 : i;
@@ -90,7 +92,10 @@ class Lados {
         a_(static_cast<float>(perfil.a)),
         b_(static_cast<float>(perfil.b)),
         k2_(static_cast<float>(perfil.k2)),
-        alfa_(alfa) {}
+        alfa_(alfa) {
+    const V8f k = {0, 1, 2, 3, 4, 5, 6, 7};
+    passos_ = k * passo_;
+  }
   Lados(const Lados&) = delete;
   Lados& operator=(const Lados&) = delete;
   ~Lados() { esvaziar(); }
@@ -98,11 +103,10 @@ class Lados {
   // The pixels x in [de, ate) of a row whose first pixel's centre lies
   // atraves0 across the pen.
   void juntar(uint8_t* linha, int64_t de, int64_t ate, double atraves0) {
-    const V8f k = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int64_t i = de; i < ate; i += 8) {
       if (n_ + 8 > capacidade) esvaziar();
       const auto inicio = static_cast<float>(atraves0 - static_cast<double>(i) * uy_);
-      const V8f atraves = inicio - k * passo_;
+      const V8f atraves = inicio - passos_;
       std::memcpy(atraves_.data() + n_, &atraves, sizeof atraves);
       for (size_t j = 0; j < 8; ++j) pixels_[n_ + j] = linha + i + static_cast<int64_t>(j);
       n_ += static_cast<size_t>(std::min<int64_t>(8, ate - i));
@@ -161,6 +165,7 @@ class Lados {
 
   double uy_;
   float passo_, meia_, e_, a_, b_, k2_;
+  V8f passos_;  // k x passo_ for the eight lanes k
   uint8_t alfa_;
   uint8_t sobra_ = 0;
   size_t n_ = 0;
@@ -196,17 +201,18 @@ class Pontas {
   // A pixel whose centre lies ao_longo along the pen from its start and
   // atraves across it.
   void juntar(uint8_t* pixel, double ao_longo, double atraves) {
-    // Past either end and out of the cap's reach: nothing to paint. The bound
-    // lies a little beyond the reach, so the square root's rounding cannot
-    // bring a pixel left out back within it.
-    if (!(ao_longo >= 0 && ao_longo <= caneta_.L)) {
-      const double qx = ao_longo < 0 ? ao_longo : ao_longo - caneta_.L;
-      if (qx * qx + atraves * atraves >= longe_) return;
-    }
     if (n_ == capacidade) esvaziar();
     ao_longo_[n_] = ao_longo;
     atraves_[n_] = atraves;
-    pixels_[n_++] = pixel;
+    pixels_[n_] = pixel;
+    // Past either end and out of the cap's reach: nothing to paint, so the
+    // pixel is not kept (counted as 0 or 1, not branched on: which pixels
+    // those are follows no pattern). The bound lies a little beyond the
+    // reach, so the square root's rounding cannot bring a pixel left out
+    // back within it.
+    const double qx = ao_longo - (ao_longo < 0 ? 0 : caneta_.L);
+    const bool no_comprimento = static_cast<int>(ao_longo >= 0) & static_cast<int>(ao_longo <= caneta_.L);
+    n_ += static_cast<size_t>(static_cast<int>(no_comprimento) | static_cast<int>(qx * qx + atraves * atraves < longe_));
   }
 
   void esvaziar() {
@@ -387,7 +393,7 @@ double area_curva(double fora, double nx, double ny, double curvatura) {
                  .alfa = alfa});
   // A row of the stroke: its first pixel's centre lies longo0 along the pen
   // and atraves0 across it, and the pixels in [xi, xf) are within reach.
-  auto linha_do_traco = [&](int64_t y, double longo0, double atraves0, double xi, double xf) {
+  auto linha_do_traco = [&](int64_t y, double longo0, double atraves0, double xi, double xf) __attribute__((always_inline)) {
     uint8_t* linha = m.bytes.data() + static_cast<size_t>(y) * m.lado;
     // Its fully covered middle, on the sides away from the caps.
     double ci = xf, cf = xf;
