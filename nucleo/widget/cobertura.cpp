@@ -212,7 +212,8 @@ class Pontas {
     // back within it.
     const double qx = ao_longo - (ao_longo < 0 ? 0 : caneta_.L);
     const bool no_comprimento = static_cast<int>(ao_longo >= 0) & static_cast<int>(ao_longo <= caneta_.L);
-    n_ += static_cast<size_t>(static_cast<int>(no_comprimento) | static_cast<int>(qx * qx + atraves * atraves < longe_));
+    n_ +=
+        static_cast<size_t>(static_cast<int>(no_comprimento) | static_cast<int>(qx * qx + atraves * atraves < longe_));
   }
 
   void esvaziar() {
@@ -231,8 +232,8 @@ class Pontas {
   // with the comparisons they make, which decide what a NaN gives; fabs
   // clears the sign bit.
   [[gnu::target_clones("avx2", "default")]] static void pintar_quatro(const double* longos, const double* atravessos,
-                                                                     uint8_t* const* pixels, size_t n,
-                                                                     const Caneta& k) {
+                                                                      uint8_t* const* pixels, size_t n,
+                                                                      const Caneta& k) {
     const V4d zero = {}, um = zero + 1;
     const V4l sem_sinal = V4l{} + std::numeric_limits<int64_t>::max();
 #define PRAVEX_MODULO(v) reinterpret_cast<V4d>(reinterpret_cast<V4l>(v) & sem_sinal)
@@ -275,9 +276,9 @@ class Pontas {
       const V4d ponta = k.curvatura == 0 ? base : (base <= 0 || base >= 1 ? base : (1 < curvo_0 ? um : curvo_0));
       // On the pen's length, the larger of the two near an end; past it, the
       // circle's alone.
-      const V4d com_ponta =
-          (al < meia_diagonal || al > k.L - meia_diagonal) && r > 1e-9 && lado < 1 ? (lado < ponta ? ponta : lado)
-                                                                                    : lado;
+      const V4d com_ponta = (al < meia_diagonal || al > k.L - meia_diagonal) && r > 1e-9 && lado < 1
+                                ? (lado < ponta ? ponta : lado)
+                                : lado;
       const V4d alem = r >= k.alcance ? zero : (r <= k.cheio_ponta ? um : ponta);
       const V4d cobertura = al >= 0 && al <= k.L ? com_ponta : alem;
       // pintar's rounding and blend; nothing (alpha 0) where it is not above 0.
@@ -335,7 +336,8 @@ double area_curva(double fora, double nx, double ny, double curvatura) {
   return std::clamp(base - corda * corda * corda * curvatura / 24, 0.0, 1.0);
 }
 
-[[gnu::target_clones("avx2", "default")]] void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1, double largura, uint8_t alfa) {
+[[gnu::target_clones("avx2", "default")]] void tracar_linha(MascaraA8 m, double x0, double y0, double x1, double y1,
+                                                            double largura, uint8_t alfa) {
   const double h = largura / 2;
   if (!(h > 0) || alfa == 0 || m.lado == 0) return;
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(h)) return;
@@ -393,7 +395,8 @@ double area_curva(double fora, double nx, double ny, double curvatura) {
                  .alfa = alfa});
   // A row of the stroke: its first pixel's centre lies longo0 along the pen
   // and atraves0 across it, and the pixels in [xi, xf) are within reach.
-  auto linha_do_traco = [&](int64_t y, double longo0, double atraves0, double xi, double xf) __attribute__((always_inline)) {
+  auto linha_do_traco = [&](int64_t y, double longo0, double atraves0, double xi, double xf)
+      __attribute__((always_inline)) {
     uint8_t* linha = m.bytes.data() + static_cast<size_t>(y) * m.lado;
     // Its fully covered middle, on the sides away from the caps.
     double ci = xf, cf = xf;
