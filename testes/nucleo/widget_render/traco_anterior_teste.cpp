@@ -123,7 +123,8 @@ using V8u = uint32_t __attribute__((vector_size(32)));
   }
 }
 
-void tracar_linha_anterior(widget::gdip::MascaraA8 m, double x0, double y0, double x1, double y1, double largura, uint8_t alfa) {
+void tracar_linha_anterior(widget::gdip::MascaraA8 m, double x0, double y0, double x1, double y1, double largura,
+                           uint8_t alfa) {
   const double h = largura / 2;
   if (!(h > 0) || alfa == 0 || m.lado == 0) return;
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(h)) return;
@@ -336,14 +337,16 @@ TEST(TracoIgualAoAnterior, MesmosBytesQuePixelAPixel) {
     SCOPED_TRACE(k.nome);
     std::vector<uint8_t> novo(k.lado * k.lado), anterior(k.lado * k.lado);
     if (k.fundo)
-      for (size_t i = 0; i < novo.size(); ++i) novo[i] = anterior[i] = static_cast<uint8_t>((i * 37 + i / k.lado * 11) % 256);
+      for (size_t i = 0; i < novo.size(); ++i)
+        novo[i] = anterior[i] = static_cast<uint8_t>((i * 37 + i / k.lado * 11) % 256);
     size_t n = 0;
     for (const auto& t : sortear(k, g)) {
       widget::gdip::tracar_linha({novo, k.lado}, t.x0, t.y0, t.x1, t.y1, t.largura, t.alfa);
       tracar_linha_anterior({anterior, k.lado}, t.x0, t.y0, t.x1, t.y1, t.largura, t.alfa);
       ++n;
       if (novo != anterior) {
-        const auto i = static_cast<size_t>(std::mismatch(novo.begin(), novo.end(), anterior.begin()).first - novo.begin());
+        const auto i =
+            static_cast<size_t>(std::mismatch(novo.begin(), novo.end(), anterior.begin()).first - novo.begin());
         FAIL() << "traço " << n << " (" << t.x0 << ", " << t.y0 << ") a (" << t.x1 << ", " << t.y1 << "), largura "
                << t.largura << ", alfa " << int{t.alfa} << ": pixel " << i % k.lado << "," << i / k.lado << " dá "
                << int{novo[i]} << " e antes " << int{anterior[i]};
