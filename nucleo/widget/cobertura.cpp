@@ -17,8 +17,6 @@ constexpr double meia_diagonal = 0.70711;
 
 // floor and ceil of values well inside the 64-bit range, without the
 // library calls the baseline instruction set needs for std::floor.
-// The step is added as 0 or 1 rather than branched on: a stroke's bounds
-// fall either side of whole numbers row after row, past any prediction.
 double piso(double v) {
   const auto i = static_cast<double>(static_cast<int64_t>(v));
   return i > v ? i - 1 : i;
@@ -44,8 +42,9 @@ void pintar(uint8_t& d, double cobertura, uint8_t alfa) {
 
 // area_meio_plano for one normal, without branches: the square's area below
 // a line is a sum of four clipped squares (the box spline of the two
-// directions). The runs on a stroke's sides work the same sum out eight
-// pixels at a time (pintar_lados); this is it for single pixels by the caps.
+// directions), whose constants these are. The pixels on a stroke's sides
+// work the sum out eight at a time in single precision (Lados); those by its
+// caps, in double (Pontas).
 struct PerfilBorda {
   double e, a, b, k2;
   explicit PerfilBorda(double nx, double ny) {
@@ -57,18 +56,6 @@ struct PerfilBorda {
     e = (a + b) / 2;
     k2 = 1 / (2 * a * b);
   }
-  double area(double fora) const {
-    const double u = e - fora;
-    // max(v, 0) as (v + |v|) / 2, which is exact, and the clamp to 0..1 the
-    // same way.
-    auto q = [](double v) {
-      const double p = (v + std::fabs(v)) * 0.5;
-      return p * p;
-    };
-    const double c = (q(u) - q(u - a) - q(u - b) + q(u - a - b)) * k2;
-    const double c0 = (c + std::fabs(c)) * 0.5;
-    return (c0 + 1 - std::fabs(c0 - 1)) * 0.5;
-  }
 };
 
 using V8f = float __attribute__((vector_size(32)));
@@ -76,12 +63,13 @@ using V8i = int32_t __attribute__((vector_size(32)));
 using V8u = uint32_t __attribute__((vector_size(32)));
 
 // Edge pixels on a stroke's straight sides, each one's coverage from its
-// distance across the pen, as PerfilBorda::area gives it. A thin pen's rows
+// distance across the pen. A thin pen's rows
 // hold a few of them each, so they are gathered over the whole stroke and
 // worked out eight at a time: a stroke paints each of its pixels once, so
-// the order they are painted in does not matter. A pixel's distance is taken
-// from the first pixel of the eight its row's run starts at it, as the runs
-// were once worked out one by one, so its bytes stay those.
+// the order they are painted in does not matter. A row's run still counts
+// its eights from its first pixel, and each pixel's distance across is
+// stepped from the first of its eight, as when every run was worked out on
+// its own, so the bytes stay those.
 class Lados {
  public:
   Lados(double uy, double h, const PerfilBorda& perfil, uint8_t alfa)
@@ -241,7 +229,9 @@ class Pontas {
       V4d al, at;
       std::memcpy(&al, longos + g, sizeof al);
       std::memcpy(&at, atravessos + g, sizeof at);
-      // The sides' coverage (PerfilBorda::area), from the distance across.
+      // The sides' coverage from the distance across: the four clipped
+      // squares, max(v, 0) taken as (v + |v|) / 2 and the clamp to 0..1 the
+      // same way.
       const V4d d = PRAVEX_MODULO(at);
       const V4d u = k.e - (d - k.h), ua = u - k.a, ub = u - k.b, uab = u - k.a - k.b;
       const V4d p0 = (u + PRAVEX_MODULO(u)) * 0.5, p1 = (ua + PRAVEX_MODULO(ua)) * 0.5,
