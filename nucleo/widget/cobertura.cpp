@@ -388,9 +388,11 @@ double area_curva(double fora, double nx, double ny, double curvatura) {
   auto linha_do_traco = [&](int64_t y, double longo0, double atraves0, double xi, double xf)
       __attribute__((always_inline)) {
     uint8_t* linha = m.bytes.data() + static_cast<size_t>(y) * m.lado;
-    // Its fully covered middle, on the sides away from the caps.
+    // Its fully covered middle, on the sides away from the caps; only a run
+    // of eight or more is painted as such (below), so a shorter row does
+    // not look for it.
     double ci = xf, cf = xf;
-    if (cheio_lado > 0 && L > 2 * meia_diagonal) {
+    if (cheio_lado > 0 && L > 2 * meia_diagonal && xf - xi >= 8) {
       ci = xi;
       atraves_x.limitar(atraves0, -cheio_lado, cheio_lado, ci, cf);
       longo_x.limitar(longo0, meia_diagonal, L - meia_diagonal, ci, cf);
