@@ -458,7 +458,8 @@ double area_curva(double fora, double nx, double ny, double curvatura) {
     const V4d la = longo0 + xi * ux, lb = longo0 + (xf - 1) * ux;
     const V4d menor = lb < la ? lb : la, maior = la < lb ? lb : la;
     const auto longe_das_pontas = menor >= meia_diagonal && maior <= L - meia_diagonal;
-    for (int64_t j = 0; j < 4 && y4 + j < yb; ++j) {
+    const int64_t filas = std::min<int64_t>(4, yb - y4);
+    for (int64_t j = 0; j < filas; ++j) {
       if (xi[j] >= xf[j]) continue;
       if (fina && longe_das_pontas[j] != 0)
         lados.juntar(m.bytes.data() + static_cast<size_t>(y4 + j) * m.lado, static_cast<int64_t>(xi[j]),
