@@ -8,6 +8,8 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "desempenho/widget_anterior.h"
 #include "nucleo/widget/motor.h"
@@ -166,25 +168,44 @@ void BM_SuavizarBarras(benchmark::State& estado) {
 BENCHMARK(BM_SuavizarBarras);
 
 // Argument 0: the View's ring in an 800 x 600 window (120 bars of a 2.3 px
-// pen on a 444 px side); 1: at 1080p with 60 bars (14.5 px) and two waves.
+// pen on a 444 px side); 1: at 1080p with 60 bars (14.5 px) and two waves;
+// 2: the widget's own at its default size (120 bars of a 2 px pen on a 374
+// px side), its bars as the engine smooths them while a track plays.
 template <auto desenhar>
 void anel(benchmark::State& estado) {
-  const bool grande = estado.range(0) == 1;
   std::vector<double> barras;
-  for (int i = 0; i < (grande ? 60 : 120); ++i) barras.push_back(0.3 + 0.6 * ((i * 7) % 10) / 10.0);
   std::vector<std::pair<double, double>> ondas;
-  if (grande) ondas = {{0.2, 0.9}, {0.6, 0.7}};
-  const size_t lado = grande ? 1000 : 444;
-  const double raio = grande ? 300 : 94.7;
+  size_t lado = 444;
+  double raio = 94.7, nivel = 1.0, espessura = 1.0, altura = 1.0;
+  std::string estilo = "barras";
+  if (estado.range(0) == 2) {
+    Cena cena(false);
+    // Three seconds in, the ring fully faded in.
+    for (int i = 10; i < 100; ++i) widget::motor::suavizar_barras(cena.r, cena.c, cena.est, 0.033, i * 0.033);
+    barras = cena.r.barras;
+    lado = static_cast<size_t>(2 * cena.l.metade_sem_ondas);
+    raio = cena.l.raio;
+    nivel = cena.r.nivel;
+    espessura = cena.c.esp / 100;
+    altura = cena.c.alt / 100;
+    estilo = cena.c.estilo;
+  } else {
+    const bool grande = estado.range(0) == 1;
+    for (int i = 0; i < (grande ? 60 : 120); ++i) barras.push_back(0.3 + 0.6 * ((i * 7) % 10) / 10.0);
+    if (grande) ondas = {{0.2, 0.9}, {0.6, 0.7}};
+    lado = grande ? 1000 : 444;
+    raio = grande ? 300 : 94.7;
+  }
   double rotacao = 0;
   for (auto _ : estado) {
     rotacao += 0.008;
-    benchmark::DoNotOptimize(desenhar(barras, ondas, "barras", lado, raio, lado / 2.0, rotacao, 1.0, 1.0, 1.0));
+    benchmark::DoNotOptimize(
+        desenhar(barras, ondas, estilo, lado, raio, static_cast<double>(lado) / 2, rotacao, nivel, espessura, altura));
   }
 }
 void BM_AnelCairo(benchmark::State& estado) { anel<&widget::gdip::desenhar_visualizador_cairo>(estado); }
-BENCHMARK(BM_AnelCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnelCairo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 void BM_Anel(benchmark::State& estado) { anel<&widget::gdip::desenhar_visualizador>(estado); }
-BENCHMARK(BM_Anel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Anel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
