@@ -114,7 +114,13 @@ ImagemPil reduzir_blocos(const ImagemPil& imagem, size_t k) {
       somar_colunas(colunas.data() + coluna_0, imagem.bytes.data() + y * linha + coluna_0, linha - coluna_0);
     uint8_t* destino = saida.bytes.data() + j * saida.largura * c;
     const uint32_t linhas_bloco = static_cast<uint32_t>(y1 - y0);
-    for (size_t i = 0; i < saida.largura; ++i) {
+    // Whole 8 x 8 blocks count 64 bytes: a power of two, whose reciprocal and
+    // product are exact in double precision, so the rounded mean is the
+    // integer one, (sum + 32) / 64.
+    size_t i = 0;
+    if (linhas_bloco == 8)
+      for (; i < blocos_8; ++i) destino[i] = static_cast<uint8_t>(std::min<uint32_t>((somas_8[i] + 32) >> 6, 255));
+    for (; i < saida.largura; ++i) {
       const size_t x0 = i * k, x1 = std::min(x0 + k, w);
       std::fill(soma.begin(), soma.end(), 0u);
       if (i < blocos_8) {
