@@ -73,9 +73,7 @@ void anexar_utf8(Texto& s, unsigned cp) {
 // U+10FFFF are refused, as in the table of well-formed byte sequences.
 std::size_t sequencia_utf8(const char* p, const char* fim) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(p[i]); };
-  const auto entre = [&](std::size_t i, unsigned lo, unsigned hi) {
-    return p + i < fim && b(i) >= lo && b(i) <= hi;
-  };
+  const auto entre = [&](std::size_t i, unsigned lo, unsigned hi) { return p + i < fim && b(i) >= lo && b(i) <= hi; };
   const unsigned c = b(0);
   if (c >= 0xC2 && c <= 0xDF) return entre(1, 0x80, 0xBF) ? 2 : 0;
   if (c == 0xE0) return entre(1, 0xA0, 0xBF) && entre(2, 0x80, 0xBF) ? 3 : 0;
@@ -175,7 +173,8 @@ double por_strtod(const char* inicio, const char* fim) {
 // signed, each while it fits its 64 bits; anything else (a fraction, an
 // exponent, an integer too large) is the double strtod would give, and
 // refused when that is not finite.
-bool ler_numero(const char*& p, const char* fim, Valor& alvo) {
+template <class Colocar>
+bool ler_numero(const char*& p, const char* fim, Colocar&& colocar) {
   const char* const inicio = p;
   const bool negativo = *p == '-';
   if (negativo) ++p;
@@ -215,11 +214,11 @@ bool ler_numero(const char*& p, const char* fim, Valor& alvo) {
     }
     constexpr uint64_t magnitude_minima = uint64_t{1} << 63;
     if (cabe && !negativo) {
-      alvo = v;
+      colocar(v);
       return true;
     }
     if (cabe && v <= magnitude_minima) {
-      alvo = v == magnitude_minima ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(v);
+      colocar(v == magnitude_minima ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(v));
       return true;
     }
   }
@@ -227,7 +226,7 @@ bool ler_numero(const char*& p, const char* fim, Valor& alvo) {
   const auto r = std::from_chars(inicio, p, x);
   if (r.ec != std::errc() || r.ptr != p) x = por_strtod(inicio, p);
   if (!std::isfinite(x)) return false;
-  alvo = x;
+  colocar(x);
   return true;
 }
 
@@ -238,106 +237,117 @@ bool ler_literal(const char*& p, const char* fim, std::string_view literal) {
   return true;
 }
 
-// A key and its colon; alvo becomes the key's slot in the object. A key
-// given twice keeps the value given last, as the slot is overwritten.
-bool ler_chave(const char*& p, const char* fim, Valor& objeto, Valor*& alvo) {
-  pular_brancos(p, fim);
-  if (p == fim || *p != '"') return false;
-  ++p;
-  Texto chave;
-  if (!ler_texto(p, fim, chave)) return false;
-  pular_brancos(p, fim);
-  if (p == fim || *p != ':') return false;
-  ++p;
-  alvo = &objeto.get_ref<Valor::object_t&>().try_emplace(std::move(chave)).first->second;
-  return true;
-}
+// One pass over the text with the open containers on a stack of its own
+// (not the thread's), so a limit far above 128 costs no stack. Each value is
+// built in its place: the innermost open container is the only one that
+// grows, so the others stay where they are.
+class Leitor {
+ public:
+  explicit Leitor(std::string_view texto) : p_(texto.data()), fim_(texto.data() + texto.size()) {}
 
-Valor& proximo_elemento(Valor& lista) { return lista.get_ref<Valor::array_t&>().emplace_back(); }
-
-}  // namespace
-
-// Iterative, with the open containers on a stack of their own, so a limit
-// far above 128 never costs the thread's stack. A container's slot stays
-// where it is while it is open: only the innermost container grows.
-std::optional<Valor> ler(std::string_view texto, std::size_t profundidade_maxima) {
-  const char* p = texto.data();
-  const char* const fim = p + texto.size();
-  if (texto.starts_with("\xEF\xBB\xBF")) p += 3;
-  Valor raiz;
-  Valor* alvo = &raiz;
-  std::vector<Valor*> abertos;
-  for (;;) {
-    pular_brancos(p, fim);
-    if (p == fim) return std::nullopt;
-    bool completo = true;
-    switch (*p) {
-      case '{':
-      case '[': {
-        if (abertos.size() >= profundidade_maxima) return std::nullopt;
-        const bool objeto = *p == '{';
-        ++p;
-        *alvo = objeto ? Valor::value_t::object : Valor::value_t::array;
-        abertos.push_back(alvo);
-        pular_brancos(p, fim);
-        if (p != fim && *p == (objeto ? '}' : ']')) {
-          ++p;
-          abertos.pop_back();
-        } else if (objeto) {
-          if (!ler_chave(p, fim, *abertos.back(), alvo)) return std::nullopt;
-          completo = false;
-        } else {
-          alvo = &proximo_elemento(*abertos.back());
-          completo = false;
+  std::optional<Valor> ler(std::size_t profundidade_maxima) {
+    if (std::string_view(p_, fim_).starts_with("\xEF\xBB\xBF")) p_ += 3;
+    for (;;) {
+      pular_brancos(p_, fim_);
+      if (p_ == fim_) return std::nullopt;
+      switch (*p_) {
+        case '{':
+        case '[': {
+          if (abertos_.size() >= profundidade_maxima) return std::nullopt;
+          const bool objeto = *p_ == '{';
+          ++p_;
+          abertos_.push_back(&colocar(objeto ? Valor::value_t::object : Valor::value_t::array));
+          pular_brancos(p_, fim_);
+          if (p_ != fim_ && *p_ == (objeto ? '}' : ']')) {
+            ++p_;
+            abertos_.pop_back();
+            break;
+          }
+          if (objeto && !ler_chave()) return std::nullopt;
+          continue;
         }
-        break;
+        case '"':
+          ++p_;
+          if (!ler_texto(p_, fim_, colocar(Valor::value_t::string).get_ref<Texto&>())) return std::nullopt;
+          break;
+        case 't':
+          if (!ler_literal(p_, fim_, "true")) return std::nullopt;
+          colocar(true);
+          break;
+        case 'f':
+          if (!ler_literal(p_, fim_, "false")) return std::nullopt;
+          colocar(false);
+          break;
+        case 'n':
+          if (!ler_literal(p_, fim_, "null")) return std::nullopt;
+          colocar(nullptr);
+          break;
+        default:
+          if (*p_ != '-' && !digito(*p_)) return std::nullopt;
+          if (!ler_numero(p_, fim_, [this](auto n) { colocar(n); })) return std::nullopt;
       }
-      case '"':
-        ++p;
-        *alvo = Valor::value_t::string;
-        if (!ler_texto(p, fim, alvo->get_ref<Texto&>())) return std::nullopt;
-        break;
-      case 't':
-        if (!ler_literal(p, fim, "true")) return std::nullopt;
-        *alvo = true;
-        break;
-      case 'f':
-        if (!ler_literal(p, fim, "false")) return std::nullopt;
-        *alvo = false;
-        break;
-      case 'n':
-        if (!ler_literal(p, fim, "null")) return std::nullopt;
-        *alvo = nullptr;
-        break;
-      default:
-        if (*p != '-' && !digito(*p)) return std::nullopt;
-        if (!ler_numero(p, fim, *alvo)) return std::nullopt;
-    }
-    // After a whole value: close what ends here, then find the next slot.
-    while (completo) {
-      pular_brancos(p, fim);
-      // A NUL byte ends the text as its end does (nlohmann reads C strings
-      // the same way); whatever follows it is not read.
-      if (abertos.empty()) return p == fim || *p == '\0' ? std::optional<Valor>(std::move(raiz)) : std::nullopt;
-      if (p == fim) return std::nullopt;
-      Valor& aberto = *abertos.back();
-      const bool objeto = aberto.is_object();
-      if (*p == ',') {
-        ++p;
-        if (objeto) {
-          if (!ler_chave(p, fim, aberto, alvo)) return std::nullopt;
-        } else {
-          alvo = &proximo_elemento(aberto);
+      // After a whole value: close what ends here, up to the next slot.
+      for (;;) {
+        pular_brancos(p_, fim_);
+        // A NUL byte ends the text as its end does (nlohmann reads C
+        // strings so); whatever follows it is not read.
+        if (abertos_.empty()) return p_ == fim_ || *p_ == '\0' ? std::optional<Valor>(std::move(raiz_)) : std::nullopt;
+        if (p_ == fim_) return std::nullopt;
+        const bool objeto = abertos_.back()->is_object();
+        if (*p_ == ',') {
+          ++p_;
+          if (objeto && !ler_chave()) return std::nullopt;
+          break;
         }
-        completo = false;
-      } else if (*p == (objeto ? '}' : ']')) {
-        ++p;
-        abertos.pop_back();
-      } else {
-        return std::nullopt;
+        if (*p_ != (objeto ? '}' : ']')) return std::nullopt;
+        ++p_;
+        abertos_.pop_back();
       }
     }
   }
+
+ private:
+  // The value in its place: the root, the next element of the open array, or
+  // the pending key's member of the open object (a key given twice keeps
+  // the value given last).
+  template <class T>
+  Valor& colocar(T&& v) {
+    if (abertos_.empty()) {
+      raiz_ = Valor(std::forward<T>(v));
+      return raiz_;
+    }
+    Valor& aberto = *abertos_.back();
+    if (aberto.is_array()) return aberto.get_ref<Valor::array_t&>().emplace_back(std::forward<T>(v));
+    auto [it, novo] = aberto.get_ref<Valor::object_t&>().try_emplace(std::move(chave_), std::forward<T>(v));
+    // try_emplace leaves its arguments alone when the key is there already.
+    if (!novo) it->second = Valor(std::forward<T>(v));
+    return it->second;
+  }
+
+  // A key and its colon, the key kept for the value that follows.
+  bool ler_chave() {
+    pular_brancos(p_, fim_);
+    if (p_ == fim_ || *p_ != '"') return false;
+    ++p_;
+    chave_.clear();
+    if (!ler_texto(p_, fim_, chave_)) return false;
+    pular_brancos(p_, fim_);
+    if (p_ == fim_ || *p_ != ':') return false;
+    ++p_;
+    return true;
+  }
+
+  const char* p_;
+  const char* fim_;
+  Valor raiz_;
+  std::vector<Valor*> abertos_;
+  Texto chave_;
+};
+
+}  // namespace
+
+std::optional<Valor> ler(std::string_view texto, std::size_t profundidade_maxima) {
+  return Leitor(texto).ler(profundidade_maxima);
 }
 
 }  // namespace json

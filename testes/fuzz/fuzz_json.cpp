@@ -57,8 +57,7 @@ void comparar(std::string_view texto, std::size_t profundidade_maxima) {
   const auto novo = json::ler(texto, profundidade_maxima);
   const auto referencia = ler_referencia(texto, profundidade_maxima);
   if (novo.has_value() != referencia.has_value()) __builtin_trap();
-  if (novo && (*novo != *referencia || !mesma_forma(*novo, *referencia)))
-    __builtin_trap();
+  if (novo && (*novo != *referencia || !mesma_forma(*novo, *referencia))) __builtin_trap();
 }
 
 }  // namespace
