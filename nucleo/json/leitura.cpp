@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nucleo/json/escrita.h"
@@ -88,33 +89,15 @@ std::size_t sequencia_utf8(const char* p, const char* fim) {
 // After the backslash: one escape appended to s.
 bool ler_escape(const char*& p, const char* fim, Texto& s) {
   if (p == fim) return false;
+  // The one-letter escapes and the bytes they stand for, in the same order.
+  constexpr std::string_view letras = "\"\\/bfnrt";
+  constexpr std::string_view bytes = "\"\\/\b\f\n\r\t";
   const char c = *p++;
-  switch (c) {
-    case '"':
-    case '\\':
-    case '/':
-      s.push_back(c);
-      return true;
-    case 'b':
-      s.push_back('\b');
-      return true;
-    case 'f':
-      s.push_back('\f');
-      return true;
-    case 'n':
-      s.push_back('\n');
-      return true;
-    case 'r':
-      s.push_back('\r');
-      return true;
-    case 't':
-      s.push_back('\t');
-      return true;
-    case 'u':
-      break;
-    default:
-      return false;
+  if (const auto i = letras.find(c); i != std::string_view::npos) {
+    s.push_back(bytes[i]);
+    return true;
   }
+  if (c != 'u') return false;
   const int alto = quatro_hex(p, fim);
   if (alto < 0 || (alto >= 0xDC00 && alto <= 0xDFFF)) return false;
   if (alto < 0xD800 || alto > 0xDBFF) {
