@@ -113,33 +113,34 @@ bool ler_escape(const char*& p, const char* fim, Texto& s) {
   return true;
 }
 
-// After the opening quote, up to and past the closing one. Runs without
-// escapes are appended whole.
-bool ler_texto(const char*& p, const char* fim, Texto& s) {
+// After the opening quote, up to and past the closing one; nullptr if the
+// text is not a string. Runs without escapes are appended whole. The cursor
+// is a local of its own: the bytes written into s could otherwise be the
+// caller's cursor, as far as the compiler knows.
+const char* ler_texto(const char* p, const char* fim, Texto& s) {
   const char* trecho = p;
   while (p != fim) {
     const auto c = static_cast<unsigned char>(*p);
     if (c == '"') {
       s.append(trecho, p);
-      ++p;
-      return true;
+      return p + 1;
     }
     if (c == '\\') {
       s.append(trecho, p);
       ++p;
-      if (!ler_escape(p, fim, s)) return false;
+      if (!ler_escape(p, fim, s)) return nullptr;
       trecho = p;
     } else if (c < 0x20) {
-      return false;
+      return nullptr;
     } else if (c < 0x80) {
       ++p;
     } else {
       const std::size_t n = sequencia_utf8(p, fim);
-      if (n == 0) return false;
+      if (n == 0) return nullptr;
       p += n;
     }
   }
-  return false;
+  return nullptr;
 }
 
 // What strtod gives where from_chars reports a result out of range (it then
@@ -155,14 +156,15 @@ double por_strtod(const char* inicio, const char* fim) {
 // A number by the JSON grammar. Integers without '-' are unsigned, with '-'
 // signed, each while it fits its 64 bits; anything else (a fraction, an
 // exponent, an integer too large) is the double strtod would give, and
-// refused when that is not finite.
+// refused when that is not finite. Returns the end of the number, nullptr
+// if there is none.
 template <class Colocar>
-bool ler_numero(const char*& p, const char* fim, Colocar&& colocar) {
+const char* ler_numero(const char* p, const char* fim, Colocar&& colocar) {
   const char* const inicio = p;
   const bool negativo = *p == '-';
   if (negativo) ++p;
   const char* const digitos = p;
-  if (p == fim || !digito(*p)) return false;
+  if (p == fim || !digito(*p)) return nullptr;
   if (*p == '0') {
     ++p;
   } else {
@@ -172,14 +174,14 @@ bool ler_numero(const char*& p, const char* fim, Colocar&& colocar) {
   bool inteiro = true;
   if (p != fim && *p == '.') {
     ++p;
-    if (p == fim || !digito(*p)) return false;
+    if (p == fim || !digito(*p)) return nullptr;
     while (p != fim && digito(*p)) ++p;
     inteiro = false;
   }
   if (p != fim && (*p == 'e' || *p == 'E')) {
     ++p;
     if (p != fim && (*p == '+' || *p == '-')) ++p;
-    if (p == fim || !digito(*p)) return false;
+    if (p == fim || !digito(*p)) return nullptr;
     while (p != fim && digito(*p)) ++p;
     inteiro = false;
   }
@@ -198,19 +200,19 @@ bool ler_numero(const char*& p, const char* fim, Colocar&& colocar) {
     constexpr uint64_t magnitude_minima = uint64_t{1} << 63;
     if (cabe && !negativo) {
       colocar(v);
-      return true;
+      return p;
     }
     if (cabe && v <= magnitude_minima) {
       colocar(v == magnitude_minima ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(v));
-      return true;
+      return p;
     }
   }
   double x = 0;
   const auto r = std::from_chars(inicio, p, x);
   if (r.ec != std::errc() || r.ptr != p) x = por_strtod(inicio, p);
-  if (!std::isfinite(x)) return false;
+  if (!std::isfinite(x)) return nullptr;
   colocar(x);
-  return true;
+  return p;
 }
 
 bool ler_literal(const char*& p, const char* fim, std::string_view literal) {
@@ -251,7 +253,8 @@ class Leitor {
         }
         case '"':
           ++p_;
-          if (!ler_texto(p_, fim_, colocar(Valor::value_t::string).get_ref<Texto&>())) return std::nullopt;
+          p_ = ler_texto(p_, fim_, colocar(Valor::value_t::string).get_ref<Texto&>());
+          if (p_ == nullptr) return std::nullopt;
           break;
         case 't':
           if (!ler_literal(p_, fim_, "true")) return std::nullopt;
@@ -267,7 +270,8 @@ class Leitor {
           break;
         default:
           if (*p_ != '-' && !digito(*p_)) return std::nullopt;
-          if (!ler_numero(p_, fim_, [this](auto n) { colocar(n); })) return std::nullopt;
+          p_ = ler_numero(p_, fim_, [this](auto n) { colocar(n); });
+          if (p_ == nullptr) return std::nullopt;
       }
       // After a whole value: close what ends here, up to the next slot.
       for (;;) {
@@ -313,7 +317,8 @@ class Leitor {
     if (p_ == fim_ || *p_ != '"') return false;
     ++p_;
     chave_.clear();
-    if (!ler_texto(p_, fim_, chave_)) return false;
+    p_ = ler_texto(p_, fim_, chave_);
+    if (p_ == nullptr) return false;
     pular_brancos(p_, fim_);
     if (p_ == fim_ || *p_ != ':') return false;
     ++p_;
