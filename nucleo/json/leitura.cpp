@@ -228,66 +228,71 @@ bool ler_literal(const char*& p, const char* fim, std::string_view literal) {
 // grows, so the others stay where they are.
 class Leitor {
  public:
-  explicit Leitor(std::string_view texto) : p_(texto.data()), fim_(texto.data() + texto.size()) {}
+  explicit Leitor(std::string_view texto) : texto_(texto) {}
 
   std::optional<Valor> ler(std::size_t profundidade_maxima) {
-    if (std::string_view(p_, fim_).starts_with("\xEF\xBB\xBF")) p_ += 3;
+    // The cursor is a local, out of reach of the bytes written into the tree.
+    const char* p = texto_.data();
+    const char* const fim = p + texto_.size();
+    if (texto_.starts_with("\xEF\xBB\xBF")) p += 3;
     for (;;) {
-      pular_brancos(p_, fim_);
-      if (p_ == fim_) return std::nullopt;
-      switch (*p_) {
+      pular_brancos(p, fim);
+      if (p == fim) return std::nullopt;
+      switch (*p) {
         case '{':
         case '[': {
           if (abertos_.size() >= profundidade_maxima) return std::nullopt;
-          const bool objeto = *p_ == '{';
-          ++p_;
+          const bool objeto = *p == '{';
+          ++p;
           abertos_.push_back(&colocar(objeto ? Valor::value_t::object : Valor::value_t::array));
-          pular_brancos(p_, fim_);
-          if (p_ != fim_ && *p_ == (objeto ? '}' : ']')) {
-            ++p_;
+          pular_brancos(p, fim);
+          if (p != fim && *p == (objeto ? '}' : ']')) {
+            ++p;
             abertos_.pop_back();
             break;
           }
-          if (objeto && !ler_chave()) return std::nullopt;
+          if (objeto) p = ler_chave(p, fim);
+          if (p == nullptr) return std::nullopt;
           continue;
         }
         case '"':
-          ++p_;
-          p_ = ler_texto(p_, fim_, colocar(Valor::value_t::string).get_ref<Texto&>());
-          if (p_ == nullptr) return std::nullopt;
+          ++p;
+          p = ler_texto(p, fim, colocar(Valor::value_t::string).get_ref<Texto&>());
+          if (p == nullptr) return std::nullopt;
           break;
         case 't':
-          if (!ler_literal(p_, fim_, "true")) return std::nullopt;
+          if (!ler_literal(p, fim, "true")) return std::nullopt;
           colocar(true);
           break;
         case 'f':
-          if (!ler_literal(p_, fim_, "false")) return std::nullopt;
+          if (!ler_literal(p, fim, "false")) return std::nullopt;
           colocar(false);
           break;
         case 'n':
-          if (!ler_literal(p_, fim_, "null")) return std::nullopt;
+          if (!ler_literal(p, fim, "null")) return std::nullopt;
           colocar(nullptr);
           break;
         default:
-          if (*p_ != '-' && !digito(*p_)) return std::nullopt;
-          p_ = ler_numero(p_, fim_, [this](auto n) { colocar(n); });
-          if (p_ == nullptr) return std::nullopt;
+          if (*p != '-' && !digito(*p)) return std::nullopt;
+          p = ler_numero(p, fim, [this](auto n) { colocar(n); });
+          if (p == nullptr) return std::nullopt;
       }
       // After a whole value: close what ends here, up to the next slot.
       for (;;) {
-        pular_brancos(p_, fim_);
+        pular_brancos(p, fim);
         // A NUL byte ends the text as its end does (nlohmann reads C
         // strings so); whatever follows it is not read.
-        if (abertos_.empty()) return p_ == fim_ || *p_ == '\0' ? std::optional<Valor>(std::move(raiz_)) : std::nullopt;
-        if (p_ == fim_) return std::nullopt;
+        if (abertos_.empty()) return p == fim || *p == '\0' ? std::optional<Valor>(std::move(raiz_)) : std::nullopt;
+        if (p == fim) return std::nullopt;
         const bool objeto = abertos_.back()->is_object();
-        if (*p_ == ',') {
-          ++p_;
-          if (objeto && !ler_chave()) return std::nullopt;
+        if (*p == ',') {
+          ++p;
+          if (objeto) p = ler_chave(p, fim);
+          if (p == nullptr) return std::nullopt;
           break;
         }
-        if (*p_ != (objeto ? '}' : ']')) return std::nullopt;
-        ++p_;
+        if (*p != (objeto ? '}' : ']')) return std::nullopt;
+        ++p;
         abertos_.pop_back();
       }
     }
@@ -311,22 +316,20 @@ class Leitor {
     return it->second;
   }
 
-  // A key and its colon, the key kept for the value that follows.
-  bool ler_chave() {
-    pular_brancos(p_, fim_);
-    if (p_ == fim_ || *p_ != '"') return false;
-    ++p_;
+  // A key and its colon, the key kept for the value that follows; the
+  // position after the colon, nullptr if they are not there.
+  const char* ler_chave(const char* p, const char* fim) {
+    pular_brancos(p, fim);
+    if (p == fim || *p != '"') return nullptr;
     chave_.clear();
-    p_ = ler_texto(p_, fim_, chave_);
-    if (p_ == nullptr) return false;
-    pular_brancos(p_, fim_);
-    if (p_ == fim_ || *p_ != ':') return false;
-    ++p_;
-    return true;
+    p = ler_texto(p + 1, fim, chave_);
+    if (p == nullptr) return nullptr;
+    pular_brancos(p, fim);
+    if (p == fim || *p != ':') return nullptr;
+    return p + 1;
   }
 
-  const char* p_;
-  const char* fim_;
+  std::string_view texto_;
   Valor raiz_;
   std::vector<Valor*> abertos_;
   Texto chave_;
