@@ -156,8 +156,9 @@ double por_strtod(const char* inicio, const char* fim) {
 // A number by the JSON grammar. Integers without '-' are unsigned, with '-'
 // signed, each while it fits its 64 bits; anything else (a fraction, an
 // exponent, an integer too large) is the double strtod would give, and
-// refused when that is not finite. Returns the end of the number, nullptr
-// if there is none.
+// refused when that is not finite. from_chars rounds correctly, as glibc's
+// strtod does, so the two agree wherever from_chars gives a value. Returns
+// the end of the number, nullptr if there is none.
 template <class Colocar>
 const char* ler_numero(const char* p, const char* fim, Colocar&& colocar) {
   const char* const inicio = p;
@@ -197,7 +198,7 @@ const char* ler_numero(const char* p, const char* fim, Colocar&& colocar) {
       }
       v = v * 10 + d;
     }
-    constexpr uint64_t magnitude_minima = uint64_t{1} << 63;
+    constexpr uint64_t magnitude_minima = uint64_t{1} << 63;  // of INT64_MIN
     if (cabe && !negativo) {
       colocar(v);
       return p;
