@@ -176,20 +176,4 @@ std::string indentado(const Valor& v) {
   return s;
 }
 
-std::optional<Valor> ler(std::string_view texto, std::size_t profundidade_maxima) {
-  std::size_t profundidade = 0;
-  bool fundo_demais = false;
-  Valor::parser_callback_t limite = [&](int, Valor::parse_event_t ev, Valor&) {
-    if (ev == Valor::parse_event_t::object_start || ev == Valor::parse_event_t::array_start) {
-      if (++profundidade > profundidade_maxima) fundo_demais = true;
-    } else if (ev == Valor::parse_event_t::object_end || ev == Valor::parse_event_t::array_end) {
-      --profundidade;
-    }
-    return !fundo_demais;
-  };
-  Valor v = Valor::parse(texto.begin(), texto.end(), limite, /*allow_exceptions=*/false);
-  if (fundo_demais || v.is_discarded()) return std::nullopt;
-  return v;
-}
-
 }  // namespace json

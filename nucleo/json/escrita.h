@@ -4,7 +4,9 @@
 // always with a fraction or an exponent ("1.0", "0.5", "1e21"), non-finite
 // floats as null, only the escapes JSON requires.
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace json {
 
@@ -17,8 +19,11 @@ std::string indentado(const Valor& v);
 // Shortest text that reads back to the same double, in the forms above.
 std::string texto_float(double x);
 
-// Parses without exceptions; nothing on invalid text. Depth is bounded so
-// hostile input cannot exhaust the stack.
+// Parses without exceptions (leitura.cpp); nothing on invalid text or past
+// profundidade_maxima nested containers. Accepts and builds exactly what
+// nlohmann's parser does: unsigned for an integer without '-', signed with
+// it, double otherwise (refused if not finite); the last of duplicate keys;
+// a leading UTF-8 BOM skipped; a NUL byte ends the text.
 std::optional<Valor> ler(std::string_view texto, std::size_t profundidade_maxima = 128);
 
 }  // namespace json
