@@ -157,13 +157,7 @@ enum class Bloco { vazio, opaco, sobre_nada, misto };
     r = _mm_or_si128(_mm_and_si128(r, so_cor), _mm_shuffle_epi8(_mm_cvtsi32_si128(a4), alfas));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), r);
   }
-  for (; i < n; ++i) {
-    for (size_t c = 0; c < 3; ++c) {
-      const uint32_t t = s[i * 4 + c] * k1[i] + d[i * 4 + c] * (32640 - k1[i]) + 16384;
-      d[i * 4 + c] = static_cast<uint8_t>((t + (t >> 8)) >> 15);
-    }
-    d[i * 4 + 3] = alfa[i];
-  }
+  if (i < n) misturar(d + i * 4, s + i * 4, n - i, k1 + i, alfa + i);
 }
 #endif
 

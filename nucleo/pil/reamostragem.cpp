@@ -71,21 +71,30 @@ template <size_t P>
   }
 }
 
-template <size_t P>
-void passada_horizontal_1_fixa(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
-  std::vector<uint8_t> linha(imagem.largura + P, 0);
+// Each row of a fixed-tap pass: the row copied with `folga` zero bytes after
+// it, and the outputs [i0, i1) that read anything but zeros handed to
+// `linha_f`; as in the vertical pass, the others stay 0.
+template <typename F>
+void linhas_horizontais(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida, size_t folga, F&& linha_f) {
+  std::vector<uint8_t> linha(imagem.largura + folga, 0);
   const size_t wo = saida.largura;
   for (size_t y = 0; y < imagem.altura; ++y) {
     const uint8_t* origem = imagem.bytes.data() + y * imagem.largura;
-    // As in the vertical pass: outputs whose taps all read zeros stay 0.
     const auto [a, b] = trecho_nao_nulo(origem, imagem.largura);
     if (a >= b) continue;
     size_t i0 = 0, i1 = wo;
     while (i0 < i1 && t.inicio[i0] + t.quantidade[i0] <= a) ++i0;
     while (i1 > i0 && t.inicio[i1 - 1] >= b) --i1;
     std::copy_n(origem, imagem.largura, linha.data());
-    linha_horizontal_fixa<P>(linha.data(), saida.bytes.data() + y * wo, t, i0, i1);
+    linha_f(linha.data(), saida.bytes.data() + y * wo, i0, i1);
   }
+}
+
+template <size_t P>
+void passada_horizontal_1_fixa(const ImagemPil& imagem, const TabelaPesos& t, ImagemPil& saida) {
+  linhas_horizontais(imagem, t, saida, P, [&](const uint8_t* linha, uint8_t* d, size_t i0, size_t i1) {
+    linha_horizontal_fixa<P>(linha, d, t, i0, i1);
+  });
 }
 
 #if defined(__x86_64__)
@@ -94,16 +103,40 @@ void passada_horizontal_1_fixa(const ImagemPil& imagem, const TabelaPesos& t, Im
 // bytes gives the taps, worked out once per table for every row. The same
 // integer sums as linha_horizontal_fixa<2>; a group whose taps lie further
 // apart goes one output at a time.
+struct GrupoDuas {
+  size_t base = 0;
+  bool junto = false;
+  __m128i primeiro, segundo;  // the shuffles picking each output's two taps
+  __m128i k0, k1;
+};
+
+// Outputs [i0, i1) of one row (padded by 16 zero bytes).
+[[gnu::target("sse4.1")]] void grupos_sse41(const GrupoDuas* g, const uint8_t* linha, uint8_t* d, const TabelaPesos& t,
+                                            size_t i0, size_t i1) {
+  const __m128i meio = _mm_set1_epi32(meio_peso), zero = _mm_setzero_si128(), maximo = _mm_set1_epi32(255);
+  size_t i = i0;
+  for (; i < i1 && i % 4 != 0; ++i) linha_horizontal_fixa<2>(linha, d, t, i, i + 1);
+  for (; i + 4 <= i1; i += 4) {
+    const GrupoDuas& e = g[i / 4];
+    if (!e.junto) {
+      linha_horizontal_fixa<2>(linha, d, t, i, i + 4);
+      continue;
+    }
+    const __m128i janela = _mm_loadu_si128(reinterpret_cast<const __m128i*>(linha + e.base));
+    const __m128i p0 = _mm_cvtepu8_epi32(_mm_shuffle_epi8(janela, e.primeiro));
+    const __m128i p1 = _mm_cvtepu8_epi32(_mm_shuffle_epi8(janela, e.segundo));
+    const __m128i acc = _mm_add_epi32(meio, _mm_add_epi32(_mm_mullo_epi32(p0, e.k0), _mm_mullo_epi32(p1, e.k1)));
+    const __m128i v = _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(acc, 22), zero), maximo);
+    const int32_t quatro = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(v, v), zero));
+    std::memcpy(d + i, &quatro, 4);
+  }
+  linha_horizontal_fixa<2>(linha, d, t, i, i1);
+}
+
 [[gnu::target("sse4.1")]] void passada_horizontal_1_duas_sse41(const ImagemPil& imagem, const TabelaPesos& t,
                                                                ImagemPil& saida) {
-  const size_t wi = imagem.largura, wo = saida.largura, grupos = wo / 4;
-  struct Grupo {
-    size_t base = 0;
-    bool junto = false;
-    __m128i primeiro, segundo;  // the shuffles picking each output's two taps
-    __m128i k0, k1;
-  };
-  std::vector<Grupo> g(grupos);
+  const size_t grupos = saida.largura / 4;
+  std::vector<GrupoDuas> g(grupos);
   for (size_t q = 0; q < grupos; ++q) {
     const size_t i = q * 4, base = t.inicio[i];
     alignas(16) int8_t c0[16], c1[16];
@@ -127,35 +160,9 @@ void passada_horizontal_1_fixa(const ImagemPil& imagem, const TabelaPesos& t, Im
             _mm_load_si128(reinterpret_cast<const __m128i*>(k1))};
   }
   // The row with 16 zero bytes after it, so that a window never reads past.
-  std::vector<uint8_t> linha(wi + 16, 0);
-  const __m128i meio = _mm_set1_epi32(meio_peso), zero = _mm_setzero_si128(), maximo = _mm_set1_epi32(255);
-  for (size_t y = 0; y < imagem.altura; ++y) {
-    const uint8_t* origem = imagem.bytes.data() + y * wi;
-    const auto [a, b] = trecho_nao_nulo(origem, wi);
-    if (a >= b) continue;
-    size_t i0 = 0, i1 = wo;
-    while (i0 < i1 && t.inicio[i0] + t.quantidade[i0] <= a) ++i0;
-    while (i1 > i0 && t.inicio[i1 - 1] >= b) --i1;
-    std::copy_n(origem, wi, linha.data());
-    uint8_t* d = saida.bytes.data() + y * wo;
-    size_t i = i0;
-    for (; i < i1 && i % 4 != 0; ++i) linha_horizontal_fixa<2>(linha.data(), d, t, i, i + 1);
-    for (; i + 4 <= i1; i += 4) {
-      const Grupo& e = g[i / 4];
-      if (!e.junto) {
-        linha_horizontal_fixa<2>(linha.data(), d, t, i, i + 4);
-        continue;
-      }
-      const __m128i janela = _mm_loadu_si128(reinterpret_cast<const __m128i*>(linha.data() + e.base));
-      const __m128i p0 = _mm_cvtepu8_epi32(_mm_shuffle_epi8(janela, e.primeiro));
-      const __m128i p1 = _mm_cvtepu8_epi32(_mm_shuffle_epi8(janela, e.segundo));
-      const __m128i acc = _mm_add_epi32(meio, _mm_add_epi32(_mm_mullo_epi32(p0, e.k0), _mm_mullo_epi32(p1, e.k1)));
-      const __m128i v = _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(acc, 22), zero), maximo);
-      const int32_t quatro = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(v, v), zero));
-      std::memcpy(d + i, &quatro, 4);
-    }
-    linha_horizontal_fixa<2>(linha.data(), d, t, i, i1);
-  }
+  linhas_horizontais(imagem, t, saida, 16, [&](const uint8_t* linha, uint8_t* d, size_t i0, size_t i1) {
+    grupos_sse41(g.data(), linha, d, t, i0, i1);
+  });
 }
 #endif
 

@@ -630,10 +630,13 @@ TEST_F(Sessao, EsquecerCelular) {
   EXPECT_TRUE(c->fechada());
   EXPECT_TRUE(ids().empty());
   EXPECT_TRUE(esperar_ate([&] { return !mobile::texto_estado(ponte); }));
-  const auto l = log();
-  const auto esquecido = l.find("[mobile] celular esquecido (desconectou pelo celular)");
-  ASSERT_NE(esquecido, std::string::npos);
-  EXPECT_NE(l.find("[mobile] celular desconectado", esquecido), std::string::npos);
+  // The session's state clears before its last line is logged: both lines
+  // are waited for, in their order.
+  auto desconectado_depois = [&](const std::string& l) {
+    const auto esquecido = l.find("[mobile] celular esquecido (desconectou pelo celular)");
+    return esquecido != std::string::npos && l.find("[mobile] celular desconectado", esquecido) != std::string::npos;
+  };
+  EXPECT_TRUE(esperar_ate([&] { return desconectado_depois(log()); })) << log();
   std::lock_guard g(controle.trava);
   EXPECT_EQ(controle.listas_salvas.back(), Valor::array());
 }

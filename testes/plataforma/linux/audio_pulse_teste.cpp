@@ -174,6 +174,9 @@ TEST_F(AudioPulse, CadaFluxoTemVolumeEMudoDoSeuProcesso) {
   for (const auto& d : lista("sink-inputs"))
     if (d["properties"].value("application.process.id", "") == std::to_string(a))
       servidor.pactl("set-sink-input-mute " + std::to_string(d["index"].get<int>()) + " 1");
+  // Reads answer from the lists the server's events keep: another mixer's
+  // change shows once its event has arrived.
+  EXPECT_TRUE(apoio::ate([&] { return va->mudo() == true; }));
   EXPECT_EQ(va->mudo(), true);
   EXPECT_EQ(va->volume(), 1.0f);
 
