@@ -98,6 +98,7 @@
   E(texto, estado_equalizador)              \
   E(texto, rotulo_acao_equalizador)         \
   E(logico, mostrar_acao_equalizador)       \
+  E(logico, mostrar_perfis_equalizador)     \
   E(texto, perfil_equalizador)              \
   E(textos, perfis_equalizador)             \
   E(modelo, bandas_equalizador)             \

@@ -47,8 +47,9 @@ void atualizar_microfone(EstadoTela& tela, controlador::Controlador& c, bool gra
   raiz.definir_microfone_nome(nome);
   raiz.definir_microfone_presente(!ausente);
   raiz.definir_microfone_percentual(ausente ? 0 : static_cast<int>(controlador::percentual(leitura.volume)));
-  // An unknown mute state (no microphone, no sound server) is no mute.
-  raiz.definir_microfone_mudo(leitura.mudo == audio::Mudo::sim);
+  // No microphone (or no sound server) reads as muted: nothing is captured,
+  // and the mute button says so.
+  raiz.definir_microfone_mudo(leitura.mudo != audio::Mudo::nao);
   raiz.definir_ouvindo_microfone(c.ouvir_mic == audio::Ouvir::ligado);
   if (grande)
     raiz.definir_imagem_volume_microfone_grande(imagem);

@@ -53,10 +53,11 @@ json::Valor misturado(double antes, double depois, double e) {
 //   sem_permissao -> permission text, "Permitir acesso"
 //   ausente       -> download text,   "Baixar Equalizer APO"
 //   aviso set     -> aviso + hint,    "Ativar nesta saída"
-//   ligado        -> "Equalizador ativo no Windows", no button
-//   otherwise     -> "Equalizador desligado", no button
+//   ligado        -> "Equalizador ativo no Windows", no button, the presets
+//   otherwise     -> "Equalizador desligado", no button, the presets
 // The system's equalizer: "ok" as above but active in PipeWire, anything
-// else the PipeWire-missing text in the warning's colours; never a button.
+// else the PipeWire-missing text in the warning's colours and neither a
+// button nor the presets.
 }  // namespace
 
 StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado, bool eq_do_sistema) {
@@ -65,20 +66,20 @@ StatusEq status_eq(const std::string& estado, const std::string& aviso, bool lig
       return {
           "PipeWire não encontrado. No Linux, o equalizador é aplicado pelo PipeWire; sem ele, os ajustes não "
           "mudam o som.",
-          "", true};
+          "", true, false};
     return {ligado ? "Equalizador ativo no PipeWire" : "Equalizador desligado", "", false};
   }
   if (estado == "sem_permissao")
     return {"O PRAVEX precisa de permissão, uma única vez, para gravar na pasta do Equalizer APO.", "Permitir acesso",
-            true};
+            true, false};
   if (estado == "ausente")
     return {
         "Equalizer APO não encontrado. Ele é gratuito e é o que aplica o equalizador no som do Windows. "
         "Depois de instalar, reinicie o computador.",
-        "Baixar Equalizer APO", true};
+        "Baixar Equalizer APO", true, false};
   if (!aviso.empty())
     return {aviso + " Abra o Device Selector, marque essa saída, clique em OK e reinicie o PC.", "Ativar nesta saída",
-            true};
+            true, false};
   return {ligado ? "Equalizador ativo no Windows" : "Equalizador desligado", "", false};
 }
 
@@ -208,6 +209,7 @@ void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c) {
   raiz.definir_estado_equalizador(s.texto);
   raiz.definir_mostrar_acao_equalizador(s.acao);
   raiz.definir_rotulo_acao_equalizador(s.rotulo);
+  raiz.definir_mostrar_perfis_equalizador(s.perfis);
   raiz.definir_perfil_equalizador(texto(estado, "perfil"));
 
   std::vector<LinhaBandaEq> bandas;

@@ -26,10 +26,13 @@ inline constexpr double duracao_transicao_eq = 0.22;
 // The status text and the action button, by `estado` first, then `aviso`.
 // With the system's own equalizer (PipeWire on Linux) there is nothing to
 // download or allow: its statuses have texts of their own and no button
-// (`acao` then only gives the warning's colours).
+// (`acao` then only gives the warning's colours). The presets show only
+// while the status asks nothing of the user: a preset chosen while the
+// equalizer cannot be applied would change nothing.
 struct StatusEq {
   std::string texto, rotulo;
   bool acao = false;
+  bool perfis = true;
 };
 StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado, bool eq_do_sistema = false);
 

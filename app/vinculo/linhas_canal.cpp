@@ -54,12 +54,6 @@ constexpr std::array<std::string_view, 25> players_midia{"spotify.exe",        "
                                                          "mpc-hc64.exe",       "mpc-be64.exe",
                                                          "potplayermini64.exe"};
 
-constexpr std::string_view marca_tocando = "\u25CF";                   // ●
-constexpr std::string_view marca_silencio = "\u25CB";                  // ○
-constexpr std::string_view prefixo_mudo = "Mudo \u2014 aperte para ";  // 21 bytes
-constexpr std::string_view fim_assumir = " para assumir";
-constexpr std::string_view palavra_assumir = " assumir";
-
 uint32_t px_de(const EstadoTela& tela, double tamanho_logico) {
   const double px = std::round(tamanho_logico * fator_escala(tela));
   return std::max<uint32_t>(px_minimo, numeros::saturar<uint32_t>(px));
@@ -82,23 +76,16 @@ std::string glifo_de(const canais::Alvo& alvo) {
   return "\uE8D6";
 }
 
-int estado_som_de(std::string_view status) {
-  if (status.find(marca_silencio) != std::string_view::npos) return 2;
-  if (status.find(marca_tocando) != std::string_view::npos) return 1;
-  return 3;
-}
-
-std::string sem_marcas(std::string_view s) {
-  for (;;) {
-    if (s.starts_with(' '))
-      s.remove_prefix(1);
-    else if (s.starts_with(marca_tocando))
-      s.remove_prefix(marca_tocando.size());
-    else if (s.starts_with(marca_silencio))
-      s.remove_prefix(marca_silencio.size());
-    else
-      return std::string(s);
+int estado_som_de(const controlador::StatusCanal& s) {
+  switch (controlador::ponto_status(s)) {
+    case controlador::PontoStatus::cheio:
+      return 1;
+    case controlador::PontoStatus::vazio:
+      return 2;
+    case controlador::PontoStatus::nenhum:
+      break;
   }
+  return 3;
 }
 
 janela::Imagem para_ui(ImagemRgba imagem) { return std::make_shared<const ImagemRgba>(std::move(imagem)); }
@@ -109,14 +96,6 @@ double fator_escala(const EstadoTela& tela) {
   if (!tela.operacoes) return 1.0;
   const double f = tela.operacoes->fator_escala();
   return std::isfinite(f) && f > 0 ? f : 1.0;
-}
-
-std::pair<std::string, std::string> linhas_status(const std::string& texto) {
-  if (texto.size() >= prefixo_mudo.size() && texto.starts_with(prefixo_mudo))
-    return {std::string(prefixo_mudo.substr(0, prefixo_mudo.size() - 1)), texto.substr(prefixo_mudo.size())};
-  if (texto.size() >= fim_assumir.size() && texto.ends_with(fim_assumir))
-    return {texto.substr(0, texto.size() - palavra_assumir.size()), "assumir"};
-  return {texto, ""};
 }
 
 janela::Imagem icone_app_cache(EstadoTela& tela, controlador::Controlador& c, const std::optional<std::string>& caminho,
@@ -157,12 +136,13 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
   for (std::size_t i = 0; i < n; ++i) {
     LinhaCanal l;
     canais::Alvo alvo;
-    std::string status;
+    controlador::StatusCanal status;
     bool disponivel = false, mudo = false;
     std::optional<int32_t> valor, marcador;
     if (i < controlador::canais_fixos) {
       alvo = controlador::alvo_canal(c, i);
-      std::tie(disponivel, status) = controlador::status_canal(c, i);
+      status = controlador::status_canal(c, i);
+      disponivel = status.ativo;
       l.titulo_canal = fmt::format("PRAVEX {}", i + 1);
       if (!sem_som) valor = c.pots[i].valor;
       mudo = controlador::canal_mudo(c, i);
@@ -188,12 +168,11 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       l.tem_icone = static_cast<bool>(l.icone);
     }
     l.estado_som = estado_som_de(status);
-    const std::string limpo = sem_marcas(status);
     l.imagem_volume =
         graficos::desenhar_anel_volume(tela, tamanho_anel, valor.value_or(0), disponivel && !mudo, mudo, marcador);
     l.nome_alvo = controlador::nome_alvo(c, alvo);
     l.nome_curto = capa::encurtar_texto(l.nome_alvo, limite);
-    std::tie(l.status_linha1, l.status_linha2) = linhas_status(limpo);
+    std::tie(l.status_linha1, l.status_linha2) = controlador::linhas_status(status);
     l.percentual = valor ? static_cast<int>(controlador::percentual(*valor)) : -1;
     if (vu_ligado) l.imagem_vu = para_ui(capa::imagem_vu_canal(tela.medidores_vu, relogio, i).imagem);
     l.glifo = glifo_de(alvo);

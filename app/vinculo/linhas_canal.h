@@ -22,7 +22,7 @@ struct LinhaCanal {
   janela::Imagem icone;
   janela::Imagem imagem_volume;
   janela::Imagem imagem_vu;
-  int estado_som = 3;  // 1 playing, 2 silent, 3 neither mark
+  int estado_som = 3;  // the dot: 1 filled, 2 hollow, 3 none (two plain lines)
   int indice = 0;
   int percentual = -1;
   bool alvo_presente = false;
@@ -60,8 +60,5 @@ janela::Imagem icone_app_cache(EstadoTela& tela, controlador::Controlador& c, co
 
 // The window's physical pixels per logical pixel (1 without a window).
 double fator_escala(const EstadoTela& tela);
-
-// The split of a status text without its marks into the two lines of a row.
-std::pair<std::string, std::string> linhas_status(const std::string& texto);
 
 }  // namespace app::vinculo

@@ -79,7 +79,7 @@ json::Valor valor_percentual(std::optional<int32_t> v) { return v ? json::Valor(
 
 json::Valor canal_fixo(Controlador& c, std::size_t i) {
   const auto alvo = alvo_canal(c, i);
-  const auto [ativo, estado] = status_canal(c, i);
+  const auto status = status_canal(c, i);
   const bool mudo = canal_mudo(c, i);
   return {{"indice", i},
           {"titulo", fmt::format("PRAVEX {}", i + 1)},
@@ -87,8 +87,8 @@ json::Valor canal_fixo(Controlador& c, std::size_t i) {
           {"nome", nome_alvo(c, alvo)},
           {"valor", valor_percentual(c.pots[i].valor)},
           {"mudo", mudo},
-          {"ativo", ativo},
-          {"estado", estado},
+          {"ativo", status.ativo},
+          {"estado", frase_status(status)},
           {"nivel",
            numero_ou_nulo(volume_exibido(c, alvo, c.pots[i].valor.has_value(), c.pots[i].valor.value_or(0), mudo))}};
 }
@@ -104,7 +104,7 @@ json::Valor canal_extra(Controlador& c, std::size_t e) {
           {"valor", valor_percentual(v)},
           {"mudo", mudo},
           {"ativo", alvo.tipo != Tipo::nenhum && audio::alvo_disponivel(c.motor, alvo)},
-          {"estado", status_extra(c, e)},
+          {"estado", frase_status(status_extra(c, e))},
           {"nivel", numero_ou_nulo(volume_exibido(c, alvo, v.has_value(), v.value_or(0), mudo))}};
 }
 
@@ -243,33 +243,86 @@ json::Valor estado_eq(Controlador& c) {
 
 namespace {
 
-std::pair<bool, std::string> status_comum(Controlador& c, const canais::Alvo& t) {
-  if (t.tipo == Tipo::foco) return {true, "Segue a janela ativa"};
+using Situacao = StatusCanal::Situacao;
+
+StatusCanal status_comum(Controlador& c, const canais::Alvo& t) {
+  if (t.tipo == Tipo::foco) return {Situacao::foco, true};
   const bool a = audio::alvo_disponivel(c.motor, t);
   const bool app = t.tipo == Tipo::app;
-  if (a) return {true, app ? "● Tocando som agora" : "● Ativo"};
-  return {false, app ? "○ Sem som agora" : "Indisponível"};
+  if (a) return {app ? Situacao::tocando : Situacao::ativo, true};
+  return {app ? Situacao::sem_som : Situacao::indisponivel, false};
+}
+
+std::string texto_assumir(const StatusCanal& s) {
+  return fmt::format("{} Gire até {}% para", s.subir ? "▲" : "▼", s.percentual);
 }
 
 }  // namespace
 
-std::pair<bool, std::string> status_canal(Controlador& c, std::size_t i) {
+StatusCanal status_canal(Controlador& c, std::size_t i) {
   const auto t = alvo_canal(c, i);
-  if (t.tipo == Tipo::nenhum) return {false, "Sem aplicativo escolhido"};
-  if (canal_mudo(c, i)) return {false, "Mudo — aperte para reativar"};
+  if (t.tipo == Tipo::nenhum) return {Situacao::sem_alvo, false};
+  if (canal_mudo(c, i)) return {Situacao::mudo, false};
   const auto& v = c.pots[i].valor;
   const auto& p = c.pots[i].posicao;
   if (v && p && !c.pots[i].engatado && midi::conectado(*c.enlace_midi.conexao_midi))
-    return {audio::alvo_disponivel(c.motor, t),
-            fmt::format("{} Gire até {}% para assumir", *p < *v ? "▲" : "▼", percentual(*v))};
+    return {Situacao::assumir, audio::alvo_disponivel(c.motor, t), *p < *v, percentual(*v)};
   return status_comum(c, t);
 }
 
-std::string status_extra(Controlador& c, std::size_t e) {
+StatusCanal status_extra(Controlador& c, std::size_t e) {
   const auto t = alvo_extra(c, e);
-  if (t.tipo == Tipo::nenhum) return "Sem aplicativo escolhido";
-  if (extra_mudo(c, e)) return "Mudo — aperte para reativar";
-  return status_comum(c, t).second;
+  if (t.tipo == Tipo::nenhum) return {Situacao::sem_alvo, false};
+  if (extra_mudo(c, e)) return {Situacao::mudo, false};
+  return status_comum(c, t);
+}
+
+std::pair<std::string, std::string> linhas_status(const StatusCanal& s) {
+  switch (s.situacao) {
+    case Situacao::sem_alvo:
+      return {"Sem aplicativo escolhido", ""};
+    case Situacao::mudo:
+      return {"Mudo — aperte para", "reativar"};
+    case Situacao::assumir:
+      return {texto_assumir(s), "assumir"};
+    case Situacao::foco:
+      return {"Segue a janela ativa", ""};
+    case Situacao::tocando:
+      return {"Tocando som agora", ""};
+    case Situacao::sem_som:
+      return {"Sem som agora", ""};
+    case Situacao::ativo:
+      return {"Ativo", ""};
+    case Situacao::indisponivel:
+      break;
+  }
+  return {"Indisponível", ""};
+}
+
+PontoStatus ponto_status(const StatusCanal& s) {
+  switch (s.situacao) {
+    case Situacao::tocando:
+    case Situacao::ativo:
+      return PontoStatus::cheio;
+    case Situacao::sem_som:
+      return PontoStatus::vazio;
+    case Situacao::sem_alvo:
+    case Situacao::mudo:
+    case Situacao::assumir:
+    case Situacao::foco:
+    case Situacao::indisponivel:
+      break;
+  }
+  return PontoStatus::nenhum;
+}
+
+std::string frase_status(const StatusCanal& s) {
+  auto [primeira, segunda] = linhas_status(s);
+  std::string r;
+  if (const auto p = ponto_status(s); p != PontoStatus::nenhum) r = p == PontoStatus::cheio ? "● " : "○ ";
+  r += primeira;
+  if (!segunda.empty()) r += " " + segunda;
+  return r;
 }
 
 double volume_exibido(Controlador& c, const canais::Alvo& t, bool tem_valor, int32_t v, bool mudo) {

@@ -107,6 +107,7 @@ Window {
     property string estado_equalizador: ""
     property string rotulo_acao_equalizador: ""
     property bool mostrar_acao_equalizador: false
+    property bool mostrar_perfis_equalizador: false
     property string perfil_equalizador: ""
     property var perfis_equalizador: []
     property var bandas_equalizador: null

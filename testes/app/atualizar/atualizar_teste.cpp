@@ -141,7 +141,7 @@ TEST_F(Atualizar, Microfone) {
   com_controlador([](controlador::Controlador& c) { audio::atualizar_endpoints_padrao(c.motor, true); });
   atualizar();
   EXPECT_FALSE(raiz.microfone_presente());
-  EXPECT_FALSE(raiz.microfone_mudo());  // an unknown mute state is no red "Mudo"
+  EXPECT_TRUE(raiz.microfone_mudo());  // nothing is captured
   EXPECT_EQ(raiz.microfone_percentual(), 0);
   EXPECT_EQ(raiz.microfone_nome(), "");
 }

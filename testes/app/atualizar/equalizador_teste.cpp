@@ -65,10 +65,12 @@ TEST(StatusEq, PorEstadoEntaoAviso) {
     EXPECT_EQ(s.texto, caso.texto) << caso.estado;
     EXPECT_EQ(s.rotulo, caso.rotulo) << caso.estado;
     EXPECT_EQ(s.acao, caso.acao) << caso.estado;
+    EXPECT_EQ(s.perfis, caso.rotulo.empty()) << caso.estado;  // the button or the presets
   }
 }
 
-// PipeWire's equalizer has nothing to download or allow: no button, ever.
+// PipeWire's equalizer has nothing to download or allow: no button, ever;
+// while it is missing, no presets either.
 TEST(StatusEq, EqualizadorDoSistemaSemBotao) {
   const std::string sem_pipewire =
       "PipeWire não encontrado. No Linux, o equalizador é aplicado pelo PipeWire; sem ele, os ajustes não mudam o som.";
@@ -76,19 +78,20 @@ TEST(StatusEq, EqualizadorDoSistemaSemBotao) {
     std::string estado;
     bool ligado;
     std::string texto;
-    bool acao;
+    bool acao, perfis;
   };
   const std::vector<Caso> casos{
-      {"ausente", true, sem_pipewire, true},
-      {"pendente", false, sem_pipewire, true},
-      {"ok", true, "Equalizador ativo no PipeWire", false},
-      {"ok", false, "Equalizador desligado", false},
+      {"ausente", true, sem_pipewire, true, false},
+      {"pendente", false, sem_pipewire, true, false},
+      {"ok", true, "Equalizador ativo no PipeWire", false, true},
+      {"ok", false, "Equalizador desligado", false, true},
   };
   for (const auto& caso : casos) {
     const auto s = app::vinculo::status_eq(caso.estado, "", caso.ligado, true);
     EXPECT_EQ(s.texto, caso.texto) << caso.estado;
     EXPECT_EQ(s.rotulo, "") << caso.estado;
     EXPECT_EQ(s.acao, caso.acao) << caso.estado;
+    EXPECT_EQ(s.perfis, caso.perfis) << caso.estado;
   }
 }
 

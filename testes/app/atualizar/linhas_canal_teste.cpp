@@ -114,24 +114,6 @@ TEST_F(LinhasCanal, IconeDoOverlayQuandoOExecutavelNaoTemIcone) {
   EXPECT_EQ(pedidos, std::vector<std::string>{"app:desconhecido.exe@33"});  // round(22 x 1.5)
 }
 
-TEST(LinhasStatus, Divisao) {
-  struct Caso {
-    std::string texto, l1, l2;
-  };
-  const std::vector<Caso> casos{
-      {"Tocando som agora", "Tocando som agora", ""},
-      {"Mudo — aperte para reativar", "Mudo — aperte para", "reativar"},
-      {"Mudo — aperte para", "Mudo — aperte para", ""},  // 20 bytes: not split
-      {"▲ Gire até 50% para assumir", "▲ Gire até 50% para", "assumir"},
-      {"para assumir", "para assumir", ""},  // 12 bytes
-  };
-  for (const auto& c : casos) {
-    const auto [l1, l2] = app::vinculo::linhas_status(c.texto);
-    EXPECT_EQ(l1, c.l1) << c.texto;
-    EXPECT_EQ(l2, c.l2) << c.texto;
-  }
-}
-
 TEST_F(LinhasCanal, MarcasDoStatusEPercentual) {
   com_controlador([](controlador::Controlador& c) {
     c.config["canais"] = json::Valor{"app:spotify.exe", "app:steam.exe", "foco", "nenhum"};
@@ -166,6 +148,46 @@ TEST_F(LinhasCanal, MudoEDicaDeAssumirEmDuasLinhas) {
   EXPECT_TRUE(l[0].esta_mudo);
   EXPECT_EQ(l[1].status_linha2, "assumir");
   EXPECT_TRUE(l[1].status_linha1.ends_with(" para"));
+}
+
+// What a card binds, read through the model's roles: the dot and the lines
+// come from the channel's status facts, for fixed and extra channels alike.
+TEST_F(LinhasCanal, PapeisDoStatusNoModelo) {
+  extras({"app:steam.exe", "master", "nenhum"});
+  com_controlador([](controlador::Controlador& c) {
+    c.config["canais"] = json::Valor{"app:spotify.exe", "master", "foco", "master"};
+    c.config["extras"][1]["mudo"] = true;
+    c.pots[3].valor = 127;
+    c.pots[3].posicao = 10;
+  });
+  conectar_midi(true);
+  raiz.definir_pagina(1);
+  atualizar();
+  auto* m = dynamic_cast<QAbstractItemModel*>(raiz.canais().get());
+  ASSERT_NE(m, nullptr);
+  const auto papel = [&](const char* nome) { return m->roleNames().key(nome, -1); };
+  struct Caso {
+    int linha, estado_som;
+    const char *l1, *l2;
+    bool mudo;
+  };
+  const Caso casos[] = {
+      {0, 1, "Tocando som agora", "", false},
+      {1, 1, "Ativo", "", false},
+      {2, 3, "Segue a janela ativa", "", false},
+      {3, 3, "▲ Gire até 100% para", "assumir", false},
+      {4, 2, "Sem som agora", "", false},
+      {5, 3, "Mudo — aperte para", "reativar", true},
+      {6, 3, "Sem aplicativo escolhido", "", false},
+  };
+  ASSERT_EQ(m->rowCount(), 7);
+  for (const auto& caso : casos) {
+    const auto i = m->index(caso.linha, 0);
+    EXPECT_EQ(m->data(i, papel("estado_som")).toInt(), caso.estado_som) << caso.linha;
+    EXPECT_EQ(m->data(i, papel("status_linha1")).toString().toStdString(), caso.l1) << caso.linha;
+    EXPECT_EQ(m->data(i, papel("status_linha2")).toString().toStdString(), caso.l2) << caso.linha;
+    EXPECT_EQ(m->data(i, papel("esta_mudo")).toBool(), caso.mudo) << caso.linha;
+  }
 }
 
 TEST_F(LinhasCanal, NomeCurtoAntesDoPrimeiroLayoutENoLimite) {

@@ -6,11 +6,20 @@
 
 #include "nucleo/config/configuracao.h"
 #include "nucleo/equalizador/apo.h"
+#include "nucleo/plataforma/equalizador_sistema.h"
 #include "paginas_apoio.h"
 
 namespace {
 
 using json::Valor;
+
+// The system's equalizer, answering or not.
+class PipewireFalso final : public plataforma::EqualizadorSistema {
+ public:
+  bool responde = false;
+  bool disponivel() override { return responde; }
+  bool aplicar(const plataforma::EstadoEqSistema&) override { return responde; }
+};
 
 constexpr const char* arquivo_eq = "C:\\Program Files\\EqualizerAPO\\config\\pravex_eq.txt";
 
@@ -118,6 +127,32 @@ TEST_F(Equalizador, SemEqualizerApoMostraAAcaoEOStatus) {
   ASSERT_EQ(chamadas.size(), 1u);
   EXPECT_EQ(chamadas[0].verbo, "open");
   EXPECT_TRUE(chamadas[0].arquivo.starts_with("https://")) << chamadas[0].arquivo;
+}
+
+// Linux's form: while PipeWire does not answer the page is in its missing
+// state, with no button to offer and no presets to choose; they come back
+// once it answers.
+TEST_F(Equalizador, SemPipewireNemBotaoNemPerfis) {
+  montar(Valor{{"eq", {{"ligado", true}}}});
+  auto pipewire = std::make_shared<PipewireFalso>();
+  c().sistema.equalizador = pipewire;
+  c().estado_apo = equalizador::apo_pendente;
+  abrir(3);
+  EXPECT_EQ(texto("texto_status"),
+            "PipeWire não encontrado. No Linux, o equalizador é aplicado pelo PipeWire; sem ele, os ajustes não "
+            "mudam o som.");
+  EXPECT_EQ(QQmlProperty::read(achar("ponto_estado"), "variante").toInt(), 3);
+  EXPECT_FALSE(achar("botao_acao_eq")->property("active").toBool());
+  EXPECT_FALSE(achar("rotulo_perfis")->property("active").toBool());
+  EXPECT_FALSE(achar("lista_perfis")->property("active").toBool());
+  EXPECT_TRUE(todos("botao_perfil").empty());
+  salvar("pravex_equalizador_sem_pipewire.png");
+
+  pipewire->responde = true;
+  tique();
+  esperar(0);
+  EXPECT_EQ(texto("texto_status"), "Equalizador ativo no PipeWire");
+  EXPECT_EQ(todos("botao_perfil").size(), 6u);
 }
 
 TEST_F(Equalizador, PerfilAplicaSeusGanhosEFicaEmDestaque) {

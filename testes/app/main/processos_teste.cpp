@@ -357,14 +357,18 @@ TEST_F(Processos, SemServidoresNadaInventadoAparece) {
     const char* valor;
   } esperados[] = {
       {"microfone_presente", "false"},
-      {"microfone_mudo", "false"},
+      {"microfone_mudo", "true"},  // nothing is captured
       {"microfone_nome", ""},
       {"midia_ativa", "false"},
   };
   for (const auto& e : esperados) EXPECT_EQ(raiz(e.nome), e.valor) << e.nome << "\n" << relato;
   for (const char* texto : {"texto: Nada tocando agora\n", "texto: Procurando o controle…\n", "texto: —\n"})
     EXPECT_NE(relato.find(texto), std::string::npos) << texto << relato;
-  EXPECT_EQ(relato.find("texto: Mudo\n"), std::string::npos) << relato;
+  // One "Mudo": the missing microphone's pill on its card; no channel reads
+  // muted.
+  const auto primeiro_mudo = relato.find("texto: Mudo\n");
+  EXPECT_NE(primeiro_mudo, std::string::npos) << relato;
+  EXPECT_EQ(relato.find("texto: Mudo\n", primeiro_mudo + 1), std::string::npos) << relato;
   EXPECT_EQ(esperar(iniciar({"--sair"}, sem_servidores()), 30s), 0);
   EXPECT_EQ(esperar(p, 30s), 0);
   // One line for each system not found, none for a machine made up.
@@ -399,7 +403,7 @@ TEST_F(Processos, ServidorDeSomQueChegaDepoisEUsadoEOQueSaiEsvazia) {
   while (ler(pasta_ / "relato.txt").find("texto: %\n") != std::string::npos && std::chrono::steady_clock::now() < fim)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(ler(pasta_ / "relato.txt").find("texto: %\n"), std::string::npos) << ler(pasta_ / "relato.txt");
-  EXPECT_EQ(raiz("microfone_mudo"), "false");
+  EXPECT_EQ(raiz("microfone_mudo"), "true");
   EXPECT_EQ(raiz("microfone_nome"), "");
   ASSERT_TRUE(servidor.iniciar());
   EXPECT_TRUE(ate_raiz("microfone_nome", "Microfone A", 10s)) << ler(pasta_ / "relato.txt");

@@ -146,6 +146,9 @@ TEST(PaginaMicrofone, SemMicrofoneEEstiloDeslizante) {
   EXPECT_EQ(volume->property("valor").toInt(), -1) << "the control's dash";
   EXPECT_FALSE(volume->property("ativo").toBool());
   EXPECT_FALSE(volume->property("mudo").toBool());
+  // Nothing is captured: the button reads muted.
+  EXPECT_EQ(p.botao()->property("estilo").toString(), QStringLiteral("mudo"));
+  EXPECT_EQ(p.botao()->property("texto").toString(), QStringLiteral("Mudo"));
   EXPECT_EQ(texto(p.item("texto_dica")), QStringLiteral("Arraste o círculo ou use a roda do mouse"));
   p.capturar("pravex_microfone_ausente.png");
 

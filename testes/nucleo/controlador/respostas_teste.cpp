@@ -192,17 +192,51 @@ TEST_F(Estados, TextosDeStatus) {
   canais({"app:spotify.exe", "foco", "nenhum", "app:steam.exe"});
   c->pots[0].valor = 100;
   c->pots[0].posicao = 40;
-  EXPECT_EQ(controlador::status_canal(*c, 0), std::pair(true, std::string("▲ Gire até 79% para assumir")));
+  const auto status = [&](std::size_t i) {
+    const auto s = controlador::status_canal(*c, i);
+    return std::pair(s.ativo, controlador::frase_status(s));
+  };
+  EXPECT_EQ(status(0), std::pair(true, std::string("▲ Gire até 79% para assumir")));
   c->pots[0].posicao = 120;
-  EXPECT_EQ(controlador::status_canal(*c, 0).second, "▼ Gire até 79% para assumir");
+  EXPECT_EQ(status(0).second, "▼ Gire até 79% para assumir");
   c->pots[0].engatado = true;
-  EXPECT_EQ(controlador::status_canal(*c, 0).second, "● Tocando som agora");
-  EXPECT_EQ(controlador::status_canal(*c, 1), std::pair(true, std::string("Segue a janela ativa")));
+  EXPECT_EQ(status(0).second, "● Tocando som agora");
+  EXPECT_EQ(status(1), std::pair(true, std::string("Segue a janela ativa")));
   c->pots[1].mudo = c->pots[2].mudo = true;
-  EXPECT_EQ(controlador::status_canal(*c, 1), std::pair(false, std::string("Mudo — aperte para reativar")));
-  EXPECT_EQ(controlador::status_canal(*c, 2), std::pair(false, std::string("Sem aplicativo escolhido")));
-  EXPECT_EQ(controlador::status_canal(*c, 3), std::pair(false, std::string("○ Sem som agora")));
+  EXPECT_EQ(status(1), std::pair(false, std::string("Mudo — aperte para reativar")));
+  EXPECT_EQ(status(2), std::pair(false, std::string("Sem aplicativo escolhido")));
+  EXPECT_EQ(status(3), std::pair(false, std::string("○ Sem som agora")));
   EXPECT_EQ(controlador::estado_geral(*c, true)["controle"], "PRAVEX SOLO");
+}
+
+// Each status as the general state writes it and as a channel card lays it
+// out: the dot apart, the mute and take-over sentences in two lines.
+TEST(StatusCanal, FraseLinhasEPonto) {
+  using S = controlador::StatusCanal::Situacao;
+  using P = controlador::PontoStatus;
+  struct Caso {
+    controlador::StatusCanal status;
+    const char *frase, *l1, *l2;
+    P ponto;
+  };
+  const Caso casos[] = {
+      {{S::sem_alvo}, "Sem aplicativo escolhido", "Sem aplicativo escolhido", "", P::nenhum},
+      {{S::mudo}, "Mudo — aperte para reativar", "Mudo — aperte para", "reativar", P::nenhum},
+      {{S::assumir, true, true, 50}, "▲ Gire até 50% para assumir", "▲ Gire até 50% para", "assumir", P::nenhum},
+      {{S::assumir, false, false, 0}, "▼ Gire até 0% para assumir", "▼ Gire até 0% para", "assumir", P::nenhum},
+      {{S::foco, true}, "Segue a janela ativa", "Segue a janela ativa", "", P::nenhum},
+      {{S::tocando, true}, "● Tocando som agora", "Tocando som agora", "", P::cheio},
+      {{S::ativo, true}, "● Ativo", "Ativo", "", P::cheio},
+      {{S::sem_som}, "○ Sem som agora", "Sem som agora", "", P::vazio},
+      {{S::indisponivel}, "Indisponível", "Indisponível", "", P::nenhum},
+  };
+  for (const auto& caso : casos) {
+    EXPECT_EQ(controlador::frase_status(caso.status), caso.frase);
+    const auto [l1, l2] = controlador::linhas_status(caso.status);
+    EXPECT_EQ(l1, caso.l1) << caso.frase;
+    EXPECT_EQ(l2, caso.l2) << caso.frase;
+    EXPECT_EQ(controlador::ponto_status(caso.status), caso.ponto) << caso.frase;
+  }
 }
 
 TEST(Numeros, TextoENivel) {

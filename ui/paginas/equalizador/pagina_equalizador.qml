@@ -1,9 +1,9 @@
 import QtQuick
 import Pravex
 
-// The Equalizador page: the on/off switch, the status with its dot, either
-// the action Equalizer APO needs or the presets, the response curve with its
-// axes, and one column per band.
+// The Equalizador page: the on/off switch, the status with its dot, the
+// action Equalizer APO needs or the presets (neither while PipeWire is
+// missing), the response curve with its axes, and one column per band.
 Item {
     id: pagina
     property var raiz: null
@@ -12,6 +12,7 @@ Item {
     readonly property real largura_coluna: (largura_painel - 64) / 7
     readonly property bool ligado: raiz ? raiz.equalizador_ligado : false
     readonly property string acao: raiz ? raiz.rotulo_acao_equalizador : ""
+    readonly property bool perfis: raiz ? raiz.mostrar_perfis_equalizador : false
 
     // W - L: the window's width past the sidebar.
     width: raiz ? raiz.largura_conteudo + 64 : 0
@@ -110,7 +111,7 @@ Item {
 
         Loader {
             id: rotulo_perfis
-            active: pagina.acao === ""
+            active: pagina.perfis
             x: 32; y: 64; height: 20
             sourceComponent: Text {
                 height: 20
@@ -126,7 +127,7 @@ Item {
 
         Loader {
             id: lista_perfis
-            active: pagina.acao === ""
+            active: pagina.perfis
             width: pagina.largura_painel; height: 490
             sourceComponent: Item {
                 Repeater {
