@@ -293,6 +293,36 @@ TEST_F(Servidor, SemUpgradeEm2sSaiPrimeiro) {
   EXPECT_TRUE(c[4]->fechada());  // the oldest of those
 }
 
+// Sixteen hosts hold every place, each with one upgraded connection past its
+// first moments. The phone's new connection takes the oldest's place; the
+// hosts taking their places back push out the old ones and are then turned
+// away, while the phone's connection, still young, stays and pairs.
+TEST_F(Servidor, ConexaoRecemChegadaNaoEhDesalojada) {
+  confiar("pixel", "segredo");
+  ponte.opcoes.prazo_chance = 500ms;
+  mobile::abrir_procura(ponte);
+  const auto host = [](int i) { return fmt::format("127.0.0.{}", i < 8 ? 2 + i : 12 + i); };  // .2-.9, .20-.27
+  std::vector<std::unique_ptr<ClienteCru>> velhos, novos;
+  for (int i = 0; i < 16; ++i) {
+    velhos.push_back(std::make_unique<ClienteCru>(host(i).c_str(), porta_tcp));
+    ASSERT_TRUE(velhos.back()->abrir());
+  }
+  std::this_thread::sleep_for(600ms);
+  auto celular = std::make_unique<ClienteCru>(*sistema.rede, porta_tcp);
+  ASSERT_TRUE(celular->abrir());
+  EXPECT_TRUE(velhos[0]->fechada());  // the oldest
+  for (int i = 0; i < 16; ++i) {
+    novos.push_back(std::make_unique<ClienteCru>(host(i).c_str(), porta_tcp));
+    (void)novos.back()->abrir();
+  }
+  EXPECT_TRUE(novos.back()->fechada());  // no place left that had its chance
+  EXPECT_EQ(ler([](auto& e) { return e.sem_par_por_endereco["127.0.0.1:0"]; }), 1u);
+  celular->enviar_json({{"type", "pair"}, {"device", "pixel"}, {"token", "segredo"}});
+  const auto r = celular->ler_json();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->at("paired"), true);
+}
+
 TEST_F(Servidor, CelularPareiaNoMeioDeUmaInundacao) {
   mobile::abrir_procura(ponte);
   // 200 connections that say nothing and 16 that trickle their request, each
