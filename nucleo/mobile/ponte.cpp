@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "nucleo/json/valores.h"
@@ -81,6 +82,17 @@ bool esta_ativa(const PonteCelular& ponte, uint64_t g) {
 std::string chave_endereco(plataforma::EnderecoRede e) {
   e.porta = 0;
   return plataforma::texto_endereco(e);
+}
+
+bool endereco_pareado_travado(const EstadoPonte& e, const std::string& chave) {
+  return std::find(e.enderecos_pareados.begin(), e.enderecos_pareados.end(), chave) != e.enderecos_pareados.end();
+}
+
+void lembrar_pareado_travado(EstadoPonte& e, const std::string& chave) {
+  auto& l = e.enderecos_pareados;
+  std::erase(l, chave);
+  l.push_back(chave);
+  if (l.size() > max_enderecos_pareados) l.erase(l.begin(), l.end() - max_enderecos_pareados);
 }
 
 void avisar(const PonteCelular& ponte) {

@@ -25,6 +25,7 @@
 namespace mobile {
 
 inline constexpr std::size_t max_confiaveis = 8;
+inline constexpr std::size_t max_enderecos_pareados = 16;
 inline constexpr uint16_t porta_descoberta = 37891;
 inline constexpr uint16_t porta_servidor = 37892;
 
@@ -60,12 +61,14 @@ struct EstadoPonte {
   std::mutex trava;
   // Everything below is guarded by `trava`.
   std::vector<CelularConfiavel> confiaveis;
-  std::optional<std::string> pin;                               // six digits
-  std::optional<plataforma::Instante> prazo_procura;            // end of the pairing window
-  uint32_t tentativas_pin = 0;                                  // PINs compared and refused since the window opened
-  std::map<std::string, uint32_t> tentativas_pin_por_endereco;  // the same, by peer address (no port)
-  uint32_t chaves_recusadas = 0;                                // unknown tokens since start-up, for the log
-  std::optional<std::string> celular_conectado;                 // "address:port" of the paired phone
+  std::optional<std::string> pin;                     // six digits
+  std::optional<plataforma::Instante> prazo_procura;  // end of the pairing window
+  uint32_t tentativas_pin = 0;                        // PINs compared and refused since the window opened
+  uint32_t chaves_recusadas = 0;                      // unknown tokens since start-up, for the log
+  // Peer addresses (no port) that paired since start-up, the latest last:
+  // they keep a place and a discovery answer under any flood.
+  std::vector<std::string> enderecos_pareados;
+  std::optional<std::string> celular_conectado;  // "address:port" of the paired phone
   // A duplicate of the paired phone's socket, so that another thread can end
   // that connection while its own thread is blocked in a read.
   std::unique_ptr<plataforma::ConexaoTcp> socket_celular;
@@ -90,6 +93,9 @@ struct OpcoesPonte {
   // From accept, for the upgrade and the pairing together: a connection
   // that has not paired by then is closed, however it trickles its bytes.
   std::chrono::milliseconds prazo_sem_par{10000};
+  // How long a new connection is left alone to present its token or PIN
+  // before a connection from another address may take its unpaired place.
+  std::chrono::milliseconds prazo_chance{1000};
 };
 
 // Fills the buffer with random bytes; false when the generator failed.
@@ -123,6 +129,10 @@ bool procura_aberta(const EstadoPonte& estado, plataforma::Instante agora);
 bool esta_ativa(const PonteCelular& ponte, uint64_t g);
 // The key of a peer in the per-address counts: its address without the port.
 std::string chave_endereco(plataforma::EnderecoRede e);
+// With the lock held: whether a peer from that address (chave_endereco) has
+// paired since start-up; and to note that one has.
+bool endereco_pareado_travado(const EstadoPonte& estado, const std::string& chave);
+void lembrar_pareado_travado(EstadoPonte& estado, const std::string& chave);
 
 void avisar(const PonteCelular& ponte);
 // n bytes from the system's generator; nothing when it fails.

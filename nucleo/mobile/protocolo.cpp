@@ -8,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "nucleo/comum/utf.h"
 #include "nucleo/json/valores.h"
 
 namespace mobile {
@@ -19,12 +18,10 @@ constexpr std::string_view fim_cabecalho = "\r\n\r\n";
 constexpr std::size_t leitura_pedido = 1024;
 constexpr std::string_view guid_websocket = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
-constexpr uint8_t op_continuacao = 0, op_texto = 1, op_binario = 2, op_fechar = 8, op_ping = 9, op_pong = 10;
+constexpr uint8_t op_continuacao = 0, op_binario = 2, op_fechar = 8, op_ping = 9, op_pong = 10;
 constexpr std::size_t max_controle = 125;
-// The close frame's status for a broken frame, and for a text message that
-// is not UTF-8 (RFC 6455, 7.4.1).
-constexpr std::string_view status_erro_protocolo = "\x03\xEA";   // 1002
-constexpr std::string_view status_dados_invalidos = "\x03\xEF";  // 1007
+// The close frame's status for a broken frame (RFC 6455, 7.4.1).
+constexpr std::string_view status_erro_protocolo = "\x03\xEA";  // 1002
 
 // Whether the frame header breaks the base framing: reserved bits without an
 // extension, a reserved opcode, a control frame that is long or fragmented,
@@ -38,18 +35,6 @@ bool quadro_invalido(uint8_t b0, uint8_t b1, uint64_t tam, bool em_mensagem) {
   if (opcode >= op_fechar) return opcode > op_pong || !fin || tam > max_controle;
   if (opcode > op_binario) return true;
   return (opcode == op_continuacao) != em_mensagem;
-}
-
-// A close frame's body: empty, or a status code a peer may send (RFC 6455,
-// 7.4) followed by a UTF-8 reason.
-bool fechamento_valido(std::string_view carga) {
-  if (carga.empty()) return true;
-  if (carga.size() == 1) return false;
-  const unsigned codigo =
-      static_cast<unsigned>(static_cast<unsigned char>(carga[0])) << 8 | static_cast<unsigned char>(carga[1]);
-  const bool permitido =
-      (codigo >= 1000 && codigo <= 1003) || (codigo >= 1007 && codigo <= 1014) || (codigo >= 3000 && codigo <= 4999);
-  return permitido && utf::valido(carga.substr(2));
 }
 
 bool ler_exato(CanalBytes& c, std::span<uint8_t> b) {
@@ -233,7 +218,6 @@ FimLeitura ler_mensagem(CanalBytes& canal, std::string& mensagem) {
   mensagem.clear();
   uint64_t coletado = 0;
   bool em_mensagem = false;  // a first fragment came without FIN
-  bool texto = false;        // the message began with a text frame
   for (;;) {
     std::array<uint8_t, 8> c{};
     if (!ler_exato(canal, std::span(c).first(2))) return FimLeitura::conexao;
@@ -266,24 +250,17 @@ FimLeitura ler_mensagem(CanalBytes& canal, std::string& mensagem) {
         if (!canal.escrever(bytes_de(codificar_quadro(carga, op_pong)))) return FimLeitura::conexao;
         continue;
       case op_fechar:
-        if (!fechamento_valido(carga)) {
-          (void)canal.escrever(bytes_de(codificar_quadro(status_erro_protocolo, op_fechar)));
-          return FimLeitura::protocolo;
-        }
+        // Whatever its body says, the phone is leaving: an empty close answers it.
         (void)canal.escrever(bytes_de(codificar_quadro(std::string_view(), op_fechar)));
         return FimLeitura::fechamento;
       default:
-        if (!em_mensagem) texto = opcode == op_texto;
+        // Text and binary alike: invalid UTF-8 is replaced when the message
+        // is read as JSON (ler_json_mensagem), not refused.
         mensagem += carga;
         if (!fin) {
           em_mensagem = true;
           coletado += tam;
           continue;
-        }
-        // Checked whole: a character may span two fragments.
-        if (texto && !utf::valido(mensagem)) {
-          (void)canal.escrever(bytes_de(codificar_quadro(status_dados_invalidos, op_fechar)));
-          return FimLeitura::texto_invalido;
         }
         return FimLeitura::mensagem;
     }

@@ -57,11 +57,10 @@ std::string codificar_quadro(std::span<const uint8_t> carga, uint8_t opcode);
 std::string codificar_quadro(std::string_view carga, uint8_t opcode);
 
 // What reading stopped at: a whole message, the connection failed or
-// closed, the phone's close frame (answered already), a frame or message
-// past 8192 bytes, a frame that breaks the base framing or a malformed close
-// frame (answered with a close frame of status 1002), or a text message that
-// is not UTF-8 (answered with status 1007).
-enum class FimLeitura { mensagem, conexao, fechamento, grande_demais, protocolo, texto_invalido };
+// closed, the phone's close frame with any body (answered already by an
+// empty one), a frame or message past 8192 bytes, or a frame that breaks the
+// base framing (answered with a close frame of status 1002).
+enum class FimLeitura { mensagem, conexao, fechamento, grande_demais, protocolo };
 
 // The next whole data message, fragments joined, into `mensagem`; pings are
 // answered and pongs dropped on the way. Frames must be masked, with no

@@ -32,11 +32,17 @@ constexpr std::chrono::milliseconds espera_aceitar{100};
 constexpr std::size_t buffer_descoberta = 512;
 // Connections that have not paired are served at most this many at once, so
 // that a flood of them cannot exhaust the program's threads, and at most
-// max_sem_par_por_endereco from one address. A new connection past either
-// limit takes the place of an older one rather than being refused, so that
-// held connections cannot lock the real phone out: first one that has not
-// finished its upgrade in 2 s, else the oldest of the address holding the
-// most (of its own address when that one is full).
+// max_sem_par_por_endereco from one address. A new connection past the
+// address's limit takes the place of that address's oldest. Past the total
+// it takes the place of another address's connection, first one that has
+// not finished its upgrade in 2 s, else one of the address holding the
+// most, the oldest among equals; but never one younger than prazo_chance,
+// which has not yet had its chance to present a token: the newcomer is then
+// refused. Hosts that hold every place and take it back at once cannot so
+// push a phone's new connection out before it pairs, whatever their
+// addresses. A newcomer from an address that has paired before may take a
+// young one's place too, since more hosts than places could otherwise keep
+// every place young for as long as they like.
 constexpr uint32_t max_sem_par = 16;
 constexpr uint32_t max_sem_par_por_endereco = 4;
 constexpr std::chrono::seconds prazo_upgrade{2};
@@ -46,7 +52,8 @@ constexpr std::chrono::seconds prazo_upgrade{2};
 // replies of a second are bounded twice over: one budget for addresses the
 // responder has not seen lately, one for those asking again. A flood from
 // forged addresses, each new, spends only the first; the real phone's
-// second try draws on the other.
+// second try draws on the other. An address that has paired is answered
+// within its own rate whatever the budgets say.
 constexpr uint32_t max_respostas_por_segundo = 10;
 constexpr std::size_t max_enderecos_descoberta = 16384;
 constexpr uint32_t respostas_novos_por_segundo = 200;
@@ -118,7 +125,8 @@ struct Cota {
 
 class OrcamentoDescoberta {
  public:
-  bool pode_responder(const std::string& chave, std::chrono::steady_clock::time_point agora) {
+  template <typename Pareado>
+  bool pode_responder(const std::string& chave, std::chrono::steady_clock::time_point agora, Pareado&& pareado) {
     auto it = enderecos_.find(chave);
     const bool conhecido = it != enderecos_.end();
     if (conhecido) {
@@ -132,8 +140,9 @@ class OrcamentoDescoberta {
       it = enderecos_.emplace(chave, Endereco{ordem_.begin(), {}}).first;
     }
     if (!it->second.cota.tomar(agora, max_respostas_por_segundo)) return false;
-    return conhecido ? conhecidos_.tomar(agora, respostas_conhecidos_por_segundo)
-                     : novos_.tomar(agora, respostas_novos_por_segundo);
+    return (conhecido ? conhecidos_.tomar(agora, respostas_conhecidos_por_segundo)
+                      : novos_.tomar(agora, respostas_novos_por_segundo)) ||
+           pareado();
   }
 
  private:
@@ -167,8 +176,15 @@ void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> so
     }
     const auto texto = utf8_corrigido({reinterpret_cast<const char*>(buffer.data()), r->tamanho});
     const auto pedido = aparar(texto);
-    if ((pedido == "PRAVEX_DISCOVER_V2" || pedido == "PRAVEX_DISCOVER") && endereco_local(r->origem) &&
-        orcamento.pode_responder(chave_endereco(r->origem), std::chrono::steady_clock::now()))
+    if (pedido != "PRAVEX_DISCOVER_V2" && pedido != "PRAVEX_DISCOVER") continue;
+    if (!endereco_local(r->origem)) continue;
+    const auto chave = chave_endereco(r->origem);
+    // The lock only once the budgets are spent, which a flood does.
+    const auto pareado = [&] {
+      std::lock_guard t(p.estado->trava);
+      return endereco_pareado_travado(*p.estado, chave);
+    };
+    if (orcamento.pode_responder(chave, std::chrono::steady_clock::now(), pareado))
       (void)socket->enviar(bytes_resposta, r->origem);
   }
   parar_geracao(p, g);
@@ -200,29 +216,41 @@ void thread_cliente(PonteCelular p, std::unique_ptr<plataforma::ConexaoTcp> sock
 // With the lock held: whether a new connection from `chave` has a place.
 // When it would pass a limit it takes the place of an older unpaired one (see
 // max_sem_par), whose socket goes to `desalojada` for the caller to close
-// after the lock; false when none can be closed.
+// after the lock; false when none may be closed.
 bool abrir_vaga_travado(EstadoPonte& e, const std::string& chave, std::chrono::steady_clock::time_point agora,
-                        std::unique_ptr<plataforma::ConexaoTcp>& desalojada) {
+                        std::chrono::milliseconds prazo_chance, std::unique_ptr<plataforma::ConexaoTcp>& desalojada) {
   const auto cheio = e.sem_par_por_endereco.find(chave);
   const bool endereco_cheio = cheio != e.sem_par_por_endereco.end() && cheio->second >= max_sem_par_por_endereco;
   if (!endereco_cheio && e.conexoes_sem_par < max_sem_par) return true;
+  const bool pareado = !endereco_cheio && endereco_pareado_travado(e, chave);
   // Only a connection whose duplicate exists can be closed from here.
   std::map<std::string, uint32_t> fechaveis;
   for (const auto& [n, v] : e.vagas_sem_par)
     if (v.socket) ++fechaveis[v.chave];
-  std::string de = chave;
-  if (!endereco_cheio) {
-    uint32_t mais = 0;
-    for (const auto& [k, n] : fechaveis)
-      if (n > mais) mais = n, de = k;
+  // The lower the rank the sooner a connection goes; -1: it stays.
+  const auto nivel = [&](const VagaSemPar& v) {
+    if (!v.socket || (endereco_cheio && v.chave != chave)) return -1;
+    const auto idade = agora - v.inicio;
+    if (!v.com_upgrade && idade >= prazo_upgrade) return 0;
+    if (endereco_cheio || idade >= prazo_chance) return 1;
+    if (pareado && !endereco_pareado_travado(e, v.chave)) return 2;
+    return -1;
+  };
+  // Among equals the oldest: the map runs oldest first and only a strictly
+  // better one replaces the choice.
+  auto vitima = e.vagas_sem_par.end();
+  int melhor_nivel = -1;
+  uint32_t melhor_conta = 0;
+  for (auto it = e.vagas_sem_par.begin(); it != e.vagas_sem_par.end(); ++it) {
+    const int n = nivel(it->second);
+    if (n < 0) continue;
+    const uint32_t conta = n == 0 ? 0 : fechaveis[it->second.chave];
+    if (vitima == e.vagas_sem_par.end() || n < melhor_nivel || (n == melhor_nivel && conta > melhor_conta)) {
+      vitima = it;
+      melhor_nivel = n;
+      melhor_conta = conta;
+    }
   }
-  auto vitima = std::find_if(e.vagas_sem_par.begin(), e.vagas_sem_par.end(), [&](const auto& x) {
-    const auto& v = x.second;
-    return v.socket && !v.com_upgrade && agora - v.inicio >= prazo_upgrade && (!endereco_cheio || v.chave == chave);
-  });
-  if (vitima == e.vagas_sem_par.end())
-    vitima = std::find_if(e.vagas_sem_par.begin(), e.vagas_sem_par.end(),
-                          [&](const auto& x) { return x.second.socket && x.second.chave == de; });
   if (vitima == e.vagas_sem_par.end()) return false;
   desalojada = std::move(vitima->second.socket);
   if (const auto it = e.sem_par_por_endereco.find(vitima->second.chave);
@@ -261,7 +289,7 @@ void thread_aceitar(PonteCelular p, std::unique_ptr<plataforma::OuvinteTcp> ouvi
       auto& e = *p.estado;
       // An address in its back-off after refused tokens is turned away unheard.
       if (endereco_barrado_travado(e, c.chave_par)) continue;
-      if (!abrir_vaga_travado(e, c.chave_par, agora, desalojada)) continue;
+      if (!abrir_vaga_travado(e, c.chave_par, agora, p.opcoes.prazo_chance, desalojada)) continue;
       c.vaga = ++e.proxima_vaga;
       e.vagas_sem_par[c.vaga] = {c.chave_par, agora, false, dup ? std::move(*dup) : nullptr};
       ++e.sem_par_por_endereco[c.chave_par];
@@ -309,7 +337,6 @@ void abrir_procura(const PonteCelular& ponte) {
     e.ligada = true;
     e.erro.reset();
     e.tentativas_pin = 0;
-    e.tentativas_pin_por_endereco.clear();
     if (bytes) {
       const uint32_t n = uint32_t{(*bytes)[0]} << 24 | uint32_t{(*bytes)[1]} << 16 | uint32_t{(*bytes)[2]} << 8 |
                          uint32_t{(*bytes)[3]};

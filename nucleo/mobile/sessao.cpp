@@ -25,11 +25,10 @@ namespace {
 constexpr std::size_t max_id = 64;
 constexpr std::size_t max_nome = 60;
 constexpr std::size_t bytes_token = 32;
-// Guesses per address in one pairing window, and in all: 900 of the 900000
-// PINs keeps a guesser's odds at 1 in 1000 a window, while a hostile peer
-// that spends its own three cannot shut the window on the real phone.
+// Refused PINs that close the pairing window, from whatever addresses: a
+// guesser's odds stay at 3 in 900000 a window. A peer may thus shut the
+// window on the real phone; the user opens it again.
 constexpr uint32_t max_tentativas_pin = 3;
-constexpr uint32_t max_tentativas_janela = 900;
 // Refused tokens an address may send before it is turned away, then for
 // 1 s, 2 s, 4 s ... up to 5 min after each further one.
 constexpr uint32_t chaves_livres = 3;
@@ -279,17 +278,14 @@ Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalSo
     uint32_t n = 0;
     {
       std::lock_guard t(e.trava);
-      aberta = procura_aberta(e, agora) && e.tentativas_pin < max_tentativas_janela;
-      // An address that spent its guesses finds the window shut; its further
-      // tries are not compared and do not count against the window.
-      const auto it = e.tentativas_pin_por_endereco.find(c.chave_par);
-      if (aberta && it != e.tentativas_pin_por_endereco.end() && it->second >= max_tentativas_pin) aberta = false;
+      // Closed at the third refusal, so no fourth guess is ever compared,
+      // however many are in flight at once.
+      aberta = procura_aberta(e, agora);
       if (aberta) {
         confere = pin_confere(m, e.pin);
         if (!confere) {
-          ++e.tentativas_pin_por_endereco[c.chave_par];
           n = ++e.tentativas_pin;
-          if (n >= max_tentativas_janela) {
+          if (n >= max_tentativas_pin) {
             fechar = true;
             parar_servico = fechar_procura_travado(e);
           }
@@ -328,6 +324,7 @@ Seguir tratar_par(const PonteCelular& p, plataforma::ConexaoTcp& socket, CanalSo
     anterior = std::exchange(e.socket_celular, std::move(*dup));
     e.endereco_celular = c.par;
     e.celular_conectado = c.texto_par;
+    lembrar_pareado_travado(e, c.chave_par);
     vaga = soltar_vaga_travado(e, c);
   }
   vaga.reset();

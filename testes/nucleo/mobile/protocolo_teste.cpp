@@ -189,11 +189,11 @@ TEST(Quadros, ForaDoProtocoloFechaCom1002) {
   EXPECT_EQ(c.saida, mobile::codificar_quadro(std::string(125, 'p'), 10));
 }
 
-// Text that is not UTF-8 ends the connection with 1007 (checked over the
-// whole message, so a character split between fragments is fine); a close
-// frame that breaks its own form, with 1002.
+// Text that is not UTF-8 is handed on as it came (the JSON reading replaces
+// what is invalid), like a binary message; a close frame is answered by an
+// empty one whatever its body, well formed or not.
 TEST(Quadros, TextoInvalidoEFechamentoMalFormado) {
-  const std::string fecha_1002("\x88\x02\x03\xEA", 4), fecha_1007("\x88\x02\x03\xEF", 4), fecha_vazio("\x88\x00", 2);
+  const std::string fecha_vazio("\x88\x00", 2);
   const auto status = [](unsigned n, std::string_view motivo = "") {
     return std::string{static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)} + std::string(motivo);
   };
@@ -204,24 +204,20 @@ TEST(Quadros, TextoInvalidoEFechamentoMalFormado) {
     std::string saida;
   };
   const Caso casos[] = {
-      {"texto com 0xFF", quadro("{\"type\":\"\xFF\"}", 1), std::unexpected(FimLeitura::texto_invalido), fecha_1007},
-      {"sequência cortada no fim", quadro("ok\xE2\x82", 1), std::unexpected(FimLeitura::texto_invalido), fecha_1007},
-      {"surrogate", quadro("\xED\xA0\x80", 1), std::unexpected(FimLeitura::texto_invalido), fecha_1007},
-      {"inválido em fragmentos", quadro("a", 1, false) + quadro("\xC0\xAF", 0),
-       std::unexpected(FimLeitura::texto_invalido), fecha_1007},
+      {"texto com 0xFF", quadro("{\"type\":\"\xFF\"}", 1), "{\"type\":\"\xFF\"}", ""},
+      {"sequência cortada no fim", quadro("ok\xE2\x82", 1), "ok\xE2\x82", ""},
+      {"surrogate", quadro("\xED\xA0\x80", 1), "\xED\xA0\x80", ""},
+      {"inválido em fragmentos", quadro("a", 1, false) + quadro("\xC0\xAF", 0), "a\xC0\xAF", ""},
       {"caractere entre dois fragmentos", quadro("\xC3", 1, false) + quadro("\xA9", 0), "\xC3\xA9", ""},
-      {"binário não é texto", quadro("\xFF", 2), "\xFF", ""},
-      {"fechamento de 1 byte", quadro("\x03", 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
-      {"fechamento 999", quadro(status(999), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
-      {"fechamento 1005", quadro(status(1005), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
-      {"fechamento 1006", quadro(status(1006), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
-      {"fechamento 2000", quadro(status(2000), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
-      {"fechamento 5000", quadro(status(5000), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
-      {"motivo não UTF-8", quadro(status(1000, "tchau\xFF"), 8), std::unexpected(FimLeitura::protocolo), fecha_1002},
+      {"binário", quadro("\xFF", 2), "\xFF", ""},
+      {"fechamento de 1 byte", quadro("\x03", 8), std::unexpected(FimLeitura::fechamento), fecha_vazio},
+      {"fechamento 999", quadro(status(999), 8), std::unexpected(FimLeitura::fechamento), fecha_vazio},
+      {"fechamento 1005", quadro(status(1005), 8), std::unexpected(FimLeitura::fechamento), fecha_vazio},
+      {"fechamento 5000", quadro(status(5000), 8), std::unexpected(FimLeitura::fechamento), fecha_vazio},
+      {"motivo não UTF-8", quadro(status(1000, "tchau\xFF"), 8), std::unexpected(FimLeitura::fechamento), fecha_vazio},
       {"fechamento 1000 com motivo", quadro(status(1000, "até"), 8), std::unexpected(FimLeitura::fechamento),
        fecha_vazio},
       {"fechamento 4999", quadro(status(4999), 8), std::unexpected(FimLeitura::fechamento), fecha_vazio},
-      {"fechamento 1011", quadro(status(1011), 8), std::unexpected(FimLeitura::fechamento), fecha_vazio},
   };
   for (const auto& caso : casos) {
     CanalMemoria c(caso.entrada + quadro(R"({"type":"depois"})", 1));

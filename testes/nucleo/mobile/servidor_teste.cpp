@@ -227,6 +227,7 @@ TEST_F(Servidor, PararDesligaOCelularSemAnotarDesconexao) {
 }
 
 TEST_F(Servidor, ConexoesSemParLimitadas) {
+  ponte.opcoes.prazo_chance = 0ms;  // every connection has had its chance at once
   mobile::abrir_procura(ponte);
   const auto esperando = [&] { return ler([](auto& e) { return e.conexoes_sem_par; }); };
   const auto por_endereco = [&] { return ler([](auto& e) { return e.sem_par_por_endereco; }); };
@@ -290,6 +291,36 @@ TEST_F(Servidor, SemUpgradeEm2sSaiPrimeiro) {
             (std::map<std::string, uint32_t>{
                 {"127.0.0.2:0", 4}, {"127.0.0.3:0", 3}, {"127.0.0.4:0", 4}, {"127.0.0.5:0", 4}, {"127.0.0.6:0", 1}}));
   EXPECT_TRUE(c[4]->fechada());  // the oldest of those
+}
+
+// Sixteen hosts hold every place, each with one upgraded connection past its
+// first moments. The phone's new connection takes the oldest's place; the
+// hosts taking their places back push out the old ones and are then turned
+// away, while the phone's connection, still young, stays and pairs.
+TEST_F(Servidor, ConexaoRecemChegadaNaoEhDesalojada) {
+  confiar("pixel", "segredo");
+  ponte.opcoes.prazo_chance = 500ms;
+  mobile::abrir_procura(ponte);
+  const auto host = [](int i) { return fmt::format("127.0.0.{}", i < 8 ? 2 + i : 12 + i); };  // .2-.9, .20-.27
+  std::vector<std::unique_ptr<ClienteCru>> velhos, novos;
+  for (int i = 0; i < 16; ++i) {
+    velhos.push_back(std::make_unique<ClienteCru>(host(i).c_str(), porta_tcp));
+    ASSERT_TRUE(velhos.back()->abrir());
+  }
+  std::this_thread::sleep_for(600ms);
+  auto celular = std::make_unique<ClienteCru>(*sistema.rede, porta_tcp);
+  ASSERT_TRUE(celular->abrir());
+  EXPECT_TRUE(velhos[0]->fechada());  // the oldest
+  for (int i = 0; i < 16; ++i) {
+    novos.push_back(std::make_unique<ClienteCru>(host(i).c_str(), porta_tcp));
+    (void)novos.back()->abrir();
+  }
+  EXPECT_TRUE(novos.back()->fechada());  // no place left that had its chance
+  EXPECT_EQ(ler([](auto& e) { return e.sem_par_por_endereco["127.0.0.1:0"]; }), 1u);
+  celular->enviar_json({{"type", "pair"}, {"device", "pixel"}, {"token", "segredo"}});
+  const auto r = celular->ler_json();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->at("paired"), true);
 }
 
 TEST_F(Servidor, CelularPareiaNoMeioDeUmaInundacao) {
@@ -387,6 +418,79 @@ TEST_F(Servidor, DescobertaSobInundacaoDeEnderecos) {
   inundar.join();
   EXPECT_TRUE(respondeu) << tentativas << " tentativas, " << durante << " pedidos forjados";
   EXPECT_TRUE(ativa());
+}
+
+// Floods of discovery requests spend the responder's budgets for the second:
+// from 49 hosts asking again and again, from 5000 that repeat, and from 5000
+// that repeat along with forged sources that are each new. The phone that
+// paired from 127.0.0.1 still has every answer.
+TEST_F(Servidor, CelularPareadoDescobreSobInundacao) {
+  mobile::abrir_procura(ponte);
+  {
+    ClienteCru c(*sistema.rede, porta_tcp);
+    ASSERT_TRUE(c.abrir());
+    c.enviar_json({{"type", "pair"}, {"device", "pixel"}, {"pin", pin()}});
+    ASSERT_EQ(c.ler_json()->at("paired"), true);
+  }
+  struct Caso {
+    const char* nome;
+    std::function<uint32_t(uint32_t)> origem;  // the n-th forged request's source address
+  };
+  const Caso casos[] = {
+      {"49 hosts", [](uint32_t n) { return 0x7F000002u + n % 49; }},
+      {"5000 repetidos", [](uint32_t n) { return 0x7F010000u + n % 5000; }},
+      {"5000 repetidos e novos", [](uint32_t n) { return n % 2 ? 0x7F010000u + n / 2 % 5000 : 0x7F020000u + n / 2; }},
+  };
+  for (const auto& caso : casos) {
+    std::atomic<bool> fim{false};
+    std::atomic<uint32_t> enviados{0};
+    std::thread inundar([&] {
+      const std::string_view p = "PRAVEX_DISCOVER_V2";
+      sockaddr_in destino{};
+      destino.sin_family = AF_INET;
+      destino.sin_port = htons(porta_udp);
+      destino.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      for (uint32_t n = 0; !fim; ++n) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in origem{};
+        origem.sin_family = AF_INET;
+        origem.sin_addr.s_addr = htonl(caso.origem(n));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&origem), sizeof origem) == 0)
+          (void)::sendto(fd, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&destino), sizeof destino);
+        ::close(fd);
+        if (++enviados % 5 == 0) std::this_thread::sleep_for(1ms);  // some 5000 a second
+      }
+    });
+    ASSERT_TRUE(esperar_ate([&] { return enviados >= 3000; }, 10s));
+    int respostas = 0;
+    const int perguntas = 9;
+    {
+      const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      sockaddr_in celular{};
+      celular.sin_family = AF_INET;
+      celular.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&celular), sizeof celular), 0);
+      timeval espera{1, 0};  // a late answer is an answer: the phone waits as long
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+      sockaddr_in destino{};
+      destino.sin_family = AF_INET;
+      destino.sin_port = htons(porta_udp);
+      destino.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      const std::string_view p = "PRAVEX_DISCOVER_V2";
+      for (int i = 0; i < perguntas; ++i) {
+        (void)::sendto(fd, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&destino), sizeof destino);
+        char b[512];
+        if (::recv(fd, b, sizeof b, 0) > 0) ++respostas;
+        std::this_thread::sleep_for(150ms);  // within its own ten a second
+      }
+      ::close(fd);
+    }
+    const uint32_t durante = enviados;
+    fim = true;
+    inundar.join();
+    EXPECT_EQ(respostas, perguntas) << caso.nome << ", " << durante << " pedidos forjados";
+    EXPECT_TRUE(ativa());
+  }
 }
 
 TEST(EnderecoLocal, Faixas) {

@@ -315,19 +315,36 @@ TEST_F(Sessao, QuadrosNoFio) {
   auto r = c->ler_json();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->at("data"), (Valor{{"feito", "tocar"}}));
+  // A Latin-1 byte in a text frame is replaced, and the command still runs.
+  c->enviar(ClienteCru::quadro("{\"type\":\"command\",\"command\":\"tocar\",\"nome\":\"Jos\xE9\"}", 1));
+  r = c->ler_json();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->at("ok"), true);
+  {
+    std::lock_guard g(controle.trava);
+    EXPECT_EQ(controle.pedidos.back().second.at("nome"), "Jos\uFFFD");
+  }
   // A ping gets a pong with the same payload.
   c->enviar(ClienteCru::quadro("eco", 9));
   auto q = c->ler_quadro();
   ASSERT_TRUE(q);
   EXPECT_EQ(q->opcode, 10);
   EXPECT_EQ(q->carga, "eco");
-  // The phone's close is answered with an empty close frame.
-  c->enviar(ClienteCru::quadro("", 8));
-  q = c->ler_quadro();
-  ASSERT_TRUE(q);
-  EXPECT_EQ(q->opcode, 8);
-  EXPECT_EQ(q->carga, "");
-  EXPECT_TRUE(c->fechada());
+  // The phone's close is answered with an empty close frame, whatever its
+  // body: none, a code with a reason, one byte, a code no peer may send, a
+  // reason that is not UTF-8.
+  const std::string corpos[] = {"", std::string("\x03\xE8tchau", 7), "\x03", std::string("\x03\xED", 2),
+                                std::string("\x03\xE8\xFF", 3)};
+  mobile::abrir_procura(ponte);  // the pairing above closed the window
+  for (const auto& corpo : corpos) {
+    auto x = corpo.empty() ? std::move(c) : conectar();
+    x->enviar(ClienteCru::quadro(corpo, 8));
+    q = x->ler_quadro();
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->opcode, 8);
+    EXPECT_EQ(q->carga, "");
+    EXPECT_TRUE(x->fechada());
+  }
 
   std::string comprimento_64("\x81\xFF", 2);
   comprimento_64 += std::string("\x00\x00\x00\x01\x00\x00\x00\x00", 8);  // 4 GiB, nothing behind it
@@ -336,7 +353,6 @@ TEST_F(Sessao, QuadrosNoFio) {
       ClienteCru::quadro(std::string(5000, 'x'), 1, false) + ClienteCru::quadro(std::string(3193, 'x'), 0),
       comprimento_64,
   };
-  mobile::abrir_procura(ponte);  // the pairing above closed the window
   for (const auto& g : grandes) {
     auto x = conectar();
     x->enviar(g);
@@ -465,28 +481,34 @@ TEST_F(Sessao, VariantesDoPin) {
   EXPECT_EQ(ids(), std::vector<std::string>{"d"});
 }
 
-TEST_F(Sessao, TerceiroPinErradoBarraOEndereco) {
+// The third refused PIN closes the window, whatever hosts the guesses came
+// from: the settings row has no PIN to show, and a fourth guess, right or
+// wrong, is not compared. The user opens the window again.
+TEST_F(Sessao, TerceiroPinErradoFechaAJanela) {
   confiar("outro", "tok");  // keeps the service going once the window closes
   const auto certo = pin();
+  const char* hosts[] = {"127.0.0.2", "127.0.0.30", "127.0.0.4"};
   for (int i = 1; i <= 3; ++i) {
-    auto c = conectar();
-    c->enviar_json({{"type", "pair"}, {"pin", "000000"}});
-    EXPECT_EQ(c->ler_json(), (Valor{{"type", "pair_result"}, {"paired", false}, {"message", "PIN incorreto."}}));
-    EXPECT_TRUE(c->fechada());
-    EXPECT_NE(log().find(fmt::format("[mobile] PIN incorreto ({}) de 127.0.0.1:", i)), std::string::npos);
+    ClienteCru c(hosts[i - 1], porta_tcp);
+    ASSERT_TRUE(c.abrir());
+    c.enviar_json({{"type", "pair"}, {"pin", "000000"}});
+    EXPECT_EQ(c.ler_json(), (Valor{{"type", "pair_result"}, {"paired", false}, {"message", "PIN incorreto."}}));
+    EXPECT_TRUE(c.fechada());
+    EXPECT_NE(log().find(fmt::format("[mobile] PIN incorreto ({}) de {}:", i, hosts[i - 1])), std::string::npos);
   }
-  // The right PIN is too late for that address, and its tries no longer count…
-  for (int i = 0; i < 2; ++i) {
-    auto c = conectar();
-    c->enviar_json({{"type", "pair"}, {"pin", certo}});
-    EXPECT_EQ(c->ler_json()->at("message"), "Abra a procura no PRAVEX do PC.");
-  }
+  EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura && e.ativa; }));
+  ClienteCru quarto("127.0.0.5", porta_tcp);
+  ASSERT_TRUE(quarto.abrir());
+  quarto.enviar_json({{"type", "pair"}, {"pin", certo}});
+  EXPECT_EQ(quarto.ler_json()->at("message"), "Abra a procura no PRAVEX do PC.");
+  EXPECT_TRUE(quarto.fechada());
   EXPECT_EQ(ler([](auto& e) { return e.tentativas_pin; }), 3u);
-  // …while the window stays open for every other one.
-  EXPECT_TRUE(ler([](auto& e) { return e.pin && e.prazo_procura && e.ativa; }));
-  ClienteCru celular("127.0.0.2", porta_tcp);
+
+  mobile::abrir_procura(ponte);
+  EXPECT_EQ(ler([](auto& e) { return e.tentativas_pin; }), 0u);
+  ClienteCru celular("127.0.0.5", porta_tcp);
   ASSERT_TRUE(celular.abrir());
-  celular.enviar_json({{"type", "pair"}, {"pin", certo}});
+  celular.enviar_json({{"type", "pair"}, {"pin", pin()}});
   EXPECT_EQ(celular.ler_json()->at("paired"), true);
 }
 
@@ -503,7 +525,7 @@ TEST_F(Sessao, QuemDesligaLogoDepoisDoPalpiteNaoGanhaTentativas) {
   depois->enviar_json({{"type", "pair"}, {"pin", certo}});
   EXPECT_EQ(depois->ler_json()->at("paired"), false);
   // Many guesses in flight at once from three hosts: still no more than
-  // three a host are compared, and the right PIN from one of them is refused.
+  // three are compared, and the right PIN after them is refused.
   mobile::abrir_procura(ponte);
   const auto novo = pin();
   std::vector<std::unique_ptr<ClienteCru>> palpites;
@@ -513,57 +535,19 @@ TEST_F(Sessao, QuemDesligaLogoDepoisDoPalpiteNaoGanhaTentativas) {
     EXPECT_TRUE(palpites.back()->abrir());
   }
   for (auto& p : palpites) p->enviar_json({{"type", "pair"}, {"pin", "222222"}});
-  for (auto& p : palpites) EXPECT_TRUE(p->ler_json());
+  int comparados = 0;
+  for (auto& p : palpites) {
+    const auto r = p->ler_json();
+    ASSERT_TRUE(r);
+    comparados += r->at("message") == "PIN incorreto.";
+  }
   palpites.clear();
-  EXPECT_EQ(ler([](auto& e) { return e.tentativas_pin; }), 9u);
-  ClienteCru c("127.0.0.3", porta_tcp);
+  EXPECT_EQ(comparados, 3);
+  EXPECT_EQ(ler([](auto& e) { return e.tentativas_pin; }), 3u);
+  ClienteCru c("127.0.0.5", porta_tcp);
   ASSERT_TRUE(c.abrir());
   c.enviar_json({{"type", "pair"}, {"pin", novo}});
   EXPECT_EQ(c.ler_json()->at("paired"), false);
-}
-
-// 900 refused guesses in all close the window: 1 in 1000 of the PINs.
-TEST_F(Sessao, LimiteDePalpitesDaJanela) {
-  confiar("outro", "tok");
-  ler([](auto& e) { return e.tentativas_pin = 899; });
-  const auto certo = pin();
-  ClienteCru x("127.0.0.3", porta_tcp);
-  ASSERT_TRUE(x.abrir());
-  x.enviar_json({{"type", "pair"}, {"pin", "000000"}});
-  EXPECT_EQ(x.ler_json()->at("message"), "PIN incorreto.");
-  EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura; }));
-  ClienteCru celular("127.0.0.2", porta_tcp);
-  ASSERT_TRUE(celular.abrir());
-  celular.enviar_json({{"type", "pair"}, {"pin", certo}});
-  EXPECT_EQ(celular.ler_json()->at("message"), "Abra a procura no PRAVEX do PC.");
-}
-
-// A hostile peer spends guesses as fast as it can while the phone pairs: the
-// phone gets in, and the peer never has more than its three compared.
-TEST_F(Sessao, PalpitesHostisNaoImpedemOPareamento) {
-  const auto certo = pin();
-  std::atomic<bool> fim{false};
-  std::atomic<int> tentativas{0};
-  std::thread hostil([&] {
-    while (!fim) {
-      ClienteCru h("127.0.0.3", porta_tcp);
-      if (!h.abrir()) continue;
-      h.enviar_json({{"type", "pair"}, {"pin", fmt::format("{:06}", 100000 + tentativas++)}});
-      (void)h.ler_json();
-    }
-  });
-  ASSERT_TRUE(esperar_ate([&] { return tentativas > 20; }));
-  ClienteCru celular("127.0.0.2", porta_tcp);
-  ASSERT_TRUE(celular.abrir());
-  celular.enviar_json({{"type", "pair"}, {"device", "pixel"}, {"pin", certo}});
-  const auto r = celular.ler_json();
-  fim = true;
-  hostil.join();
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->at("paired"), true);
-  EXPECT_EQ(ler([](auto& e) { return e.tentativas_pin; }), 3u);
-  EXPECT_EQ(ler([](auto& e) { return e.tentativas_pin_por_endereco; }),
-            (std::map<std::string, uint32_t>{{"127.0.0.3:0", 3}}));
 }
 
 TEST_F(Sessao, PareamentoPorToken) {
@@ -707,6 +691,46 @@ TEST_F(Sessao, CelularConfiavelEntraComAsVagasTomadas) {
   EXPECT_LT(v->at("pior_ms").get<double>(), 1000.0) << *saida;
   EXPECT_GT(v->at("conexoes_hostis").get<int>(), 16) << "the places were taken back: " << *saida;
   EXPECT_LE(ler([](auto& e) { return e.conexoes_sem_par; }), 16u);
+}
+
+// Hosts that sort before and after the phone's address (127.0.0.1) hold
+// every unpaired place and take it back whenever one is closed, in mixes of
+// silent, trickling and upgraded connections: each fresh connection of the
+// trusted phone still gets in and pairs within its second.
+TEST_F(Sessao, CelularConfiavelEntraQualquerQueSejaOEnderecoDosOutros) {
+  confiar("pixel-7", "segredo");
+  const auto hosts = [](std::initializer_list<std::pair<int, int>> faixas) {
+    Valor r = Valor::array();
+    for (const auto& [de, ate] : faixas)
+      for (int i = de; i <= ate; ++i) r.push_back(fmt::format("127.0.0.{}", i));
+    return r;
+  };
+  const auto grupo = [](const char* modo, Valor h, int por_host) {
+    return Valor{{"modo", modo}, {"hosts", std::move(h)}, {"por_host", por_host}};
+  };
+  struct Caso {
+    const char* nome;
+    Valor grupos;
+  };
+  const Caso casos[] = {
+      {"16 com upgrade", Valor::array({grupo("upgrade", hosts({{2, 9}, {20, 27}}), 1)})},
+      {"32 com upgrade", Valor::array({grupo("upgrade", hosts({{2, 33}}), 1)})},
+      {"100 mistas de 49 hosts",
+       Valor::array({grupo("calado", hosts({{2, 17}}), 2), grupo("gotejar", hosts({{18, 33}}), 2),
+                     grupo("upgrade", hosts({{34, 50}}), 2)})},
+      {"500 mistas de 49 hosts",
+       Valor::array({grupo("calado", hosts({{2, 17}}), 10), grupo("gotejar", hosts({{18, 33}}), 10),
+                     grupo("upgrade", hosts({{34, 50}}), 10)})},
+  };
+  for (const auto& caso : casos) {
+    const auto saida =
+        rodar_python("vagas.py", fmt::format("{} pixel-7 segredo 10 '{}'", porta_tcp, json::compacto(caso.grupos)));
+    ASSERT_TRUE(saida) << caso.nome;
+    const auto v = json::ler(*saida);
+    ASSERT_TRUE(v && v->is_object()) << caso.nome << ": " << *saida;
+    EXPECT_EQ(v->at("pareou"), 10) << caso.nome << ": " << *saida;
+    EXPECT_LE(ler([](auto& e) { return e.conexoes_sem_par; }), 16u) << caso.nome;
+  }
 }
 
 // The same library on a LAN under attack: the phone pairs past a flood and
