@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/vinculo/estado_tela.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/graficos/desenhos.h"
 #include "nucleo/graficos/tema.h"
 #include "nucleo/graficos/volume.h"
@@ -111,8 +112,7 @@ void desenhar_imagens(Janela& a, uint8_t tema) {
 }  // namespace
 
 void aplicar_tema(app::vinculo::EstadoTela& tela, const json::Valor& config) {
-  const json::Valor* v = json::membro(config, "tema");
-  const uint8_t tema = indice_tema(v && v->is_string() ? v->get_ref<const std::string&>() : std::string("pravex"));
+  const uint8_t tema = indice_tema(config::ler_ajustes(config).tema);
   if (tema == tela.tipo_tema) return;
   tela.tipo_tema = tema;
   if (Janela* a = tela.aparencia) {

@@ -7,6 +7,7 @@
 
 #include "app/main/guarda_tempo.h"
 #include "nucleo/audio/motor.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/mudos.h"
@@ -155,7 +156,7 @@ bool medidores_em_uso(const ContextoMedidores& ctx, const vinculo::EstadoTela& t
   if (!t.raiz) return false;
   const int pagina = t.raiz->pagina();
   if (pagina == pagina_ajustes) return t.raiz->aba_ajustes() == aba_widget && t.raiz->subaba_letra() == subaba_widget;
-  if (const auto* vu = json::membro(c.config, "vu"); vu && !json::verdadeiro(*vu)) return false;
+  if (!config::ler_ajustes(c.config).vu) return false;
   if (pagina == pagina_microfone) return t.medidor_microfone.has_value();
   if (pagina == pagina_apps) return ctx.linhas_canais && ctx.linhas_canais(t) > 0;
   if (pagina == pagina_inicio) return t.tem_cartao_midia && !(ctx.view_aberto && ctx.view_aberto());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/alertas.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/tempo.h"
@@ -82,8 +83,9 @@ std::optional<int> pagina_do_argumento(const std::vector<std::string>& argumento
 }
 
 void avisos_iniciais(controlador::Controlador& c) {
-  const std::string ultima = texto_ou_vazio(c.config, "ultima_versao");
-  const std::string novidades = texto_ou_vazio(c.config, "novidades");
+  const config::Ajustes ajustes = config::ler_ajustes(c.config);
+  const std::string& ultima = ajustes.ultima_versao;
+  const std::string& novidades = ajustes.novidades;
   if (c.primeira_execucao) {
     controlador::adicionar_alerta(
         c, "boas_vindas", "info", "Bem-vindo ao PRAVEX!",
@@ -103,10 +105,10 @@ void avisos_iniciais(controlador::Controlador& c) {
 void tarefas_iniciais(controlador::Controlador& c) {
   using controlador::TipoTarefa;
   controlador::agendar(c, 50, TipoTarefa::manutencao);
-  const json::Valor* auto_att = json::membro(c.config, "atualizar_auto");
-  if (!auto_att || json::verdadeiro(auto_att)) controlador::agendar(c, 8'000, TipoTarefa::verificar_atualizacao, 0);
+  const config::Ajustes ajustes = config::ler_ajustes(c.config);
+  if (ajustes.atualizar_auto) controlador::agendar(c, 8'000, TipoTarefa::verificar_atualizacao, 0);
   controlador::agendar(c, 10'800'000, TipoTarefa::verificacao_periodica);
-  if (json::verdadeiro(json::membro(c.config, "mobile"))) {
+  if (ajustes.mobile) {
     const bool tem_confiavel = c.ponte.estado && !mobile::lista_confiaveis(c.ponte).empty();
     controlador::agendar(c, 1'500, tem_confiavel ? TipoTarefa::iniciar_ponte : TipoTarefa::abrir_procura);
   }

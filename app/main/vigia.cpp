@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/json/valores.h"
 
@@ -28,13 +29,12 @@ void vigiar_janela(controlador::Controlador& c, const LeituraJanela& j) {
     const auto salvo = tamanho_janela_salvo(c.config);
     if (!salvo || *salvo != std::pair{j.largura, j.altura}) {
       c.config["janela"] = json::Valor::array({j.largura, j.altura});
-      if (json::verdadeiro(json::membro(c.config, "janela_maximizada"))) c.config["janela_maximizada"] = false;
+      if (config::ler_ajustes(c.config).janela_maximizada) c.config["janela_maximizada"] = false;
       controlador::salvar_config(c);
       return;
     }
   }
-  const json::Valor* m = json::membro(c.config, "janela_maximizada");
-  if ((!m && j.maximizada) || (m && json::verdadeiro(m) != j.maximizada)) {
+  if (config::ler_ajustes(c.config).janela_maximizada != j.maximizada) {
     c.config["janela_maximizada"] = j.maximizada;
     controlador::salvar_config(c);
   }

@@ -9,6 +9,7 @@
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/atualizacao.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/celular.h"
@@ -113,8 +114,7 @@ std::optional<Seletor> agir(ContextoUi& ctx, controlador::Controlador& c, Estado
   } else if (chave == "c:vu" || chave == "c:mostrador" || chave == "c:volume_roda" || chave == "c:atualizar_auto") {
     alternar_booleano(c, chave);
   } else if (chave == "atalho") {
-    const json::Valor* ligado = json::membro(c.config, "atalho_ligado");
-    controlador::definir_config(c, "atalho_ligado", ligado ? !json::verdadeiro(ligado) : false);
+    controlador::definir_config(c, "atalho_ligado", !config::ler_ajustes(c.config).atalho_ligado);
     controlador::registrar_atalhos(c);
   } else if (chave == "mobile") {
     controlador::alternar_celular(c);

@@ -11,6 +11,7 @@
 #include "app/vinculo/linhas_canal.h"
 #include "nucleo/apps/nomes.h"
 #include "nucleo/audio/dispositivos.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/imagem/decodificar.h"
 #include "nucleo/json/valores.h"
@@ -27,10 +28,7 @@ constexpr double icone_midia = 20;
 
 enum Pagina { inicio = 0, aplicativos = 1, microfone = 2, equalizador = 3, ajustes = 4 };
 
-bool estilo_deslizante(const json::Valor& config) {
-  const auto* v = json::membro(config, "estilo_volume");
-  return v && v->is_string() && v->get_ref<const std::string&>() == "deslizante";
-}
+bool estilo_deslizante(const json::Valor& config) { return config::ler_ajustes(config).estilo_volume == "deslizante"; }
 
 }  // namespace
 
@@ -119,11 +117,10 @@ void atualizar_tela(EstadoTela& tela, controlador::Controlador& c) {
   }
   if (tela.aparencia) tela.aparencia->definir_estilo_deslizante(deslizante);
   if (tela.aparencia) {
-    const auto* roda = json::membro(c.config, "volume_roda");
-    tela.aparencia->definir_volume_pela_roda(!roda || json::verdadeiro(*roda));
+    tela.aparencia->definir_volume_pela_roda(config::ler_ajustes(c.config).volume_roda);
   }
 
-  if (const auto* vu = json::membro(c.config, "vu"); vu && !json::verdadeiro(vu)) {
+  if (!config::ler_ajustes(c.config).vu) {
     tela.medidor_midia.reset();
     raiz.definir_imagem_visual_midia(nullptr);
     raiz.definir_imagem_nivel_microfone(nullptr);

@@ -17,6 +17,7 @@
 #include "nucleo/capa/processamento.h"
 #include "nucleo/capa/vu.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/mudos.h"
@@ -119,10 +120,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
                                             bool aplicativos) {
   const auto extras = config::canais_extras(c.config);
   const std::size_t n = extras.size() + controlador::canais_fixos;
-  const bool vu_ligado = [&] {
-    const auto* v = json::membro(c.config, "vu");
-    return !v || json::verdadeiro(v);
-  }();
+  const bool vu_ligado = config::ler_ajustes(c.config).vu;
   const bool midi_conectado = midi::conectado(*c.enlace_midi.conexao_midi);
   const uint32_t limite = tela.edicao_inicio.limite_nome ? tela.edicao_inicio.limite_nome : limite_nome_padrao;
   auto& relogio = *c.sistema.relogio;

@@ -112,19 +112,15 @@ Documento padrao_modo_view() {
 }
 
 Documento padrao_config() {
-  return Documento{{"tema", "pravex"},
-                   {"vu", true},
-                   {"estilo_volume", "circulo"},
-                   {"mostrador", true},
-                   {"mostrador_estilo", "redondo"},
-                   {"mostrador_cor", "roxo"},
-                   {"mostrador_canto", "sup_dir"},
-                   {"atualizar_auto", true},
-                   {"som_mudo", true},
-                   {"volume_roda", true},
-                   {"atalho_ligado", true},
-                   {"mobile", false},
-                   {"atalho", atalho(68, "Ctrl + Alt + D")}};
+  // The page's keys with config.json's own defaults, so that the two never
+  // drift apart.
+  const config::Configuracao todos = config::padrao();
+  Documento d = Documento::object();
+  for (const char* chave :
+       {"tema", "vu", "estilo_volume", "mostrador", "mostrador_estilo", "mostrador_cor", "mostrador_canto",
+        "atualizar_auto", "som_mudo", "volume_roda", "atalho_ligado", "mobile", "atalho"})
+    d[chave] = todos.at(chave);
+  return d;
 }
 
 std::optional<DocumentoPrefixo> documento_por_prefixo(std::string_view prefixo) {

@@ -7,6 +7,7 @@
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/comum/numeros.h"
 #include "nucleo/comum/utf.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/letra/busca.h"
@@ -156,7 +157,7 @@ LinhaAjuste linha_celular(const controlador::Controlador& c) {
   LinhaAjuste l = base("Conectar o celular",
                        "Ainda não está disponível para todos. O PIN só é pedido na primeira vez que o celular conecta.",
                        "mobile", tipo_linha::alternar_botao);
-  l.ligado = json::verdadeiro(json::membro(c.config, "mobile"));
+  l.ligado = config::ler_ajustes(c.config).mobile;
   l.largura_item = 170;
   l.largura_controle = 240;
   l.texto_botao = "Procurar celular";

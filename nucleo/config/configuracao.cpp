@@ -5,6 +5,7 @@
 
 #include "nucleo/comum/caminho.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/config/pasta.h"
 #include "nucleo/display/estado.h"
 #include "nucleo/json/tolerante.h"
@@ -70,35 +71,18 @@ std::string caminho_config(const plataforma::Ambiente& ambiente) {
 }
 
 Configuracao padrao() {
-  return Configuracao{
-      {"dispositivo", "TinyUSB"},
-      {"canais", {"master", "nenhum", "nenhum", "nenhum"}},
-      {"extras", json::Valor::array()},
-      {"nomes", json::Valor::object()},
-      {"caminhos", json::Valor::object()},
-      {"mostrador", true},
-      {"mostrador_estilo", "redondo"},
-      {"mostrador_cor", "roxo"},
-      {"mostrador_canto", "sup_dir"},
-      {"som_mudo", true},
-      {"tema", "pravex"},
-      {"tema_pravex_aplicado", true},
-      {"estilo_volume", "circulo"},
-      {"janela", nullptr},
-      {"janela_maximizada", false},
-      {"mobile", false},
-      {"mobile_confiaveis", json::Valor::array()},
-      {"vu", true},
-      {"volume_roda", true},
-      {"atalho_ligado", true},
-      {"atalho", {{"mods", uint64_t{3}}, {"vk", uint64_t{68}}, {"texto", "Ctrl + Alt + D"}}},
-      {"atualizar_auto", true},
-      {"ultima_versao", ""},
-      {"novidades", ""},
-      {"autostart_padrao_aplicado", false},
-      {"eq", {{"ligado", false}, {"graves", 0.0}, {"medios", 0.0}, {"agudos", 0.0}}},
-      {"display", display::config_padrao()},
-  };
+  // The plain settings come from their record; the structured keys follow.
+  Configuracao c = documento_ajustes(Ajustes{});
+  c["canais"] = {"master", "nenhum", "nenhum", "nenhum"};
+  c["extras"] = json::Valor::array();
+  c["nomes"] = json::Valor::object();
+  c["caminhos"] = json::Valor::object();
+  c["janela"] = nullptr;
+  c["mobile_confiaveis"] = json::Valor::array();
+  c["atalho"] = {{"mods", uint64_t{3}}, {"vk", uint64_t{68}}, {"texto", "Ctrl + Alt + D"}};
+  c["eq"] = {{"ligado", false}, {"graves", 0.0}, {"medios", 0.0}, {"agudos", 0.0}};
+  c["display"] = display::config_padrao();
+  return c;
 }
 
 LeituraConfig ler_arquivo(plataforma::Arquivos& arquivos, const std::string& caminho) {
@@ -145,10 +129,7 @@ std::optional<json::Valor> ler_canal_extra(const json::Valor& entrada) {
                      {"mudo", json::verdadeiro(json::membro(entrada, "mudo"))}};
 }
 
-bool som_mudo(const Configuracao& c) {
-  const auto* v = json::membro(c, "som_mudo");
-  return !v || json::verdadeiro(v);
-}
+bool som_mudo(const Configuracao& c) { return ler_ajustes(c).som_mudo; }
 
 bool extra_mudo(const Configuracao& c, std::size_t indice) {
   const auto* extras = json::membro(c, "extras");

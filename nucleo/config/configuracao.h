@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "nucleo/config/campos.h"
 #include "nucleo/json/escrita.h"
 #include "nucleo/plataforma/sistema.h"
 

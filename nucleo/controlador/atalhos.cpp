@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/macros.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/json/valores.h"
@@ -26,8 +27,7 @@ std::string texto_exato(const json::Valor* v) { return v && v->is_string() ? v->
 void registrar_atalhos(Controlador& c) {
   c.macros_atalhos.atalho_principal = {};
   c.macros_atalhos.atalho_widget = {};
-  const json::Valor* ligado = json::membro(c.config, "atalho_ligado");
-  if ((!ligado || json::verdadeiro(ligado)) && !c.macros_atalhos.capturando_atalho) {
+  if (config::ler_ajustes(c.config).atalho_ligado && !c.macros_atalhos.capturando_atalho) {
     const json::Valor vazio = json::Valor::object();
     const json::Valor* a = json::membro(c.config, "atalho");
     const json::Valor& atalho = a ? *a : vazio;

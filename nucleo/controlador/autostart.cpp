@@ -1,6 +1,7 @@
 #include "nucleo/controlador/autostart.h"
 
 #include "nucleo/comum/caminho.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/atualizacao.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/json/valores.h"
@@ -32,7 +33,7 @@ void verificar_autostart(Controlador& c, const std::optional<std::string>& progr
     sistema::definir_inicializacao(s, true, programa);
   }
   if (sistema::ler_inicializacao(s, sistema::nome_inicializacao)) sistema::definir_inicializacao(s, true, programa);
-  if (!json::verdadeiro(json::membro(c.config, "autostart_padrao_aplicado"))) {
+  if (!config::ler_ajustes(c.config).autostart_padrao_aplicado) {
     sistema::definir_inicializacao(s, true, programa);
     c.config["autostart_padrao_aplicado"] = true;
     salvar_config(c);

@@ -146,104 +146,110 @@ RespostaComando canal_alvo(Controlador& c, std::size_t indice, const std::string
   return geral(c);
 }
 
-RespostaComando comando_controlador(Controlador& c, const std::string& nome, const Valor& params) {
-  if (nome == "get_capa") {
-    const auto e = c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt;
-    if (auto pronta = e ? c.capa_celular.pronta(e->capa_id) : std::nullopt) return std::move(*pronta);
-    return capa::get_capa(e);
-  }
-  if (nome == "get_capa_display") return capa_display(c);
-  if (nome == "get_state") return estado_celular(c);
-  if (nome == "get_pravex") return geral(c);
-  if (nome == "get_display") return estado_geral(c, true);
-  if (nome == "get_icone") return icone(c, json::texto_param(params, "alvo"));
-  if (nome == "get_opcoes") {
-    Valor r = Valor::array();
-    for (const auto& e : opcoes(c))
-      r.push_back({{"alvo", e.valor ? Valor(*e.valor) : Valor(nullptr)}, {"nome", e.rotulo}});
-    return Valor{{"opcoes", std::move(r)}};
-  }
-  if (nome == "mic_mudo") {
-    alternar_mudo_mic(c);
-    return geral(c);
-  }
-  if (nome == "mic_volume") {
-    auto f = param_fracao(params, "valor");
-    if (!f) return erro_resposta(f.error());
-    volume_mic_de_pot(c, fracao_para_127(*f));
-    return geral(c);
-  }
-  if (nome == "eq_ligar") {
-    alternar_eq(c);
-    return geral(c);
-  }
-  if (nome == "eq_ganho") {
-    const auto banda = json::texto_param(params, "banda");
-    if (std::find(config::bandas_eq.begin(), config::bandas_eq.end(), banda) == config::bandas_eq.end())
-      return erro_resposta(banda_invalida);
-    const auto valor = json::numero_finito(params, "valor");
-    if (!valor) return erro_resposta(valor_invalido);
-    definir_ganho_eq(c, banda, *valor);
-    return geral(c);
-  }
-  if (nome == "eq_perfil") {
-    const auto perfil = json::texto_param(params, "nome");
-    if (std::find(perfis_eq.begin(), perfis_eq.end(), perfil) == perfis_eq.end()) return erro_resposta(perfil_invalido);
-    aplicar_perfil_eq(c, perfil);
-    return geral(c);
-  }
-  if (nome == "canal_volume") {
-    auto i = param_canal(c, params, "indice");
-    if (!i) return erro_resposta(i.error());
-    auto f = param_fracao(params, "valor");
-    if (!f) return erro_resposta(f.error());
-    return canal_volume(c, *i, *f);
-  }
-  if (nome == "canal_mudo") {
-    auto i = param_canal(c, params, "indice");
-    if (!i) return erro_resposta(i.error());
-    return canal_mudo_cmd(c, *i);
-  }
-  if (nome == "canal_alvo") {
-    auto i = param_canal(c, params, "indice");
-    if (!i) return erro_resposta(i.error());
-    return canal_alvo(c, *i, json::texto_param(params, "alvo"));
-  }
-  if (nome == "canal_trocar") {
-    auto de = param_canal(c, params, "de");
-    if (!de) return erro_resposta(de.error());
-    auto para = param_canal(c, params, "para");
-    if (!para) return erro_resposta(para.error());
-    mover_canal(c, *de, *para);
-    return geral(c);
-  }
-  if (nome == "midia_comando") {
-    const Valor* acao = json::membro(params, "acao");
-    if (!acao || !acao->is_string() || (*acao != "anterior" && *acao != "tocar" && *acao != "proxima"))
-      return erro_resposta(acao_invalida);
-    comando_midia(c, acao->get<std::string>());
-    return geral(c);
-  }
-  if (nome == "midia_buscar") {
-    const auto s = json::numero_finito(params, "segundos");
-    if (!s || *s < 0) return erro_resposta(tempo_invalido);
-    if (!midia::buscar_posicao(c.midia, *c.sistema.relogio, *s)) return erro_resposta(player_sem_busca);
-    return geral(c);
-  }
-  // __mobile_confiaveis
+RespostaComando cmd_get_capa(Controlador& c, const Valor&) {
+  const auto e = c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt;
+  if (auto pronta = e ? c.capa_celular.pronta(e->capa_id) : std::nullopt) return std::move(*pronta);
+  return capa::get_capa(e);
+}
+
+RespostaComando cmd_get_capa_display(Controlador& c, const Valor&) { return capa_display(c); }
+RespostaComando cmd_get_state(Controlador& c, const Valor&) { return estado_celular(c); }
+RespostaComando cmd_get_pravex(Controlador& c, const Valor&) { return geral(c); }
+RespostaComando cmd_get_display(Controlador& c, const Valor&) { return estado_geral(c, true); }
+RespostaComando cmd_get_icone(Controlador& c, const Valor& params) {
+  return icone(c, json::texto_param(params, "alvo"));
+}
+
+RespostaComando cmd_get_opcoes(Controlador& c, const Valor&) {
+  Valor r = Valor::array();
+  for (const auto& e : opcoes(c))
+    r.push_back({{"alvo", e.valor ? Valor(*e.valor) : Valor(nullptr)}, {"nome", e.rotulo}});
+  return Valor{{"opcoes", std::move(r)}};
+}
+
+RespostaComando cmd_mic_mudo(Controlador& c, const Valor&) {
+  alternar_mudo_mic(c);
+  return geral(c);
+}
+
+RespostaComando cmd_mic_volume(Controlador& c, const Valor& params) {
+  auto f = param_fracao(params, "valor");
+  if (!f) return erro_resposta(f.error());
+  volume_mic_de_pot(c, fracao_para_127(*f));
+  return geral(c);
+}
+
+RespostaComando cmd_eq_ligar(Controlador& c, const Valor&) {
+  alternar_eq(c);
+  return geral(c);
+}
+
+RespostaComando cmd_eq_ganho(Controlador& c, const Valor& params) {
+  const auto banda = json::texto_param(params, "banda");
+  if (std::find(config::bandas_eq.begin(), config::bandas_eq.end(), banda) == config::bandas_eq.end())
+    return erro_resposta(banda_invalida);
+  const auto valor = json::numero_finito(params, "valor");
+  if (!valor) return erro_resposta(valor_invalido);
+  definir_ganho_eq(c, banda, *valor);
+  return geral(c);
+}
+
+RespostaComando cmd_eq_perfil(Controlador& c, const Valor& params) {
+  const auto perfil = json::texto_param(params, "nome");
+  if (std::find(perfis_eq.begin(), perfis_eq.end(), perfil) == perfis_eq.end()) return erro_resposta(perfil_invalido);
+  aplicar_perfil_eq(c, perfil);
+  return geral(c);
+}
+
+RespostaComando cmd_canal_volume(Controlador& c, const Valor& params) {
+  auto i = param_canal(c, params, "indice");
+  if (!i) return erro_resposta(i.error());
+  auto f = param_fracao(params, "valor");
+  if (!f) return erro_resposta(f.error());
+  return canal_volume(c, *i, *f);
+}
+
+RespostaComando cmd_canal_mudo(Controlador& c, const Valor& params) {
+  auto i = param_canal(c, params, "indice");
+  if (!i) return erro_resposta(i.error());
+  return canal_mudo_cmd(c, *i);
+}
+
+RespostaComando cmd_canal_alvo(Controlador& c, const Valor& params) {
+  auto i = param_canal(c, params, "indice");
+  if (!i) return erro_resposta(i.error());
+  return canal_alvo(c, *i, json::texto_param(params, "alvo"));
+}
+
+RespostaComando cmd_canal_trocar(Controlador& c, const Valor& params) {
+  auto de = param_canal(c, params, "de");
+  if (!de) return erro_resposta(de.error());
+  auto para = param_canal(c, params, "para");
+  if (!para) return erro_resposta(para.error());
+  mover_canal(c, *de, *para);
+  return geral(c);
+}
+
+RespostaComando cmd_midia_comando(Controlador& c, const Valor& params) {
+  const Valor* acao = json::membro(params, "acao");
+  if (!acao || !acao->is_string() || (*acao != "anterior" && *acao != "tocar" && *acao != "proxima"))
+    return erro_resposta(acao_invalida);
+  comando_midia(c, acao->get<std::string>());
+  return geral(c);
+}
+
+RespostaComando cmd_midia_buscar(Controlador& c, const Valor& params) {
+  const auto s = json::numero_finito(params, "segundos");
+  if (!s || *s < 0) return erro_resposta(tempo_invalido);
+  if (!midia::buscar_posicao(c.midia, *c.sistema.relogio, *s)) return erro_resposta(player_sem_busca);
+  return geral(c);
+}
+
+RespostaComando cmd_mobile_confiaveis(Controlador& c, const Valor& params) {
   const Valor* lista = json::membro(params, "lista");
   c.config["mobile_confiaveis"] = lista && lista->is_array() ? *lista : Valor::array();
   salvar_config(c);
   return Valor::object();
-}
-
-bool comando_do_controlador(std::string_view nome) {
-  constexpr std::array<std::string_view, 19> nomes = {
-      "get_capa",     "get_capa_display", "get_state",    "get_pravex",         "get_display",
-      "get_icone",    "get_opcoes",       "mic_mudo",     "mic_volume",         "eq_ligar",
-      "eq_ganho",     "eq_perfil",        "canal_volume", "canal_mudo",         "canal_alvo",
-      "canal_trocar", "midia_comando",    "midia_buscar", "__mobile_confiaveis"};
-  return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
 }
 
 RespostaComando tecla_do_celular(Controlador& c, const TeclaCelular& t) {
@@ -257,6 +263,11 @@ RespostaComando tecla_do_celular(Controlador& c, const TeclaCelular& t) {
   return Valor::object();
 }
 
+template <std::size_t I>
+RespostaComando cmd_tecla(Controlador& c, const Valor&) {
+  return tecla_do_celular(c, teclas_celular[I]);
+}
+
 bool microfone_presente(const Controlador& c) {
   return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo != audio::Mudo::desconhecido;
 }
@@ -266,47 +277,108 @@ RespostaComando depois_do_setter(Controlador& c) {
   return estado_celular(c);
 }
 
-RespostaComando setter_do_celular(Controlador& c, const std::string& nome, const Valor& params) {
-  if (nome == "set_master_volume") {
-    auto f = param_fracao(params, "value");
-    if (!f) return erro_resposta(f.error());
-    if (!audio::definir_endpoint(c.motor, false, true, static_cast<float>(*f), mudo_inalterado))
-      return erro_resposta(sem_saida);
-    return depois_do_setter(c);
-  }
-  if (nome == "set_mic_volume" || nome == "set_mic_mute") {
-    if (!microfone_presente(c)) return erro_resposta(sem_microfone);
-    if (nome == "set_mic_volume") {
-      auto f = param_fracao(params, "value");
-      if (!f) return erro_resposta(f.error());
-      (void)audio::definir_endpoint(c.motor, true, true, static_cast<float>(*f), mudo_inalterado);
-    } else {
-      auto b = param_booleano(params);
-      if (!b) return erro_resposta(b.error());
-      (void)audio::definir_endpoint(c.motor, true, false, 0.0f, *b ? audio::Mudo::sim : audio::Mudo::nao);
-    }
-    return depois_do_setter(c);
-  }
-  if (nome == "set_app_volume" || nome == "set_app_mute") {
-    auto pid = param_processo(params);
-    if (!pid) return erro_resposta(pid.error());
-    bool ok = false;
-    if (nome == "set_app_volume") {
-      auto f = param_fracao(params, "value");
-      if (!f) return erro_resposta(f.error());
-      ok = audio::aplicar_sessoes_processo(c.motor.sessoes_saida, *c.sistema.processos, *pid, true,
-                                           static_cast<float>(*f), mudo_inalterado);
-    } else {
-      auto b = param_booleano(params);
-      if (!b) return erro_resposta(b.error());
-      ok = audio::aplicar_sessoes_processo(c.motor.sessoes_saida, *c.sistema.processos, *pid, false, 0.0f,
-                                           *b ? audio::Mudo::sim : audio::Mudo::nao);
-    }
-    if (!ok) return erro_resposta(sem_sessao);
-    return depois_do_setter(c);
-  }
-  return erro_resposta(equalizador_celular);
+RespostaComando cmd_set_master_volume(Controlador& c, const Valor& params) {
+  auto f = param_fracao(params, "value");
+  if (!f) return erro_resposta(f.error());
+  if (!audio::definir_endpoint(c.motor, false, true, static_cast<float>(*f), mudo_inalterado))
+    return erro_resposta(sem_saida);
+  return depois_do_setter(c);
 }
+
+RespostaComando cmd_set_mic_volume(Controlador& c, const Valor& params) {
+  if (!microfone_presente(c)) return erro_resposta(sem_microfone);
+  auto f = param_fracao(params, "value");
+  if (!f) return erro_resposta(f.error());
+  (void)audio::definir_endpoint(c.motor, true, true, static_cast<float>(*f), mudo_inalterado);
+  return depois_do_setter(c);
+}
+
+RespostaComando cmd_set_mic_mute(Controlador& c, const Valor& params) {
+  if (!microfone_presente(c)) return erro_resposta(sem_microfone);
+  auto b = param_booleano(params);
+  if (!b) return erro_resposta(b.error());
+  (void)audio::definir_endpoint(c.motor, true, false, 0.0f, *b ? audio::Mudo::sim : audio::Mudo::nao);
+  return depois_do_setter(c);
+}
+
+RespostaComando cmd_set_app_volume(Controlador& c, const Valor& params) {
+  auto pid = param_processo(params);
+  if (!pid) return erro_resposta(pid.error());
+  auto f = param_fracao(params, "value");
+  if (!f) return erro_resposta(f.error());
+  if (!audio::aplicar_sessoes_processo(c.motor.sessoes_saida, *c.sistema.processos, *pid, true, static_cast<float>(*f),
+                                       mudo_inalterado))
+    return erro_resposta(sem_sessao);
+  return depois_do_setter(c);
+}
+
+RespostaComando cmd_set_app_mute(Controlador& c, const Valor& params) {
+  auto pid = param_processo(params);
+  if (!pid) return erro_resposta(pid.error());
+  auto b = param_booleano(params);
+  if (!b) return erro_resposta(b.error());
+  if (!audio::aplicar_sessoes_processo(c.motor.sessoes_saida, *c.sistema.processos, *pid, false, 0.0f,
+                                       *b ? audio::Mudo::sim : audio::Mudo::nao))
+    return erro_resposta(sem_sessao);
+  return depois_do_setter(c);
+}
+
+RespostaComando cmd_set_equalizer(Controlador&, const Valor&) { return erro_resposta(equalizador_celular); }
+
+// Names and handlers side by side, so that no allowed name can lack its own
+// handler; the key rows follow the order of teclas_celular.
+constexpr auto tabela_comandos = std::to_array<Comando>({
+    {"get_capa", cmd_get_capa},
+    {"get_capa_display", cmd_get_capa_display},
+    {"get_state", cmd_get_state},
+    {"get_pravex", cmd_get_pravex},
+    {"get_display", cmd_get_display},
+    {"get_icone", cmd_get_icone},
+    {"get_opcoes", cmd_get_opcoes},
+    {"mic_mudo", cmd_mic_mudo},
+    {"mic_volume", cmd_mic_volume},
+    {"eq_ligar", cmd_eq_ligar},
+    {"eq_ganho", cmd_eq_ganho},
+    {"eq_perfil", cmd_eq_perfil},
+    {"canal_volume", cmd_canal_volume},
+    {"canal_mudo", cmd_canal_mudo},
+    {"canal_alvo", cmd_canal_alvo},
+    {"canal_trocar", cmd_canal_trocar},
+    {"midia_comando", cmd_midia_comando},
+    {"midia_buscar", cmd_midia_buscar},
+    {"__mobile_confiaveis", cmd_mobile_confiaveis},
+    {"volume_up", cmd_tecla<0>},
+    {"volume_down", cmd_tecla<1>},
+    {"volume_mute", cmd_tecla<2>},
+    {"media_play_pause", cmd_tecla<3>},
+    {"media_next", cmd_tecla<4>},
+    {"media_previous", cmd_tecla<5>},
+    {"print", cmd_tecla<6>},
+    {"set_master_volume", cmd_set_master_volume},
+    {"set_mic_volume", cmd_set_mic_volume},
+    {"set_mic_mute", cmd_set_mic_mute},
+    {"set_app_volume", cmd_set_app_volume},
+    {"set_app_mute", cmd_set_app_mute},
+    {"set_equalizer", cmd_set_equalizer},
+});
+
+constexpr bool teclas_na_ordem() {
+  std::size_t primeira = 0;
+  while (primeira < tabela_comandos.size() && tabela_comandos[primeira].nome != teclas_celular[0].nome) ++primeira;
+  for (std::size_t i = 0; i < teclas_celular.size(); ++i)
+    if (primeira + i >= tabela_comandos.size() || tabela_comandos[primeira + i].nome != teclas_celular[i].nome)
+      return false;
+  return true;
+}
+static_assert(teclas_na_ordem(), "each key row must press its own key");
+
+constexpr bool nomes_unicos() {
+  for (std::size_t i = 0; i < tabela_comandos.size(); ++i)
+    for (std::size_t j = i + 1; j < tabela_comandos.size(); ++j)
+      if (tabela_comandos[i].nome == tabela_comandos[j].nome) return false;
+  return true;
+}
+static_assert(nomes_unicos());
 
 }  // namespace
 
@@ -340,13 +412,11 @@ int32_t fracao_para_127(double fracao) { return numeros::arredondar_par_para<int
 
 void tocar_tecla(Controlador& c, uint32_t vk) { macros::tocar_tecla(*c.sistema.teclado, vk); }
 
+std::span<const Comando> comandos() { return tabela_comandos; }
+
 RespostaComando despachar_comando(Controlador& c, const std::string& nome, const Valor& params) {
-  if (comando_do_controlador(nome)) return comando_controlador(c, nome, params);
-  for (const auto& t : teclas_celular)
-    if (nome == t.nome) return tecla_do_celular(c, t);
-  if (nome.starts_with("set_") && (nome == "set_master_volume" || nome == "set_mic_volume" || nome == "set_mic_mute" ||
-                                   nome == "set_app_volume" || nome == "set_app_mute" || nome == "set_equalizer"))
-    return setter_do_celular(c, nome, params);
+  for (const auto& cmd : tabela_comandos)
+    if (cmd.nome == nome) return cmd.tratar(c, params);
   return erro_resposta(nao_permitido);
 }
 

@@ -5,12 +5,22 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "nucleo/controlador/estado.h"
 
 namespace controlador {
+
+using TratadorComando = RespostaComando (*)(Controlador&, const json::Valor& params);
+struct Comando {
+  std::string_view nome;
+  TratadorComando tratar;
+};
+// Every name the dispatcher answers, with its handler; names are unique and
+// compared byte for byte.
+std::span<const Comando> comandos();
 
 // A name outside the command table gives the error "Comando não permitido.".
 RespostaComando despachar_comando(Controlador& c, const std::string& nome, const json::Valor& params);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nucleo/apps/nomes.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/eventos.h"
@@ -80,8 +81,7 @@ void executar_tarefa(Controlador& c, const Tarefa& t) {
       c.acoes.verificar_atualizacao(c, t.dado != 0);
       break;
     case TipoTarefa::verificacao_periodica: {
-      const auto* auto_ = json::membro(c.config, "atualizar_auto");
-      if (!auto_ || json::verdadeiro(auto_)) c.acoes.verificar_atualizacao(c, false);
+      if (config::ler_ajustes(c.config).atualizar_auto) c.acoes.verificar_atualizacao(c, false);
       agendar(c, periodo_verificacao_ms, TipoTarefa::verificacao_periodica);
       break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "nucleo/ajustes/documentos.h"
+#include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/estado.h"
 #include "testes/apoio/maquina_temporaria.h"
 
@@ -22,6 +23,18 @@ class DocumentosAjustes : public testing::Test {
   apoio::MaquinaTemporaria m;
   controlador::Controlador c;
 };
+
+// What the settings page resets a config.json key to is what loading fills
+// in for it.
+TEST(PadraoConfigAjustes, ConcordaComOsPadroesDoArquivo) {
+  const auto pagina = ajustes::padrao_config();
+  const auto arquivo = config::padrao();
+  EXPECT_EQ(pagina.size(), 13u);
+  for (const auto& [chave, valor] : pagina.items()) {
+    ASSERT_TRUE(arquivo.contains(chave)) << chave;
+    EXPECT_EQ(json::compacto(valor), json::compacto(arquivo[chave])) << chave;
+  }
+}
 
 TEST(IgualdadeAjustes, NumerosSoIguaisNoMesmoTipo) {
   struct Caso {

@@ -149,6 +149,26 @@ TEST_F(Comandos, TeclasDoCelularEConfiaveis) {
   EXPECT_EQ(c.config["mobile_confiaveis"], Valor::array());
 }
 
+// Every allowed name reaches a handler of its own: none answers as an unknown
+// name, and none but __mobile_confiaveis touches the trusted-phone list.
+TEST_F(Comandos, CadaNomeDaTabelaTemOSeuTratador) {
+  const Valor confiaveis = Valor::array({{{"id", "a"}, {"hash", "h"}, {"nome", "Tel"}}});
+  ASSERT_FALSE(controlador::comandos().empty());
+  for (const auto& cmd : controlador::comandos()) {
+    ASSERT_NE(cmd.tratar, nullptr) << cmd.nome;
+    c.config["mobile_confiaveis"] = confiaveis;
+    const auto r = controlador::despachar_comando(c, std::string(cmd.nome), Valor::object());
+    if (!r) {
+      EXPECT_NE(r.error(), "Comando não permitido.") << cmd.nome;
+    }
+    if (cmd.nome == "__mobile_confiaveis") {
+      EXPECT_EQ(c.config["mobile_confiaveis"], Valor::array());
+    } else {
+      EXPECT_EQ(c.config["mobile_confiaveis"], confiaveis) << cmd.nome;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
