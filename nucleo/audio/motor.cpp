@@ -408,17 +408,4 @@ std::optional<std::string> app_em_foco(const MotorAudio& m) {
   return app_em_foco(*m.processos);
 }
 
-std::optional<int> ler_volume_foco(const MotorAudio& m) {
-  if (!m.processos) return std::nullopt;
-  const auto pid = m.processos->processo_janela_frente();
-  if (!pid || !m.processos->processo_pai(*pid)) return std::nullopt;
-  const auto id = app_em_foco(m);
-  if (!id) return std::nullopt;
-  for (const auto& s : m.sessoes) {
-    if (s.nome != *id || !s.volume) continue;
-    if (auto v = s.volume->volume()) return escalar_para_127(*v);
-  }
-  return std::nullopt;
-}
-
 }  // namespace audio

@@ -99,8 +99,9 @@ void definir_alvo_canal(Controlador& c, std::size_t i, const canais::Alvo& alvo)
   canais[i] = ::canais::texto_alvo(alvo);
   salvar_config(c);
   audio::atualizar_sessoes(c.motor);
-  if (alvo.tipo != Tipo::nenhum) {
-    if (auto v = alvo.tipo == Tipo::foco ? audio::ler_volume_foco(c.motor) : audio::ler_volume_alvo(c.motor, alvo)) {
+  // The focus target has no readable volume: the channel keeps its value.
+  if (alvo.tipo != Tipo::foco && alvo.tipo != Tipo::nenhum) {
+    if (auto v = audio::ler_volume_alvo(c.motor, alvo)) {
       c.pots[i].valor = *v;
       atualizar_sincronia_pot(c, i);
     }
@@ -188,16 +189,9 @@ void atualizar_volumes(Controlador& c) {
   std::vector<Mudanca> mudancas;
   for (std::size_t i = 0; i < canais_fixos; ++i) {
     const auto alvo = alvo_canal(c, i);
-    if (alvo.tipo == Tipo::nenhum || c.aplicar.contains(i)) continue;
-    // The focus follows the window in front: its volume, where it can be
-    // read, is shown as it is, and a change of window is no outside change.
-    if (alvo.tipo == Tipo::foco) {
-      if (const auto v = audio::ler_volume_foco(c.motor)) {
-        c.pots[i].valor = *v;
-        atualizar_sincronia_pot(c, i);
-      }
-      continue;
-    }
+    // The focus target is never read: which application it reaches changes
+    // with the window in front, and the pot's take-over point must not.
+    if (alvo.tipo == Tipo::foco || alvo.tipo == Tipo::nenhum || c.aplicar.contains(i)) continue;
     const auto v = audio::ler_volume_alvo(c.motor, alvo);
     if (!v) continue;
     if (c.pots[i].valor && std::abs(*c.pots[i].valor - *v) >= passos_para_anotar)

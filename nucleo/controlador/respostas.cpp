@@ -286,10 +286,7 @@ double volume_exibido(Controlador& c, const canais::Alvo& t, bool tem_valor, int
 }
 
 std::optional<int32_t> volume_extra(Controlador& c, std::size_t e) {
-  const auto t = alvo_extra(c, e);
-  if (t.tipo == Tipo::nenhum) return std::nullopt;
-  if (t.tipo == Tipo::foco) return audio::ler_volume_foco(c.motor);
-  return audio::ler_volume_alvo(c.motor, t);
+  return audio::ler_volume_alvo(c.motor, alvo_extra(c, e));
 }
 
 std::string texto_numero(double x) {
