@@ -17,10 +17,7 @@ namespace {
 using canais::Alvo;
 using Tipo = canais::Alvo::Tipo;
 
-std::optional<std::string> identidade_alvo(const Alvo& alvo) {
-  if (alvo.tipo != Tipo::app) return std::nullopt;
-  return alvo.nome;
-}
+std::optional<std::string> identidade_alvo(const Alvo& alvo) { return canais::identidade(alvo); }
 
 bool endpoint(const Alvo& alvo) { return alvo.tipo == Tipo::master || alvo.tipo == Tipo::mic; }
 
@@ -167,8 +164,8 @@ void atualizar_sessoes(MotorAudio& m) {
       auto medidor = l.sessao.medidor();
       if (l.pid == 0) {
         // The system sounds go after the applications whatever their state.
-        outras.push_back({"#sistema", std::move(l.volume)});
-        if (medidor) medidores.emplace_back("#sistema", std::move(medidor));
+        outras.push_back({std::string(canais::identidade_sistema), std::move(l.volume)});
+        if (medidor) medidores.emplace_back(canais::identidade_sistema, std::move(medidor));
         return true;
       }
       if (!m.processos) return true;

@@ -208,20 +208,17 @@ void atualizar_volumes(Controlador& c) {
 
 std::string nome_alvo(const Controlador& c, const canais::Alvo& alvo) {
   switch (alvo.tipo) {
-    case Tipo::master:
-      return "Volume geral";
-    case Tipo::mic:
-      return "Microfone";
-    case Tipo::foco:
-      return "App em foco";
     case Tipo::nenhum:
-      return "Nenhum";
+    case Tipo::master:
+    case Tipo::mic:
+    case Tipo::foco:
+    case Tipo::sistema:
+      return std::string(canais::dados_tipo(alvo.tipo).rotulo);
     case Tipo::outro:
       return alvo.nome;
     case Tipo::app:
       break;
   }
-  if (alvo.nome == "#sistema") return "Sons do sistema";
   if (const auto* nomes = json::membro(c.config, "nomes"))
     if (const auto* n = json::membro(*nomes, alvo.nome);
         n && n->is_string() && !n->get_ref<const std::string&>().empty())
@@ -242,7 +239,7 @@ std::string nome_exibicao_app(const Controlador& c, const std::string& chave) {
 std::set<std::string> nomes_apps_ativos(const audio::MotorAudio& motor) {
   std::set<std::string> r;
   for (const auto& s : motor.sessoes)
-    if (s.nome != "#sistema") r.insert(s.nome);
+    if (s.nome != canais::identidade_sistema) r.insert(s.nome);
   return r;
 }
 

@@ -246,7 +246,8 @@ namespace {
 std::pair<bool, std::string> status_comum(Controlador& c, const canais::Alvo& t) {
   if (t.tipo == Tipo::foco) return {true, "Segue a janela ativa"};
   const bool a = audio::alvo_disponivel(c.motor, t);
-  const bool app = t.tipo == Tipo::app;
+  // Sessions come and go with the sound they make; endpoints stay.
+  const bool app = canais::identidade(t).has_value();
   if (a) return {true, app ? "● Tocando som agora" : "● Ativo"};
   return {false, app ? "○ Sem som agora" : "Indisponível"};
 }
