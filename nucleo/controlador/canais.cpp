@@ -99,8 +99,8 @@ void definir_alvo_canal(Controlador& c, std::size_t i, const canais::Alvo& alvo)
   canais[i] = ::canais::texto_alvo(alvo);
   salvar_config(c);
   audio::atualizar_sessoes(c.motor);
-  // The focus target has no readable volume: the channel keeps its value.
-  if (alvo.tipo != Tipo::foco && alvo.tipo != Tipo::nenhum) {
+  // A target without a readable volume (the focus) leaves the channel's value.
+  if (canais::dados_tipo(alvo.tipo).legivel) {
     if (auto v = audio::ler_volume_alvo(c.motor, alvo)) {
       c.pots[i].valor = *v;
       atualizar_sincronia_pot(c, i);
@@ -191,7 +191,7 @@ void atualizar_volumes(Controlador& c) {
     const auto alvo = alvo_canal(c, i);
     // The focus target is never read: which application it reaches changes
     // with the window in front, and the pot's take-over point must not.
-    if (alvo.tipo == Tipo::foco || alvo.tipo == Tipo::nenhum || c.aplicar.contains(i)) continue;
+    if (!canais::dados_tipo(alvo.tipo).legivel || c.aplicar.contains(i)) continue;
     const auto v = audio::ler_volume_alvo(c.motor, alvo);
     if (!v) continue;
     if (c.pots[i].valor && std::abs(*c.pots[i].valor - *v) >= passos_para_anotar)
