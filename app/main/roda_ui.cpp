@@ -33,9 +33,6 @@ void volume_pela_roda(ContextoRoda& ctx, int32_t indice, float delta) {
       if (vm.mudo != audio::Mudo::desconhecido) atual = vm.volume;
     } else if (static_cast<std::size_t>(indice) < controlador::canais_fixos) {
       atual = c->pots[static_cast<std::size_t>(indice)].valor;
-      // The application in front now, not the one the knob last showed.
-      if (controlador::alvo_canal(*c, static_cast<std::size_t>(indice)).tipo == canais::Alvo::Tipo::foco)
-        if (auto v = audio::ler_volume_foco(c->motor)) atual = *v;
     } else {
       atual = controlador::volume_extra(*c, static_cast<std::size_t>(indice) - controlador::canais_fixos);
     }

@@ -60,23 +60,6 @@ uint32_t px_de(const EstadoTela& tela, double tamanho_logico) {
   return std::max<uint32_t>(px_minimo, numeros::saturar<uint32_t>(px));
 }
 
-std::string glifo_de(const canais::Alvo& alvo) {
-  switch (alvo.tipo) {
-    case canais::Alvo::Tipo::master:
-      return "\uE767";
-    case canais::Alvo::Tipo::mic:
-      return "\uE720";
-    case canais::Alvo::Tipo::foco:
-      return "\uE71D";
-    case canais::Alvo::Tipo::nenhum:
-      return "\uE711";
-    case canais::Alvo::Tipo::app:
-    case canais::Alvo::Tipo::outro:
-      break;
-  }
-  return "\uE8D6";
-}
-
 int estado_som_de(const controlador::StatusCanal& s) {
   switch (controlador::ponto_status(s)) {
     case controlador::PontoStatus::cheio:
@@ -156,8 +139,9 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
     }
     const auto texto = canais::texto_alvo(alvo);
     const auto caminho = apps::caminho_exe_alvo(c.config, c.motor, texto);
-    const bool app = alvo.tipo == canais::Alvo::Tipo::app;
-    if (app && alvo.nome != "#sistema") {
+    // The system sounds have sessions but never an executable's icon.
+    const auto identidade = canais::identidade(alvo);
+    if (alvo.tipo == canais::Alvo::Tipo::app) {
       const double tamanho = aplicativos ? icone_aplicativos : icone_inicio;
       l.icone = icone_app_cache(tela, c, caminho, tamanho);
       if (!l.icone && tela.icone_alvo)
@@ -173,9 +157,9 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
     std::tie(l.status_linha1, l.status_linha2) = controlador::linhas_status(status);
     l.percentual = valor ? static_cast<int>(controlador::percentual(*valor)) : -1;
     if (vu_ligado) l.imagem_vu = para_ui(capa::imagem_vu_canal(tela.medidores_vu, relogio, i).imagem);
-    l.glifo = glifo_de(alvo);
-    if (app) {
-      const std::string& nome = alvo.nome;
+    l.glifo = std::string(canais::dados_tipo(alvo.tipo).glifo);
+    if (identidade) {
+      const std::string& nome = *identidade;
       if (c.midia.midia) {
         l.app_midia =
             !nome.empty() && (std::find(players_midia.begin(), players_midia.end(), nome) != players_midia.end() ||

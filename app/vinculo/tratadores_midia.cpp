@@ -66,8 +66,8 @@ void comando_midia_canal(const ContextoUi& ctx, int32_t indice, const std::strin
     const auto i = static_cast<std::size_t>(indice);
     const auto alvo = i >= controlador::canais_fixos ? controlador::alvo_extra(*c, i - controlador::canais_fixos)
                                                      : controlador::alvo_canal(*c, i);
-    if (alvo.tipo == canais::Alvo::Tipo::app && c->midia.midia) {
-      const std::string app = alvo.nome;
+    if (const auto id = canais::identidade(alvo); id && c->midia.midia) {
+      const std::string app = *id;
       auto& estado = *c->midia.midia;
       auto& relogio = *c->sistema.relogio;
       job = [s = c->sistema, envio = c->midia.comandos_midia, comando, app,

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "nucleo/apps/identidade.h"
+#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/utf.h"
 #include "nucleo/processos/processos.h"
 
@@ -15,13 +16,10 @@ namespace {
 
 using Mapa = std::map<std::string, std::optional<std::string>>;
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> fixos = {{
-    {"master", "Volume geral"},
-    {"mic", "Microfone"},
-    {"foco", "App em foco"},
-    {"app:#sistema", "Sons do sistema"},
-    {"nenhum", "Nenhum"},
-}};
+// The kinds offered first, in this order.
+constexpr std::array<canais::Alvo::Tipo, 5> fixos = {canais::Alvo::Tipo::master, canais::Alvo::Tipo::mic,
+                                                     canais::Alvo::Tipo::foco, canais::Alvo::Tipo::sistema,
+                                                     canais::Alvo::Tipo::nenhum};
 
 // Background processes whose names say they are a helper of something else.
 constexpr std::array<std::string_view, 19> fragmentos_auxiliares = {
@@ -106,7 +104,7 @@ ListaAlvos listar_alvos_canal(const plataforma::Sistema& s, audio::MotorAudio& m
   audio::atualizar_sessoes(motor);
   Mapa sessoes;
   for (const auto& sa : motor.sessoes) {
-    if (sa.nome == "#sistema" || sessoes.contains(sa.nome)) continue;
+    if (sa.nome == canais::identidade_sistema || sessoes.contains(sa.nome)) continue;
     auto c = motor.caminhos.find(sa.nome);
     sessoes.emplace(sa.nome, c == motor.caminhos.end() ? std::nullopt : std::optional<std::string>(c->second));
   }
@@ -136,13 +134,14 @@ ListaAlvos listar_alvos_canal(const plataforma::Sistema& s, audio::MotorAudio& m
   std::unordered_set<std::string> usados;
   grupo(r.entradas, "APPS ABERTOS", chaves_de(abertos), usados, com_audio, config, true);
   r.entradas.push_back({std::nullopt, "SISTEMA"});
-  for (const auto& [valor, rotulo] : fixos) r.entradas.push_back({std::string(valor), std::string(rotulo)});
+  for (const auto t : fixos)
+    r.entradas.push_back({canais::texto_alvo({t, {}}), std::string(canais::dados_tipo(t).rotulo)});
   grupo(r.entradas, "EM SEGUNDO PLANO", chaves_de(fundo), usados, com_audio, config, true);
   std::vector<std::string> fechados;
   for (const auto& alvo : alvos) {
     if (!alvo.starts_with("app:")) continue;
     auto id = alvo.substr(4);
-    if (id.empty() || id == "#sistema" || abertos.contains(id) || fundo.contains(id)) continue;
+    if (id.empty() || id == canais::identidade_sistema || abertos.contains(id) || fundo.contains(id)) continue;
     if (std::find(fechados.begin(), fechados.end(), id) == fechados.end()) fechados.push_back(std::move(id));
   }
   grupo(r.entradas, "ESCOLHIDOS (FECHADOS)", std::move(fechados), usados, com_audio, config, false);

@@ -150,7 +150,7 @@ std::optional<std::string> descricao_arquivo(plataforma::RecursosExe& r, CacheDe
 }
 
 std::string nome_de_exe(const std::string& nome) {
-  if (nome == "#sistema") return "Sons do sistema";
+  if (nome == canais::identidade_sistema) return std::string(canais::dados_tipo(canais::Alvo::Tipo::sistema).rotulo);
   std::string s = nome;
   if (s.ends_with(".exe")) s.resize(s.size() - 4);
   if (s.empty()) return s;

@@ -17,10 +17,7 @@ namespace {
 using canais::Alvo;
 using Tipo = canais::Alvo::Tipo;
 
-std::optional<std::string> identidade_alvo(const Alvo& alvo) {
-  if (alvo.tipo != Tipo::app) return std::nullopt;
-  return alvo.nome;
-}
+std::optional<std::string> identidade_alvo(const Alvo& alvo) { return canais::identidade(alvo); }
 
 bool endpoint(const Alvo& alvo) { return alvo.tipo == Tipo::master || alvo.tipo == Tipo::mic; }
 
@@ -167,8 +164,8 @@ void atualizar_sessoes(MotorAudio& m) {
       auto medidor = l.sessao.medidor();
       if (l.pid == 0) {
         // The system sounds go after the applications whatever their state.
-        outras.push_back({"#sistema", std::move(l.volume)});
-        if (medidor) medidores.emplace_back("#sistema", std::move(medidor));
+        outras.push_back({std::string(canais::identidade_sistema), std::move(l.volume)});
+        if (medidor) medidores.emplace_back(canais::identidade_sistema, std::move(medidor));
         return true;
       }
       if (!m.processos) return true;
@@ -406,19 +403,6 @@ std::optional<std::string> app_em_foco(const MotorAudio& m) {
   if (!pid) return std::nullopt;
   if (const SessaoApp* s = sessao_do_processo_em_foco(m, *pid)) return s->nome;
   return app_em_foco(*m.processos);
-}
-
-std::optional<int> ler_volume_foco(const MotorAudio& m) {
-  if (!m.processos) return std::nullopt;
-  const auto pid = m.processos->processo_janela_frente();
-  if (!pid || !m.processos->processo_pai(*pid)) return std::nullopt;
-  const auto id = app_em_foco(m);
-  if (!id) return std::nullopt;
-  for (const auto& s : m.sessoes) {
-    if (s.nome != *id || !s.volume) continue;
-    if (auto v = s.volume->volume()) return escalar_para_127(*v);
-  }
-  return std::nullopt;
 }
 
 }  // namespace audio

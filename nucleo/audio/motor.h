@@ -94,10 +94,6 @@ std::optional<std::string> app_em_foco(plataforma::Processos& p);
 // and sound come from different processes); otherwise, and everywhere else,
 // the identity of the window's executable.
 std::optional<std::string> app_em_foco(const MotorAudio& m);
-// The volume (0..127) of that application's session, only where the system
-// tells processes' parents; nothing elsewhere, where the focus target has
-// no readable volume.
-std::optional<int> ler_volume_foco(const MotorAudio& m);
 std::shared_ptr<plataforma::EnumeradorDispositivos> criar_enumerador(plataforma::Audio& a);
 // The endpoint id in UTF-8; absent when unreadable or not valid UTF-16.
 std::optional<std::string> id_dispositivo(plataforma::Dispositivo& d);

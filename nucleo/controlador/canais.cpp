@@ -99,8 +99,9 @@ void definir_alvo_canal(Controlador& c, std::size_t i, const canais::Alvo& alvo)
   canais[i] = ::canais::texto_alvo(alvo);
   salvar_config(c);
   audio::atualizar_sessoes(c.motor);
-  if (alvo.tipo != Tipo::nenhum) {
-    if (auto v = alvo.tipo == Tipo::foco ? audio::ler_volume_foco(c.motor) : audio::ler_volume_alvo(c.motor, alvo)) {
+  // A target without a readable volume (the focus) leaves the channel's value.
+  if (canais::dados_tipo(alvo.tipo).legivel) {
+    if (auto v = audio::ler_volume_alvo(c.motor, alvo)) {
       c.pots[i].valor = *v;
       atualizar_sincronia_pot(c, i);
     }
@@ -188,16 +189,9 @@ void atualizar_volumes(Controlador& c) {
   std::vector<Mudanca> mudancas;
   for (std::size_t i = 0; i < canais_fixos; ++i) {
     const auto alvo = alvo_canal(c, i);
-    if (alvo.tipo == Tipo::nenhum || c.aplicar.contains(i)) continue;
-    // The focus follows the window in front: its volume, where it can be
-    // read, is shown as it is, and a change of window is no outside change.
-    if (alvo.tipo == Tipo::foco) {
-      if (const auto v = audio::ler_volume_foco(c.motor)) {
-        c.pots[i].valor = *v;
-        atualizar_sincronia_pot(c, i);
-      }
-      continue;
-    }
+    // The focus target is never read: which application it reaches changes
+    // with the window in front, and the pot's take-over point must not.
+    if (!canais::dados_tipo(alvo.tipo).legivel || c.aplicar.contains(i)) continue;
     const auto v = audio::ler_volume_alvo(c.motor, alvo);
     if (!v) continue;
     if (c.pots[i].valor && std::abs(*c.pots[i].valor - *v) >= passos_para_anotar)
@@ -214,20 +208,17 @@ void atualizar_volumes(Controlador& c) {
 
 std::string nome_alvo(const Controlador& c, const canais::Alvo& alvo) {
   switch (alvo.tipo) {
-    case Tipo::master:
-      return "Volume geral";
-    case Tipo::mic:
-      return "Microfone";
-    case Tipo::foco:
-      return "App em foco";
     case Tipo::nenhum:
-      return "Nenhum";
+    case Tipo::master:
+    case Tipo::mic:
+    case Tipo::foco:
+    case Tipo::sistema:
+      return std::string(canais::dados_tipo(alvo.tipo).rotulo);
     case Tipo::outro:
       return alvo.nome;
     case Tipo::app:
       break;
   }
-  if (alvo.nome == "#sistema") return "Sons do sistema";
   if (const auto* nomes = json::membro(c.config, "nomes"))
     if (const auto* n = json::membro(*nomes, alvo.nome);
         n && n->is_string() && !n->get_ref<const std::string&>().empty())
@@ -248,7 +239,7 @@ std::string nome_exibicao_app(const Controlador& c, const std::string& chave) {
 std::set<std::string> nomes_apps_ativos(const audio::MotorAudio& motor) {
   std::set<std::string> r;
   for (const auto& s : motor.sessoes)
-    if (s.nome != "#sistema") r.insert(s.nome);
+    if (s.nome != canais::identidade_sistema) r.insert(s.nome);
   return r;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "nucleo/audio/dispositivos.h"
+#include "nucleo/canais/alvo.h"
 #include "nucleo/config/pasta.h"
 #include "nucleo/controlador/atualizacao.h"
 #include "nucleo/controlador/config.h"
@@ -42,7 +43,7 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   if (!c.midia.midia) c.midia.midia = std::make_shared<midia::EstadoMidiaCompartilhado>();
   c.troca_episodio = std::move(motores->troca_episodio);
   for (const auto& s : c.motor.sessoes)
-    if (s.nome != "#sistema") c.apps_ativos.insert(s.nome);
+    if (s.nome != canais::identidade_sistema) c.apps_ativos.insert(s.nome);
   if (c.sistema.audio && c.sistema.politica_audio)
     c.ouvir_mic = audio::ler_ouvir_microfone(*c.sistema.audio, *c.sistema.politica_audio);
   if (const auto* d = json::membro(c.config, "dispositivo"); d && d->is_string())

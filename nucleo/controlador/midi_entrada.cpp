@@ -28,7 +28,7 @@ constexpr uint8_t botao_pressionado = 64;
 void mover(Controlador& c, std::size_t p, int32_t v, double t) {
   const auto alvo = alvo_canal(c, p);
   const auto r = canais::mover_pot(c.pots[p], v, t, [&]() -> std::optional<int> {
-    if (alvo.tipo == canais::Alvo::Tipo::foco || alvo.tipo == canais::Alvo::Tipo::nenhum) return std::nullopt;
+    if (!canais::dados_tipo(alvo.tipo).legivel) return std::nullopt;
     return audio::ler_volume_alvo(c.motor, alvo);
   });
   if (r.mostrar) c.pedido_mostrador.fixo = p;

@@ -248,7 +248,8 @@ using Situacao = StatusCanal::Situacao;
 StatusCanal status_comum(Controlador& c, const canais::Alvo& t) {
   if (t.tipo == Tipo::foco) return {Situacao::foco, true};
   const bool a = audio::alvo_disponivel(c.motor, t);
-  const bool app = t.tipo == Tipo::app;
+  // Sessions come and go with the sound they make; endpoints stay.
+  const bool app = canais::identidade(t).has_value();
   if (a) return {app ? Situacao::tocando : Situacao::ativo, true};
   return {app ? Situacao::sem_som : Situacao::indisponivel, false};
 }
@@ -339,10 +340,7 @@ double volume_exibido(Controlador& c, const canais::Alvo& t, bool tem_valor, int
 }
 
 std::optional<int32_t> volume_extra(Controlador& c, std::size_t e) {
-  const auto t = alvo_extra(c, e);
-  if (t.tipo == Tipo::nenhum) return std::nullopt;
-  if (t.tipo == Tipo::foco) return audio::ler_volume_foco(c.motor);
-  return audio::ler_volume_alvo(c.motor, t);
+  return audio::ler_volume_alvo(c.motor, alvo_extra(c, e));
 }
 
 std::string texto_numero(double x) {

@@ -184,13 +184,14 @@ void manutencao(Controlador& c) {
     if (!c.apps_ativos.contains(n)) reabertos.insert(n);
   c.apps_ativos = nomes;
   const auto reaberto = [&](const canais::Alvo& alvo) {
-    return alvo.tipo == canais::Alvo::Tipo::app && reabertos.contains(alvo.nome);
+    const auto id = canais::identidade(alvo);
+    return id && reabertos.contains(*id);
   };
   for (std::size_t i = 0; i < canais_fixos; ++i) {
     const auto alvo = alvo_canal(c, i);
     if (!c.pots[i].mudo || !reaberto(alvo)) continue;
     audio::definir_mudo_alvo(c.motor, alvo, true, std::nullopt);
-    anotar_volume(c, fmt::format("canal {}: {} reaberto, mudo reaplicado", i + 1, alvo.nome));
+    anotar_volume(c, fmt::format("canal {}: {} reaberto, mudo reaplicado", i + 1, *canais::identidade(alvo)));
   }
   for (const auto& [texto, mudo] : config::canais_extras(c.config)) {
     const auto alvo = canais::ler_alvo(texto);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 
+#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/aparar.h"
 #include "nucleo/comum/numeros.h"
 #include "nucleo/comum/siphash.h"
@@ -61,7 +62,17 @@ bool termina_com(std::string_view s, std::string_view fim) {
 }
 
 bool alvo_volume_valido(std::string_view alvo) {
-  if (alvo == "master" || alvo == "mic" || alvo.starts_with("app:")) return true;
+  switch (canais::ler_alvo(alvo).tipo) {
+    case canais::Alvo::Tipo::master:
+    case canais::Alvo::Tipo::mic:
+    case canais::Alvo::Tipo::sistema:
+    case canais::Alvo::Tipo::app:
+      return true;
+    case canais::Alvo::Tipo::nenhum:
+    case canais::Alvo::Tipo::foco:
+    case canais::Alvo::Tipo::outro:
+      break;
+  }
   return alvo == "canal:1" || alvo == "canal:2" || alvo == "canal:3" || alvo == "canal:4";
 }
 

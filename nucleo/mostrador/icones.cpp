@@ -7,6 +7,7 @@
 #include "nucleo/apps/icones.h"
 #include "nucleo/apps/identidade.h"
 #include "nucleo/apps/nomes.h"
+#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/utf.h"
 #include "nucleo/imagem/redimensionar.h"
 
@@ -18,11 +19,6 @@ constexpr int64_t validade_s = 15;  // an application's icon is read again after
 constexpr size_t maximo_entradas = 40;
 constexpr size_t janelas_tentadas = 4;
 
-// U+E767 volume, U+E720 microphone, U+E71D focus, U+E711 none.
-constexpr std::string_view glifo_volume = "\xee\x9d\xa7";
-constexpr std::string_view glifo_microfone = "\xee\x9c\xa0";
-constexpr std::string_view glifo_foco = "\xee\x9c\x9d";
-constexpr std::string_view glifo_nenhum = "\xee\x9c\x91";
 constexpr std::string_view fonte_icones = "Segoe MDL2 Assets";
 
 bool tem_alfa(const ImagemRgba& img) {
@@ -64,8 +60,9 @@ ImagemRgba icone_app(CacheIconesAlvo& cache, const FontesIcone& f, const std::st
   }
 
   EntradaIcone nova;
-  if (alvo.starts_with("app:") && alvo != "app:#sistema") {
-    const std::string exe = alvo.substr(4);
+  const canais::Alvo lido = canais::ler_alvo(alvo);
+  if (lido.tipo == canais::Alvo::Tipo::app) {
+    const std::string& exe = lido.nome;
     std::optional<ImagemRgba> img;
     if (caminho) img = apps::icone_exe(f.sistema, *caminho, tamanho, imagem::redimensionar);
     if (!img) img = icone_das_janelas(f, exe, tamanho);
@@ -76,11 +73,8 @@ ImagemRgba icone_app(CacheIconesAlvo& cache, const FontesIcone& f, const std::st
     nova.imagem = std::move(*img);
     nova.feito = agora;
   } else {
-    std::string_view glifo = glifo_volume;
-    if (alvo == "mic") glifo = glifo_microfone;
-    if (alvo == "foco") glifo = glifo_foco;
-    if (alvo == "nenhum") glifo = glifo_nenhum;
-    nova.imagem = desenhar_glifo(tamanho, glifo, fonte_icones, 0.42, f.rasterizar);
+    nova.imagem =
+        desenhar_glifo(tamanho, canais::dados_tipo(lido.tipo).glifo_mostrador, fonte_icones, 0.42, f.rasterizar);
   }
   if (cache.entradas.size() > maximo_entradas) cache.entradas.clear();
   return cache.entradas.insert_or_assign(chave, std::move(nova)).first->second.imagem;

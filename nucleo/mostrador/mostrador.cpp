@@ -5,6 +5,7 @@
 
 #include "nucleo/apps/nomes.h"
 #include "nucleo/audio/motor.h"
+#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/numeros.h"
 #include "nucleo/comum/tempo.h"
 #include "nucleo/graficos/tema.h"
@@ -26,7 +27,7 @@ bool deve_disparar(const plataforma::Sistema& s, const json::Valor& config, doub
                    std::string_view alvo) {
   const json::Valor* ligado = json::membro(config, "mostrador");
   if (ligado && !json::verdadeiro(ligado)) return false;
-  if (alvo == "nenhum") return false;
+  if (canais::ler_alvo(alvo).tipo == canais::Alvo::Tipo::nenhum) return false;
   if (s.relogio && tempo::agora_relogio(*s.relogio) < silencio_ate) return false;
   if (s.processos) {
     const auto frente = s.processos->processo_janela_frente();
@@ -43,8 +44,8 @@ EstadoMostrador estado(const plataforma::Sistema&, const json::Valor& config, au
   e.mudo = mudo;
   e.escala = escala;
   e.nome = alvo;
-  if (alvo == "foco")
-    if (auto app = audio::app_em_foco(motor)) e.nome = "app:" + *app;
+  if (canais::ler_alvo(alvo).tipo == canais::Alvo::Tipo::foco)
+    if (auto app = audio::app_em_foco(motor)) e.nome = canais::texto_alvo(canais::alvo_app(*app));
   if (e.nome.starts_with("app:")) e.caminho = apps::caminho_exe_alvo(config, motor, e.nome);
   return e;
 }

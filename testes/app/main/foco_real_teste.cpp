@@ -1,7 +1,7 @@
 // The "App em foco" channel over a private X display and a private sound
 // server: the window in front belongs to a playing process, or to a child
-// of one; the knob shows that stream's volume and one wheel notch moves it
-// by one step from there.
+// of one; the knob never reads that stream's volume, and one wheel notch
+// moves the stream to one step below the knob.
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines macros (None, Bool) that gtest's names would meet.
@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -133,7 +134,7 @@ class FocoReal : public testing::Test {
   app::main::ContextoRoda ctx;
 };
 
-TEST_F(FocoReal, KnobMostraOVolumeDoAppEmFocoEUmEntalheOMoveUmPasso) {
+TEST_F(FocoReal, KnobNaoLeOVolumeDoAppEmFocoEUmEntalheOMoveAPartirDoKnob) {
   const std::string pacat = "exec /usr/bin/pacat --server=" + servidor.endereco() +
                             " --playback --device=saida_a --raw --format=s16le --rate=48000 --channels=1 < /dev/zero";
   const struct {
@@ -152,18 +153,24 @@ TEST_F(FocoReal, KnobMostraOVolumeDoAppEmFocoEUmEntalheOMoveUmPasso) {
     }
     int indice = -1;
     ASSERT_TRUE(apoio::ate([&] { return (indice = fluxo_de(tocador)) >= 0; }));
+    constexpr int32_t antes = 30;
+    ctx.estado->emprestar_mut()->pots[0].valor = antes;
     servidor.pactl("set-sink-input-volume " + std::to_string(indice) + " " + std::to_string(caso.percentual) + "%");
     em_frente(janela);
+    {
+      auto c = ctx.estado->emprestar_mut();
+      ASSERT_TRUE(apoio::ate([&] {
+        audio::atualizar_sessoes(c->motor);
+        const auto foco = audio::app_em_foco(c->motor);
+        return std::any_of(c->motor.sessoes.begin(), c->motor.sessoes.end(),
+                           [&](const audio::SessaoApp& s) { return s.pid == uint32_t(tocador) && s.nome == foco; });
+      }));
+    }
 
-    // The knob shows the stream's volume (not a dash, not the last value).
-    const int esperado = static_cast<int>(std::lround(caso.percentual / 100.0 * 127.0));
-    ASSERT_TRUE(apoio::ate([&] {
-      const auto v = knob();
-      return v && std::abs(*v - esperado) <= 1;
-    }));
-    const int32_t antes = *knob();
+    // The stream's own volume is not the knob's: the knob stays where it was.
+    EXPECT_EQ(knob(), antes);
 
-    // One notch down moves it one step of three from there.
+    // One notch down moves the stream one step of three below the knob.
     app::main::volume_pela_roda(ctx, 0, -1.0f);
     for (int i = 0; i < 40 && timer.rodando; ++i) app::main::passo_suavizacao(ctx);
     const auto alvo =

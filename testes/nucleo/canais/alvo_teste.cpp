@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "nucleo/canais/alvo.h"
@@ -23,7 +24,7 @@ TEST(Alvo, LidoUmaVezEDeVoltaAoMesmoTexto) {
       {"foco", Tipo::foco, ""},
       {"nenhum", Tipo::nenhum, ""},
       {"app:spotify.exe", Tipo::app, "spotify.exe"},
-      {"app:#sistema", Tipo::app, "#sistema"},
+      {"app:#sistema", Tipo::sistema, ""},
       {"app:", Tipo::app, ""},
       {"app:app:x", Tipo::app, "app:x"},
       {"Master", Tipo::outro, "Master"},
@@ -37,6 +38,39 @@ TEST(Alvo, LidoUmaVezEDeVoltaAoMesmoTexto) {
     EXPECT_EQ(a.nome, caso.nome) << caso.texto;
     EXPECT_EQ(canais::texto_alvo(a), caso.texto);
   }
+}
+
+TEST(Alvo, CadaTipoTemRotuloGlifoEIdentidade) {
+  const struct {
+    Alvo alvo;
+    const char* texto;
+    const char* rotulo;
+    const char* glifo;
+    const char* glifo_mostrador;
+    std::optional<std::string> identidade;
+    bool legivel;
+  } casos[] = {
+      {{Tipo::nenhum, ""}, "nenhum", "Nenhum", "\uE711", "\uE711", std::nullopt, false},
+      {{Tipo::master, ""}, "master", "Volume geral", "\uE767", "\uE767", std::nullopt, true},
+      {{Tipo::mic, ""}, "mic", "Microfone", "\uE720", "\uE720", std::nullopt, true},
+      {{Tipo::foco, ""}, "foco", "App em foco", "\uE71D", "\uE71D", std::nullopt, false},
+      {{Tipo::sistema, ""}, "app:#sistema", "Sons do sistema", "\uE8D6", "\uE767", "#sistema", true},
+      {canais::alvo_app("vlc.exe"), "app:vlc.exe", "", "\uE8D6", "", "vlc.exe", true},
+      {{Tipo::outro, "xyz"}, "xyz", "", "\uE8D6", "\uE767", std::nullopt, false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.texto);
+    const auto& d = canais::dados_tipo(caso.alvo.tipo);
+    EXPECT_EQ(d.rotulo, caso.rotulo);
+    EXPECT_EQ(d.glifo, caso.glifo);
+    EXPECT_EQ(d.glifo_mostrador, caso.glifo_mostrador);
+    EXPECT_EQ(d.legivel, caso.legivel);
+    EXPECT_EQ(canais::identidade(caso.alvo), caso.identidade);
+    EXPECT_EQ(canais::texto_alvo(caso.alvo), caso.texto);
+    EXPECT_EQ(canais::ler_alvo(caso.texto), caso.alvo);
+  }
+  // The system sounds named as an application are the system sounds.
+  EXPECT_EQ(canais::alvo_app("#sistema"), canais::ler_alvo("app:#sistema"));
 }
 
 TEST(Alvo, PadraoENenhum) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "controlador_fixture.h"
 #include "nucleo/canais/alvo.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/respostas.h"
 
 namespace {
 
@@ -37,6 +40,52 @@ TEST_F(Canais, RetargetDesmutaOAlvoAntigo) {
   c->pots[1].valor = 33;
   controlador::definir_alvo_canal(*c, 1, canais::ler_alvo("foco"));
   EXPECT_EQ(c->pots[1].valor, 33);  // the focus target has no readable volume
+}
+
+// The machine's processes, with every parent told (as /proc tells them):
+// the focus then finds the session of the window's own process.
+struct ProcessosComPais final : plataforma::Processos {
+  explicit ProcessosComPais(std::shared_ptr<plataforma::Processos> p) : base(std::move(p)) {}
+  std::optional<std::string> caminho_imagem(uint32_t pid) override { return base->caminho_imagem(pid); }
+  std::optional<std::string> linha_comando(uint32_t pid) override { return base->linha_comando(pid); }
+  std::optional<std::vector<uint8_t>> sid_dono(uint32_t pid) override { return base->sid_dono(pid); }
+  std::optional<std::vector<plataforma::EntradaProcesso>> instantaneo() override { return base->instantaneo(); }
+  uint32_t processo_atual() override { return base->processo_atual(); }
+  std::optional<uint32_t> processo_janela_frente() override { return base->processo_janela_frente(); }
+  std::vector<plataforma::JanelaTopo> janelas() override { return base->janelas(); }
+  std::optional<uint32_t> processo_pai(uint32_t) override { return 1; }
+  void aparar_memoria() override {}
+  std::shared_ptr<plataforma::Processos> base;
+};
+
+TEST_F(Canais, FocoNaoTemVolumeLegivel) {
+  constexpr uint32_t pid_chrome = 5230;  // the window in front
+  for (const bool pais : {false, true}) {
+    SCOPED_TRACE(pais ? "pais conhecidos" : "pais desconhecidos");
+    montar();
+    if (pais) c->motor.processos = std::make_shared<ProcessosComPais>(c->motor.processos);
+    canais({"foco", "master", "mic", "nenhum"});
+    c->config["extras"] = Valor::parse(R"([{"alvo": "foco", "mudo": false}])");
+    audio::atualizar_sessoes(c->motor);
+    ASSERT_EQ(audio::app_em_foco(c->motor), "chrome.exe");
+    c->pots[0].valor = 30;
+    c->pots[0].posicao = 31;
+    controlador::atualizar_sincronia_pot(*c, 0);
+
+    // The focused application's stream changed outside: the knob and the
+    // point the pot must catch stay where they were.
+    sessao(pid_chrome).volume = 70 / 127.0f;
+    controlador::atualizar_volumes(*c);
+    EXPECT_EQ(c->pots[0].valor, 30);
+    EXPECT_TRUE(c->pots[0].engatado);
+    EXPECT_FALSE(controlador::volume_extra(*c, 0));
+
+    // Retargeting to the focus keeps the old value.
+    c->pots[2].valor = 12;
+    controlador::definir_alvo_canal(*c, 2, canais::ler_alvo("foco"));
+    EXPECT_EQ(c->pots[2].valor, 12);
+    EXPECT_TRUE(c->aplicar.contains(2));
+  }
 }
 
 TEST_F(Canais, MoverCanalLevaOMudo) {
