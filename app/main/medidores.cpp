@@ -159,7 +159,7 @@ bool medidores_em_uso(const ContextoMedidores& ctx, const vinculo::EstadoTela& t
   if (!config::ler_ajustes(c.config).vu) return false;
   if (pagina == pagina_microfone) return t.medidor_microfone.has_value();
   if (pagina == pagina_apps) return ctx.linhas_canais && ctx.linhas_canais(t) > 0;
-  if (pagina == pagina_inicio) return t.tem_cartao_midia && !(ctx.view_aberto && ctx.view_aberto());
+  if (pagina == pagina_inicio) return t.tem_cartao_midia;
   return false;
 }
 
@@ -189,7 +189,7 @@ void atualizar_medidores(ContextoMedidores& ctx) {
     medidor_microfone(*t, *c);
   else if (pagina == pagina_apps)
     medidores_canais(ctx, *t, *c);
-  else if (pagina == pagina_inicio && !(ctx.view_aberto && ctx.view_aberto()))
+  else if (pagina == pagina_inicio)
     medidor_midia(ctx, *t, *c);
 }
 

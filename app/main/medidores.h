@@ -17,9 +17,6 @@ struct ContextoMedidores {
   std::shared_ptr<EstadoApp> estado;
   std::shared_ptr<vinculo::CelulaTela> tela;
   std::function<bool()> janela_mostrada;
-  // Whether the View window is open: it covers the home page, whose meter
-  // then has no one to draw for.
-  std::function<bool()> view_aberto;
   std::function<void()> parar;  // stops the meters timer
   // The channel list's rows: how many, and row m's meter picture.
   std::function<std::size_t(const vinculo::EstadoTela&)> linhas_canais;
@@ -36,7 +33,8 @@ void atualizar_medidores(ContextoMedidores& ctx);
 
 // Whether the page in view has something the timer animates: the widget
 // preview's sub-tab, or, with the meters on, the microphone's meter, the
-// channel rows or the Mídia card (while no View covers it).
+// channel rows or the Mídia card. The View is a window of its own, which may
+// sit beside the main one: it stops nothing here.
 bool medidores_em_uso(const ContextoMedidores& ctx, const vinculo::EstadoTela& t, const controlador::Controlador& c);
 
 // Updates the running mean and gives the shown level: a channel above its

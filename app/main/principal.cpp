@@ -530,7 +530,6 @@ void ligar_medidores(Programa& p) {
   m.estado = p.estado;
   m.tela = p.tela;
   m.janela_mostrada = [jan] { return jan->mostrada(); };
-  m.view_aberto = [] { return ::modo_view::view_rodando(); };
   m.parar = [ui] { ui->timer_medidores_.stop(); };
   m.linhas_canais = &vinculo::numero_linhas_canal;
   m.imagem_linha = &vinculo::definir_vu_linha;

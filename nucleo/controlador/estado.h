@@ -54,6 +54,7 @@ enum class TipoTarefa : uint8_t {
   aplicar_eq = 8,
   procurar_apo = 9,
   nada = 10,
+  responder_adiados = 11,  // answer the requests that wait for their meters
 };
 
 struct Tarefa {
@@ -74,6 +75,11 @@ struct Medidores {
   double foco_atual_em = 0;
   // Given the number of bars, up to that many levels 0..1, or nothing.
   std::shared_ptr<std::function<std::optional<std::vector<double>>(std::size_t)>> fonte_barras;
+  // Set by a reply that read a meter whose stream had only just opened.
+  bool leitura_pendente = false;
+  // Phone state requests held until their meters have a value, each with
+  // when it came.
+  std::vector<std::pair<evento::Comando, plataforma::Instante>> adiados;
 };
 
 // The overlay request: two independent slots, each emptied by the main tick;

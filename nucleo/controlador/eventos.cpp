@@ -40,7 +40,15 @@ void ui(Controlador& c, TipoEventoUi tipo, std::string texto = {}, std::string t
   c.fila_ui.push_back(std::move(e));
 }
 
-void responder(Controlador& c, evento::Comando& cmd) {
+// A meter's stream opens at its first read and sends its first value a few
+// tens of milliseconds later. The window reads again in 33 ms, but the phone
+// reads its state every few seconds and would show silence while a tone
+// plays: its state waits for the value, polled at this pace and never longer
+// than the bound after the request came.
+constexpr uint64_t passo_espera_medidores_ms = 10;
+constexpr uint64_t max_espera_medidores_ms = 80;
+
+void responder(Controlador& c, evento::Comando& cmd, plataforma::Instante chegou) {
   // A cover is decoded and scaled on the cover's worker, which answers the
   // requester itself: a hostile picture cannot stall this thread.
   if (cmd.pedido.nome == "get_capa") {
@@ -48,7 +56,15 @@ void responder(Controlador& c, evento::Comando& cmd) {
                          [resposta = cmd.pedido.resposta](json::Valor v) { (void)resposta.enviar(std::move(v)); });
     return;
   }
+  c.medidores.leitura_pendente = false;
   auto r = despachar_comando(c, cmd.pedido.nome, cmd.pedido.params);
+  // Only a read may run again: a setter's reply must not repeat the setter.
+  if (std::exchange(c.medidores.leitura_pendente, false) && cmd.pedido.nome == "get_state" &&
+      c.sistema.relogio->monotonico() < somar_ms(chegou, max_espera_medidores_ms)) {
+    if (c.medidores.adiados.empty()) agendar(c, passo_espera_medidores_ms, TipoTarefa::responder_adiados);
+    c.medidores.adiados.emplace_back(std::move(cmd), chegou);
+    return;
+  }
   if (!r && r.error().empty()) r = std::unexpected(std::string("Falha no comando."));
   // A requester that gave up has dropped its receiver: the reply is lost.
   (void)cmd.pedido.resposta.enviar(std::move(r));
@@ -218,12 +234,16 @@ void enviar_comando_midia(ComandoMidiaBotao comando) {
   (void)comando.comandos.enviar(midia::ComandoPorNome{comando.app.value_or(""), comando.texto});
 }
 
+void responder_adiados(Controlador& c) {
+  for (auto& [cmd, chegou] : std::exchange(c.medidores.adiados, {})) responder(c, cmd, chegou);
+}
+
 void tratar_evento(Controlador& c, EventoControlador e) {
   std::visit(
       [&](auto& v) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, evento::Comando>) {
-          responder(c, v);
+          responder(c, v, c.sistema.relogio->monotonico());
         } else if constexpr (std::is_same_v<T, evento::DadosMidi>) {
           dados_midi(c, v.status, v.dado1, v.dado2);
         } else if constexpr (std::is_same_v<T, evento::MidiConectado>) {

@@ -10,6 +10,9 @@
 namespace controlador {
 
 void tratar_evento(Controlador& c, EventoControlador evento);
+// Answers the phone's state requests held for their meters' first values,
+// or holds them again while the values are still due.
+void responder_adiados(Controlador& c);
 
 struct ComandoMidiaBotao {
   midia::EmissorMidia comandos;

@@ -159,8 +159,13 @@ json::Valor aplicativos_celular(Controlador& c) {
     const auto m = volume->mudo();
     if (!v || !m) continue;
     float nivel = 0.0f;
-    if (const auto medidor = (*s)->medidor())
-      if (auto p = medidor->pico()) nivel = *p;
+    if (const auto medidor = (*s)->medidor()) {
+      const auto p = medidor->pico();
+      if (p)
+        nivel = *p;
+      else if (p.error() == plataforma::e_pendente)
+        c.medidores.leitura_pendente = true;
+    }
     lista.push_back({{"processId", *pid},
                      {"name", nome},
                      {"volume", escalar_json(*v)},

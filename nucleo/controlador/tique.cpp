@@ -103,6 +103,9 @@ void executar_tarefa(Controlador& c, const Tarefa& t) {
     case TipoTarefa::procurar_apo:
       procurar_apo(c);
       break;
+    case TipoTarefa::responder_adiados:
+      responder_adiados(c);
+      break;
     case TipoTarefa::nada:
       break;
   }

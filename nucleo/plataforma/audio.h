@@ -18,6 +18,9 @@ using ResultadoAudio = std::expected<T, Hresult>;
 
 inline constexpr Hresult e_falha = static_cast<Hresult>(0x80004005u);
 inline constexpr Hresult audclnt_e_device_invalidated = static_cast<Hresult>(0x88890004u);
+// E_PENDING: a meter whose stream has just opened and has no value yet; a
+// reader that can wait asks again a moment later.
+inline constexpr Hresult e_pendente = static_cast<Hresult>(0x8000000Au);
 
 enum class Fluxo { saida = 0, entrada = 1 };  // eRender, eCapture
 enum class Papel { console = 0, multimidia = 1, comunicacoes = 2 };

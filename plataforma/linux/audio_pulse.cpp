@@ -50,11 +50,10 @@ class MedidorPulse final : public Medidor {
   ResultadoAudio<float> pico() override {
     if (!c_->viva()) return perdida<float>();
     // The stream runs only while someone reads: the first read opens it and
-    // reads 0, as a silent device does.
+    // gets e_pendente until its first value comes, which readers that cannot
+    // wait take for silence.
     if (!e_->correndo()) c_->abrir_medidor(e_);
-    auto v = e_->ler();
-    if (!v) return std::unexpected(e_falha);
-    return *v;
+    return e_->ler();
   }
 
  private:

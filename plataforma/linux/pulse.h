@@ -29,8 +29,10 @@ struct OpcoesPulse {
   // as long after each attempt that fails, up to 30 s.
   std::chrono::milliseconds intervalo_reconexao{1000};
   // A meter's peak stream no one has read for this long closes; the next
-  // read opens it again.
-  std::chrono::milliseconds ocioso_medidor{2000};
+  // read opens it again. Longer than the slowest reader's period (a phone
+  // asks for its state every 3 s), so that a reader at its own pace finds
+  // the stream still open with a current value.
+  std::chrono::milliseconds ocioso_medidor{5000};
   // Where the sessions' enumeration leaves what streams say of their
   // programs (names, icons); none: nowhere.
   std::shared_ptr<NomesApps> nomes;

@@ -16,12 +16,13 @@ namespace {
 constexpr auto validade_pico = std::chrono::milliseconds(150);
 }  // namespace
 
-void EstadoPico::receber(float v) {
-  if (!std::isfinite(v)) return;
+bool EstadoPico::receber(float v) {
+  if (!std::isfinite(v)) return false;
   std::lock_guard g(m_);
   maximo_ = novo_ ? std::max(maximo_, v) : v;
   novo_ = true;
   quando_ = std::chrono::steady_clock::now();
+  return !std::exchange(recebeu_, true);
 }
 
 void EstadoPico::encerrar() {
@@ -29,15 +30,18 @@ void EstadoPico::encerrar() {
   encerrado_ = true;
 }
 
-std::optional<float> EstadoPico::ler() {
+ResultadoAudio<float> EstadoPico::ler() {
   std::lock_guard g(m_);
-  if (encerrado_) return std::nullopt;
+  if (encerrado_) return std::unexpected(e_falha);
   lido_ = std::chrono::steady_clock::now();
   if (novo_) {
     ultimo_ = maximo_;
     novo_ = false;
     return ultimo_;
   }
+  // A stream that sends nothing for as long as a quiet one may (a corked
+  // stream, a suspended device) reads as silence from then on.
+  if (correndo_ && !recebeu_ && lido_ - aberto_ <= validade_pico) return std::unexpected(e_pendente);
   if (lido_ - quando_ > validade_pico) return 0.0f;
   return ultimo_;
 }
@@ -47,11 +51,11 @@ void EstadoPico::definir_correndo(bool c) {
   // A stream that opens again starts from silence, not from what the last
   // one left.
   maximo_ = ultimo_ = 0;
-  novo_ = false;
+  novo_ = recebeu_ = false;
   quando_ = {};
   // Opened for a read that is about to come: the watch must not take it for
   // an idle one before that.
-  if (c) lido_ = std::chrono::steady_clock::now();
+  if (c) lido_ = aberto_ = std::chrono::steady_clock::now();
   correndo_ = c;
 }
 
@@ -509,11 +513,22 @@ bool Conexao::gravar_restauracao(const std::string& nome, const EntradaRestaurac
 // Peak streams.
 
 namespace {
-// One fresh value per 33 ms meter read.
-constexpr uint32_t taxa_picos = 30;
+// The first value of a new stream comes after one sample, 17 ms, so that a
+// meter opened at one 33 ms read has it at the next; from then on the
+// server sends two at a time, one message per 33 ms read.
+constexpr uint32_t taxa_picos = 60;
+constexpr uint32_t picos_por_mensagem = 2;
+
+pa_buffer_attr buffer_picos(uint32_t amostras) {
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<uint32_t>(-1);
+  attr.fragsize = amostras * static_cast<uint32_t>(sizeof(float));
+  return attr;
+}
 
 void ler_picos(pa_stream* s, std::size_t, void* u) {
   auto* e = static_cast<EstadoPico*>(u);
+  bool primeiro = false;
   while (pa_stream_readable_size(s) > 0) {
     const void* dados = nullptr;
     std::size_t n = 0;
@@ -525,9 +540,13 @@ void ler_picos(pa_stream* s, std::size_t, void* u) {
         std::memcpy(&v, static_cast<const uint8_t*>(dados) + k, sizeof v);
         maximo = std::max(maximo, std::fabs(v));
       }
-      e->receber(std::min(maximo, 1.0f));
+      primeiro = e->receber(std::min(maximo, 1.0f)) || primeiro;
     }
     pa_stream_drop(s);
+  }
+  if (primeiro) {
+    const auto attr = buffer_picos(picos_por_mensagem);
+    if (auto* op = pa_stream_set_buffer_attr(s, &attr, nullptr, nullptr)) pa_operation_unref(op);
   }
 }
 
@@ -573,9 +592,7 @@ bool Conexao::abrir_fluxo(const std::pair<std::string, uint32_t>& chave, Medidor
   pa_stream_set_read_callback(s, &ler_picos, m.estado.get());
   pa_stream_set_state_callback(s, &estado_picos, m.estado.get());
   if (chave.second != PA_INVALID_INDEX) pa_stream_set_monitor_stream(s, chave.second);
-  pa_buffer_attr attr{};
-  attr.maxlength = static_cast<uint32_t>(-1);
-  attr.fragsize = sizeof(float);
+  const auto attr = buffer_picos(1);
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY |
                                                     PA_STREAM_DONT_MOVE | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
   if (pa_stream_connect_record(s, chave.first.c_str(), &attr, flags) < 0) {

@@ -76,13 +76,15 @@ struct EntradaRestauracao {
 // record stream runs.
 class EstadoPico {
  public:
-  void receber(float v);
+  // Whether it was the stream's first value.
+  bool receber(float v);
   void encerrar();
   // The largest peak since the last read; the last one while it is fresh;
   // 0 once the stream has been quiet for a while or while it is closed
-  // (what a silent device reads); none once the meter ended. Notes the time
-  // of the read, which keeps the stream open.
-  std::optional<float> ler();
+  // (what a silent device reads); e_pendente while a stream that has just
+  // opened has sent nothing yet; e_falha once the meter ended. Notes the
+  // time of the read, which keeps the stream open.
+  ResultadoAudio<float> ler();
   // Whether a stream runs for it (set on the loop's side, under its lock).
   bool correndo() const { return correndo_.load(); }
 
@@ -94,8 +96,8 @@ class EstadoPico {
 
   std::mutex m_;
   float maximo_ = 0, ultimo_ = 0;
-  bool novo_ = false, encerrado_ = false;
-  std::chrono::steady_clock::time_point quando_{}, lido_{};
+  bool novo_ = false, encerrado_ = false, recebeu_ = false;
+  std::chrono::steady_clock::time_point quando_{}, lido_{}, aberto_{};
   std::atomic<bool> correndo_{false};
 };
 

@@ -106,6 +106,10 @@ class VolumeSessaoSim final : public VolumeSimples, public Medidor, public Contr
   }
   ResultadoAudio<float> pico() override {
     if (s_->encerrada) return falha<float>();
+    if (s_->picos_pendentes > 0) {
+      --s_->picos_pendentes;
+      return std::unexpected(e_pendente);
+    }
     return s_->pico;
   }
   ResultadoAudio<int> estado() override {

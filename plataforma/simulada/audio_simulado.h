@@ -22,6 +22,9 @@ struct SessaoAudioSimulada {
   float volume = 1.0f;
   bool mudo = false;
   float pico = 0.0f;
+  // The next this many peak reads find the meter's stream still opening
+  // (e_pendente), as a stream opened only for its first read does.
+  int picos_pendentes = 0;
   bool tem_controle = true;
   bool tem_volume = true;
   bool tem_medidor = true;

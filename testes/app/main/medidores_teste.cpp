@@ -6,6 +6,7 @@
 #include "app/janela/raiz_gravadora.h"
 #include "app/main/medidores.h"
 #include "app/main/montagem.h"
+#include "nucleo/modo_view/sessao.h"
 #include "testes/apoio/maquina_temporaria.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST(Medidores, TimerSoOndeHaConteudoVivo) {
     int pagina, aba, subaba;
     bool vu, cartao_midia, medidor_mic, linhas;
     bool em_uso;
-    bool view = false;  // the View window open over the main one
+    bool view = false;  // the View window open beside the main one
   };
   const Caso casos[] = {
       {0, 0, 0, true, true, false, false, true},
@@ -196,16 +197,16 @@ TEST(Medidores, TimerSoOndeHaConteudoVivo) {
       {4, 0, 1, true, true, true, true, false},
       {1, 0, 0, false, true, true, true, false},
       {0, 0, 0, false, true, true, true, false},
-      // The View covers the home page: its meter has no one to draw for; the
-      // other pages keep theirs.
-      {0, 0, 0, true, true, false, false, false, true},
+      // The View is a window of its own: the home page's meter and the
+      // other pages' keep moving beside it.
+      {0, 0, 0, true, true, false, false, true, true},
       {1, 0, 0, true, false, false, true, true, true},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(testing::Message() << "página " << k.pagina << " aba " << k.aba << "." << k.subaba << " vu " << k.vu
                                     << " view " << k.view);
     Medidores t(audio(0.5, 0, 0.5, false), {{"vu", k.vu}});
-    t.ctx.view_aberto = [v = k.view] { return v; };
+    modo_view::definir_view_rodando(k.view);
     t.ctx.linhas_canais = [n = k.linhas](const app::vinculo::EstadoTela&) { return std::size_t{n ? 2u : 0u}; };
     t.tela().tem_cartao_midia = k.cartao_midia;
     t.tela().largura_cartao_midia = 300;
@@ -220,6 +221,7 @@ TEST(Medidores, TimerSoOndeHaConteudoVivo) {
     if (k.pagina == 0 && k.cartao_midia) {
       EXPECT_EQ(t.escreveu("imagem_visual_midia"), k.em_uso);
     }
+    modo_view::definir_view_rodando(false);
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "controlador_fixture.h"
 #include "nucleo/controlador/eventos.h"
 #include "nucleo/controlador/pedidos.h"
@@ -24,6 +26,47 @@ TEST_F(Eventos, ComandoRespondido) {
   auto [tx2, rx2] = comum::canal<controlador::RespostaComando>();
   rx2.fechar();
   controlador::tratar_evento(*c, controlador::evento::Comando{{tx2, "x", Valor::object()}});
+}
+
+// A meter whose stream has only just opened has no value yet. The phone's
+// state waits for it, polled every 10 ms for at most 80 ms after the
+// request; a setter is answered at once, as running it again would repeat it.
+TEST_F(Eventos, EstadoDoCelularEsperaOPrimeiroValorDosMedidores) {
+  struct Caso {
+    const char* nome;
+    Valor params;
+    int pendentes;  // peak reads of the session that find its stream opening
+    int resposta_ms;
+    double nivel;
+  };
+  const Caso casos[] = {
+      {"get_state", Valor::object(), 0, 0, 0.42},
+      {"get_state", Valor::object(), 2, 20, 0.42},
+      {"get_state", Valor::object(), 1000, 80, 0.0},
+      {"set_app_volume", {{"processId", apoio::pid_spotify}, {"value", 0.5}}, 2, 0, 0.0},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(testing::Message() << k.nome << " " << k.pendentes);
+    montar();
+    sessao(apoio::pid_spotify).picos_pendentes = k.pendentes;
+    auto [tx, rx] = comum::canal<controlador::RespostaComando>();
+    controlador::notificar(c->notificador, controlador::evento::Comando{{tx, k.nome, k.params}});
+    std::optional<controlador::RespostaComando> r;
+    int ms = 0;
+    for (;; ms += 10) {
+      controlador::tique(*c);
+      if ((r = rx.tentar_receber()) || ms > 200) break;
+      avancar_ms(10);
+    }
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(*r) << r->error();
+    EXPECT_EQ(ms, k.resposta_ms);
+    std::optional<double> nivel;
+    for (const auto& a : (**r)["applications"])
+      if (a["processId"] == apoio::pid_spotify) nivel = a["level"].get<double>();
+    EXPECT_EQ(nivel, k.nivel);
+    EXPECT_TRUE(c->medidores.adiados.empty());
+  }
 }
 
 TEST_F(Eventos, ResultadoDaVerificacao) {

@@ -417,6 +417,31 @@ TEST_F(MedidoresPulse, FluxosDePicoSoExistemEnquantoAlguemLe) {
   EXPECT_EQ(fluxos_de_pico(), 1u);
 }
 
+// After a pause in reading, the stream a meter opens at its first read has
+// the level by the next read, one meter period later, and a reader that
+// can wait (the phone's state) is told to ask again rather than given 0.
+TEST_F(MedidoresPulse, MedidorReabertoTemONivelNaLeituraSeguinte) {
+  servidor.tocar("saida_a", 1000);
+  ASSERT_TRUE(sessoes(1));
+  // The null sink lets a new tone reach its monitor only after a while.
+  ASSERT_TRUE(lendo({"master", "app:pacat"}, [&] { return ler("master") > 0.4f && ler("app:pacat") > 0.4f; }));
+  for (const char* alvo : {"master", "app:pacat"}) {
+    SCOPED_TRACE(alvo);
+    ASSERT_TRUE(apoio::ate([&] { return fluxos_de_pico() == 0u; }));
+    EXPECT_EQ(ler(alvo), 0.0f);  // opens the stream
+    std::this_thread::sleep_for(33ms);
+    EXPECT_GT(ler(alvo), 0.4f);
+  }
+  ASSERT_TRUE(apoio::ate([&] { return fluxos_de_pico() == 0u; }));
+  auto medidor = motor.medidores.front().second;
+  ASSERT_TRUE(medidor);
+  EXPECT_EQ(medidor->pico(), std::unexpected(plataforma::e_pendente));
+  ASSERT_TRUE(apoio::ate([&] {
+    std::this_thread::sleep_for(2ms);
+    return medidor->pico().value_or(0) > 0.4f;
+  }));
+}
+
 TEST_F(AudioPulse, MedidorVoltaComASaidaQueSumiuEVoltou) {
   auto saida_a = [&] {
     audio::atualizar_sessoes(motor);

@@ -13,9 +13,12 @@
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/comandos.h"
 #include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/pedidos.h"
+#include "nucleo/controlador/tique.h"
 #include "nucleo/equalizador/apo.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/procurados.h"
+#include "plataforma/linux/pulse.h"
 #include "testes/apoio/barramento_sessao.h"
 #include "testes/apoio/esperar.h"
 #include "testes/apoio/servidor_pulse.h"
@@ -98,6 +101,59 @@ TEST_F(SistemaReal, ServidorDeSomQueChegaDepoisEUsadoPerdidoEAchadoDeNovo) {
   EXPECT_FALSE(controlador::despachar_comando(c, "set_master_volume", {{"value", 0.3}}));
   ASSERT_TRUE(servidor.iniciar());
   EXPECT_TRUE(apoio::ate([&] { return estado(c)["output"]["name"] == "Saída A"; }, 10s));
+}
+
+// The phone reads its state every 3 s while a tone plays: each reply, the
+// first one too, carries the tone's level, though the program opens a
+// meter's stream only while someone reads it.
+TEST_F(SistemaReal, CelularLendoACada3sVeONivelDoTomTodaVez) {
+  if (!apoio::ServidorPulse::existe()) GTEST_SKIP() << "sem pulseaudio e pacat (pacotes pulseaudio, pulseaudio-utils)";
+  apoio::ServidorPulse servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  const pid_t tocador = servidor.tocar("saida_a", 1000);
+  {
+    // The null sink lets a new tone reach its monitor only after a while:
+    // an observer of its own waits for it, and its streams go with it.
+    plataforma::nativo::OpcoesPulse o;
+    o.servidor = servidor.endereco();
+    auto observador = plataforma::nativo::criar_servicos_pulse(o);
+    ASSERT_TRUE(observador);
+    plataforma::Sistema s;
+    s.audio = observador->audio;
+    audio::MotorAudio motor(s);
+    ASSERT_TRUE(apoio::ate([&] {
+      std::this_thread::sleep_for(10ms);
+      audio::atualizar_sessoes(motor);
+      return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) > 0.4f;
+    }));
+  }
+  setenv("PULSE_SERVER", servidor.endereco().c_str(), 1);
+  auto& c = montar();
+  ASSERT_TRUE(apoio::ate(
+      [&] {
+        audio::atualizar_sessoes(c.motor);
+        return c.motor.sessoes.size() == 1u;
+      },
+      5s));
+  // Nobody has read the session's meter yet: the phone's first read opens it.
+  for (int leitura = 0; leitura < 3; ++leitura) {
+    SCOPED_TRACE(leitura);
+    if (leitura > 0) std::this_thread::sleep_for(3s);
+    auto [tx, rx] = comum::canal<controlador::RespostaComando>();
+    controlador::notificar(c.notificador, controlador::evento::Comando{{tx, "get_state", nlohmann::json::object()}});
+    // The UI thread's side: the tick runs at once, then when a task is due.
+    std::optional<controlador::RespostaComando> r;
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!(r = rx.tentar_receber()) && std::chrono::steady_clock::now() - t0 < 1s) {
+      controlador::tique(c);
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(r && *r);
+    const auto& apps = (**r)["applications"];
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0]["processId"], tocador);
+    EXPECT_GT(apps[0]["level"].get<double>(), 0.4);
+  }
 }
 
 TEST_F(SistemaReal, TocadoresDoBarramentoQueChegaDepoisEDoQueReinicia) {
