@@ -12,8 +12,8 @@
 namespace apoio {
 
 enum class Entrada { fifo, link_null, link_zero, laco, pasta };
-inline constexpr Entrada entradas_nao_comuns[] = {Entrada::fifo, Entrada::link_null, Entrada::link_zero,
-                                                  Entrada::laco, Entrada::pasta};
+inline constexpr Entrada entradas_nao_comuns[] = {Entrada::fifo, Entrada::link_null, Entrada::link_zero, Entrada::laco,
+                                                  Entrada::pasta};
 
 inline const char* nome_entrada(Entrada e) {
   switch (e) {
