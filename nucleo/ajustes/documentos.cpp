@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <mutex>
+#include <set>
 
 #include "nucleo/ajustes/faixas.h"
 #include "nucleo/comum/caminho.h"
@@ -34,6 +36,18 @@ json::Valor ou_nulo(const json::Valor* v) { return v ? *v : json::Valor(nullptr)
 
 // A settings document beyond this is not one of ours.
 constexpr uint64_t limite_documento = uint64_t{1} << 20;
+
+// Documents are read at every use: a note about one that stays unreadable
+// where it is would otherwise be written at every refresh. Once per run.
+void anotar_uma_vez(const plataforma::Sistema& s, const std::string& texto) {
+  static std::mutex trava;
+  static std::set<std::string> anotados;
+  {
+    std::lock_guard g(trava);
+    if (!anotados.insert(texto).second) return;
+  }
+  erros::anotar(s, texto);
+}
 
 // The numeric settings of the documents and their ranges: every reader sees
 // them clamped, before any arithmetic of its own.
@@ -138,11 +152,18 @@ std::pair<std::string_view, std::string_view> dividir_chave(std::string_view cha
 
 Documento carregar_documento(const plataforma::Sistema& s, std::string_view arquivo, Documento padrao) {
   const std::string caminho = caminho_documento(s, arquivo);
-  const auto tamanho = s.arquivos->tamanho(caminho);
-  if (!tamanho) return padrao;  // none (or a folder in its place, left alone)
+  const auto texto = s.arquivos->ler_documento(caminho, limite_documento);
+  if (!texto && texto.error().tipo == plataforma::ErroArquivo::nao_existe) return padrao;
+  // What is no regular file (a folder, a pipe, a link to a device) is not
+  // the user's document to move: it stays where it is until a change is
+  // written (salvar_documento).
+  if (!texto && texto.error().tipo == plataforma::ErroArquivo::nao_comum) {
+    anotar_uma_vez(s, fmt::format("ajustes: {} não pôde ser lido ({}); fica onde está, valem os padrões", caminho,
+                                  texto.error().texto));
+    return padrao;
+  }
   std::optional<json::ObjetoTolerante> lido;
-  if (*tamanho <= limite_documento)
-    if (auto texto = s.arquivos->ler(caminho); texto && utf::valido(*texto)) lido = json::ler_objeto_tolerante(*texto);
+  if (texto && utf::valido(*texto)) lido = json::ler_objeto_tolerante(*texto);
   // Documents are read at every use: a file that cannot be read is moved
   // aside at once, so that it is logged once and no later write replaces it.
   if (!lido) {
@@ -173,7 +194,21 @@ Documento carregar_letra(const plataforma::Sistema& s) { return carregar_documen
 
 void salvar_documento(const plataforma::Sistema& s, std::string_view arquivo, const Documento& documento) {
   (void)s.arquivos->criar_pastas(comum::pasta_dados(*s.ambiente));
-  (void)s.arquivos->substituir(caminho_documento(s, arquivo), json::compacto(documento));
+  const std::string caminho = caminho_documento(s, arquivo);
+  // Only the kind is looked at (a limit of 0 bytes reads nothing). What is
+  // no regular file is moved aside by its name before the new document takes
+  // its place, as config.json's first save does; a folder stays, and the
+  // change is not written.
+  if (const auto atual = s.arquivos->ler_documento(caminho, 0);
+      !atual && atual.error().tipo == plataforma::ErroArquivo::nao_comum) {
+    const auto copia = config::guardar_a_parte(*s.arquivos, caminho, true);
+    if (!copia) {
+      erros::anotar(s, fmt::format("ajustes: {} não foi gravado: {}", caminho, copia.error()));
+      return;
+    }
+    erros::anotar(s, fmt::format("ajustes: {} ({}) guardado como {}", caminho, atual.error().texto, *copia));
+  }
+  (void)s.arquivos->substituir(caminho, json::compacto(documento));
 }
 
 bool iguais(const json::Valor& a, const json::Valor& b) {

@@ -46,11 +46,14 @@ std::optional<DocumentoPrefixo> documento_por_prefixo(std::string_view prefixo);
 std::pair<std::string_view, std::string_view> dividir_chave(std::string_view chave);
 
 // The file in the data folder laid over the defaults; anything unreadable,
-// past 1 MiB or not a JSON object gives the defaults alone. Never fails.
+// past 1 MiB or not a JSON object gives the defaults alone (the file moved
+// aside, the log saying so); what is no regular file stays where it is.
+// Never fails.
 Documento carregar_documento(const plataforma::Sistema& s, std::string_view arquivo, Documento padrao);
 Documento carregar_widget(const plataforma::Sistema& s);
 Documento carregar_letra(const plataforma::Sistema& s);
-// The map as compact JSON, replacing the file; failures are ignored.
+// The map as compact JSON, replacing the file; failures are ignored. What
+// is no regular file is moved aside first; a folder is left, unwritten.
 void salvar_documento(const plataforma::Sistema& s, std::string_view arquivo, const Documento& documento);
 
 // JSON equality where the integer 100 and the double 100.0 differ.

@@ -19,7 +19,7 @@ constexpr std::size_t canais_fixos = 4;
 constexpr std::size_t max_extras = 4;
 constexpr double ganho_maximo = 12.0;
 // A settings document is a few KiB; anything far larger is not ours.
-constexpr uint64_t tamanho_maximo = 16u << 20;
+constexpr uint64_t tamanho_maximo = 4u << 20;
 
 double numero_ou_zero(const json::Valor& obj, std::string_view chave) {
   const auto* v = json::membro(obj, chave);
@@ -87,19 +87,15 @@ Configuracao padrao() {
 
 LeituraConfig ler_arquivo(plataforma::Arquivos& arquivos, const std::string& caminho) {
   using Estado = LeituraConfig::Estado;
-  if (auto t = arquivos.tamanho(caminho); !t) {
-    return {t.error().tipo == plataforma::ErroArquivo::nao_existe ? Estado::ausente : Estado::ilegivel, {}, {}};
-  } else if (*t > tamanho_maximo) {
-    return {Estado::ilegivel, {}, {}};
-  }
-  auto texto = arquivos.ler(caminho);
+  auto texto = arquivos.ler_documento(caminho, tamanho_maximo);
   if (!texto) {
-    return {texto.error().tipo == plataforma::ErroArquivo::nao_existe ? Estado::ausente : Estado::ilegivel, {}, {}};
+    if (texto.error().tipo == plataforma::ErroArquivo::nao_existe) return {};
+    return {Estado::ilegivel, {}, {}, std::move(texto.error().texto)};
   }
   auto doc = json::ler_objeto_tolerante(*texto);
-  if (!doc) return {Estado::ilegivel, {}, {}};
+  if (!doc) return {Estado::ilegivel, {}, {}, {}};
   const auto estado = doc->ilegiveis.empty() ? Estado::valido : Estado::parcial;
-  return {estado, std::move(doc->documento), std::move(doc->ilegiveis)};
+  return {estado, std::move(doc->documento), std::move(doc->ilegiveis), {}};
 }
 
 Configuracao carregar(plataforma::Arquivos& arquivos, const std::string& caminho) {

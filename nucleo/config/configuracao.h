@@ -29,11 +29,13 @@ Configuracao padrao();
 
 // What is on disk: no file, a file that is not a readable JSON object, an
 // object some of whose members could not be read (left out of `documento`,
-// named in `ilegiveis`), or the document it holds.
+// named in `ilegiveis`), or the document it holds. Only a regular file of
+// at most a few MiB is read; `motivo` says why anything else was not.
 struct LeituraConfig {
   enum class Estado { ausente, ilegivel, parcial, valido } estado = Estado::ausente;
   Configuracao documento = Configuracao::object();
   std::vector<std::string> ilegiveis;
+  std::string motivo;
 };
 LeituraConfig ler_arquivo(plataforma::Arquivos& arquivos, const std::string& caminho);
 // Reads, merges over the defaults, repairs and migrates. Never fails: a

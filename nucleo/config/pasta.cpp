@@ -17,6 +17,7 @@ constexpr std::array<std::string_view, 10> documentos = {
     "macros.json", "macros.json.ilegivel"};
 constexpr std::string_view marca_temporario = ".tmp-";
 constexpr std::size_t digitos_temporario = 8;
+constexpr uint64_t limite_copia = 16u << 20;
 
 bool temporario_de_documento(std::string_view nome) {
   const auto p = nome.rfind(marca_temporario);
@@ -52,7 +53,9 @@ std::expected<std::string, std::string> guardar_a_parte(plataforma::Arquivos& ar
     if (auto r = arquivos.renomear(caminho, copia); !r) return std::unexpected(r.error().texto);
     return copia;
   }
-  auto bytes = arquivos.ler(caminho);
+  // Copied when it is a regular file of a size worth copying; anything else
+  // (a pipe, a device, a link loop) is moved by its name, never read.
+  auto bytes = arquivos.ler_documento(caminho, limite_copia);
   const auto r = bytes ? arquivos.substituir(copia, *bytes) : arquivos.renomear(caminho, copia);
   if (!r) return std::unexpected(r.error().texto);
   return copia;

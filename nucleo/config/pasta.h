@@ -21,8 +21,10 @@ void remover_temporarios(plataforma::Arquivos& arquivos, const plataforma::Ambie
 
 // Keeps the bytes of a settings file that could not be read beside it as
 // "<file>.ilegivel" (an older copy replaced): moved there when `mover`,
-// else copied. The copy's path, or why it could not be kept. A folder under
-// the file's name is not the user's document: it is left where it is.
+// else copied; what is no regular file (a pipe, a link to a device) is
+// moved by its name, never read or written through. The copy's path, or why
+// it could not be kept. A folder under the file's name is not the user's
+// document: it is left where it is.
 std::expected<std::string, std::string> guardar_a_parte(plataforma::Arquivos& arquivos, const std::string& caminho,
                                                         bool mover);
 

@@ -43,7 +43,9 @@ void anotar_leitura_config(const plataforma::Sistema& s) {
   const auto caminho = config::caminho_config(*s.ambiente);
   const auto lido = config::ler_arquivo(*s.arquivos, caminho);
   using Estado = config::LeituraConfig::Estado;
-  if (lido.estado == Estado::ilegivel && !s.arquivos->eh_pasta(caminho))
+  if (lido.estado == Estado::ilegivel && !lido.motivo.empty())
+    erros::anotar(s, fmt::format("config: {} não pôde ser lido ({}); valem os padrões", caminho, lido.motivo));
+  else if (lido.estado == Estado::ilegivel)
     erros::anotar(s, fmt::format("config: {} não pôde ser lido; valem os padrões", caminho));
   else if (lido.estado == Estado::parcial)
     erros::anotar(s, fmt::format("config: {} de {} não pôde ser lido; vale o padrão",

@@ -23,11 +23,9 @@ namespace controlador {
 
 namespace {
 
-// Automatic retries after a failed check: 1 min, then twice as long each
-// time, at most 30 min apart.
+// Automatic retries after a failed check: ten in a row, one minute apart.
 constexpr uint32_t max_tentativas_atualizacao = 10;
 constexpr uint64_t atraso_nova_tentativa_ms = 60'000;
-constexpr uint64_t max_atraso_nova_tentativa_ms = 30 * 60'000;
 constexpr std::string_view parametros_instalador = "/SILENT /SUPPRESSMSGBOXES /NORESTART /SP-";
 constexpr int mostrar_normal = 1;  // SW_SHOWNORMAL
 constexpr int64_t acesso_negado = 5;
@@ -122,7 +120,6 @@ void verificacao_concluida(Controlador& c, const json::Valor& manifesto, bool ma
                                 : v->is_string()   ? v->get<std::string>()
                                                    : json::texto_valor(v);
   c.atualizador.tentativas_atualizacao = 0;
-  c.atualizador.falhando = false;
   erros::anotar(c.sistema, fmt::format("[att] verificado: publicada {}, instalada {}", publicada, c.versao));
   const auto* url = json::membro(manifesto, "url");
   const bool tem_url = url && url->is_string() && !url->get_ref<const std::string&>().empty();
@@ -155,15 +152,10 @@ void verificacao_concluida(Controlador& c, const json::Valor& manifesto, bool ma
 void verificacao_falhou(Controlador& c, const std::string& erro, bool manual) {
   c.atualizador.atualizacao =
       json::Valor{{"estado", "erro"}, {"erro", manual ? erro : std::string("Não foi possível verificar agora.")}};
-  // A network that stays down is one line, not one per retry; the next
-  // check that works logs its own.
-  if (!c.atualizador.falhando) erros::anotar(c.sistema, fmt::format("[att] falhou: {}", erro));
-  c.atualizador.falhando = true;
+  erros::anotar(c.sistema, fmt::format("[att] falhou: {}", erro));
   if (!manual && c.atualizador.tentativas_atualizacao < max_tentativas_atualizacao) {
-    const uint64_t atraso = std::min(atraso_nova_tentativa_ms << std::min(c.atualizador.tentativas_atualizacao, 6u),
-                                     max_atraso_nova_tentativa_ms);
     ++c.atualizador.tentativas_atualizacao;
-    agendar(c, atraso, TipoTarefa::verificar_atualizacao, 0);
+    agendar(c, atraso_nova_tentativa_ms, TipoTarefa::verificar_atualizacao, 0);
   }
   c.alterado = true;
 }

@@ -164,7 +164,9 @@ std::expected<uint64_t, std::string> executar_acao(Controlador& c, const Valor& 
     const bool arquivo = !caminho.empty() && arquivos.existe(caminho) && !arquivos.eh_pasta(caminho);
     if (!arquivo && !(!caminho.empty() && c.sistema.shell && c.sistema.shell->programa_disponivel(caminho)))
       return std::unexpected("programa não encontrado: " + caminho);
-    abrir_programa(c, caminho);
+    // A program the system refuses to start (an argument list too long for
+    // it, say) ends the run as the failure it is, not as "concluída".
+    if (!abrir_programa(c, caminho)) return std::unexpected("não foi possível abrir o programa: " + caminho);
   } else if (tipo == "dispositivo") {
     executar_dispositivo(c, params);
   } else if (tipo == "ativar_janela") {
@@ -288,8 +290,8 @@ std::optional<std::string> id_da_macro(const std::optional<Valor>& macro) {
   return texto_de(*macro, "id");
 }
 
-void abrir_programa(Controlador& c, const std::string& caminho) {
-  (void)c.sistema.shell->executar("", caminho, std::nullopt, std::nullopt, mostrar_normal);
+bool abrir_programa(Controlador& c, const std::string& caminho) {
+  return c.sistema.shell->executar("", caminho, std::nullopt, std::nullopt, mostrar_normal) > 32;
 }
 
 std::vector<plataforma::Janela> janelas_do_processo(Controlador& c, const std::string& identidade) {

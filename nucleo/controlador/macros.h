@@ -29,8 +29,9 @@ void concluir_macro(Controlador& c);
 std::optional<json::Valor> macro_do_botao(const json::Valor& macros, uint32_t botao);
 // Nothing without a macro; its id when that is a text, else "".
 std::optional<std::string> id_da_macro(const std::optional<json::Valor>& macro);
-// The shell's default verb on the path; its answer is not examined.
-void abrir_programa(Controlador& c, const std::string& caminho);
+// The shell's default verb on the path; whether the program started (the
+// shell's answer above 32).
+bool abrir_programa(Controlador& c, const std::string& caminho);
 // Visible, titled top-level windows whose process has that identity, in
 // the system's order.
 std::vector<plataforma::Janela> janelas_do_processo(Controlador& c, const std::string& identidade);

@@ -47,6 +47,7 @@ std::string texto_falha(const plataforma::FalhaArquivo& f) {
     case plataforma::ErroArquivo::somente_leitura:
       codigo = 19;
       break;
+    case plataforma::ErroArquivo::nao_comum:
     case plataforma::ErroArquivo::outro:
       break;
   }

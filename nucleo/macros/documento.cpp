@@ -12,7 +12,6 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/comum/siphash.h"
 #include "nucleo/comum/utf.h"
-#include "nucleo/config/pasta.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/json/valores.h"
 
@@ -23,7 +22,7 @@ namespace {
 using json::Valor;
 
 // A macros.json larger than this is not a hand-made list of 50 macros.
-constexpr uint64_t max_bytes_arquivo = 16 * 1024 * 1024;
+constexpr uint64_t max_bytes_arquivo = 8 * 1024 * 1024;
 constexpr std::size_t max_nome = 40;
 constexpr std::size_t max_descricao = 120;
 constexpr std::size_t tamanho_id_macro = 12;
@@ -263,14 +262,6 @@ Carregamento problema_do_arquivo(std::string texto) {
   return r;
 }
 
-// A file that cannot be read is moved aside before anything can replace
-// it; the problem says where it went.
-Carregamento arquivo_ilegivel(plataforma::Arquivos& arquivos, const std::string& caminho, std::string texto) {
-  const auto copia = config::guardar_a_parte(arquivos, caminho, true);
-  if (copia) texto += fmt::format(" (o arquivo foi guardado como {})", *copia);
-  return problema_do_arquivo(std::move(texto));
-}
-
 }  // namespace
 
 std::optional<int64_t> inteiro_de_valor(const Valor& v) {
@@ -404,16 +395,16 @@ std::expected<void, std::string> validar_acao_ref(Valor& destino, const Valor& a
 
 Carregamento carregar(plataforma::Arquivos& arquivos, plataforma::Relogio& relogio, const std::string& caminho,
                       plataforma::Shell* shell) {
-  auto tamanho = arquivos.tamanho(caminho);
-  if (!tamanho) return {};
-  if (*tamanho > max_bytes_arquivo) return arquivo_ilegivel(arquivos, caminho, "o arquivo passa de 16 MiB");
-  auto bytes = arquivos.ler(caminho);
-  if (!bytes) return arquivo_ilegivel(arquivos, caminho, bytes.error().texto);
+  // Nothing writes macros.json: a file that cannot be read stays as it is,
+  // and every start says why until the user mends it.
+  auto bytes = arquivos.ler_documento(caminho, max_bytes_arquivo);
+  if (!bytes && bytes.error().tipo == plataforma::ErroArquivo::nao_existe) return {};
+  if (!bytes) return problema_do_arquivo(bytes.error().texto);
   std::string_view texto = *bytes;
   constexpr std::string_view bom = "\xEF\xBB\xBF";
   while (texto.starts_with(bom)) texto.remove_prefix(bom.size());
   auto doc = json::ler(texto);
-  if (!doc) return arquivo_ilegivel(arquivos, caminho, erro_do_parser(texto));
+  if (!doc) return problema_do_arquivo(erro_do_parser(texto));
 
   const Valor* lista = doc->is_array() ? &*doc : json::membro(*doc, "macros");
   Carregamento r;

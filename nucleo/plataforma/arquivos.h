@@ -8,7 +8,9 @@
 
 namespace plataforma {
 
-enum class ErroArquivo { nao_existe, sem_permissao, somente_leitura, outro };
+// `nao_comum`: the path names something other than a regular file (a
+// folder, a pipe, a device, a socket, a loop of links).
+enum class ErroArquivo { nao_existe, sem_permissao, somente_leitura, nao_comum, outro };
 
 struct FalhaArquivo {
   ErroArquivo tipo = ErroArquivo::outro;
@@ -24,6 +26,12 @@ class Arquivos {
   virtual ResultadoArquivo<std::string> ler(const std::string& caminho) = 0;
   // The last `n` bytes (the whole file when it is shorter).
   virtual ResultadoArquivo<std::string> ler_fim(const std::string& caminho, uint64_t n) = 0;
+  // A settings document's bytes: a regular file only (a link to one is
+  // followed) of at most `limite` bytes. Anything else is never read, so a
+  // pipe cannot stall the caller nor a device fill its memory: it fails with
+  // `nao_comum` and a Portuguese text saying what is there; a larger file
+  // fails with `outro` and a text naming the limit.
+  virtual ResultadoArquivo<std::string> ler_documento(const std::string& caminho, uint64_t limite) = 0;
   virtual ResultadoArquivo<uint64_t> tamanho(const std::string& caminho) = 0;
   // Create or truncate, then write.
   virtual ResultadoArquivo<void> escrever(const std::string& caminho, const std::string& conteudo) = 0;

@@ -22,7 +22,6 @@ struct Atualizador {
   json::Valor atualizacao = json::Valor{{"estado", nullptr}};
   uint32_t tentativas_atualizacao = 0;
   bool aviso_atualizacao_mostrado = false;
-  bool falhando = false;  // the last check failed: the log already says so
 };
 
 // Where the updates come from and what the workers run on.

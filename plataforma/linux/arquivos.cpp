@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "nucleo/comum/ids.h"
 #include "plataforma/linux/nativo.h"
@@ -81,6 +83,34 @@ ResultadoArquivo<std::string> ler_trecho(const fs::path& p, std::optional<uint64
   if (n && s.size() > *n) s.erase(0, s.size() - *n);
   return s;
 }
+// What a path names when it is no regular file, for the reader: "uma
+// pasta", "um dispositivo"…
+std::string_view que_e(mode_t modo) {
+  if (S_ISDIR(modo)) return "uma pasta";
+  if (S_ISFIFO(modo)) return "um pipe (FIFO)";
+  if (S_ISCHR(modo) || S_ISBLK(modo)) return "um dispositivo";
+  if (S_ISSOCK(modo)) return "um socket";
+  return "algo que não é um arquivo";
+}
+
+FalhaArquivo nao_comum(const fs::path& p, mode_t modo) {
+  std::string texto;
+  std::error_code ec;
+  if (const auto destino = fs::read_symlink(p, ec); !ec)
+    texto = "é um link para " + destino.string() + ", que é " + std::string(que_e(modo));
+  else
+    texto = "é " + std::string(que_e(modo));
+  if (!S_ISDIR(modo)) texto += ", não um arquivo comum";
+  return {ErroArquivo::nao_comum, texto};
+}
+
+std::string texto_limite(uint64_t limite) {
+  constexpr uint64_t kib = 1024, mib = kib * kib;
+  if (limite >= mib && limite % mib == 0) return std::to_string(limite / mib) + " MiB";
+  if (limite >= kib && limite % kib == 0) return std::to_string(limite / kib) + " KiB";
+  return std::to_string(limite) + " bytes";
+}
+
 }  // namespace
 
 ArquivosNativos::ArquivosNativos() {
@@ -100,6 +130,49 @@ ResultadoArquivo<std::string> ArquivosNativos::ler(const std::string& caminho) {
 
 ResultadoArquivo<std::string> ArquivosNativos::ler_fim(const std::string& caminho, uint64_t n) {
   return ler_trecho(local(caminho), n);
+}
+
+ResultadoArquivo<std::string> ArquivosNativos::ler_documento(const std::string& caminho, uint64_t limite) {
+  const auto p = local(caminho);
+  // The kind first, by the path: a pipe or a device is never opened (a pipe
+  // waits for a writer, /dev/zero never ends, a tty could become ours).
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) {
+    if (errno == ELOOP) return std::unexpected(FalhaArquivo{ErroArquivo::nao_comum, "é um laço de links simbólicos"});
+    return std::unexpected(falha(errno));
+  }
+  if (!S_ISREG(st.st_mode)) return std::unexpected(nao_comum(p, st.st_mode));
+  const auto grande = [&] {
+    return std::unexpected(FalhaArquivo{ErroArquivo::outro, "o arquivo passa de " + texto_limite(limite)});
+  };
+  if (static_cast<uint64_t>(st.st_size) > limite) return grande();
+  // Non-blocking and without a controlling terminal, and checked again on
+  // the open file, should something else take the name in between.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::unexpected(falha(errno));
+  struct Fechar {
+    int fd;
+    ~Fechar() { ::close(fd); }
+  } fechar{fd};
+  if (::fstat(fd, &st) != 0) return std::unexpected(falha(errno));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(nao_comum(p, st.st_mode));
+  // At most one byte past the limit: a file that grows meanwhile is still
+  // refused, never read to its end.
+  std::string s;
+  char buffer[65536];
+  while (s.size() <= limite) {
+    const uint64_t resta = limite - s.size();
+    const std::size_t quer = resta >= sizeof buffer ? sizeof buffer : static_cast<std::size_t>(resta) + 1;
+    const auto lidos = ::read(fd, buffer, quer);
+    if (lidos < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(falha(errno));
+    }
+    if (lidos == 0) break;
+    s.append(buffer, static_cast<std::size_t>(lidos));
+  }
+  if (s.size() > limite) return grande();
+  return s;
 }
 
 ResultadoArquivo<uint64_t> ArquivosNativos::tamanho(const std::string& caminho) {

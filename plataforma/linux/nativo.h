@@ -30,6 +30,7 @@ class ArquivosNativos : public Arquivos {
   ArquivosNativos();
   ResultadoArquivo<std::string> ler(const std::string& caminho) override;
   ResultadoArquivo<std::string> ler_fim(const std::string& caminho, uint64_t n) override;
+  ResultadoArquivo<std::string> ler_documento(const std::string& caminho, uint64_t limite) override;
   ResultadoArquivo<uint64_t> tamanho(const std::string& caminho) override;
   ResultadoArquivo<void> escrever(const std::string& caminho, const std::string& conteudo) override;
   ResultadoArquivo<void> substituir(const std::string& caminho, const std::string& conteudo) override;

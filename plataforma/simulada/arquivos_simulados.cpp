@@ -21,6 +21,8 @@ const char* texto_erro(ErroArquivo e) {
       return "Acesso negado.";
     case ErroArquivo::somente_leitura:
       return "A mídia está protegida contra gravação.";
+    case ErroArquivo::nao_comum:
+      return "não é um arquivo comum";
     case ErroArquivo::outro:
       break;
   }
@@ -75,6 +77,10 @@ ResultadoArquivo<std::string> ArquivosSimulados::ler(const std::string& c) {
 ResultadoArquivo<std::string> ArquivosSimulados::ler_fim(const std::string& c, uint64_t n) {
   PRAVEX_FALHA(c, Operacao::ler);
   return ArquivosNativos::ler_fim(c, n);
+}
+ResultadoArquivo<std::string> ArquivosSimulados::ler_documento(const std::string& c, uint64_t limite) {
+  PRAVEX_FALHA(c, Operacao::ler);
+  return ArquivosNativos::ler_documento(c, limite);
 }
 ResultadoArquivo<uint64_t> ArquivosSimulados::tamanho(const std::string& c) {
   PRAVEX_FALHA(c, Operacao::tamanho);

@@ -18,6 +18,7 @@ class ArquivosSimulados final : public nativo::ArquivosNativos {
 
   ResultadoArquivo<std::string> ler(const std::string& caminho) override;
   ResultadoArquivo<std::string> ler_fim(const std::string& caminho, uint64_t n) override;
+  ResultadoArquivo<std::string> ler_documento(const std::string& caminho, uint64_t limite) override;
   ResultadoArquivo<uint64_t> tamanho(const std::string& caminho) override;
   ResultadoArquivo<void> escrever(const std::string& caminho, const std::string& conteudo) override;
   ResultadoArquivo<void> substituir(const std::string& caminho, const std::string& conteudo) override;
@@ -54,6 +55,9 @@ class ArquivosRoteados final : public Arquivos {
 
   ResultadoArquivo<std::string> ler(const std::string& c) override { return para(c).ler(c); }
   ResultadoArquivo<std::string> ler_fim(const std::string& c, uint64_t n) override { return para(c).ler_fim(c, n); }
+  ResultadoArquivo<std::string> ler_documento(const std::string& c, uint64_t limite) override {
+    return para(c).ler_documento(c, limite);
+  }
   ResultadoArquivo<uint64_t> tamanho(const std::string& c) override { return para(c).tamanho(c); }
   ResultadoArquivo<void> escrever(const std::string& c, const std::string& d) override {
     return para(c).escrever(c, d);

@@ -23,6 +23,10 @@ class ArquivosMemoria final : public plataforma::Arquivos {
   plataforma::ResultadoArquivo<std::string> ler_fim(const std::string&, uint64_t n) override {
     return conteudo_.substr(conteudo_.size() > n ? conteudo_.size() - n : 0);
   }
+  plataforma::ResultadoArquivo<std::string> ler_documento(const std::string&, uint64_t limite) override {
+    if (conteudo_.size() > limite) return std::unexpected(plataforma::FalhaArquivo{plataforma::ErroArquivo::outro, ""});
+    return conteudo_;
+  }
   plataforma::ResultadoArquivo<uint64_t> tamanho(const std::string&) override { return conteudo_.size(); }
   plataforma::ResultadoArquivo<void> escrever(const std::string&, const std::string&) override { return {}; }
   plataforma::ResultadoArquivo<void> substituir(const std::string&, const std::string&) override { return {}; }

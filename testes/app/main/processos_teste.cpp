@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "nucleo/comum/ids.h"
 #include "nucleo/widget/pipe.h"
 #include "plataforma/linux/objetos_linux.h"
+#include "testes/apoio/entradas.h"
 #include "testes/apoio/servidor_pulse.h"
 
 extern char** environ;
@@ -69,8 +71,26 @@ class Processos : public ::testing::Test {
       }
     }
     args.insert(args.begin(), programa().string());
+    if (limite_memoria_mib_) {
+#if defined(__SANITIZE_ADDRESS__)
+      // The sanitizer maps terabytes of shadow memory, so an address-space
+      // limit would stop it at once: its own resident-memory cap instead.
+      std::string opcoes;
+      for (const auto& e : env)
+        if (e.starts_with("ASAN_OPTIONS=")) opcoes = e.substr(13) + ":";
+      std::erase_if(env, [](const std::string& e) { return e.starts_with("ASAN_OPTIONS="); });
+      env.push_back("ASAN_OPTIONS=" + opcoes + "hard_rss_limit_mb=" + std::to_string(limite_memoria_mib_));
+#endif
+    }
     const pid_t pid = fork();
     if (pid == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+      if (limite_memoria_mib_) {
+        const rlim_t bytes = static_cast<rlim_t>(limite_memoria_mib_) << 20;
+        const struct rlimit limite { bytes, bytes };
+        setrlimit(RLIMIT_AS, &limite);
+      }
+#endif
       if (entrada >= 0) dup2(entrada, STDIN_FILENO);
       if (saida >= 0) dup2(saida, STDOUT_FILENO);
       if (erro >= 0) dup2(erro, STDERR_FILENO);
@@ -155,6 +175,7 @@ class Processos : public ::testing::Test {
   std::string instancia_;
   fs::path pasta_;
   std::vector<pid_t> filhos_;
+  uint64_t limite_memoria_mib_ = 0;  // a cap on the programs started, when set
 };
 
 TEST_F(Processos, SairPedeParaACopiaEmExecucaoTerminar) {
@@ -377,6 +398,74 @@ TEST_F(Processos, SemServidoresNadaInventadoAparece) {
                         "janelas e teclas: nenhuma"})
     EXPECT_NE(linhas.find(l), std::string::npos) << l << "\n" << linhas;
   EXPECT_EQ(linhas.find("simulad"), std::string::npos) << linhas;
+}
+
+// Every settings file meets, over five starts, a pipe, a link to /dev/null
+// and to /dev/zero, a link loop and a folder in its place, under a memory
+// cap. None is read: the program starts on its defaults and the log names
+// what is there. The documents only read stay as they are; config.json's
+// first save moves a non-folder aside by its name and writes the defaults.
+TEST_F(Processos, ArquivosDeAjustesQueNaoSaoArquivosFicamEOProgramaSobe) {
+  limite_memoria_mib_ = 3072;
+  const fs::path dados = pasta_ / "appdata" / "PRAVEX";
+  const std::string nomes[] = {"config.json", "widget.json", "letra.json", "modo-view.json", "macros.json"};
+  constexpr std::size_t n = std::size(apoio::entradas_nao_comuns);
+  for (std::size_t rodada = 0; rodada < n; ++rodada) {
+    SCOPED_TRACE(rodada);
+    std::error_code ec;
+    fs::remove_all(dados, ec);
+    fs::create_directories(dados);
+    std::string antes[std::size(nomes)];
+    for (std::size_t i = 0; i < std::size(nomes); ++i) {
+      apoio::criar_entrada(dados / nomes[i], apoio::entradas_nao_comuns[(i + rodada) % n]);
+      antes[i] = apoio::o_que_ha(dados / nomes[i]);
+    }
+    fs::remove(pasta_ / "relato.txt", ec);  // the last start's report
+    const pid_t p = iniciar({"--minimizado"}, sem_servidores());
+    ASSERT_TRUE(ate_raiz("controle_conectado", "false", 60s)) << ler(dados / "erros.log");
+    // config.json may meet its first save already (a new version noted at
+    // start-up); the others are only read.
+    for (std::size_t i = 1; i < std::size(nomes); ++i)
+      EXPECT_EQ(apoio::o_que_ha(dados / nomes[i]), antes[i]) << nomes[i];
+    const std::string log = ler(dados / "erros.log");
+    EXPECT_NE(log.find("config: " + (dados / "config.json").string() + " não pôde ser lido (é"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[macro] não foi possível ler as macros: é"), std::string::npos) << log;
+    EXPECT_EQ(esperar(iniciar({"--sair"}, sem_servidores()), 30s), 0);
+    EXPECT_EQ(esperar(p, 30s), 0);
+    const bool pasta_no_config = apoio::entradas_nao_comuns[rodada % n] == apoio::Entrada::pasta;
+    if (!pasta_no_config) {
+      EXPECT_EQ(apoio::o_que_ha(dados / "config.json.ilegivel"), antes[0]);
+      const std::string cfg = ler(dados / "config.json");
+      EXPECT_NE(cfg.find("\"tema\": \"pravex\""), std::string::npos) << cfg;
+    }
+    for (std::size_t i = pasta_no_config ? 0 : 1; i < std::size(nomes); ++i)
+      EXPECT_EQ(apoio::o_que_ha(dados / nomes[i]), antes[i]) << nomes[i];
+  }
+}
+
+// Nothing writes macros.json: one that cannot be read is the same bytes
+// after a start and an exit, and each start says why.
+TEST_F(Processos, MacrosIlegivelIntactoEAnotadoACadaPartida) {
+  const fs::path dados = pasta_ / "appdata" / "PRAVEX";
+  fs::create_directories(dados);
+  const std::string texto = "[{\"nome\": \"a\",\n \"acoes\": [tru]}]";
+  std::ofstream(dados / "macros.json", std::ios::binary) << texto;
+  for (int partida = 1; partida <= 2; ++partida) {
+    std::error_code ec;
+    fs::remove(pasta_ / "relato.txt", ec);  // the last start's report
+    const pid_t p = iniciar({"--minimizado"}, sem_servidores());
+    ASSERT_TRUE(ate_raiz("controle_conectado", "false", 60s));
+    EXPECT_EQ(esperar(iniciar({"--sair"}, sem_servidores()), 30s), 0);
+    EXPECT_EQ(esperar(p, 30s), 0);
+    EXPECT_EQ(apoio::o_que_ha(dados / "macros.json"), "arquivo:" + texto);
+    EXPECT_FALSE(fs::exists(dados / "macros.json.ilegivel"));
+    const std::string log = ler(dados / "erros.log");
+    int linhas = 0;
+    const std::string linha = "[macro] não foi possível ler as macros: JSON inválido na linha 2, coluna 15\n";
+    for (auto i = log.find(linha); i != std::string::npos; i = log.find(linha, i + 1)) ++linhas;
+    EXPECT_EQ(linhas, partida) << log;
+  }
 }
 
 TEST_F(Processos, ServidorDeSomQueChegaDepoisEUsadoEOQueSaiEsvazia) {

@@ -8,9 +8,13 @@
 
 #include "app/main/shell_qt.h"
 #include "nucleo/comum/ids.h"
+#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/macros.h"
 #include "nucleo/macros/documento.h"
+#include "nucleo/macros/execucao.h"
 #include "plataforma/linux/nativo.h"
 #include "testes/apoio/dados_xdg.h"
+#include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
@@ -125,6 +129,36 @@ TEST_F(ShellLinux, MacroIniciaEntradaDeDesktopEComandoDoPath) {
   EXPECT_EQ(shell.executar("", "pravex-sem-programa", std::nullopt, std::nullopt, 1), 2);
   fs::current_path(fs::temp_directory_path(), ec);
   ::setenv("PATH", antes.c_str(), 1);
+}
+
+// A program the system refuses to start (one argument past the kernel's
+// 128 KiB per argument: E2BIG) is a failure, and a macro step that starts
+// it fails with it, instead of reporting "concluída".
+TEST_F(ShellLinux, ProgramaQueOSistemaRecusaFalhaAEtapaDaMacro) {
+  apoio::DadosXdg xdg;
+  xdg.entrada("pravex-longo",
+              "Type=Application\nName=Longo\nExec=\"" + script.string() + "\" " + std::string(200000, 'a') + "\n");
+  EXPECT_LE(shell.executar("", "pravex-longo", std::nullopt, std::nullopt, 1), 32);
+
+  apoio::MaquinaTemporaria m;
+  auto s = m.sistema();
+  s.shell = std::shared_ptr<plataforma::Shell>(&shell, [](plataforma::Shell*) {});
+  auto c = std::move(controlador::montar(s, config::Configuracao::object(), [] {}).controlador);
+  c.macros_atalhos.estado_macro = macros::estado_ocioso(m.maquina().relogio());
+  c.macros_atalhos.macros =
+      json::Valor::array({{{"id", "m"},
+                           {"nome", "Longa"},
+                           {"acoes", {{{"id", "a"}, {"tipo", "abrir_app"}, {"params", {{"caminho", "pravex-longo"}}}}}},
+                           {"config", {{"repeticoes", 1}, {"habilitada", true}}}}});
+  controlador::executar_macro(c, "m");
+  for (int passo = 0; passo < 3 && macros::macro_ativa(c.macros_atalhos.estado_macro); ++passo)
+    controlador::passo_macro(c);
+  EXPECT_EQ(c.macros_atalhos.estado_macro.estado["estado"], "error");
+  EXPECT_NE(m.ler(apoio::arquivo_log)
+                .find("[macro] \u201cLonga\u201d: etapa 1: não foi possível abrir o programa: pravex-longo"),
+            std::string::npos)
+      << m.ler(apoio::arquivo_log);
+  EXPECT_FALSE(fs::exists(pasta / "args.txt"));
 }
 
 TEST(AreaDeTrabalho, DaTelaPrincipalSemJanelaEmFoco) {

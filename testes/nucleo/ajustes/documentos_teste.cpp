@@ -5,6 +5,7 @@
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/estado.h"
+#include "testes/apoio/entradas.h"
 #include "testes/apoio/maquina_temporaria.h"
 
 namespace {
@@ -172,6 +173,58 @@ TEST_F(DocumentosAjustes, DocumentoIlegivelGuardadoAParte) {
       ajustes::definir_ajuste(c2, caso.chave, 50);
       EXPECT_EQ(outra.ler(caminho + ".ilegivel"), ruim);
       EXPECT_TRUE(json::ler(outra.ler(caminho)));
+    }
+}
+
+// A pipe, a device link, a link loop or a folder in a document's place is
+// never read: the defaults serve, the log says what is there once, and the
+// entry stays until a change is written, which moves it aside by its name
+// (a folder stays, and the change is not written).
+TEST_F(DocumentosAjustes, EntradaQueNaoEArquivoFicaOndeEsta) {
+  struct Caso {
+    const char* arquivo;
+    const char* chave;
+    json::Valor padrao;
+  };
+  const Caso casos[] = {
+      {"widget.json", "w:cor", ajustes::padrao_widget()},
+      {"letra.json", "l:cor", ajustes::padrao_letra()},
+      {"modo-view.json", "v:pos", ajustes::padrao_modo_view()},
+  };
+  for (const auto& caso : casos)
+    for (const auto entrada : apoio::entradas_nao_comuns) {
+      SCOPED_TRACE(std::string(caso.arquivo) + ", " + apoio::nome_entrada(entrada));
+      apoio::MaquinaTemporaria outra;
+      auto s = outra.sistema();
+      const std::string caminho = pasta + "\\" + caso.arquivo;
+      const auto no_disco = outra.maquina().arquivos().no_disco(caminho);
+      outra.escrever(pasta + "\\outro.txt", "");
+      apoio::criar_entrada(no_disco, entrada);
+      const auto antes = apoio::o_que_ha(no_disco);
+      for (int vez = 0; vez < 2; ++vez)
+        EXPECT_EQ(ajustes::carregar_documento(s, caso.arquivo, caso.padrao), caso.padrao);
+      EXPECT_EQ(apoio::o_que_ha(no_disco), antes);
+      auto log = outra.ler(apoio::arquivo_log);
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+      EXPECT_NE(log.find("ajustes: " + caminho + " não pôde ser lido (é "), std::string::npos) << log;
+      EXPECT_NE(log.find("; fica onde está, valem os padrões"), std::string::npos) << log;
+
+      auto c2 = std::move(controlador::montar(s, config::Configuracao::object(), [] {}).controlador);
+      ajustes::definir_ajuste(c2, caso.chave, "novo");
+      auto copia = no_disco;
+      copia += ".ilegivel";
+      log = outra.ler(apoio::arquivo_log);
+      if (entrada == apoio::Entrada::pasta) {
+        EXPECT_EQ(apoio::o_que_ha(no_disco), antes);
+        EXPECT_EQ(apoio::o_que_ha(copia), "nada");
+        EXPECT_NE(log.find("ajustes: " + caminho + " não foi gravado: " + caminho + " é uma pasta"), std::string::npos)
+            << log;
+      } else {
+        EXPECT_EQ(apoio::o_que_ha(copia), antes);
+        const auto nome = std::string(ajustes::dividir_chave(caso.chave).second);
+        EXPECT_EQ(ajustes::carregar_documento(s, caso.arquivo, caso.padrao)[nome], "novo");
+        EXPECT_NE(log.find("guardado como " + caminho + ".ilegivel"), std::string::npos) << log;
+      }
     }
 }
 

@@ -94,8 +94,8 @@ TEST_F(AtualizacaoControlador, VerificacaoPostaOResultado) {
 }
 
 // The network down for three automatic checks in a row, then back: one line
-// for the failures and one for the check that worked.
-TEST_F(AtualizacaoControlador, RedeForaDoArUmaLinhaSo) {
+// for each failure and one for the check that worked.
+TEST_F(AtualizacaoControlador, RedeForaDoArUmaLinhaPorFalha) {
   const auto linhas_att = [&] {
     const auto log = maquina_.ler(apoio::arquivo_log);
     std::size_t n = 0;
@@ -111,7 +111,7 @@ TEST_F(AtualizacaoControlador, RedeForaDoArUmaLinhaSo) {
     ASSERT_TRUE(std::holds_alternative<ev::VerificacaoFalhou>(*e));
     controlador::tratar_evento(*c_, std::move(*e));
   }
-  EXPECT_EQ(linhas_att(), 1u) << maquina_.ler(apoio::arquivo_log);
+  EXPECT_EQ(linhas_att(), 3u) << maquina_.ler(apoio::arquivo_log);
   EXPECT_NE(maquina_.ler(apoio::arquivo_log)
                 .find("[att] falhou: Não foi possível verificar (sem internet?). [não "
                       "consegui conectar em 127.0.0.1]"),
@@ -122,13 +122,13 @@ TEST_F(AtualizacaoControlador, RedeForaDoArUmaLinhaSo) {
   auto e = proximo();
   ASSERT_TRUE(e);
   controlador::tratar_evento(*c_, std::move(*e));
-  EXPECT_EQ(linhas_att(), 2u);
-  // Down again: a new first failure is logged.
+  EXPECT_EQ(linhas_att(), 4u);
+  // Down again: logged again.
   controlador::verificar_atualizacao(*c_, false, inalcancavel);
   e = proximo();
   ASSERT_TRUE(e);
   controlador::tratar_evento(*c_, std::move(*e));
-  EXPECT_EQ(linhas_att(), 3u);
+  EXPECT_EQ(linhas_att(), 5u);
 }
 
 TEST_F(AtualizacaoControlador, NadaComecaDuranteOutroTrabalho) {

@@ -2,6 +2,7 @@
 
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/config.h"
+#include "testes/apoio/entradas.h"
 #include "testes/apoio/maquina_temporaria.h"
 
 namespace {
@@ -194,6 +195,38 @@ TEST_F(SalvarConfig, PastaNoLugarDoArquivoFicaComoEsta) {
   EXPECT_TRUE(m.maquina().arquivos().eh_pasta(std::string(arquivo_config) + "\\dentro"));
   EXPECT_FALSE(m.maquina().arquivos().existe(std::string(arquivo_config) + ".ilegivel"));
   EXPECT_NE(m.ler(arquivo_log).find("config.json é uma pasta"), std::string::npos) << m.ler(arquivo_log);
+}
+
+// What is no regular file in config.json's place is never read (a link to
+// /dev/zero would never end): the run starts on the defaults, the log says
+// what is there, and it stays where it is until the first save, which moves
+// it aside by its name as it does an unreadable file; a folder stays, unsaved.
+TEST_F(SalvarConfig, EntradaQueNaoEArquivoComoUmArquivoIlegivel) {
+  for (const auto entrada : apoio::entradas_nao_comuns) {
+    SCOPED_TRACE(apoio::nome_entrada(entrada));
+    apoio::MaquinaTemporaria outra;
+    outra.escrever(std::string(apoio::pasta_dados) + "\\outro.txt", "");
+    const auto no_disco = outra.maquina().arquivos().no_disco(arquivo_config);
+    apoio::criar_entrada(no_disco, entrada);
+    const auto antes = apoio::o_que_ha(no_disco);
+    auto s = outra.sistema();
+    auto c = std::move(controlador::montar(s, config::carregar(*s.arquivos, arquivo_config), [] {}).controlador);
+    EXPECT_EQ(c.config, config::carregar(*s.arquivos, std::string(apoio::pasta_dados) + "\\nada.json"));
+    EXPECT_EQ(apoio::o_que_ha(no_disco), antes);
+    auto log = outra.ler(arquivo_log);
+    EXPECT_NE(log.find(std::string("config: ") + arquivo_config + " não pôde ser lido (é "), std::string::npos) << log;
+
+    controlador::definir_config(c, "vu", false);
+    auto copia = no_disco;
+    copia += ".ilegivel";
+    if (entrada == apoio::Entrada::pasta) {
+      EXPECT_EQ(apoio::o_que_ha(no_disco), antes);
+      EXPECT_EQ(apoio::o_que_ha(copia), "nada");
+    } else {
+      EXPECT_EQ(apoio::o_que_ha(copia), antes);
+      EXPECT_EQ(config::carregar(*s.arquivos, arquivo_config)["vu"], false);
+    }
+  }
 }
 
 TEST_F(SalvarConfig, SemArquivoOuArquivoBomNaoDeixaCopia) {

@@ -117,29 +117,32 @@ TEST_F(Eventos, NovaVersaoAutomaticaMostraOBalaoUmaVez) {
             std::string::npos);
 }
 
-TEST_F(Eventos, DezTentativasAutomaticasCadaVezMaisEspacadas) {
-  for (int k = 0; k < 11; ++k) {
-    controlador::tratar_evento(*c, controlador::evento::VerificacaoFalhou{"tempo esgotado", false});
-    controlador::tique(*c);  // the retry is not due yet
+// A failed automatic check is tried again one minute later, ten times in a
+// row, each failure in the log; the eleventh schedules nothing.
+TEST_F(Eventos, DezTentativasAutomaticasUmMinutoApos) {
+  for (uint32_t k = 0; k < 11; ++k) {
+    SCOPED_TRACE(k);
+    controlador::tratar_evento(*c,
+                               controlador::evento::VerificacaoFalhou{"tempo esgotado " + std::to_string(k), false});
+    EXPECT_EQ(c->atualizador.tentativas_atualizacao, std::min(k + 1, 10u));
+    if (k == 10) break;
+    ASSERT_EQ(c->agenda.tarefas.size(), 1u);
+    EXPECT_EQ(c->agenda.tarefas[0].tipo, TipoTarefa::verificar_atualizacao);
+    EXPECT_EQ(c->agenda.tarefas[0].dado, 0u);
+    avancar_ms(59'999);
+    controlador::tique(*c);
+    EXPECT_EQ(chamadas->verificacoes.size(), k);  // not yet
+    avancar_ms(1);
+    controlador::tique(*c);
+    ASSERT_EQ(chamadas->verificacoes.size(), k + 1);
+    EXPECT_TRUE(c->agenda.tarefas.empty());
   }
-  EXPECT_EQ(c->atualizador.tentativas_atualizacao, 10u);
-  ASSERT_EQ(c->agenda.tarefas.size(), 10u);
-  // 1, 2, 4, 8, 16 min, then 30 min apart.
-  const uint64_t minutos[] = {1, 2, 4, 8, 16, 30, 30, 30, 30, 30};
-  for (std::size_t i = 0; i < c->agenda.tarefas.size(); ++i) {
-    const auto& t = c->agenda.tarefas[i];
-    EXPECT_EQ(t.tipo, TipoTarefa::verificar_atualizacao);
-    EXPECT_EQ(t.dado, 0u);
-    EXPECT_EQ(t.vence, controlador::somar_ms(maquina.maquina().relogio().monotonico(), minutos[i] * 60'000)) << i;
-  }
+  EXPECT_TRUE(c->agenda.tarefas.empty());
   EXPECT_EQ(json::compacto(c->atualizador.atualizacao),
             R"({"erro":"Não foi possível verificar agora.","estado":"erro"})");
-  // Eleven failures in a row: one line.
   const auto log = maquina.ler(apoio::arquivo_log);
-  std::size_t linhas = 0;
-  for (auto p = log.find("[att]"); p != std::string::npos; p = log.find("[att]", p + 1)) ++linhas;
-  EXPECT_EQ(linhas, 1u) << log;
-  EXPECT_NE(log.find("[att] falhou: tempo esgotado"), std::string::npos);
+  for (int k = 0; k < 11; ++k)
+    EXPECT_NE(log.find("[att] falhou: tempo esgotado " + std::to_string(k) + "\n"), std::string::npos) << k << log;
   avancar_ms(30 * 60'000);
   controlador::tique(*c);
   EXPECT_EQ(chamadas->verificacoes.size(), 10u);

@@ -251,6 +251,27 @@ TEST_F(Runner, AbrirProgramaEAtivarJanela) {
   EXPECT_EQ(c.agenda.alertas.front().texto, "Macro m3: etapa 1: OBS não está aberto.");
 }
 
+// A program that is there but that the system refuses to start ends the
+// run as a failure at that step, logged and raised as such.
+TEST_F(Runner, ProgramaQueNaoIniciaEFalha) {
+  m.escrever("C:\\Jogos\\jogo.exe", "MZ");
+  for (const int64_t resultado : {2, 5, 31}) {
+    SCOPED_TRACE(resultado);
+    m.maquina().shell().definir_resultado(resultado);
+    c.macros_atalhos.macros =
+        Valor::array({macro("m", {acao("a", "abrir_app", {{"caminho", "C:\\Jogos\\jogo.exe"}}), espera("b")})});
+    controlador::executar_macro(c, "m");
+    rodar();
+    EXPECT_EQ(estado(), "error");
+    EXPECT_EQ(c.macros_atalhos.estado_macro.estado["mensagem"],
+              "etapa 1: não foi possível abrir o programa: C:\\Jogos\\jogo.exe");
+    EXPECT_EQ(c.agenda.alertas.front().id, "macro_erro");
+  }
+  EXPECT_NE(m.ler(apoio::arquivo_log).find("[macro] \u201cMacro m\u201d: etapa 1: não foi possível abrir o programa: "),
+            std::string::npos)
+      << m.ler(apoio::arquivo_log);
+}
+
 // A shell that starts programs by names as well as by files (a command,
 // a desktop entry), as the Linux one does.
 class ShellComNomes final : public plataforma::Shell {

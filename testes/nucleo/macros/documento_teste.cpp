@@ -5,6 +5,7 @@
 
 #include "nucleo/json/escrita.h"
 #include "nucleo/macros/documento.h"
+#include "testes/apoio/entradas.h"
 #include "testes/apoio/maquina_temporaria.h"
 
 namespace {
@@ -54,9 +55,9 @@ TEST_F(Documento, ArrayOuObjetoComBomEPrimeiras50) {
   EXPECT_TRUE(ruim.problemas[0].starts_with("não foi possível ler as macros: ")) << ruim.problemas[0];
 }
 
-// An unreadable macros.json is named in Portuguese, where it broke, and
-// moved aside before a save of the macros could replace it.
-TEST_F(Documento, ArquivoIlegivelEmPortuguesEGuardado) {
+// Nothing writes macros.json: an unreadable one is named in Portuguese,
+// where it broke, and stays byte for byte, so the next load says it again.
+TEST_F(Documento, ArquivoIlegivelEmPortuguesEIntacto) {
   struct Caso {
     std::string texto, problema;
   };
@@ -66,12 +67,32 @@ TEST_F(Documento, ArquivoIlegivelEmPortuguesEGuardado) {
       {"[{\"nome\": \"a\", \"x\": 1e400}]", "número grande demais na linha 1, coluna 25"},
   };
   for (const auto& c : casos) {
-    const auto r = carregar(c.texto);
-    ASSERT_EQ(r.problemas.size(), 1u) << c.texto;
-    EXPECT_EQ(r.problemas[0], "não foi possível ler as macros: " + c.problema + " (o arquivo foi guardado como " +
-                                  arquivo + ".ilegivel)");
-    EXPECT_EQ(m.ler(std::string(arquivo) + ".ilegivel"), c.texto);
-    EXPECT_FALSE(m.maquina().arquivos().existe(arquivo));
+    m.escrever(arquivo, c.texto);
+    for (int vez = 0; vez < 2; ++vez) {
+      const auto r = macros::carregar(m.maquina().arquivos(), m.maquina().relogio(), arquivo);
+      ASSERT_EQ(r.problemas.size(), 1u) << c.texto;
+      EXPECT_EQ(r.problemas[0], "não foi possível ler as macros: " + c.problema);
+      EXPECT_EQ(m.ler(arquivo), c.texto);
+    }
+    EXPECT_FALSE(m.maquina().arquivos().existe(std::string(arquivo) + ".ilegivel"));
+  }
+}
+
+// A pipe, a device link, a link loop or a folder under the name is never
+// read and stays; the problem says what is there.
+TEST_F(Documento, EntradaQueNaoEArquivoFicaESeExplica) {
+  for (const auto entrada : apoio::entradas_nao_comuns) {
+    SCOPED_TRACE(apoio::nome_entrada(entrada));
+    apoio::MaquinaTemporaria outra;
+    outra.escrever(std::string(arquivo) + ".txt", "");
+    const auto no_disco = outra.maquina().arquivos().no_disco(arquivo);
+    apoio::criar_entrada(no_disco, entrada);
+    const auto antes = apoio::o_que_ha(no_disco);
+    const auto r = macros::carregar(outra.maquina().arquivos(), outra.maquina().relogio(), arquivo);
+    EXPECT_TRUE(r.macros.empty());
+    ASSERT_EQ(r.problemas.size(), 1u);
+    EXPECT_TRUE(r.problemas[0].starts_with("não foi possível ler as macros: é ")) << r.problemas[0];
+    EXPECT_EQ(apoio::o_que_ha(no_disco), antes);
   }
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,62 @@ TEST_F(Pasta, LimiteDeTamanhoNaoEncerraOProcesso) {
         std::exit(limpo ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// A settings document is read only when it is a regular file within the
+// limit. A pipe would stall the reader (opening one waits for a writer) and
+// /dev/zero never ends: neither is opened, and the text says what is there.
+TEST_F(Pasta, DocumentoSoDeArquivoComumDentroDoLimite) {
+  using plataforma::ErroArquivo;
+  fs::create_directories(raiz / "pasta.json");
+  ASSERT_TRUE(arquivos.escrever((raiz / "bom.json").string(), "{}"));
+  ASSERT_TRUE(arquivos.escrever((raiz / "limite.json").string(), std::string(1024, 'x')));
+  ASSERT_TRUE(arquivos.escrever((raiz / "grande.json").string(), std::string(1025, 'x')));
+  fs::create_symlink(raiz / "bom.json", raiz / "link_bom.json");
+  ASSERT_EQ(::mkfifo((raiz / "fifo.json").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", raiz / "zero.json");
+  fs::create_symlink("/dev/null", raiz / "null.json");
+  fs::create_symlink(raiz / "laco_b.json", raiz / "laco_a.json");
+  fs::create_symlink(raiz / "laco_a.json", raiz / "laco_b.json");
+  fs::create_symlink(raiz / "sumiu.json", raiz / "pendente.json");
+  struct Caso {
+    const char* nome;
+    std::optional<std::string> conteudo;  // nothing: it fails
+    ErroArquivo erro;
+    const char* texto;  // the failure's text, when it matters
+  };
+  const Caso casos[] = {
+      {"bom.json", "{}", {}, ""},
+      {"link_bom.json", "{}", {}, ""},
+      {"limite.json", std::string(1024, 'x'), {}, ""},
+      {"grande.json", std::nullopt, ErroArquivo::outro, "o arquivo passa de 1 KiB"},
+      {"fifo.json", std::nullopt, ErroArquivo::nao_comum, "é um pipe (FIFO), não um arquivo comum"},
+      {"zero.json", std::nullopt, ErroArquivo::nao_comum,
+       "é um link para /dev/zero, que é um dispositivo, não um arquivo comum"},
+      {"null.json", std::nullopt, ErroArquivo::nao_comum,
+       "é um link para /dev/null, que é um dispositivo, não um arquivo comum"},
+      {"laco_a.json", std::nullopt, ErroArquivo::nao_comum, "é um laço de links simbólicos"},
+      {"pasta.json", std::nullopt, ErroArquivo::nao_comum, "é uma pasta"},
+      {"pendente.json", std::nullopt, ErroArquivo::nao_existe, ""},
+      {"nada.json", std::nullopt, ErroArquivo::nao_existe, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto r = arquivos.ler_documento((raiz / c.nome).string(), 1024);
+    if (c.conteudo) {
+      ASSERT_TRUE(r) << r.error().texto;
+      EXPECT_EQ(*r, *c.conteudo);
+      continue;
+    }
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().tipo, c.erro);
+    if (*c.texto) {
+      EXPECT_EQ(r.error().texto, c.texto);
+    }
+  }
+  // Nothing was moved or changed by looking.
+  EXPECT_TRUE(fs::is_fifo(raiz / "fifo.json"));
+  EXPECT_EQ(fs::read_symlink(raiz / "zero.json"), "/dev/zero");
 }
 
 }  // namespace
