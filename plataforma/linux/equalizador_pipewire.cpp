@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -132,8 +133,31 @@ std::pair<std::string, std::string> soquete_pipewire() {
 
 const char* propriedade(const spa_dict* d, const char* chave) { return d ? spa_dict_lookup(d, chave) : nullptr; }
 
+class EqualizadorPipewire;
+
+// An output stream, bound to read its own properties: the registry shows
+// only a few, and not the target a client chose for it.
 struct Fluxo {
-  bool proprio = false;  // its own target or no reconnection: left where it is
+  EqualizadorPipewire* dono = nullptr;
+  uint32_t id = SPA_ID_INVALID;
+  pw_proxy* proxy = nullptr;
+  spa_hook ouvinte{};
+  bool conhecido = false;  // its properties have arrived
+  bool proprio = false;    // its own target or no reconnection: left where it is
+  Fluxo() = default;
+  Fluxo(const Fluxo&) = delete;
+  Fluxo& operator=(const Fluxo&) = delete;
+  ~Fluxo() {
+    if (proxy) {
+      spa_hook_remove(&ouvinte);
+      pw_proxy_destroy(proxy);
+    }
+  }
+};
+
+// What a node is known by in a routing entry.
+struct No {
+  std::string serial, nome;
 };
 
 class EqualizadorPipewire final : public EqualizadorSistema {
@@ -246,11 +270,13 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registro_));
     }
     registro_ = nullptr;
+    fluxos_.clear();
     if (core_) spa_hook_remove(&ouvinte_core_);
     if (core_) pw_core_disconnect(core_);
     core_ = nullptr;
-    fluxos_.clear();
-    alvos_alheios_.clear();
+    meta_pronto_ = false;
+    nos_.clear();
+    alvos_.clear();
     movidos_.clear();
   }
 
@@ -329,6 +355,10 @@ class EqualizadorPipewire final : public EqualizadorSistema {
 
   static void ao_concluir(void* dados, uint32_t id, int seq) {
     auto* e = static_cast<EqualizadorPipewire*>(dados);
+    if (id == PW_ID_CORE && e->meta_ && !e->meta_pronto_ && seq == e->seq_meta_) {
+      e->meta_pronto_ = true;
+      e->mover_todos();
+    }
     if (id == PW_ID_CORE && seq == e->seq_esperada_) {
       e->concluido_ = true;
       pw_thread_loop_signal(e->laco_, false);
@@ -358,6 +388,8 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     }
     if (std::strcmp(tipo, PW_TYPE_INTERFACE_Node) != 0) return;
     const char* nome = propriedade(props, PW_KEY_NODE_NAME);
+    const char* serial = propriedade(props, PW_KEY_OBJECT_SERIAL);
+    e->nos_[id] = No{serial ? serial : "", nome ? nome : ""};
     // One copy of the program runs per session, and a dead copy's chain
     // went with it: a sink of this name while the chain is loaded is ours.
     if (nome && no_eq == nome && e->modulo_ && !e->no_) {
@@ -367,19 +399,41 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     const char* classe = propriedade(props, PW_KEY_MEDIA_CLASS);
     if (!classe || std::strcmp(classe, classe_fluxo_saida) != 0) return;
     if (nome && no_saida_eq == nome) return;
-    const char* dont = propriedade(props, PW_KEY_NODE_DONT_RECONNECT);
-    Fluxo f;
-    f.proprio = propriedade(props, PW_KEY_TARGET_OBJECT) || propriedade(props, "node.target") ||
-                (dont && std::strcmp(dont, "true") == 0);
-    e->fluxos_[id] = f;
-    e->mover(id);
+    auto* proxy =
+        static_cast<pw_proxy*>(pw_registry_bind(e->registro_, id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0));
+    if (!proxy) return;
+    auto f = std::make_unique<Fluxo>();
+    f->dono = e;
+    f->id = id;
+    f->proxy = proxy;
+    static const pw_node_events eventos_no = [] {
+      pw_node_events n{};
+      n.version = PW_VERSION_NODE_EVENTS;
+      n.info = &EqualizadorPipewire::ao_saber_fluxo;
+      return n;
+    }();
+    pw_node_add_listener(reinterpret_cast<pw_node*>(proxy), &f->ouvinte, &eventos_no, f.get());
+    e->fluxos_[id] = std::move(f);
+  }
+
+  // A stream's first properties: one that names its own target (a client's
+  // `--device`) or asks not to be moved stays where it is.
+  static void ao_saber_fluxo(void* dados, const pw_node_info* info) {
+    auto* f = static_cast<Fluxo*>(dados);
+    if (f->conhecido || !info || !(info->change_mask & PW_NODE_CHANGE_MASK_PROPS)) return;
+    const char* dont = propriedade(info->props, PW_KEY_NODE_DONT_RECONNECT);
+    f->proprio = propriedade(info->props, PW_KEY_TARGET_OBJECT) || propriedade(info->props, "node.target") ||
+                 (dont && std::strcmp(dont, "true") == 0);
+    f->conhecido = true;
+    f->dono->mover(f->id);
   }
 
   static void ao_sumir(void* dados, uint32_t id) {
     auto* e = static_cast<EqualizadorPipewire*>(dados);
     e->fluxos_.erase(id);
     e->movidos_.erase(id);
-    e->alvos_alheios_.erase(id);
+    e->alvos_.erase(id);
+    e->nos_.erase(id);
     if (id == e->id_no_) {
       if (e->no_) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(e->no_));
       e->no_ = nullptr;
@@ -400,22 +454,39 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       return e;
     }();
     pw_metadata_add_listener(meta_, &ouvinte_meta_, &eventos, this);
-    mover_todos();
+    // The entries already there arrive before this round trip ends: no
+    // stream is moved over a choice not yet heard of.
+    meta_pronto_ = false;
+    seq_meta_ = pw_core_sync(core_, PW_ID_CORE, 0);
   }
 
-  // Someone else's move of a stream (a mixer program, the sound server's own
-  // move) is the user's choice: that stream is left alone from then on.
+  // The routing entries of each stream, as the session manager keeps them.
   static int ao_mudar_alvo(void* dados, uint32_t sujeito, const char* chave, const char*, const char* valor) {
     auto* e = static_cast<EqualizadorPipewire*>(dados);
     if (!chave || (std::strcmp(chave, chave_no_alvo) != 0 && std::strcmp(chave, chave_objeto_alvo) != 0)) return 0;
-    if (!valor) {
-      e->alvos_alheios_.erase(sujeito);
-      return 0;
-    }
-    if (!e->serial_no_.empty() && e->serial_no_ == valor) return 0;  // our own move
-    e->alvos_alheios_.insert(sujeito);
-    e->movidos_.erase(sujeito);
+    if (valor)
+      e->alvos_[sujeito][chave] = valor;
+    else if (auto it = e->alvos_.find(sujeito); it != e->alvos_.end() && it->second.erase(chave) && it->second.empty())
+      e->alvos_.erase(it);
+    if (e->escolhido(sujeito)) e->movidos_.erase(sujeito);
     return 0;
+  }
+
+  // Whether the user sent the stream somewhere (a mixer program, the sound
+  // server's own move): an entry naming a node there is, other than the
+  // chain (this copy's or one before it). An entry naming nothing (a killed copy's, its chain gone) is no
+  // choice: the session manager plays that stream on the default output.
+  bool escolhido(uint32_t fluxo) const {
+    const auto it = alvos_.find(fluxo);
+    if (it == alvos_.end()) return false;
+    for (const auto& [chave, valor] : it->second) {
+      const bool por_id = chave == chave_no_alvo;
+      for (const auto& [id, no] : nos_) {
+        const bool nomeado = valor == no.nome || (por_id ? valor == std::to_string(id) : valor == no.serial);
+        if (nomeado && no.nome != no_eq) return true;
+      }
+    }
+    return false;
   }
 
   void ligar_no(uint32_t id, const char* serial) {
@@ -554,9 +625,9 @@ class EqualizadorPipewire final : public EqualizadorSistema {
   // ---- the streams of the default output ----
 
   void mover(uint32_t id) {
-    if (!meta_ || !no_ || movidos_.contains(id) || alvos_alheios_.contains(id)) return;
+    if (!meta_ || !meta_pronto_ || !no_ || movidos_.contains(id) || escolhido(id)) return;
     auto it = fluxos_.find(id);
-    if (it == fluxos_.end() || it->second.proprio) return;
+    if (it == fluxos_.end() || !it->second->conhecido || it->second->proprio) return;
     if (serial_no_.empty()) return;
     movidos_.insert(id);
     pw_metadata_set_property(meta_, id, chave_objeto_alvo, "Spa:Id", serial_no_.c_str());
@@ -588,14 +659,17 @@ class EqualizadorPipewire final : public EqualizadorSistema {
   bool perdido_ = false;
   bool concluido_ = false;
   int seq_esperada_ = -1;
+  bool meta_pronto_ = false;  // the routing entries there were have arrived
+  int seq_meta_ = -1;
   std::optional<EstadoEqSistema> desejado_, construido_;
   std::optional<EstadoEqSistema> atual_;          // what the chain's controls hold now
   std::optional<EstadoEqSistema> origem_, alvo_;  // the change under way
   spa_source* rampa_ = nullptr;
   int passo_ = 0;
-  std::map<uint32_t, Fluxo> fluxos_;  // the output streams there are
-  std::set<uint32_t> movidos_;        // those this program moved to the chain
-  std::set<uint32_t> alvos_alheios_;  // those someone else sent somewhere
+  std::map<uint32_t, std::unique_ptr<Fluxo>> fluxos_;             // the output streams there are
+  std::set<uint32_t> movidos_;                                    // those this program moved to the chain
+  std::map<uint32_t, No> nos_;                                    // every node, by id
+  std::map<uint32_t, std::map<std::string, std::string>> alvos_;  // routing entries by stream
 };
 
 }  // namespace

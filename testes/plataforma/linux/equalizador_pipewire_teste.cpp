@@ -155,6 +155,74 @@ TEST_F(EqualizadorPipewire, ProgramaMortoNaoDeixaNos) {
   EXPECT_TRUE(sem_no_pravex());
   EXPECT_EQ(servidor.pactl("list short sinks").find("pravex_eq"), std::string::npos);
   EXPECT_TRUE(entradas("dispositivo", "pacat"));
+
+  // The next start, the equalizer on from the first moment, takes the stream
+  // that was already playing, whatever the dead copy left in the session
+  // manager's routing, and again after it is switched off and on.
+  auto eq = criar_equalizador_pipewire();
+  for (int vez = 0; vez < 3; ++vez) {
+    SCOPED_TRACE(vez);
+    ASSERT_TRUE(eq->aplicar(estado(true, {{"medios", 6}})));
+    EXPECT_TRUE(entradas("pravex_eq", "pacat"));
+    EXPECT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+    ASSERT_TRUE(eq->aplicar(estado(false)));
+    EXPECT_TRUE(entradas("dispositivo", "pacat"));
+  }
+}
+
+// A stream the user sent to another output (by its device when it started,
+// or moved there by a mixer before or while the equalizer runs) stays there
+// when the equalizer comes on, at the level it had.
+TEST_F(EqualizadorPipewire, FluxoNumaSaidaEscolhidaFicaNela) {
+  ASSERT_TRUE(servidor.criar_sink("cabo"));
+  enum class Como { dispositivo, movido_antes, movido_depois };
+  for (const Como como : {Como::dispositivo, Como::movido_antes, Como::movido_depois}) {
+    SCOPED_TRACE(static_cast<int>(como));
+    const pid_t tocador = servidor.tocar({440}, 20, como == Como::dispositivo ? "cabo" : "");
+    const auto mover = [&] {
+      const std::string linha = servidor.pactl("list short sink-inputs");
+      servidor.pactl("move-sink-input " + linha.substr(0, linha.find_first_of(" \t")) + " cabo");
+    };
+    if (como == Como::movido_antes) {
+      ASSERT_TRUE(entradas("dispositivo", "pacat"));
+      mover();
+    }
+    auto eq = criar_equalizador_pipewire();
+    if (como == Como::movido_depois) {
+      ASSERT_TRUE(eq->aplicar(estado(true, {{"medios", 6}})));
+      ASSERT_TRUE(entradas("pravex_eq", "pacat"));
+      mover();
+    }
+    ASSERT_TRUE(entradas("cabo", "pacat"));
+    const double antes = apoio::ServidorPipewire::nivel_db(servidor.capturar_inteira(1.0, "cabo"), 440);
+    ASSERT_TRUE(eq->aplicar(estado(true, {{"medios", 6}})));
+    ASSERT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+    const double depois = apoio::ServidorPipewire::nivel_db(servidor.capturar_inteira(1.0, "cabo"), 440);
+    EXPECT_EQ(servidor.entradas_de("cabo"), "pacat");
+    EXPECT_EQ(servidor.entradas_de("pravex_eq"), "");
+    EXPECT_NEAR(depois, antes, 0.5);
+    ASSERT_TRUE(eq->aplicar(estado(false)));
+    servidor.parar_tocador(tocador);
+    ASSERT_TRUE(entradas("cabo", ""));
+  }
+}
+
+// The user choosing another default output while the equalizer is on: the
+// chain plays there, and the streams stay in the chain.
+TEST_F(EqualizadorPipewire, SaidaPadraoNovaRecebeOEqualizador) {
+  ASSERT_TRUE(servidor.criar_sink("fones"));
+  servidor.tocar({440});
+  auto eq = criar_equalizador_pipewire();
+  ASSERT_TRUE(eq->aplicar(estado(true, {{"graves", 3}})));
+  ASSERT_TRUE(entradas("pravex_eq", "pacat"));
+  ASSERT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+  for (const std::string saida : {"fones", "dispositivo"}) {
+    SCOPED_TRACE(saida);
+    servidor.pactl("set-default-sink " + saida);
+    EXPECT_TRUE(entradas(saida, "pravex_eq_saida"));
+    EXPECT_TRUE(entradas(saida == "fones" ? "dispositivo" : "fones", ""));
+    EXPECT_EQ(servidor.entradas_de("pravex_eq"), "pacat");
+  }
 }
 
 // Gains changed while the chain plays: the level follows, with no gap and no
