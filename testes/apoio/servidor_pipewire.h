@@ -201,6 +201,17 @@ class ServidorPipewire {
   std::string pactl(const std::string& argumentos) const { return saida_de(comando("/usr/bin/pactl " + argumentos)); }
   std::string pw_dump() const { return saida_de(comando("/usr/bin/pw-dump")); }
 
+  // The Pulse side's index of the stream of that node name (its serial), or
+  // empty.
+  std::string indice_pulse(const std::string& nome) const {
+    return saida_de(
+        comando("/usr/bin/pw-dump | /usr/bin/python3 -c \"import json,sys\n"
+                "o=json.load(sys.stdin)\n"
+                "print(' '.join(str(x['info']['props'].get('object.serial')) for x in o if "
+                "x['type'].endswith('Node') and x['info']['props'].get('node.name')=='" +
+                nome + "'))\""));
+  }
+
   // What the device's sink plays: the names of the nodes linked into it.
   std::string entradas_de(const std::string& sink) const {
     return saida_de(
