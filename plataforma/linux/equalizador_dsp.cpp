@@ -53,11 +53,17 @@ void ControlesEq::definir(double preamp_db, std::span<const ControleBanda> banda
   bandas_.store(static_cast<int>(n), std::memory_order_release);
 }
 
-CadeiaEq::CadeiaEq(const ControlesEq& controles) : controles_(controles) {}
+CadeiaEq::CadeiaEq(const ControlesEq& controles) : controles_(controles) {
+  const double taxa = taxa_;
+  taxa_ = 0;
+  definir_taxa(taxa);
+}
 
 void CadeiaEq::definir_taxa(double taxa) {
   if (!(taxa > 0) || taxa == taxa_) return;
   taxa_ = taxa;
+  k_ = 1 - std::exp(-static_cast<double>(bloco) / (taxa_ * segundos_deslize));
+  maximo_db_ = db_por_segundo * static_cast<double>(bloco) / taxa_;
   for (int b = 0; b < bandas_; ++b) coef_[static_cast<std::size_t>(b)] = calcular(atual_[static_cast<std::size_t>(b)]);
 }
 
@@ -102,8 +108,7 @@ void CadeiaEq::ler_alvo() {
 }
 
 bool CadeiaEq::aproximar() {
-  const double k = 1 - std::exp(-static_cast<double>(bloco) / (taxa_ * segundos_deslize));
-  const double maximo_db = db_por_segundo * static_cast<double>(bloco) / taxa_;
+  const double k = k_, maximo_db = maximo_db_;
   const auto seguir = [k](double& v, double alvo, double limite, double maximo = HUGE_VAL) {
     if (v == alvo) return false;
     v = std::abs(alvo - v) < limite ? alvo : v + std::clamp((alvo - v) * k, -maximo, maximo);
@@ -123,7 +128,11 @@ bool CadeiaEq::aproximar() {
     bool banda = seguir(p.ganho, a.ganho, perto_db, maximo_db);
     banda = seguir(p.log_freq, a.log_freq, perto) || banda;
     banda = seguir(p.q, a.q, perto) || banda;
-    if (banda) coef_[i] = calcular(p);
+    deslizando_[i] = banda;
+    if (banda) {
+      coef_antes_[i] = coef_[i];
+      coef_[i] = calcular(p);
+    }
     mudou = mudou || banda;
   }
   return mudou;
@@ -174,7 +183,6 @@ void CadeiaEq::processar(const float* const* entrada, float* const* saida, uint3
   std::array<double, bloco> buf;
   for (uint32_t feito = 0; feito < n;) {
     const uint32_t m = std::min(bloco, n - feito);
-    const auto coef_antes = coef_;
     const double preamp_antes = preamp_;
     const bool deslizando = aproximar();
     const double passo = 1.0 / m;
@@ -195,7 +203,7 @@ void CadeiaEq::processar(const float* const* entrada, float* const* saida, uint3
         auto& e = estado_[c][bi];
         double z1 = e.z1, z2 = e.z2;
         const Coeficientes& k = coef_[bi];
-        if (!deslizando) {
+        if (!deslizando || !deslizando_[bi]) {
           for (uint32_t i = 0; i < m; ++i) {
             const double v = buf[i];
             const double y = k.b0 * v + z1;
@@ -206,7 +214,7 @@ void CadeiaEq::processar(const float* const* entrada, float* const* saida, uint3
         } else {
           // The coefficients move linearly from the last block's to this
           // one's; the state carries on.
-          const Coeficientes& a = coef_antes[bi];
+          const Coeficientes& a = coef_antes_[bi];
           const double d0 = (k.b0 - a.b0) * passo, d1 = (k.b1 - a.b1) * passo, d2 = (k.b2 - a.b2) * passo,
                        e1 = (k.a1 - a.a1) * passo, e2 = (k.a2 - a.a2) * passo;
           double b0 = a.b0, b1 = a.b1, b2 = a.b2, a1 = a.a1, a2 = a.a2;

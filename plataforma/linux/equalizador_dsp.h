@@ -78,12 +78,14 @@ class CadeiaEq {
 
   const ControlesEq& controles_;
   double taxa_ = 48000;
-  bool primeiro_ = true;  // the first period starts where it is wanted
+  double k_ = 0, maximo_db_ = 0;  // the glide's step at this rate
+  bool primeiro_ = true;          // the first period starts where it is wanted
   int bandas_ = 0;
   double preamp_db_ = 0, preamp_db_alvo_ = 0;
   double preamp_ = 1;  // linear, of preamp_db_
   std::array<Parametros, ControlesEq::maximo_bandas> atual_{}, alvo_{};
-  std::array<Coeficientes, ControlesEq::maximo_bandas> coef_{};
+  std::array<Coeficientes, ControlesEq::maximo_bandas> coef_{}, coef_antes_{};  // this block's, the last one's
+  std::array<bool, ControlesEq::maximo_bandas> deslizando_{};                   // those that differ
   std::array<std::array<Estado, ControlesEq::maximo_bandas>, maximo_canais> estado_{};
 };
 

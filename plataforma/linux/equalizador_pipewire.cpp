@@ -452,11 +452,16 @@ class EqualizadorPipewire final : public EqualizadorSistema {
                                           descricao_eq.data(), PW_KEY_MEDIA_NAME, descricao_eq.data(),
                                           PW_KEY_PRIORITY_SESSION, "0", PW_KEY_PRIORITY_DRIVER, "0", nullptr);
     pw_properties_set(pc, PW_KEY_NODE_NAME, std::string(no_eq).c_str());
+    // One group: both are scheduled by the same driver, the output's, so
+    // the sink's period can trigger the playback's; one link group: the
+    // session manager never links one into the other.
+    pw_properties_set(pc, PW_KEY_NODE_GROUP, grupo.c_str());
     pw_properties_set(pc, PW_KEY_NODE_LINK_GROUP, grupo.c_str());
     pw_properties* pr =
         pw_properties_new(PW_KEY_MEDIA_CLASS, classe_fluxo_saida, PW_KEY_NODE_DESCRIPTION, descricao_eq.data(),
                           PW_KEY_MEDIA_NAME, descricao_eq.data(), PW_KEY_NODE_PASSIVE, "true", nullptr);
     pw_properties_set(pr, PW_KEY_NODE_NAME, std::string(no_saida_eq).c_str());
+    pw_properties_set(pr, PW_KEY_NODE_GROUP, grupo.c_str());
     pw_properties_set(pr, PW_KEY_NODE_LINK_GROUP, grupo.c_str());
     captura_ = pw_stream_new(core_, "pravex-eq", pc);
     reproducao_ = pw_stream_new(core_, "pravex-eq-saida", pr);

@@ -1,8 +1,6 @@
 // The equalizer's filters on their own, fed tones in periods as PipeWire
 // hands them: the steady response against the drawn curve, and changes made
 // while a tone plays.
-#include "plataforma/linux/equalizador_dsp.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "nucleo/equalizador/apo.h"
+#include "plataforma/linux/equalizador_dsp.h"
 
 namespace {
 
