@@ -403,9 +403,10 @@ class EqualizadorPipewire final : public EqualizadorSistema {
   }
 
   // Whether the user sent the stream somewhere (a mixer program, the sound
-  // server's own move): an entry naming a node there is, other than the
-  // chain (this copy's or one before it). An entry naming nothing (a killed copy's, its chain gone) is no
-  // choice: the session manager plays that stream on the default output.
+  // server's own move, the session manager restoring a move): an entry
+  // naming a node there is, other than the chain. An entry naming nothing
+  // (a killed copy's, its chain gone) is no choice: the session manager
+  // plays that stream on the default output.
   bool escolhido(uint32_t fluxo) const {
     const auto it = alvos_.find(fluxo);
     if (it == alvos_.end()) return false;
