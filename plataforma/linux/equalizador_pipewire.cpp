@@ -2,13 +2,14 @@
 
 #include <fmt/format.h>
 #include <pipewire/extensions/metadata.h>
-#include <pipewire/impl-module.h>
 #include <pipewire/pipewire.h>
-#include <spa/param/props.h>
+#include <spa/param/audio/format-utils.h>
 #include <spa/pod/builder.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -17,11 +18,13 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "plataforma/linux/equalizador_dsp.h"
 #include "plataforma/linux/procura.h"
 
 namespace plataforma::nativo {
@@ -37,7 +40,7 @@ namespace {
 constexpr const char* chave_no_alvo = "target.node";
 constexpr const char* chave_objeto_alvo = "target.object";
 constexpr const char* classe_fluxo_saida = "Stream/Output/Audio";
-constexpr int maximo_filtros = 16;
+constexpr std::size_t maximo_filtros = ControlesEq::maximo_bandas;
 // A reply of the server, at most: the caller is the UI thread, so a hung
 // server costs one half-second, as the sound server's calls do.
 constexpr int64_t nanos_espera = 500 * int64_t{SPA_NSEC_PER_MSEC};
@@ -48,77 +51,8 @@ constexpr int64_t nanos_espera = 500 * int64_t{SPA_NSEC_PER_MSEC};
 constexpr std::chrono::milliseconds base_procura{3000};
 // The socket exists a moment before it takes connections.
 constexpr std::chrono::milliseconds espera_soquete{100};
-// A change is spread over this many steps, one every few milliseconds, so
-// that no period jumps by the whole of it: the whole change is heard within
-// 50 ms, its first step at once.
-constexpr int passos_rampa = 8;
-constexpr long nanos_passo_rampa = 5'000'000;
-
-// Any other type is a high shelf, as the response the page draws takes it.
-const char* rotulo_biquad(const std::string& tipo) {
-  if (tipo == "LSC") return "bq_lowshelf";
-  if (tipo == "PK") return "bq_peaking";
-  return "bq_highshelf";
-}
-
-std::string nome_filtro(std::size_t i) { return fmt::format("b{}", i + 1); }
-
-// A number the chain's configuration reads: finite, in plain decimal form.
-std::string numero(double v) { return fmt::format("{:.6f}", std::isfinite(v) ? v : 0.0); }
-
-double linear(double db) { return std::pow(10.0, (std::isfinite(db) ? std::min(db, 0.0) : 0.0) / 20.0); }
-
-// Only the values a live change touches may differ between two states that
-// share a chain: the kinds and the count of the filters fix its nodes.
-// The state a fraction `t` of the way from `a` to `b` (same structure);
-// gains and the preamp in dB, so each step is as loud as the next.
-EstadoEqSistema entre(const EstadoEqSistema& a, const EstadoEqSistema& b, double t) {
-  EstadoEqSistema r = b;
-  const auto mistura = [t](double x, double y) { return x + (y - x) * t; };
-  r.preamp = mistura(a.preamp, b.preamp);
-  for (std::size_t i = 0; i < r.filtros.size() && i < a.filtros.size(); ++i) {
-    r.filtros[i].freq = mistura(a.filtros[i].freq, b.filtros[i].freq);
-    r.filtros[i].q = mistura(a.filtros[i].q, b.filtros[i].q);
-    r.filtros[i].ganho = mistura(a.filtros[i].ganho, b.filtros[i].ganho);
-  }
-  return r;
-}
-
-bool mesma_estrutura(const EstadoEqSistema& a, const EstadoEqSistema& b) {
-  if (a.filtros.size() != b.filtros.size()) return false;
-  for (std::size_t i = 0; i < a.filtros.size(); ++i)
-    if (std::string(rotulo_biquad(a.filtros[i].tipo)) != rotulo_biquad(b.filtros[i].tipo)) return false;
-  return true;
-}
-
-// The chain, per channel (stereo): the preamp, then the biquads in series,
-// built with the state's values so that it starts as it should sound. The
-// preamp is the builtin mixer's gain, split over two inputs fed the same
-// signal: with a single input this PipeWire's mixer copies and drops it.
-std::string argumentos_cadeia(const EstadoEqSistema& e) {
-  const std::string meio = numero(linear(e.preamp) / 2);
-  std::string nos =
-      fmt::format(R"({{ type = builtin name = ent label = copy }} )"
-                  R"({{ type = builtin name = pre label = mixer control = {{ "Gain 1" = {0} "Gain 2" = {0} }} }})",
-                  meio);
-  std::string ligacoes = R"({ output = "ent:Out" input = "pre:In 1" } { output = "ent:Out" input = "pre:In 2" })";
-  std::string anterior = "pre:Out";
-  for (std::size_t i = 0; i < e.filtros.size(); ++i) {
-    const auto& f = e.filtros[i];
-    const std::string n = nome_filtro(i);
-    nos += fmt::format(" {{ type = builtin name = {} label = {} control = {{ Freq = {} Q = {} Gain = {} }} }}", n,
-                       rotulo_biquad(f.tipo), numero(f.freq), numero(f.q), numero(f.ganho));
-    ligacoes += fmt::format(R"( {{ output = "{}" input = "{}:In" }})", anterior, n);
-    anterior = n + ":Out";
-  }
-  return fmt::format(
-      R"({{ node.description = "{0}" media.name = "{0}" )"
-      R"(filter.graph = {{ nodes = [ {1} ] links = [ {2} ] inputs = [ "ent:In" ] outputs = [ "{3}" ] }} )"
-      R"(audio.channels = 2 audio.position = [ FL FR ] )"
-      R"(capture.props = {{ node.name = "{4}" media.class = Audio/Sink priority.session = 0 priority.driver = 0 }} )"
-      R"(playback.props = {{ node.name = "{5}" node.passive = true }} }})",
-      descricao_eq, nos, ligacoes, anterior, no_eq, no_saida_eq);
-}
+// The chain's format: planar floats, two channels at the graph's rate.
+constexpr uint32_t canais_eq = 2;
 
 // Where libpipewire looks for the server: the socket's folder and name.
 std::pair<std::string, std::string> soquete_pipewire() {
@@ -132,8 +66,31 @@ std::pair<std::string, std::string> soquete_pipewire() {
 
 const char* propriedade(const spa_dict* d, const char* chave) { return d ? spa_dict_lookup(d, chave) : nullptr; }
 
+class EqualizadorPipewire;
+
+// An output stream, bound to read its own properties: the registry shows
+// only a few, and not the target a client chose for it.
 struct Fluxo {
-  bool proprio = false;  // its own target or no reconnection: left where it is
+  EqualizadorPipewire* dono = nullptr;
+  uint32_t id = SPA_ID_INVALID;
+  pw_proxy* proxy = nullptr;
+  spa_hook ouvinte{};
+  bool conhecido = false;  // its properties have arrived
+  bool proprio = false;    // its own target or no reconnection: left where it is
+  Fluxo() = default;
+  Fluxo(const Fluxo&) = delete;
+  Fluxo& operator=(const Fluxo&) = delete;
+  ~Fluxo() {
+    if (proxy) {
+      spa_hook_remove(&ouvinte);
+      pw_proxy_destroy(proxy);
+    }
+  }
+};
+
+// What a node is known by in a routing entry.
+struct No {
+  std::string serial, nome;
 };
 
 class EqualizadorPipewire final : public EqualizadorSistema {
@@ -146,7 +103,6 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     if (!contexto_) return;
     pw_thread_loop_lock(laco_);
     procura_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_procurar, this);
-    rampa_ = pw_loop_add_timer(pw_thread_loop_get_loop(laco_), &EqualizadorPipewire::ao_passo, this);
     vigiar_soquete();
     if (!tentar()) {
       std::fprintf(stderr, "equalizador: nenhum PipeWire respondeu (o equalizador não muda o som)\n");
@@ -170,7 +126,6 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       desconectar();
       if (procura_) pw_loop_destroy_source(pw_thread_loop_get_loop(laco_), procura_);
       if (vigia_) pw_loop_destroy_source(pw_thread_loop_get_loop(laco_), vigia_);
-      if (rampa_) pw_loop_destroy_source(pw_thread_loop_get_loop(laco_), rampa_);
       pw_thread_loop_unlock(laco_);
       pw_thread_loop_stop(laco_);
     }
@@ -196,9 +151,8 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     bool ok = core_ != nullptr;
     if (ok) {
       ok = seguir_desejado();
-      // Once the server has our requests, the chain's own connection gets
-      // them in the same pass: a change's first step is heard within a
-      // period, the rest follows from the timer.
+      // A change of the filters is theirs at the next period; the chain
+      // made and the streams moved are the server's once it has answered.
       ok = sincronizar() && ok;
     }
     pw_thread_loop_unlock(laco_);
@@ -246,11 +200,13 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registro_));
     }
     registro_ = nullptr;
+    fluxos_.clear();
     if (core_) spa_hook_remove(&ouvinte_core_);
     if (core_) pw_core_disconnect(core_);
     core_ = nullptr;
-    fluxos_.clear();
-    alvos_alheios_.clear();
+    meta_pronto_ = false;
+    nos_.clear();
+    alvos_.clear();
     movidos_.clear();
   }
 
@@ -329,6 +285,10 @@ class EqualizadorPipewire final : public EqualizadorSistema {
 
   static void ao_concluir(void* dados, uint32_t id, int seq) {
     auto* e = static_cast<EqualizadorPipewire*>(dados);
+    if (id == PW_ID_CORE && e->meta_ && !e->meta_pronto_ && seq == e->seq_meta_) {
+      e->meta_pronto_ = true;
+      e->mover_todos();
+    }
     if (id == PW_ID_CORE && seq == e->seq_esperada_) {
       e->concluido_ = true;
       pw_thread_loop_signal(e->laco_, false);
@@ -358,28 +318,52 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     }
     if (std::strcmp(tipo, PW_TYPE_INTERFACE_Node) != 0) return;
     const char* nome = propriedade(props, PW_KEY_NODE_NAME);
+    const char* serial = propriedade(props, PW_KEY_OBJECT_SERIAL);
+    e->nos_[id] = No{serial ? serial : "", nome ? nome : ""};
     // One copy of the program runs per session, and a dead copy's chain
     // went with it: a sink of this name while the chain is loaded is ours.
-    if (nome && no_eq == nome && e->modulo_ && !e->no_) {
+    if (nome && no_eq == nome && e->captura_ && !e->no_) {
       e->ligar_no(id, propriedade(props, PW_KEY_OBJECT_SERIAL));
       return;
     }
     const char* classe = propriedade(props, PW_KEY_MEDIA_CLASS);
     if (!classe || std::strcmp(classe, classe_fluxo_saida) != 0) return;
     if (nome && no_saida_eq == nome) return;
-    const char* dont = propriedade(props, PW_KEY_NODE_DONT_RECONNECT);
-    Fluxo f;
-    f.proprio = propriedade(props, PW_KEY_TARGET_OBJECT) || propriedade(props, "node.target") ||
-                (dont && std::strcmp(dont, "true") == 0);
-    e->fluxos_[id] = f;
-    e->mover(id);
+    auto* proxy =
+        static_cast<pw_proxy*>(pw_registry_bind(e->registro_, id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0));
+    if (!proxy) return;
+    auto f = std::make_unique<Fluxo>();
+    f->dono = e;
+    f->id = id;
+    f->proxy = proxy;
+    static const pw_node_events eventos_no = [] {
+      pw_node_events n{};
+      n.version = PW_VERSION_NODE_EVENTS;
+      n.info = &EqualizadorPipewire::ao_saber_fluxo;
+      return n;
+    }();
+    pw_node_add_listener(reinterpret_cast<pw_node*>(proxy), &f->ouvinte, &eventos_no, f.get());
+    e->fluxos_[id] = std::move(f);
+  }
+
+  // A stream's first properties: one that names its own target (a client's
+  // `--device`) or asks not to be moved stays where it is.
+  static void ao_saber_fluxo(void* dados, const pw_node_info* info) {
+    auto* f = static_cast<Fluxo*>(dados);
+    if (f->conhecido || !info || !(info->change_mask & PW_NODE_CHANGE_MASK_PROPS)) return;
+    const char* dont = propriedade(info->props, PW_KEY_NODE_DONT_RECONNECT);
+    f->proprio = propriedade(info->props, PW_KEY_TARGET_OBJECT) || propriedade(info->props, "node.target") ||
+                 (dont && std::strcmp(dont, "true") == 0);
+    f->conhecido = true;
+    f->dono->mover(f->id);
   }
 
   static void ao_sumir(void* dados, uint32_t id) {
     auto* e = static_cast<EqualizadorPipewire*>(dados);
     e->fluxos_.erase(id);
     e->movidos_.erase(id);
-    e->alvos_alheios_.erase(id);
+    e->alvos_.erase(id);
+    e->nos_.erase(id);
     if (id == e->id_no_) {
       if (e->no_) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(e->no_));
       e->no_ = nullptr;
@@ -400,22 +384,40 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       return e;
     }();
     pw_metadata_add_listener(meta_, &ouvinte_meta_, &eventos, this);
-    mover_todos();
+    // The entries already there arrive before this round trip ends: no
+    // stream is moved over a choice not yet heard of.
+    meta_pronto_ = false;
+    seq_meta_ = pw_core_sync(core_, PW_ID_CORE, 0);
   }
 
-  // Someone else's move of a stream (a mixer program, the sound server's own
-  // move) is the user's choice: that stream is left alone from then on.
+  // The routing entries of each stream, as the session manager keeps them.
   static int ao_mudar_alvo(void* dados, uint32_t sujeito, const char* chave, const char*, const char* valor) {
     auto* e = static_cast<EqualizadorPipewire*>(dados);
     if (!chave || (std::strcmp(chave, chave_no_alvo) != 0 && std::strcmp(chave, chave_objeto_alvo) != 0)) return 0;
-    if (!valor) {
-      e->alvos_alheios_.erase(sujeito);
-      return 0;
-    }
-    if (!e->serial_no_.empty() && e->serial_no_ == valor) return 0;  // our own move
-    e->alvos_alheios_.insert(sujeito);
-    e->movidos_.erase(sujeito);
+    if (valor)
+      e->alvos_[sujeito][chave] = valor;
+    else if (auto it = e->alvos_.find(sujeito); it != e->alvos_.end() && it->second.erase(chave) && it->second.empty())
+      e->alvos_.erase(it);
+    if (e->escolhido(sujeito)) e->movidos_.erase(sujeito);
     return 0;
+  }
+
+  // Whether the user sent the stream somewhere (a mixer program, the sound
+  // server's own move, the session manager restoring a move): an entry
+  // naming a node there is, other than the chain. An entry naming nothing
+  // (a killed copy's, its chain gone) is no choice: the session manager
+  // plays that stream on the default output.
+  bool escolhido(uint32_t fluxo) const {
+    const auto it = alvos_.find(fluxo);
+    if (it == alvos_.end()) return false;
+    for (const auto& [chave, valor] : it->second) {
+      const bool por_id = chave == chave_no_alvo;
+      for (const auto& [id, no] : nos_) {
+        const bool nomeado = valor == no.nome || (por_id ? valor == std::to_string(id) : valor == no.serial);
+        if (nomeado && no.nome != no_eq) return true;
+      }
+    }
+    return false;
   }
 
   void ligar_no(uint32_t id, const char* serial) {
@@ -423,103 +425,152 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     if (!no_) return;
     id_no_ = id;
     serial_no_ = serial ? serial : "";
-    if (desejado_) mudar_para(*desejado_);  // a change made while the chain was starting
     mover_todos();
   }
 
   // ---- the chain ----
 
-  // Makes the server's side match the last state given.
+  // Makes the server's side match the last state given: the chain made when
+  // it is switched on, and every change handed to its filters, which glide
+  // to it on the data thread.
   bool seguir_desejado() {
     if (!desejado_ || !desejado_->ligado) {
       desligar();
       return true;
     }
-    if (modulo_ && !mesma_estrutura(*construido_, *desejado_)) desligar();
-    if (!modulo_) {
-      const std::string args = argumentos_cadeia(*desejado_);
-      modulo_ = pw_context_load_module(contexto_, "libpipewire-module-filter-chain", args.c_str(), nullptr);
-      if (!modulo_) {
-        std::fprintf(stderr, "equalizador: a cadeia de filtros do PipeWire não carregou (%s)\n", std::strerror(errno));
-        return false;
-      }
-      static const pw_impl_module_events eventos_modulo = [] {
-        pw_impl_module_events e{};
-        e.version = PW_VERSION_IMPL_MODULE_EVENTS;
-        e.destroy = &EqualizadorPipewire::ao_destruir_modulo;
-        return e;
-      }();
-      spa_zero(ouvinte_modulo_);
-      pw_impl_module_add_listener(modulo_, &ouvinte_modulo_, &eventos_modulo, this);
-      construido_ = desejado_;
-      atual_ = desejado_;
-      return true;
+    std::vector<ControleBanda> bandas;
+    for (const auto& f : desejado_->filtros) bandas.push_back({tipo_biquad(f.tipo), f.freq, f.q, f.ganho});
+    controles_.definir(desejado_->preamp, bandas);
+    return captura_ || criar_cadeia();
+  }
+
+  // The chain: a virtual sink (the streams moved into it) and its playback
+  // into the default output, two streams of this connection that share one
+  // period, the sink's triggering the playback's, where the filters run.
+  bool criar_cadeia() {
+    const std::string grupo = fmt::format("pravex-eq-{}", ::getpid());
+    pw_properties* pc = pw_properties_new(PW_KEY_MEDIA_CLASS, "Audio/Sink", PW_KEY_NODE_DESCRIPTION,
+                                          descricao_eq.data(), PW_KEY_MEDIA_NAME, descricao_eq.data(),
+                                          PW_KEY_PRIORITY_SESSION, "0", PW_KEY_PRIORITY_DRIVER, "0", nullptr);
+    pw_properties_set(pc, PW_KEY_NODE_NAME, std::string(no_eq).c_str());
+    // One group: both are scheduled by the same driver, the output's, so
+    // the sink's period can trigger the playback's; one link group: the
+    // session manager never links one into the other.
+    pw_properties_set(pc, PW_KEY_NODE_GROUP, grupo.c_str());
+    pw_properties_set(pc, PW_KEY_NODE_LINK_GROUP, grupo.c_str());
+    pw_properties* pr =
+        pw_properties_new(PW_KEY_MEDIA_CLASS, classe_fluxo_saida, PW_KEY_NODE_DESCRIPTION, descricao_eq.data(),
+                          PW_KEY_MEDIA_NAME, descricao_eq.data(), PW_KEY_NODE_PASSIVE, "true", nullptr);
+    pw_properties_set(pr, PW_KEY_NODE_NAME, std::string(no_saida_eq).c_str());
+    pw_properties_set(pr, PW_KEY_NODE_GROUP, grupo.c_str());
+    pw_properties_set(pr, PW_KEY_NODE_LINK_GROUP, grupo.c_str());
+    captura_ = pw_stream_new(core_, "pravex-eq", pc);
+    reproducao_ = pw_stream_new(core_, "pravex-eq-saida", pr);
+    if (!captura_ || !reproducao_) {
+      std::fprintf(stderr, "equalizador: o PipeWire não criou a saída do equalizador (%s)\n", std::strerror(errno));
+      descarregar();
+      return false;
     }
-    mudar_para(*desejado_);
+    static const pw_stream_events eventos_captura = [] {
+      pw_stream_events e{};
+      e.version = PW_VERSION_STREAM_EVENTS;
+      e.param_changed = &EqualizadorPipewire::ao_mudar_formato;
+      e.process = &EqualizadorPipewire::ao_capturar;
+      return e;
+    }();
+    static const pw_stream_events eventos_reproducao = [] {
+      pw_stream_events e{};
+      e.version = PW_VERSION_STREAM_EVENTS;
+      e.process = &EqualizadorPipewire::ao_reproduzir;
+      return e;
+    }();
+    cadeia_ = std::make_unique<CadeiaEq>(controles_);
+    taxa_.store(0, std::memory_order_relaxed);
+    pw_stream_add_listener(captura_, &ouvinte_captura_, &eventos_captura, this);
+    pw_stream_add_listener(reproducao_, &ouvinte_reproducao_, &eventos_reproducao, this);
+    uint8_t buf[1024];
+    spa_pod_builder b{};
+    spa_pod_builder_init(&b, buf, sizeof buf);
+    spa_audio_info_raw info{};
+    info.format = SPA_AUDIO_FORMAT_F32P;
+    info.channels = canais_eq;
+    info.position[0] = SPA_AUDIO_CHANNEL_FL;
+    info.position[1] = SPA_AUDIO_CHANNEL_FR;
+    const spa_pod* formato = spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info);
+    const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                    PW_STREAM_FLAG_RT_PROCESS);
+    if (pw_stream_connect(captura_, PW_DIRECTION_INPUT, PW_ID_ANY, flags, &formato, 1) < 0 ||
+        pw_stream_connect(reproducao_, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                          static_cast<pw_stream_flags>(flags | PW_STREAM_FLAG_TRIGGER), &formato, 1) < 0) {
+      std::fprintf(stderr, "equalizador: o PipeWire não ligou a saída do equalizador\n");
+      descarregar();
+      return false;
+    }
     return true;
   }
 
-  // From what plays now to `e` in steps; a change in the middle of another
-  // starts from where that one had got to.
-  void mudar_para(const EstadoEqSistema& e) {
-    if (!no_) return;  // the node, once bound, takes the state wanted then
-    if (!atual_ || !rampa_) {
-      enviar_controles(e);
-      atual_ = e;
-      return;
-    }
-    origem_ = atual_;
-    alvo_ = e;
-    passo_ = 0;
-    ao_passo(this, 1);
-    timespec t{0, nanos_passo_rampa};
-    pw_loop_update_timer(pw_thread_loop_get_loop(laco_), rampa_, &t, &t, false);
-  }
-
-  static void ao_passo(void* dados, uint64_t) {
+  // The rate the sink was given; the filters take it on the data thread.
+  static void ao_mudar_formato(void* dados, uint32_t id, const spa_pod* param) {
     auto* e = static_cast<EqualizadorPipewire*>(dados);
-    if (!e->origem_ || !e->alvo_ || !e->no_) return e->parar_rampa();
-    ++e->passo_;
-    e->atual_ = entre(*e->origem_, *e->alvo_, static_cast<double>(e->passo_) / passos_rampa);
-    e->enviar_controles(*e->atual_);
-    if (e->passo_ >= passos_rampa) e->parar_rampa();
+    spa_audio_info_raw info{};
+    if (id != SPA_PARAM_Format || !param || spa_format_audio_raw_parse(param, &info) < 0) return;
+    e->taxa_.store(info.rate, std::memory_order_relaxed);
   }
 
-  void parar_rampa() {
-    if (rampa_) {
-      timespec zero{0, 0};
-      pw_loop_update_timer(pw_thread_loop_get_loop(laco_), rampa_, &zero, &zero, false);
-    }
-    origem_.reset();
-    alvo_.reset();
+  // The data thread: the sink's period has arrived, the playback's follows.
+  // Until the playback is linked its trigger fails, and the sink's buffers
+  // are handed back unheard.
+  static void ao_capturar(void* dados) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    if (pw_stream_trigger_process(e->reproducao_) < 0)
+      while (pw_buffer* t = pw_stream_dequeue_buffer(e->captura_)) pw_stream_queue_buffer(e->captura_, t);
   }
 
-  // Gains, frequencies and Q of the running chain through its Props: the
-  // filters take them at the next period, with no reload.
-  void enviar_controles(const EstadoEqSistema& e) {
-    if (!no_) return;
-    std::vector<uint8_t> buf(4096 + e.filtros.size() * 256);
-    spa_pod_builder b{};
-    spa_pod_builder_init(&b, buf.data(), static_cast<uint32_t>(buf.size()));
-    spa_pod_frame objeto{}, lista{};
-    spa_pod_builder_push_object(&b, &objeto, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
-    spa_pod_builder_prop(&b, SPA_PROP_params, 0);
-    spa_pod_builder_push_struct(&b, &lista);
-    const auto valor = [&](const std::string& nome, double v) {
-      spa_pod_builder_string(&b, nome.c_str());
-      spa_pod_builder_float(&b, static_cast<float>(std::isfinite(v) ? v : 0.0));
-    };
-    valor("pre:Gain 1", linear(e.preamp) / 2);
-    valor("pre:Gain 2", linear(e.preamp) / 2);
-    for (std::size_t i = 0; i < e.filtros.size(); ++i) {
-      const std::string n = nome_filtro(i);
-      valor(n + ":Freq", e.filtros[i].freq);
-      valor(n + ":Q", e.filtros[i].q);
-      valor(n + ":Gain", e.filtros[i].ganho);
+  // The data thread: the latest of the sink's buffers through the filters
+  // into the playback's; silence when the sink had none.
+  static void ao_reproduzir(void* dados) {
+    auto* e = static_cast<EqualizadorPipewire*>(dados);
+    pw_buffer* entrada = nullptr;
+    while (pw_buffer* t = pw_stream_dequeue_buffer(e->captura_)) {
+      if (entrada) pw_stream_queue_buffer(e->captura_, entrada);
+      entrada = t;
     }
-    spa_pod_builder_pop(&b, &lista);
-    auto* pod = static_cast<spa_pod*>(spa_pod_builder_pop(&b, &objeto));
-    if (pod) pw_node_set_param(no_, SPA_PARAM_Props, 0, pod);
+    pw_buffer* saida = pw_stream_dequeue_buffer(e->reproducao_);
+    if (saida) {
+      spa_buffer* sb = saida->buffer;
+      uint32_t n = UINT32_MAX;
+      for (uint32_t c = 0; c < sb->n_datas; ++c) n = std::min(n, sb->datas[c].maxsize / uint32_t{sizeof(float)});
+      if (saida->requested) n = std::min(n, static_cast<uint32_t>(saida->requested));
+      const float* de[canais_eq]{};
+      float* para[canais_eq]{};
+      bool completo = sb->n_datas >= canais_eq && entrada && entrada->buffer->n_datas >= canais_eq;
+      for (uint32_t c = 0; completo && c < canais_eq; ++c) {
+        const spa_data& d = entrada->buffer->datas[c];
+        if (!d.data || !d.chunk || !sb->datas[c].data) {
+          completo = false;
+          break;
+        }
+        const uint32_t offset = std::min(d.chunk->offset, d.maxsize);
+        n = std::min(n, std::min(d.chunk->size, d.maxsize - offset) / uint32_t{sizeof(float)});
+        de[c] = reinterpret_cast<const float*>(static_cast<const uint8_t*>(d.data) + offset);
+        para[c] = static_cast<float*>(sb->datas[c].data);
+      }
+      if (n == UINT32_MAX) n = 0;
+      if (completo) {
+        const uint32_t taxa = e->taxa_.load(std::memory_order_relaxed);
+        if (taxa > 0) e->cadeia_->definir_taxa(taxa);
+        e->cadeia_->processar(de, para, canais_eq, n);
+      }
+      for (uint32_t c = 0; c < sb->n_datas; ++c) {
+        if (!completo && sb->datas[c].data) std::memset(sb->datas[c].data, 0, n * sizeof(float));
+        if (!sb->datas[c].chunk) continue;
+        sb->datas[c].chunk->offset = 0;
+        sb->datas[c].chunk->size = n * static_cast<uint32_t>(sizeof(float));
+        sb->datas[c].chunk->stride = sizeof(float);
+      }
+      pw_stream_queue_buffer(e->reproducao_, saida);
+    }
+    if (entrada) pw_stream_queue_buffer(e->captura_, entrada);
   }
 
   void desligar() {
@@ -528,35 +579,25 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     descarregar();
   }
 
-  // The chain ends itself when the server goes away (before this program
-  // notices): it must not be ended twice.
-  static void ao_destruir_modulo(void* dados) {
-    auto* e = static_cast<EqualizadorPipewire*>(dados);
-    spa_hook_remove(&e->ouvinte_modulo_);
-    e->modulo_ = nullptr;
-  }
-
+  // Destroying a stream takes it off the data thread first: the filters are
+  // no longer in use after it.
   void descarregar() {
     if (no_) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(no_));
     no_ = nullptr;
     id_no_ = SPA_ID_INVALID;
     serial_no_.clear();
-    if (modulo_) {
-      spa_hook_remove(&ouvinte_modulo_);
-      pw_impl_module_destroy(modulo_);
-    }
-    modulo_ = nullptr;
-    construido_.reset();
-    atual_.reset();
-    parar_rampa();
+    if (reproducao_) pw_stream_destroy(reproducao_);
+    if (captura_) pw_stream_destroy(captura_);
+    reproducao_ = captura_ = nullptr;
+    cadeia_.reset();
   }
 
   // ---- the streams of the default output ----
 
   void mover(uint32_t id) {
-    if (!meta_ || !no_ || movidos_.contains(id) || alvos_alheios_.contains(id)) return;
+    if (!meta_ || !meta_pronto_ || !no_ || movidos_.contains(id) || escolhido(id)) return;
     auto it = fluxos_.find(id);
-    if (it == fluxos_.end() || it->second.proprio) return;
+    if (it == fluxos_.end() || !it->second->conhecido || it->second->proprio) return;
     if (serial_no_.empty()) return;
     movidos_.insert(id);
     pw_metadata_set_property(meta_, id, chave_objeto_alvo, "Spa:Id", serial_no_.c_str());
@@ -581,21 +622,23 @@ class EqualizadorPipewire final : public EqualizadorSistema {
   pw_registry* registro_ = nullptr;
   pw_metadata* meta_ = nullptr;
   pw_node* no_ = nullptr;
-  pw_impl_module* modulo_ = nullptr;
-  spa_hook ouvinte_core_{}, ouvinte_registro_{}, ouvinte_meta_{}, ouvinte_modulo_{};
+  pw_stream *captura_ = nullptr, *reproducao_ = nullptr;
+  spa_hook ouvinte_core_{}, ouvinte_registro_{}, ouvinte_meta_{}, ouvinte_captura_{}, ouvinte_reproducao_{};
+  ControlesEq controles_;
+  std::unique_ptr<CadeiaEq> cadeia_;  // the data thread's while the streams exist
+  std::atomic<uint32_t> taxa_{0};
   uint32_t id_no_ = SPA_ID_INVALID;
   std::string serial_no_;
   bool perdido_ = false;
   bool concluido_ = false;
   int seq_esperada_ = -1;
-  std::optional<EstadoEqSistema> desejado_, construido_;
-  std::optional<EstadoEqSistema> atual_;          // what the chain's controls hold now
-  std::optional<EstadoEqSistema> origem_, alvo_;  // the change under way
-  spa_source* rampa_ = nullptr;
-  int passo_ = 0;
-  std::map<uint32_t, Fluxo> fluxos_;  // the output streams there are
-  std::set<uint32_t> movidos_;        // those this program moved to the chain
-  std::set<uint32_t> alvos_alheios_;  // those someone else sent somewhere
+  bool meta_pronto_ = false;  // the routing entries there were have arrived
+  int seq_meta_ = -1;
+  std::optional<EstadoEqSistema> desejado_;
+  std::map<uint32_t, std::unique_ptr<Fluxo>> fluxos_;             // the output streams there are
+  std::set<uint32_t> movidos_;                                    // those this program moved to the chain
+  std::map<uint32_t, No> nos_;                                    // every node, by id
+  std::map<uint32_t, std::map<std::string, std::string>> alvos_;  // routing entries by stream
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The system equalizer on Linux: PipeWire's filter chain loaded in the
-// program's own PipeWire context, so that its nodes end with the program.
+// The system equalizer on Linux: a virtual sink and its playback, two
+// streams of the program's own PipeWire connection with the filters between
+// them (equalizador_dsp.h), so that its nodes end with the program.
 #include <memory>
 #include <string_view>
 
@@ -9,7 +10,8 @@
 namespace plataforma::nativo {
 
 // The chain's two nodes: the virtual sink the default output's streams are
-// moved to, and its playback into the real default output. The sound
+// moved to (those the user sent to a device of their choice stay there), and
+// its playback into the real default output, which follows the default. The sound
 // server's device and session lists leave them out by these names.
 inline constexpr std::string_view no_eq = "pravex_eq";
 inline constexpr std::string_view no_saida_eq = "pravex_eq_saida";

@@ -81,22 +81,29 @@ class ServidorPipewire {
     if (!ate([&] { return !pactl("info").empty(); }, limite)) return false;
     pactl("load-module module-null-sink sink_name=dispositivo sink_properties=device.description=Dispositivo");
     // The user's choice, as a desktop keeps it: another sink that appears
-    // (the equalizer's) never takes its place. The module's answer can come
-    // before the sink is known by name, and a sink already there (an
-    // equalizer that connected first) is then the default: asked again until
-    // it holds.
+    // (the equalizer's, a second device) never takes its place, as the only
+    // sink's being the default would not hold. The module's answer can come
+    // before the sink is known by name: asked again until it holds.
     return ate(
         [&] {
-          if (pactl("get-default-sink") == "dispositivo") return true;
           pactl("set-default-sink dispositivo");
-          return false;
+          return pactl("get-default-sink") == "dispositivo" &&
+                 pw_dump().find("default.configured.audio.sink") != std::string::npos;
         },
         limite);
   }
 
-  // A `pacat` playing into the default output, for `segundos`, the sum of
-  // sines of equal amplitude (each at a quarter of full scale).
-  pid_t tocar(const std::vector<double>& frequencias, int segundos = 20) {
+  // A second null sink beside the device, as a virtual cable a recorder
+  // listens to.
+  bool criar_sink(const std::string& nome) {
+    pactl("load-module module-null-sink sink_name=" + nome + " sink_properties=device.description=" + nome);
+    return ate([&] { return pactl("list short sinks").find(nome) != std::string::npos; });
+  }
+
+  // A `pacat` playing for `segundos` into the default output, or into the
+  // sink named by `sink` as the user chose it (`--device`), the sum of sines
+  // of equal amplitude (each at a quarter of full scale).
+  pid_t tocar(const std::vector<double>& frequencias, int segundos = 20, const std::string& sink = {}) {
     std::string nome = "tons";
     for (double f : frequencias) nome += "-" + std::to_string(static_cast<int>(f));
     const auto arquivo = pasta_ / (nome + ".raw");
@@ -108,9 +115,11 @@ class ServidorPipewire {
       std::ofstream o(arquivo, std::ios::binary);
       o.write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size() * sizeof(float)));
     }
-    const pid_t p = lancar({"/usr/bin/pacat", "--playback", "--raw", "--format=float32le", "--rate=48000",
-                            "--channels=1", "--latency-msec=100", arquivo.string()},
-                           ambiente());
+    std::vector<std::string> args{"/usr/bin/pacat", "--playback",        "--raw", "--format=float32le", "--rate=48000",
+                                  "--channels=1",   "--latency-msec=100"};
+    if (!sink.empty()) args.push_back("--device=" + sink);
+    args.push_back(arquivo.string());
+    const pid_t p = lancar(args, ambiente());
     if (p > 0) tocadores_.push_back(p);
     return p;
   }
@@ -131,12 +140,12 @@ class ServidorPipewire {
       if (e.path().filename().string().starts_with("pipewire-")) std::filesystem::remove(e.path(), ec);
   }
 
-  // `segundos` of the device's monitor (its left channel), after skipping
+  // `segundos` of a sink's monitor (its left channel), after skipping
   // `pular` seconds of it.
-  std::vector<float> capturar(double segundos, double pular = 0.3) const {
-    const std::string cmd = comando(
-        "/usr/bin/parec --device=dispositivo.monitor --raw --format=float32le "
-        "--rate=48000 --channels=2 --latency-msec=50");
+  std::vector<float> capturar(double segundos, double pular = 0.3, const std::string& sink = "dispositivo") const {
+    const std::string cmd = comando("/usr/bin/parec --device=" + sink +
+                                    ".monitor --raw --format=float32le "
+                                    "--rate=48000 --channels=2 --latency-msec=50");
     std::vector<float> r;
     FILE* f = ::popen(cmd.c_str(), "r");
     if (!f) return r;
@@ -165,10 +174,10 @@ class ServidorPipewire {
 
   // A capture with no silence in it: a busy machine may starve the graph
   // for a moment, which says nothing of what is measured. Up to five tries.
-  std::vector<float> capturar_inteira(double segundos) const {
+  std::vector<float> capturar_inteira(double segundos, const std::string& sink = "dispositivo") const {
     std::vector<float> x;
     for (int i = 0; i < 5; ++i) {
-      x = capturar(segundos);
+      x = capturar(segundos, 0.3, sink);
       if (!x.empty() && !silencio(x)) break;
     }
     return x;
@@ -191,6 +200,17 @@ class ServidorPipewire {
 
   std::string pactl(const std::string& argumentos) const { return saida_de(comando("/usr/bin/pactl " + argumentos)); }
   std::string pw_dump() const { return saida_de(comando("/usr/bin/pw-dump")); }
+
+  // The Pulse side's index of the stream of that node name (its serial), or
+  // empty.
+  std::string indice_pulse(const std::string& nome) const {
+    return saida_de(
+        comando("/usr/bin/pw-dump | /usr/bin/python3 -c \"import json,sys\n"
+                "o=json.load(sys.stdin)\n"
+                "print(' '.join(str(x['info']['props'].get('object.serial')) for x in o if "
+                "x['type'].endswith('Node') and x['info']['props'].get('node.name')=='" +
+                nome + "'))\""));
+  }
 
   // What the device's sink plays: the names of the nodes linked into it.
   std::string entradas_de(const std::string& sink) const {

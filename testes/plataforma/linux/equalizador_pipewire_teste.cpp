@@ -24,7 +24,7 @@ using plataforma::nativo::criar_equalizador_pipewire;
 
 // The chain's level at one frequency as the page's curve computes it.
 double resposta_em(const equalizador::GanhosEq& g, double f) {
-  const auto pontos = equalizador::resposta_eq(g, 4001);
+  const auto pontos = equalizador::resposta_eq(g, 8001);
   for (std::size_t i = 1; i < pontos.size(); ++i)
     if (pontos[i].first >= f) {
       const auto [fa, da] = pontos[i - 1];
@@ -93,6 +93,27 @@ TEST_F(EqualizadorPipewire, NiveisDosTonsSeguemACurva) {
   }
 }
 
+// Held still, the chain is the band table's cookbook filters and its preamp,
+// tone by tone, to a few hundredths of a dB of the drawn curve.
+TEST_F(EqualizadorPipewire, RespostaFirmeEAdaTabela) {
+  const equalizador::GanhosEq cinema{{"subgraves", 5}, {"graves", 3},   {"medgraves", 1}, {"medios", 2},
+                                     {"medagudos", 1}, {"presenca", 2}, {"agudos", 3}};
+  const double tons[] = {60, 1000, 6000};
+  servidor.tocar({tons[0], tons[1], tons[2]});
+  ASSERT_TRUE(entradas("dispositivo", "pacat"));
+  const auto direto = servidor.capturar_inteira(1.0);
+  auto eq = criar_equalizador_pipewire();
+  ASSERT_TRUE(eq->aplicar(estado(true, cinema)));
+  ASSERT_TRUE(entradas("pravex_eq", "pacat"));
+  ASSERT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+  const auto filtrado = servidor.capturar_inteira(1.0);
+  for (const double f : tons) {
+    SCOPED_TRACE(f);
+    const double ganho = apoio::ServidorPipewire::nivel_db(filtrado, f) - apoio::ServidorPipewire::nivel_db(direto, f);
+    EXPECT_NEAR(ganho, resposta_em(cinema, f) + estado(true, cinema).preamp, 0.03);
+  }
+}
+
 // Off takes the streams back to the device and the chain away; while on, the
 // sound server's lists show the device alone, with the applications' streams
 // as its sessions.
@@ -155,6 +176,72 @@ TEST_F(EqualizadorPipewire, ProgramaMortoNaoDeixaNos) {
   EXPECT_TRUE(sem_no_pravex());
   EXPECT_EQ(servidor.pactl("list short sinks").find("pravex_eq"), std::string::npos);
   EXPECT_TRUE(entradas("dispositivo", "pacat"));
+
+  // The next start, the equalizer on from the first moment, takes the stream
+  // that was already playing, whatever the dead copy left in the session
+  // manager's routing, and again after it is switched off and on.
+  auto eq = criar_equalizador_pipewire();
+  for (int vez = 0; vez < 3; ++vez) {
+    SCOPED_TRACE(vez);
+    ASSERT_TRUE(eq->aplicar(estado(true, {{"medios", 6}})));
+    EXPECT_TRUE(entradas("pravex_eq", "pacat"));
+    EXPECT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+    ASSERT_TRUE(eq->aplicar(estado(false)));
+    EXPECT_TRUE(entradas("dispositivo", "pacat"));
+  }
+}
+
+// A stream the user sent to another output (by its device when it started,
+// or moved there by a mixer before or while the equalizer runs) stays there
+// when the equalizer comes on, at the level it had. Each on a server of its
+// own: the session manager remembers a move for the next stream of the same
+// program.
+enum class Escolha { dispositivo, movido_antes, movido_depois };
+class FluxoNumaSaidaEscolhida : public EqualizadorPipewire, public ::testing::WithParamInterface<Escolha> {};
+
+TEST_P(FluxoNumaSaidaEscolhida, FicaNelaAoLigar) {
+  ASSERT_TRUE(servidor.criar_sink("cabo"));
+  const Escolha como = GetParam();
+  servidor.tocar({440}, 20, como == Escolha::dispositivo ? "cabo" : "");
+  const auto mover = [&] { servidor.pactl("move-sink-input " + servidor.indice_pulse("pacat") + " cabo"); };
+  if (como == Escolha::movido_antes) {
+    ASSERT_TRUE(entradas("dispositivo", "pacat"));
+    mover();
+  }
+  auto eq = criar_equalizador_pipewire();
+  if (como == Escolha::movido_depois) {
+    ASSERT_TRUE(eq->aplicar(estado(true, {{"medios", 6}})));
+    ASSERT_TRUE(entradas("pravex_eq", "pacat"));
+    mover();
+  }
+  ASSERT_TRUE(entradas("cabo", "pacat"));
+  const double antes = apoio::ServidorPipewire::nivel_db(servidor.capturar_inteira(1.0, "cabo"), 440);
+  ASSERT_TRUE(eq->aplicar(estado(true, {{"medios", 6}})));
+  ASSERT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+  const double depois = apoio::ServidorPipewire::nivel_db(servidor.capturar_inteira(1.0, "cabo"), 440);
+  EXPECT_EQ(servidor.entradas_de("cabo"), "pacat");
+  EXPECT_EQ(servidor.entradas_de("pravex_eq"), "");
+  EXPECT_NEAR(depois, antes, 0.5);
+}
+INSTANTIATE_TEST_SUITE_P(Escolhas, FluxoNumaSaidaEscolhida,
+                         ::testing::Values(Escolha::dispositivo, Escolha::movido_antes, Escolha::movido_depois));
+
+// The user choosing another default output while the equalizer is on: the
+// chain plays there, and the streams stay in the chain.
+TEST_F(EqualizadorPipewire, SaidaPadraoNovaRecebeOEqualizador) {
+  ASSERT_TRUE(servidor.criar_sink("fones"));
+  servidor.tocar({440});
+  auto eq = criar_equalizador_pipewire();
+  ASSERT_TRUE(eq->aplicar(estado(true, {{"graves", 3}})));
+  ASSERT_TRUE(entradas("pravex_eq", "pacat"));
+  ASSERT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+  for (const std::string saida : {"fones", "dispositivo"}) {
+    SCOPED_TRACE(saida);
+    servidor.pactl("set-default-sink " + saida);
+    EXPECT_TRUE(entradas(saida, "pravex_eq_saida"));
+    EXPECT_TRUE(entradas(saida == "fones" ? "dispositivo" : "fones", ""));
+    EXPECT_EQ(servidor.entradas_de("pravex_eq"), "pacat");
+  }
 }
 
 // Gains changed while the chain plays: the level follows, with no gap and no
@@ -202,6 +289,59 @@ TEST_F(EqualizadorPipewire, GanhoMudadoAoVivoSemEstalo) {
   double maior = 0;
   for (std::size_t i = 1; i < x.size(); ++i) maior = std::max(maior, static_cast<double>(std::abs(x[i] - x[i - 1])));
   EXPECT_LE(maior, passo * 1.05);
+}
+
+// A band moved, or a profile chosen, while a tone at the band's own
+// frequency plays: the level glides, each sample within the tone's own
+// largest step at the loudest it gets. A filter restarted from silence, or a
+// preamp that moves in steps, jumps by many times that.
+TEST_F(EqualizadorPipewire, BandaMovidaSemSaltoNaSuaFrequencia) {
+  struct Caso {
+    const char* nome;
+    double frequencia;
+    equalizador::GanhosEq ganhos;
+  };
+  const Caso casos[] = {
+      {"Subgraves +9", 60, {{"subgraves", 9}}},
+      {"Médios -9", 1000, {{"medios", -9}}},
+      {"Graves+", 150, {{"subgraves", 8}, {"graves", 5}, {"medgraves", 2}, {"agudos", 1}}},
+  };
+  auto eq = criar_equalizador_pipewire();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const pid_t tocador = servidor.tocar({c.frequencia});
+    ASSERT_TRUE(eq->aplicar(estado(true)));
+    ASSERT_TRUE(entradas("pravex_eq", "pacat"));
+    ASSERT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
+    const auto mudar = [&] {
+      auto captura = std::async(std::launch::async, [&] { return servidor.capturar(2.4); });
+      std::this_thread::sleep_for(800ms);
+      EXPECT_TRUE(eq->aplicar(estado(true, c.ganhos)));
+      std::this_thread::sleep_for(800ms);
+      EXPECT_TRUE(eq->aplicar(estado(true)));
+      return captura.get();
+    };
+    // The largest step against the tone's own. A busy machine may starve
+    // the graph for a period, which shows as a jump once; a click made by
+    // the change shows on every try.
+    const auto razao = [&](const std::vector<float>& x) {
+      float pico = 0;
+      for (float v : x) pico = std::max(pico, std::abs(v));
+      const double passo = pico * 2 * std::numbers::pi * c.frequencia / apoio::ServidorPipewire::taxa;
+      double maior = 0;
+      for (std::size_t i = 1; i < x.size(); ++i)
+        maior = std::max(maior, static_cast<double>(std::abs(x[i] - x[i - 1])));
+      return maior / passo;
+    };
+    auto x = mudar();
+    ASSERT_GT(x.size(), 2u * apoio::ServidorPipewire::taxa);
+    double menor = razao(x);
+    for (int i = 0; i < 2 && menor > 1.05; ++i) menor = std::min(menor, razao(mudar()));
+    EXPECT_LE(menor, 1.05);
+    ASSERT_TRUE(eq->aplicar(estado(false)));
+    servidor.parar_tocador(tocador);
+    ASSERT_TRUE(entradas("dispositivo", ""));
+  }
 }
 
 // Without PipeWire the equalizer is unavailable; a state given meanwhile is
