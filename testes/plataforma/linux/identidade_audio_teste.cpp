@@ -13,8 +13,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,8 +78,8 @@ class ComPipewire final : public Servidor {
   std::optional<std::string> endereco() override { return std::nullopt; }
   pid_t tocar(const std::vector<std::string>& p) override {
     const auto tom = arquivo_tom(".raw");
-    std::vector<std::string> args{"/usr/bin/pacat", "--playback", "--raw", "--format=s16le", "--rate=48000",
-                                  "--channels=1"};
+    std::vector<std::string> args{"/usr/bin/pacat", "--playback",   "--raw",
+                                  "--format=s16le", "--rate=48000", "--channels=1"};
     for (const auto& x : p) args.push_back("--property=" + x);
     args.push_back(tom.string());
     return lancar(args);
@@ -118,7 +118,8 @@ class ComPipewire final : public Servidor {
       o.write("data", 4);
       u32(bytes);
     }
-    for (uint32_t i = 0; i < n; ++i) u16(static_cast<uint16_t>(std::lround(4000 * std::sin(i * 2 * M_PI * 440 / 48000))));
+    for (uint32_t i = 0; i < n; ++i)
+      u16(static_cast<uint16_t>(std::lround(4000 * std::sin(i * 2 * M_PI * 440 / 48000))));
     return f;
   }
 
@@ -141,8 +142,7 @@ nlohmann::json fluxo_de(Servidor& s, pid_t p) {
   for (const auto& c : lista(s, "clients"))
     if (c["properties"].value("application.process.id", "") == pid) clientes.insert(texto(c["index"]));
   for (const auto& f : lista(s, "sink-inputs"))
-    if (f["properties"].value("application.process.id", "") == pid || clientes.contains(texto(f["client"])))
-      return f;
+    if (f["properties"].value("application.process.id", "") == pid || clientes.contains(texto(f["client"]))) return f;
   return nlohmann::json::object();
 }
 int64_t volume_bruto(const nlohmann::json& f) {
@@ -217,12 +217,13 @@ TEST_P(IdentidadeDosFluxos, ProgramasDeUmExecutavelSaoAppsProprios) {
   EXPECT_EQ(v->nome, "pacat/vitrola-azul");
   EXPECT_EQ(s->nome, "pacat");
   EXPECT_EQ(rotulos(), (std::map<std::string, std::string>{{"app:pacat", "Pacat   \u266A"},
-                                                          {"app:pacat/pravex-radiola", "Radiola Fantasma   \u266A"},
-                                                          {"app:pacat/vitrola-azul", "Vitrola Azul   \u266A"}}));
+                                                           {"app:pacat/pravex-radiola", "Radiola Fantasma   \u266A"},
+                                                           {"app:pacat/vitrola-azul", "Vitrola Azul   \u266A"}}));
 
   const auto antes = volume_bruto(fluxo_de(*servidor, simples));
   audio::definir_volume_alvo(motor, canais::ler_alvo("app:pacat/vitrola-azul"), 0.5f, true);
-  EXPECT_TRUE(apoio::ate([&] { return volume_bruto(fluxo_de(*servidor, vitrola)) == plataforma::nativo::pulse::volume_de(0.5f); }));
+  EXPECT_TRUE(apoio::ate(
+      [&] { return volume_bruto(fluxo_de(*servidor, vitrola)) == plataforma::nativo::pulse::volume_de(0.5f); }));
   EXPECT_EQ(volume_bruto(fluxo_de(*servidor, simples)), antes);
   EXPECT_EQ(volume_bruto(fluxo_de(*servidor, radiola)), antes);
 }
