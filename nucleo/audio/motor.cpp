@@ -96,6 +96,7 @@ struct SessaoLida {
   int estado;
   uint32_t pid;
   std::shared_ptr<plataforma::VolumeSimples> volume;
+  std::optional<plataforma::ControleSessao::AppPropria> propria;
 };
 
 // The manager's sessions as every enumeration reads them: those without a
@@ -118,7 +119,7 @@ plataforma::ResultadoAudio<void> visitar_sessoes(plataforma::GerenciadorSessoes&
     const uint32_t pid = controle->processo().value_or(0);
     auto volume = s->volume_simples();
     if (!volume) continue;
-    if (!f(SessaoLida{*s, estado, pid, std::move(volume)})) break;
+    if (!f(SessaoLida{*s, estado, pid, std::move(volume), controle->app_propria()})) break;
   }
   return {};
 }
@@ -169,12 +170,16 @@ void atualizar_sessoes(MotorAudio& m) {
         return true;
       }
       if (!m.processos) return true;
-      auto nome = processos::nome_exe(*m.processos, l.pid);
-      if (!nome) return true;
-      auto identidade = processos::identidade_app(*m.processos, l.pid, *nome);
+      auto id = identidade_sessao(*m.processos, l.pid, l.propria);
+      if (!id) return true;
+      auto identidade = std::move(*id);
       if (medidor) medidores.emplace_back(identidade, std::move(medidor));
-      if (!m.caminhos.contains(identidade))
-        if (auto c = processos::caminho_exe(*m.processos, l.pid)) m.caminhos.emplace(identidade, std::move(*c));
+      if (!m.caminhos.contains(identidade)) {
+        if (l.propria && !l.propria->caminho.empty())
+          m.caminhos.emplace(identidade, l.propria->caminho);
+        else if (auto c = processos::caminho_exe(*m.processos, l.pid))
+          m.caminhos.emplace(identidade, std::move(*c));
+      }
       (l.estado == plataforma::sessao_ativa ? ativas : outras)
           .push_back({std::move(identidade), std::move(l.volume), l.pid});
       return true;
@@ -368,6 +373,18 @@ bool aplicar_sessoes_processo(const std::shared_ptr<plataforma::GerenciadorSesso
     return false;
   });
   return achou;
+}
+
+std::optional<std::string> identidade_sessao(plataforma::Processos& p, uint32_t pid,
+                                             const std::optional<plataforma::ControleSessao::AppPropria>& propria) {
+  auto nome = processos::nome_exe(p, pid);
+  if (!nome) return std::nullopt;
+  auto identidade = processos::identidade_app(p, pid, *nome);
+  // A program of its own run by a shared executable (paplay playing for
+  // several programs, an interpreter): an application of its own, named
+  // and drawn by the path that stands for it.
+  if (propria && !propria->id.empty()) identidade += "/" + utf::minusculas(propria->id);
+  return identidade;
 }
 
 std::optional<std::string> app_em_foco(plataforma::Processos& p) {

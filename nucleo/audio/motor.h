@@ -88,6 +88,12 @@ std::optional<float> nivel_db_endpoint(const std::shared_ptr<plataforma::VolumeE
 bool aplicar_sessoes_processo(const std::shared_ptr<plataforma::GerenciadorSessoes>& g, plataforma::Processos& p,
                               uint32_t pid, bool com_volume, float x, Mudo mudo);
 std::optional<std::string> app_em_foco(plataforma::Processos& p);
+// The application identity of a session of process `pid` (not 0): its
+// executable's identity, followed by "/" and the id of the program it names
+// for itself when that is not its executable's; none when the executable
+// cannot be read.
+std::optional<std::string> identidade_sessao(plataforma::Processos& p, uint32_t pid,
+                                             const std::optional<plataforma::ControleSessao::AppPropria>& propria);
 // The same, as the engine's sessions name it where the system tells a
 // process's parent: the window's process, else the nearest of its parents,
 // that has a session gives that session's identity (a program whose window

@@ -181,7 +181,7 @@ void mover_canal(Controlador& c, std::size_t de, std::size_t para) {
   c.alterado = true;
 }
 
-void atualizar_volumes(Controlador& c) {
+void atualizar_volumes(Controlador& c, bool de_fora) {
   struct Mudanca {
     std::size_t i;
     int32_t antes, depois;
@@ -193,9 +193,15 @@ void atualizar_volumes(Controlador& c) {
     // with the window in front, and the pot's take-over point must not.
     if (!canais::dados_tipo(alvo.tipo).legivel || c.aplicar.contains(i)) continue;
     const auto v = audio::ler_volume_alvo(c.motor, alvo);
-    if (!v) continue;
-    if (c.pots[i].valor && std::abs(*c.pots[i].valor - *v) >= passos_para_anotar)
-      mudancas.push_back({i, *c.pots[i].valor, *v});
+    auto& lido = c.volumes_lidos[i];
+    if (!v) {
+      lido.reset();
+      continue;
+    }
+    const auto texto = ::canais::texto_alvo(alvo);
+    if (de_fora && lido && lido->first == texto && std::abs(lido->second - *v) >= passos_para_anotar)
+      mudancas.push_back({i, lido->second, *v});
+    lido = std::pair(texto, *v);
     c.pots[i].valor = *v;
     atualizar_sincronia_pot(c, i);
   }

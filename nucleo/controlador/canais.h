@@ -35,7 +35,10 @@ void mostrar_extra(Controlador& c, std::size_t e, bool presente, int64_t valor);
 void adicionar_extra(Controlador& c);
 void remover_extra(Controlador& c, std::size_t e);
 void mover_canal(Controlador& c, std::size_t de, std::size_t para);
-void atualizar_volumes(Controlador& c);
+// Reads every channel's volume back. `de_fora`: changes since the last read
+// were made outside (false right after a write of the program's own, such
+// as the phone's or a macro's, whose channel is not known), and are logged.
+void atualizar_volumes(Controlador& c, bool de_fora = true);
 
 std::string nome_alvo(const Controlador& c, const canais::Alvo& alvo);
 std::string nome_exibicao_app(const Controlador& c, const std::string& chave);

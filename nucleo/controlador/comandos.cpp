@@ -273,7 +273,7 @@ bool microfone_presente(const Controlador& c) {
 }
 
 RespostaComando depois_do_setter(Controlador& c) {
-  atualizar_volumes(c);
+  atualizar_volumes(c, false);
   return estado_celular(c);
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nucleo/audio/dispositivos.h"
@@ -158,6 +159,11 @@ struct Controlador {
   // The four fixed channels.
   std::array<canais::Pot, canais_fixos> pots{};
   std::set<std::size_t> aplicar;
+  // Each channel's volume as last read from its target (the target's text
+  // and the value), forgotten when the program writes it: only a change
+  // between two reads of one target, with no write of ours between them,
+  // was made outside.
+  std::array<std::optional<std::pair<std::string, int32_t>>, canais_fixos> volumes_lidos{};
 
   // Extra channels, overlay and meters.
   struct UltimoExtra {

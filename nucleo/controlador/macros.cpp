@@ -113,7 +113,7 @@ void executar_volume(Controlador& c, const Valor& params) {
       mudo = audio::ler_mudo_alvo(c.motor, lido) != audio::Mudo::sim;
     (void)audio::definir_mudo_alvo(c.motor, lido, mudo, std::nullopt);
   }
-  atualizar_volumes(c);
+  atualizar_volumes(c, false);
 }
 
 void executar_dispositivo(Controlador& c, const Valor& params) {

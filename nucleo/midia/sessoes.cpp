@@ -38,11 +38,20 @@ uint8_t sessao_tocando(plataforma::SessaoMidia& s) {
 
 std::string id_app_sessao(plataforma::SessaoMidia& s) { return utf::minusculas(s.id_app().value_or("")); }
 
+// Several players of one application (two windows of one player) share its
+// id: the one the card shows is chosen as the reader chooses it, the current
+// session, else the first playing one, else the first.
 std::shared_ptr<plataforma::SessaoMidia> achar_sessao(plataforma::GerenciadorMidia& g, const std::string& id) {
-  if (id.empty()) return g.sessao_atual();
-  for (auto& s : g.sessoes())
-    if (s && id_app_sessao(*s) == id) return s;
-  return nullptr;
+  auto atual = g.sessao_atual();
+  if (id.empty()) return atual;
+  if (atual && id_app_sessao(*atual) == id) return atual;
+  std::shared_ptr<plataforma::SessaoMidia> primeira;
+  for (auto& s : g.sessoes()) {
+    if (!s || id_app_sessao(*s) != id) continue;
+    if (sessao_tocando(*s) == 1) return s;
+    if (!primeira) primeira = s;
+  }
+  return primeira;
 }
 
 uint64_t id_capa(std::span<const uint8_t> bytes) {

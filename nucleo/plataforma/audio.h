@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace plataforma {
@@ -63,6 +64,13 @@ class ControleSessao {
   virtual ~ControleSessao() = default;
   virtual ResultadoAudio<int> estado() = 0;
   virtual ResultadoAudio<uint32_t> processo() = 0;
+  // The application a session names for itself when that is not its
+  // executable's own (several programs run by one executable): its id and
+  // the path that stands for it in names and icons. None by default.
+  struct AppPropria {
+    std::string id, caminho;
+  };
+  virtual std::optional<AppPropria> app_propria() { return std::nullopt; }
 };
 
 // One item of a session enumerator; each query gives nullptr when the

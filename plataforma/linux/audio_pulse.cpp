@@ -121,8 +121,8 @@ class SessaoPulse final : public SessaoAudio,
                           public VolumeSimples,
                           public std::enable_shared_from_this<SessaoPulse> {
  public:
-  SessaoPulse(std::shared_ptr<Conexao> c, InfoEntrada info, std::string monitor)
-      : c_(std::move(c)), info_(std::move(info)), monitor_(std::move(monitor)) {}
+  SessaoPulse(std::shared_ptr<Conexao> c, InfoEntrada info, std::string monitor, std::optional<AppPropriaFluxo> propria)
+      : c_(std::move(c)), info_(std::move(info)), monitor_(std::move(monitor)), propria_(std::move(propria)) {}
 
   // A stream with neither a process nor the event role (a loopback module's,
   // say) is no application's session.
@@ -150,6 +150,10 @@ class SessaoPulse final : public SessaoAudio,
     if (info_.evento) return 0u;
     if (!info_.pid) return std::unexpected(e_falha);
     return *info_.pid;
+  }
+  std::optional<AppPropria> app_propria() override {
+    if (!propria_) return std::nullopt;
+    return AppPropria{propria_->id, propria_->caminho};
   }
 
   ResultadoAudio<float> volume() override {
@@ -190,6 +194,7 @@ class SessaoPulse final : public SessaoAudio,
   std::shared_ptr<Conexao> c_;
   InfoEntrada info_;
   std::string monitor_;
+  std::optional<AppPropriaFluxo> propria_;
 };
 
 // The system sounds as one lasting session, as the other system has it:
@@ -322,17 +327,32 @@ class EnumeradorSessoesPulse final : public EnumeradorSessoes {
   std::vector<std::shared_ptr<SessaoAudio>> s_;
 };
 
-// What each stream of a sink says of its program, by the program's
-// executable, for the names and icons the desktop shows.
-void anotar_nomes(NomesApps& nomes, uint32_t saida, const std::vector<InfoEntrada>& fluxos) {
+// The executable of a stream's process; empty when it cannot be read.
+std::string exe_de(const InfoEntrada& f) {
+  if (!f.pid) return {};
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(*f.pid) + "/exe", ec).string();
+  if (ec) return {};
+  if (exe.ends_with(" (deleted)")) exe.resize(exe.size() - 10);
+  return exe;
+}
+
+// A stream with the application it names for itself, when it does.
+struct FluxoLido {
+  const InfoEntrada& info;
+  std::string exe;
+  std::optional<AppPropriaFluxo> propria;
+};
+
+// What each stream of a sink says of its program, by the path that stands
+// for the program (its executable, or its own application's), for the names
+// and icons the desktop shows.
+void anotar_nomes(NomesApps& nomes, uint32_t saida, const std::vector<FluxoLido>& fluxos) {
   std::vector<std::pair<std::string, NomesApps::Dica>> l;
   for (const auto& f : fluxos) {
-    if (f.saida != saida || !f.pid) continue;
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(*f.pid) + "/exe", ec).string();
-    if (ec || exe.empty()) continue;
-    if (exe.ends_with(" (deleted)")) exe.resize(exe.size() - 10);
-    l.emplace_back(std::move(exe), NomesApps::Dica{f.nome_app, f.icone, f.entradas, !f.pausada, f.indice});
+    if (f.info.saida != saida || f.exe.empty()) continue;
+    l.emplace_back(f.propria ? f.propria->caminho : f.exe,
+                   NomesApps::Dica{f.info.nome_app, f.info.icone, f.info.entradas, !f.info.pausada, f.info.indice});
   }
   nomes.anotar(saida, std::move(l));
 }
@@ -360,12 +380,20 @@ class GerenciadorPulse final : public GerenciadorSessoes {
     // With a stream-restore table the event streams are the system sounds'
     // one session; without one each is a session of its own while it plays.
     const bool restauracao = c_->tem_restauracao();
+    std::vector<FluxoLido> lidos;
     for (const auto& f : *fluxos) {
-      if (f.no == no_saida_eq || (restauracao && f.evento)) continue;
-      if (f.saida == it->indice) sessoes.push_back(std::make_shared<SessaoPulse>(c_, f, it->monitor));
-      if (atras_do_eq && f.saida == eq->indice) sessoes.push_back(std::make_shared<SessaoPulse>(c_, f, eq->monitor));
+      auto exe = exe_de(f);
+      auto propria = f.evento ? std::nullopt : app_propria(f.entradas, exe);
+      lidos.push_back({f, std::move(exe), std::move(propria)});
     }
-    if (nomes_) anotar_nomes(*nomes_, it->indice, *fluxos);
+    for (const auto& l : lidos) {
+      const auto& f = l.info;
+      if (f.no == no_saida_eq || (restauracao && f.evento)) continue;
+      if (f.saida == it->indice) sessoes.push_back(std::make_shared<SessaoPulse>(c_, f, it->monitor, l.propria));
+      if (atras_do_eq && f.saida == eq->indice)
+        sessoes.push_back(std::make_shared<SessaoPulse>(c_, f, eq->monitor, l.propria));
+    }
+    if (nomes_) anotar_nomes(*nomes_, it->indice, lidos);
     if (restauracao) sessoes.push_back(std::make_shared<SessaoEventosPulse>(c_, it->indice, it->monitor));
     return std::make_shared<EnumeradorSessoesPulse>(std::move(sessoes));
   }

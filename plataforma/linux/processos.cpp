@@ -42,9 +42,11 @@ std::vector<uint8_t> bytes_uid(uid_t u) {
   return b;
 }
 
-bool existe(uint32_t pid) {
+// Only the user's own processes count: another user's (what a root or a
+// readable /proc would show) are nobody this program speaks of.
+bool do_usuario(uint32_t pid) {
   struct stat st {};
-  return ::stat(pasta(pid).c_str(), &st) == 0;
+  return ::stat(pasta(pid).c_str(), &st) == 0 && st.st_uid == ::geteuid();
 }
 }  // namespace
 
@@ -52,7 +54,7 @@ ProcessosLinux::ProcessosLinux(std::shared_ptr<Processos> outros, bool todos, st
     : outros_(std::move(outros)), todos_(todos), janelas_(std::move(janelas)) {}
 
 bool ProcessosLinux::daqui(uint32_t pid) const {
-  return pid == static_cast<uint32_t>(::getpid()) || (todos_ && pid != 0 && existe(pid));
+  return pid == static_cast<uint32_t>(::getpid()) || (todos_ && pid != 0 && do_usuario(pid));
 }
 
 std::optional<std::string> ProcessosLinux::caminho_imagem(uint32_t pid) {
@@ -83,7 +85,7 @@ std::optional<std::vector<EntradaProcesso>> ProcessosLinux::instantaneo() {
     uint32_t pid = 0;
     const char* fim = e->d_name + std::strlen(e->d_name);
     auto [p, ec] = std::from_chars(e->d_name, fim, pid);
-    if (ec != std::errc() || p != fim) continue;
+    if (ec != std::errc() || p != fim || !do_usuario(pid)) continue;
     auto exe = ler_link(pasta(pid) + "/exe");
     if (!exe) continue;  // another user's, or a kernel thread
     const auto barra = exe->rfind('/');

@@ -2,7 +2,8 @@
 // The program's own process read from /proc; every other process is asked of
 // `outros` (the simulated machine on Linux), or is unknown without it. With
 // `todos` (real audio, whose sessions carry this machine's process ids) every
-// process that /proc has is read there, and `outros` answers the rest and
+// process of this user that /proc has is read there (another user's are not
+// looked at), and `outros` answers the rest and
 // the windows, unless `janelas` (the desktop's real windows) answers those.
 #include <memory>
 

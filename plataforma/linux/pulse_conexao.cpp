@@ -168,6 +168,7 @@ InfoEntrada de_fluxo(const pa_sink_input_info& i) {
   InfoEntrada e;
   e.indice = i.index;
   e.saida = i.sink;
+  e.cliente = i.client;
   if (i.proplist) {
     e.pid = numero(pa_proplist_gets(i.proplist, PA_PROP_APPLICATION_PROCESS_ID));
     const char* papel = pa_proplist_gets(i.proplist, PA_PROP_MEDIA_ROLE);
@@ -183,6 +184,13 @@ InfoEntrada de_fluxo(const pa_sink_input_info& i) {
   e.volume = i.volume;
   e.mudo = i.mute != 0;
   return e;
+}
+
+InfoCliente de_cliente(const pa_client_info& i) {
+  InfoCliente c;
+  c.indice = i.index;
+  if (i.proplist) c.pid = numero(pa_proplist_gets(i.proplist, PA_PROP_APPLICATION_PROCESS_ID));
+  return c;
 }
 
 InfoModulo de_modulo(const pa_module_info& i) { return {i.index, texto(i.name), texto(i.argument)}; }
@@ -249,9 +257,9 @@ void Conexao::ao_mudar_estado(pa_context* c, void* u) {
     // Asked before the connection counts as ready, so it goes ahead of every
     // request: no change can slip between the subscription and a first read.
     // Modules: the stream-restore table comes and goes with its module.
-    const auto mascara = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                             PA_SUBSCRIPTION_MASK_SINK_INPUT |
-                                                             PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_MODULE);
+    const auto mascara = static_cast<pa_subscription_mask_t>(
+        PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK_INPUT |
+        PA_SUBSCRIPTION_MASK_CLIENT | PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_MODULE);
     if (pa_operation* op = pa_context_subscribe(c, mascara, &Conexao::ao_assinar, self)) pa_operation_unref(op);
   }
   self->sinalizar([&] {
@@ -286,6 +294,9 @@ void Conexao::ao_evento(pa_context*, pa_subscription_event_type_t t, uint32_t in
     case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
       self->fluxos_sujos_ = true;
       if (tipo == PA_SUBSCRIPTION_EVENT_REMOVE) self->fechar_medidor(indice);
+      break;
+    case PA_SUBSCRIPTION_EVENT_CLIENT:
+      self->clientes_sujos_ = true;
       break;
     case PA_SUBSCRIPTION_EVENT_MODULE:
       self->restauracao_suja_ = true;
@@ -425,12 +436,28 @@ std::optional<std::vector<InfoDispositivo>> Conexao::entradas_dispositivo() {
 }
 
 std::optional<std::vector<InfoEntrada>> Conexao::fluxos() {
-  return em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list,
-                                      &tudo<InfoEntrada>);
+  auto l = em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list,
+                                        &tudo<InfoEntrada>);
+  if (l) completar_processos(*l);
+  return l;
+}
+
+// Clients are asked only when a stream lacks its process, and then from
+// their own cache.
+void Conexao::completar_processos(std::vector<InfoEntrada>& fluxos) {
+  if (std::all_of(fluxos.begin(), fluxos.end(),
+                  [](const InfoEntrada& f) { return f.pid || f.evento || f.cliente == PA_INVALID_INDEX; }))
+    return;
+  const auto clientes = em_cache<pa_client_info>(clientes_sujos_, cache_clientes_, &de_cliente,
+                                                 &pa_context_get_client_info_list, &tudo<InfoCliente>);
+  if (!clientes) return;
+  for (auto& f : fluxos)
+    if (!f.pid && !f.evento)
+      if (auto c = achar(*clientes, [&](const InfoCliente& x) { return x.indice == f.cliente; })) f.pid = c->pid;
 }
 
 void Conexao::invalidar_caches() {
-  servidor_sujo_ = saidas_sujas_ = fontes_sujas_ = fluxos_sujos_ = restauracao_suja_ = true;
+  servidor_sujo_ = saidas_sujas_ = fontes_sujas_ = fluxos_sujos_ = clientes_sujos_ = restauracao_suja_ = true;
 }
 
 // From the lists the subscription keeps: the same answers the server
@@ -444,10 +471,16 @@ std::optional<InfoDispositivo> Conexao::dispositivo(bool saida, const std::strin
 }
 
 std::optional<InfoEntrada> Conexao::fluxo(uint32_t indice) {
-  return em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list,
-                                      [&](const std::vector<InfoEntrada>& l) {
-                                        return achar(l, [&](const InfoEntrada& f) { return f.indice == indice; });
-                                      });
+  auto e = em_cache<pa_sink_input_info>(fluxos_sujos_, cache_fluxos_, &de_fluxo, &pa_context_get_sink_input_info_list,
+                                        [&](const std::vector<InfoEntrada>& l) {
+                                          return achar(l, [&](const InfoEntrada& f) { return f.indice == indice; });
+                                        });
+  if (e) {
+    std::vector<InfoEntrada> um{std::move(*e)};
+    completar_processos(um);
+    e = std::move(um.front());
+  }
+  return e;
 }
 
 std::optional<std::vector<InfoModulo>> Conexao::modulos() {

@@ -45,9 +45,10 @@ struct InfoDispositivo {
 struct InfoEntrada {
   uint32_t indice = PA_INVALID_INDEX;
   uint32_t saida = PA_INVALID_INDEX;  // the sink it plays to
-  std::optional<uint32_t> pid;        // application.process.id
-  bool evento = false;                // media.role "event": the system's sounds
-  bool pausada = false;               // corked
+  std::optional<uint32_t> pid;        // application.process.id, else its client's
+  uint32_t cliente = PA_INVALID_INDEX;
+  bool evento = false;   // media.role "event": the system's sounds
+  bool pausada = false;  // corked
   bool tem_volume = false;
   pa_cvolume volume{};
   bool mudo = false;
@@ -56,6 +57,13 @@ struct InfoEntrada {
   // application.icon_name and the desktop entry ids it gives.
   std::string nome_app, icone;
   std::vector<std::string> entradas;
+};
+
+// A client of the server: native PipeWire clients put their process on the
+// client only, not on their streams.
+struct InfoCliente {
+  uint32_t indice = PA_INVALID_INDEX;
+  std::optional<uint32_t> pid;
 };
 
 struct InfoModulo {
@@ -203,11 +211,14 @@ class Conexao {
   std::mutex m_cache_;
   std::atomic<bool> assinada_{false};  // the server confirmed the subscription
   std::atomic<bool> servidor_sujo_{true}, saidas_sujas_{true}, fontes_sujas_{true}, fluxos_sujos_{true},
-      restauracao_suja_{true};
+      clientes_sujos_{true}, restauracao_suja_{true};
   bool cache_restauracao_ = false;
   InfoServidor cache_servidor_;
   std::vector<InfoDispositivo> cache_saidas_, cache_fontes_;
   std::vector<InfoEntrada> cache_fluxos_;
+  std::vector<InfoCliente> cache_clientes_;
+  // The streams without a process of their own get their client's.
+  void completar_processos(std::vector<InfoEntrada>& fluxos);
 
   struct Medidor {
     pa_stream* fluxo = nullptr;  // none while no one reads

@@ -4,10 +4,16 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <sstream>
+#include <string_view>
 
 #include "nucleo/comum/biblioteca.h"
 #include "nucleo/comum/utf.h"
@@ -46,12 +52,20 @@ class IconeLinux final : public Icone {
   std::filesystem::path arquivo;
 };
 
-// The desktop entry of a program: by the ids its streams give, else by its
-// executable's file name.
-std::optional<xdg::EntradaDesktop> entrada_de(const std::string& caminho, const std::optional<NomesApps::Dica>& dica) {
-  if (dica)
-    for (const auto& id : dica->entradas)
-      if (auto e = xdg::entrada_por_id(id)) return e;
+std::string minusculo(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The three forms of the path that stands for an application: a desktop
+// entry's file (a program of its own with an entry), "<exe>#<id>" (one with
+// only an id) and the executable itself.
+bool eh_entrada(const std::string& caminho) { return caminho.ends_with(".desktop"); }
+
+// The desktop entry of an application by the path that stands for it.
+std::optional<xdg::EntradaDesktop> entrada_de(const std::string& caminho) {
+  if (eh_entrada(caminho)) return xdg::ler_entrada(caminho, std::filesystem::path(caminho).stem().string());
+  if (caminho.find('#') != std::string::npos) return std::nullopt;
   return xdg::entrada_por_executavel(std::filesystem::path(caminho).filename().string());
 }
 
@@ -87,6 +101,93 @@ const Rsvg* rsvg() {
   return carregada ? &*carregada : nullptr;
 }
 
+// The colour of an XPM colour table entry, as premultiplied ARGB; none for
+// a colour it cannot read.
+std::optional<uint32_t> cor_xpm(std::string v) {
+  v = minusculo(v);
+  if (v == "none") return 0u;
+  static constexpr std::pair<std::string_view, uint32_t> nomes[] = {
+      {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0xFF0000},  {"green", 0x00FF00},
+      {"blue", 0x0000FF},  {"gray", 0xBEBEBE},  {"grey", 0xBEBEBE}, {"yellow", 0xFFFF00}};
+  for (const auto& [n, c] : nomes)
+    if (v == n) return 0xFF000000u | c;
+  if (v.size() < 4 || v[0] != '#' || (v.size() - 1) % 3 != 0 || v.size() > 13) return std::nullopt;
+  const std::size_t d = (v.size() - 1) / 3;  // hex digits per channel; the top two count
+  uint32_t r = 0xFF000000u;
+  for (int k = 0; k < 3; ++k) {
+    uint32_t c = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(d, 2); ++i) {
+      const char h = v[1 + k * d + i];
+      if (!std::isxdigit(static_cast<unsigned char>(h))) return std::nullopt;
+      c = c * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : h - 'a' + 10);
+    }
+    if (d == 1) c *= 17;
+    r |= c << (16 - 8 * k);
+  }
+  return r;
+}
+
+// An XPM picture (the pixmaps folder's old format) as an image surface;
+// null when it is not one this reads.
+cairo_surface_t* ler_xpm(const std::filesystem::path& arquivo) {
+  std::error_code ec;
+  if (std::filesystem::file_size(arquivo, ec) > (8u << 20) || ec) return nullptr;
+  std::ifstream f(arquivo, std::ios::binary);
+  const std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (texto.find("XPM") == std::string::npos) return nullptr;
+  std::vector<std::string> linhas;  // the quoted strings, in order
+  for (std::size_t i = texto.find('{'); i != std::string::npos && i < texto.size();) {
+    const auto a = texto.find('"', i);
+    if (a == std::string::npos) break;
+    const auto b = texto.find('"', a + 1);
+    if (b == std::string::npos) break;
+    linhas.push_back(texto.substr(a + 1, b - a - 1));
+    i = b + 1;
+  }
+  if (linhas.empty()) return nullptr;
+  unsigned w = 0, h = 0, ncores = 0, cpp = 0;
+  if (std::sscanf(linhas[0].c_str(), "%u %u %u %u", &w, &h, &ncores, &cpp) != 4) return nullptr;
+  if (w == 0 || h == 0 || w > lado_maximo || h > lado_maximo || cpp == 0 || cpp > 4 || ncores == 0 ||
+      linhas.size() < 1 + static_cast<std::size_t>(ncores) + h)
+    return nullptr;
+  std::map<std::string, uint32_t> cores;
+  for (unsigned k = 1; k <= ncores; ++k) {
+    const auto& l = linhas[k];
+    if (l.size() < cpp) return nullptr;
+    // "<chars> c <colour>": the colour key's value, up to the next key.
+    std::istringstream resto(l.substr(cpp));
+    std::vector<std::string> t{std::istream_iterator<std::string>(resto), {}};
+    std::string valor;
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (t[i] == "c") {
+        for (std::size_t j = i + 1; j < t.size() && t[j] != "m" && t[j] != "s" && t[j] != "g" && t[j] != "g4"; ++j)
+          valor += (valor.empty() ? "" : " ") + t[j];
+        break;
+      }
+    cores[l.substr(0, cpp)] = cor_xpm(valor).value_or(0xFF000000u);
+  }
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  cairo_surface_flush(s);
+  unsigned char* dados = cairo_image_surface_get_data(s);
+  const int passo = cairo_image_surface_get_stride(s);
+  for (unsigned y = 0; y < h; ++y) {
+    const auto& l = linhas[1 + ncores + y];
+    auto* linha = reinterpret_cast<uint32_t*>(dados + static_cast<std::ptrdiff_t>(y) * passo);
+    for (unsigned x = 0; x < w; ++x) {
+      const auto it =
+          static_cast<std::size_t>(x) * cpp + cpp <= l.size() ? cores.find(l.substr(x * cpp, cpp)) : cores.end();
+      // Opaque or fully transparent: premultiplied as it is.
+      linha[x] = it == cores.end() ? 0u : it->second;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
 // Draws the picture file over the whole n x n surface.
 bool pintar(cairo_t* cr, const std::filesystem::path& arquivo, uint32_t n) {
   if (arquivo.extension() == ".svg") {
@@ -104,7 +205,9 @@ bool pintar(cairo_t* cr, const std::filesystem::path& arquivo, uint32_t n) {
     f->soltar(h);
     return ok;
   }
-  cairo_surface_t* png = cairo_image_surface_create_from_png(arquivo.c_str());
+  cairo_surface_t* png =
+      arquivo.extension() == ".xpm" ? ler_xpm(arquivo) : cairo_image_surface_create_from_png(arquivo.c_str());
+  if (!png) return false;
   const int w = cairo_image_surface_get_width(png), a = cairo_image_surface_get_height(png);
   const bool ok = cairo_surface_status(png) == CAIRO_STATUS_SUCCESS && w > 0 && a > 0;
   if (ok) {
@@ -157,10 +260,35 @@ std::optional<std::string> NomesApps::entrada_tocador(const std::string& caminho
   return std::nullopt;
 }
 
+std::optional<AppPropriaFluxo> app_propria(const std::vector<std::string>& ids, const std::string& exe) {
+  if (ids.empty() || exe.empty()) return std::nullopt;
+  const auto nome_exe = std::filesystem::path(exe).filename().string();
+  const auto da_exe = xdg::entrada_por_executavel(nome_exe);
+  const auto do_exe = [&](const std::string& id) {
+    const auto m = minusculo(id);
+    return m == minusculo(nome_exe) || (da_exe && m == minusculo(da_exe->id));
+  };
+  for (const auto& id : ids)
+    if (auto e = xdg::entrada_por_id(id)) {
+      if (do_exe(e->id)) return std::nullopt;
+      return AppPropriaFluxo{e->id, e->arquivo.string()};
+    }
+  // An id without an entry: the program's own name, unless it is the
+  // executable's (a stream of mpv saying "mpv").
+  const auto& id = ids.front();
+  if (do_exe(id) || id.find('/') != std::string::npos) return std::nullopt;
+  return AppPropriaFluxo{id, exe + "#" + id};
+}
+
+// An executable is named by its desktop entry only: what its streams call
+// themselves differs from stream to stream (paplay names each by the file it
+// plays), and a name must not depend on which stream was seen first. A
+// program of its own is named by its entry, else by its stream.
 std::optional<std::string> RecursosExeLinux::nome(const std::string& caminho) const {
   if (caminho.empty() || caminho.front() != '/') return std::nullopt;
+  if (auto e = entrada_de(caminho); e && !e->nome.empty()) return e->nome;
+  if (caminho.find('#') == std::string::npos || eh_entrada(caminho)) return std::nullopt;
   const auto dica = nomes_ ? nomes_->dica(caminho) : std::nullopt;
-  if (auto e = entrada_de(caminho, dica); e && !e->nome.empty()) return e->nome;
   if (dica && !dica->nome_app.empty()) return dica->nome_app;
   return std::nullopt;
 }
@@ -175,7 +303,7 @@ std::optional<std::string> RecursosExeLinux::arquivo_icone(const std::string& ca
       if (auto f = xdg::arquivo_icone(e->icone, tamanho)) return f->string();
   if (dica && !dica->icone.empty())
     if (auto f = xdg::arquivo_icone(dica->icone, tamanho)) return f->string();
-  if (auto e = entrada_de(caminho, dica); e && !e->icone.empty())
+  if (auto e = entrada_de(caminho); e && !e->icone.empty())
     if (auto f = xdg::arquivo_icone(e->icone, tamanho)) return f->string();
   return std::nullopt;
 }

@@ -57,6 +57,16 @@ class NomesApps {
   std::vector<Tocador> tocadores_;  // oldest first
 };
 
+// The application a stream names for itself, by the ids it gives
+// (application.id and the like), when that is not its executable's own: the
+// desktop entry found by one of them (its file stands for it), else the
+// first id itself ("<executable path>#<id>" stands for it). None when the
+// stream gives no id or its entry is the executable's.
+struct AppPropriaFluxo {
+  std::string id, caminho;
+};
+std::optional<AppPropriaFluxo> app_propria(const std::vector<std::string>& ids, const std::string& exe);
+
 class RecursosExeLinux final : public RecursosExe {
  public:
   explicit RecursosExeLinux(std::shared_ptr<const NomesApps> nomes) : nomes_(std::move(nomes)) {}

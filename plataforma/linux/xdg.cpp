@@ -247,11 +247,13 @@ int inteiro(const std::map<std::string, std::string>& g, const char* chave, int 
   return fim && *fim == '\0' && v >= 0 && v < 100000 ? static_cast<int>(v) : padrao;
 }
 
-// The PNG or SVG of the icon in that folder of the first base that has it.
+// The PNG or SVG (and, for the pixmaps folder, XPM) of the icon in that
+// folder of the first base that has it.
 std::optional<fs::path> arquivo_na_pasta(const std::vector<fs::path>& bases, const fs::path& pasta,
-                                         std::string_view nome) {
+                                         std::string_view nome, bool xpm = false) {
   for (const auto& b : bases)
-    for (const char* ext : {".png", ".svg"}) {
+    for (const char* ext : {".png", ".svg", ".xpm"}) {
+      if (!xpm && std::string_view(ext) == ".xpm") continue;
       const fs::path f = b / pasta / (std::string(nome) + ext);
       std::error_code ec;
       if (fs::is_regular_file(f, ec)) return f;
@@ -329,6 +331,7 @@ std::optional<EntradaDesktop> ler_entrada(const fs::path& arquivo, std::string_v
   r.exec = e.contains("Exec") ? e.at("Exec") : std::string();
   r.try_exec = valor("TryExec");
   r.terminal = valor("Terminal") == "true";
+  r.oculta = valor("NoDisplay") == "true";
   return r;
 }
 
@@ -346,10 +349,11 @@ std::optional<EntradaDesktop> entrada_por_id(std::string_view id) {
 
 std::optional<EntradaDesktop> entrada_por_executavel(std::string_view exe) {
   if (exe.empty()) return std::nullopt;
-  if (auto e = entrada_por_id(exe)) return e;
+  if (auto e = entrada_por_id(exe); e && !e->oculta) return e;
   if (lancador(std::string(exe))) return std::nullopt;
   for (auto& e : todas_entradas())
-    if (nome_arquivo(programa_de(e.exec)) == exe || (!e.try_exec.empty() && nome_arquivo(e.try_exec) == exe))
+    if (!e.oculta &&
+        (nome_arquivo(programa_de(e.exec)) == exe || (!e.try_exec.empty() && nome_arquivo(e.try_exec) == exe)))
       return std::move(e);
   return std::nullopt;
 }
@@ -411,15 +415,19 @@ std::optional<fs::path> arquivo_icone(std::string_view nome, int tamanho) {
     return fs::is_regular_file(fs::path(nome), ec) ? std::optional(fs::path(nome)) : std::nullopt;
   if (nome.find('/') != std::string_view::npos) return std::nullopt;
   std::vector<std::string> fila;
-  if (auto t = tema_ativo(); !t.empty()) fila.push_back(t);
+  // GTK's own default when the desktop names none.
+  const auto t = tema_ativo();
+  fila.push_back(t.empty() ? "Adwaita" : t);
   std::set<std::string> vistos;
   for (std::size_t i = 0; i < fila.size() && i < 16; ++i) {
-    if (!vistos.insert(fila[i]).second || fila[i] == "hicolor") continue;
-    if (auto f = procurar_no_tema(fila[i], nome, tamanho, fila)) return f;
+    // A copy: the themes it inherits are appended to the queue it reads.
+    const std::string tema = fila[i];
+    if (!vistos.insert(tema).second || tema == "hicolor") continue;
+    if (auto f = procurar_no_tema(tema, nome, tamanho, fila)) return f;
   }
   std::vector<std::string> ignorados;
   if (auto f = procurar_no_tema("hicolor", nome, tamanho, ignorados)) return f;
-  return arquivo_na_pasta(pastas_dados(), "pixmaps", nome);
+  return arquivo_na_pasta(pastas_dados(), "pixmaps", nome, true);
 }
 
 }  // namespace plataforma::nativo::xdg

@@ -19,6 +19,7 @@ struct EntradaDesktop {
   std::string icone;  // an icon name of the theme, or an absolute path
   std::string exec, try_exec;
   bool terminal = false;
+  bool oculta = false;  // NoDisplay: not one of the desktop's applications to offer
 };
 
 // XDG_DATA_HOME (else ~/.local/share), then XDG_DATA_DIRS (else
@@ -31,7 +32,8 @@ std::optional<EntradaDesktop> ler_entrada(const std::filesystem::path& arquivo, 
 // By file id, with or without ".desktop"; the first data folder that has it.
 std::optional<EntradaDesktop> entrada_por_id(std::string_view id);
 // The entry whose file id, Exec program or TryExec program is this
-// executable's file name (the file id is preferred).
+// executable's file name (the file id is preferred); entries the desktop
+// does not show (NoDisplay) do not stand for an executable.
 std::optional<EntradaDesktop> entrada_por_executavel(std::string_view exe);
 
 // The program and arguments of the entry's Exec as the desktop starts it:
@@ -40,7 +42,9 @@ std::optional<EntradaDesktop> entrada_por_executavel(std::string_view exe);
 std::vector<std::string> argumentos_exec(const EntradaDesktop& e);
 
 // The file of an icon at about `tamanho` pixels: a PNG or SVG of the theme's
-// directory closest in size; an absolute path is taken as it is.
+// directory closest in size (the active theme, Adwaita when none is named,
+// then hicolor), else a PNG, SVG or XPM of the pixmaps folder; an absolute
+// path is taken as it is.
 std::optional<std::filesystem::path> arquivo_icone(std::string_view nome, int tamanho);
 
 }  // namespace plataforma::nativo::xdg

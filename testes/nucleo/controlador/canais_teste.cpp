@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "controlador_fixture.h"
 #include "nucleo/canais/alvo.h"
 #include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/comandos.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/respostas.h"
+#include "nucleo/controlador/tique.h"
 
 namespace {
 
@@ -144,8 +147,9 @@ TEST_F(Canais, NomesDosAlvos) {
 
 TEST_F(Canais, VolumeMudadoForaEAnotado) {
   canais({"master", "app:spotify.exe", "foco", "nenhum"});
-  c->pots[0].valor = 64;
-  c->pots[1].valor = 102;
+  saida().escalar = 0.5f;
+  sessao(pid_spotify).volume = 102 / 127.0f;
+  controlador::atualizar_volumes(*c);
   saida().escalar = 0.8f;
   sessao(pid_spotify).volume = 103 / 127.0f;  // one step: followed silently
   controlador::atualizar_volumes(*c);
@@ -154,6 +158,44 @@ TEST_F(Canais, VolumeMudadoForaEAnotado) {
   const auto log = maquina.ler(apoio::arquivo_log);
   EXPECT_NE(log.find("[volume] canal 1: mudou fora do PRAVEX (50% -> 80%), o PRAVEX só acompanhou"), std::string::npos);
   EXPECT_EQ(log.find("canal 2"), std::string::npos);
+}
+
+// Only a change between two reads of one target, with no write of the
+// program's own between them, was made outside: a pot value that was never
+// read from the target (set before its application played), the program's
+// own write, a phone's command and a new target are not.
+TEST_F(Canais, MudancaDoProprioPravexNaoEAnotadaComoDeFora) {
+  const struct {
+    const char* caso;
+    std::function<void()> mudar;
+  } casos[] = {
+      {"valor nunca lido do alvo", [&] { c->pots[0].valor = 55; }},
+      {"escrita do próprio PRAVEX",
+       [&] {
+         controlador::definir_pot(*c, 0, 100, 0.0);
+         controlador::tique(*c);
+       }},
+      {"comando do celular",
+       [&] {
+         (void)controlador::despachar_comando(*c, "set_master_volume", Valor{{"value", 0.9}});
+       }},
+      {"alvo novo",
+       [&] {
+         controlador::definir_alvo_canal(*c, 0, canais::ler_alvo("app:discord.exe"));
+         sessao(4410).volume = 0.2f;
+       }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    canais({"master", "nenhum", "nenhum", "nenhum"});
+    c->volumes_lidos = {};
+    saida().escalar = 0.3f;
+    if (std::string(caso.caso) != "valor nunca lido do alvo") controlador::atualizar_volumes(*c);
+    caso.mudar();
+    const auto antes = maquina.ler(apoio::arquivo_log);
+    controlador::atualizar_volumes(*c);
+    EXPECT_EQ(maquina.ler(apoio::arquivo_log), antes);
+  }
 }
 
 TEST_F(Canais, Manutencao) {

@@ -306,6 +306,24 @@ TEST_F(MidiaMpris, OTocadorPausadoContinuaAtualAteOutroComecarATocar) {
   EXPECT_TRUE(ate([](const auto& e) { return e.titulo == "Primeira"; }));
 }
 
+// Two players of one application (one desktop entry, one executable) share
+// its id: the card's buttons, which name that id, reach the one it shows.
+TEST_F(MidiaMpris, DoisTocadoresDeUmAppOCartaoComandaOQueMostra) {
+  auto* a = bus.tocador("pravex_um", "Primeira", "A", "-", "Playing", "pravex-teste");
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Primeira"; }));
+  auto* b = bus.tocador("pravex_um.instance2", "Segunda", "B", "-", "Playing", "pravex-teste");
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Segunda"; }));  // started last
+  const auto app = instantaneo()->app;
+  ASSERT_EQ(app, "pravex-teste/" + exe_de(b->pid()));
+  leitor->executar(midia::ComandoPorNome{app, "pausar_so"});
+  EXPECT_TRUE(b->espera_chamada("Pause"));
+  leitor->executar(midia::ComandoPorNome{app, "proxima"});
+  EXPECT_TRUE(b->espera_chamada("Next"));
+  EXPECT_EQ(a->chamadas(), (std::vector<std::string>{"pronto"}));
+}
+
 // The phone's media keys (and the macros', through the same keyboard) call
 // the current player's methods; other keys, and media keys with no player on
 // the bus, stay synthetic keys.

@@ -51,21 +51,21 @@ class NomesDosApps : public testing::Test {
     });
   }
 
-  // The chooser's labels of the pacat application, with a fresh cache of
+  // The chooser's labels of an application, with a fresh cache of
   // descriptions as a new run has.
-  std::vector<std::string> rotulos_pacat() {
+  std::vector<std::string> rotulos_pacat(const std::string& app = "pacat") {
     apps::CacheDescricoes cache;
     json::Valor config = json::Valor::object();
     std::vector<std::string> r;
     for (const auto& e :
          apps::listar_alvos_canal(sistema, motor, config, {"master", "mic", "foco", "nenhum"}, cache).entradas)
-      if (e.valor == "app:pacat") r.push_back(e.rotulo);
+      if (e.valor == "app:" + app) r.push_back(e.rotulo);
     return r;
   }
 
   // The colour (0xRRGGBB) at the middle of the program's icon at n pixels.
-  std::optional<uint32_t> cor_do_icone(uint32_t n) {
-    auto im = apps::icone_exe(sistema, "/usr/bin/pacat", n, imagem::redimensionar);
+  std::optional<uint32_t> cor_do_icone(uint32_t n, const std::string& caminho = "/usr/bin/pacat") {
+    auto im = apps::icone_exe(sistema, caminho, n, imagem::redimensionar);
     if (!im) return std::nullopt;
     const auto* p = &im->pixels[(static_cast<std::size_t>(n / 2) * n + n / 2) * 4];
     return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
@@ -81,30 +81,32 @@ class NomesDosApps : public testing::Test {
   audio::MotorAudio motor;
 };
 
-// Two streams of one executable stay one application, shown by the name of
-// the stream that plays (the newest when both do); the icon the stream names
-// comes from the theme's directory nearest the size asked.
-TEST_F(NomesDosApps, DoisFluxosDeUmExecutavelUmAppComONomeDoQueToca) {
+// Two streams of one executable that name no program of their own stay one
+// application, named by the executable whichever stream came or plays (what
+// a stream calls itself differs from stream to stream); the icon the playing
+// stream names comes from the theme's directory nearest the size asked.
+TEST_F(NomesDosApps, DoisFluxosDeUmExecutavelUmAppComONomeDoExecutavel) {
   xdg.icone("pravex-radio", 16, 0x0000FF);
   xdg.icone("pravex-radio", 48, 0xFF0000);
   servidor.tocar("saida_a", 440, 30, {"application.name=Rádio Web", "application.icon_name=pravex-radio"});
   ASSERT_TRUE(sessoes(1));
   const pid_t jogo = servidor.tocar("saida_a", 660, 30, {"application.name=Jogo de Corrida"});
   ASSERT_TRUE(sessoes(2));
-  EXPECT_EQ(rotulos_pacat(), std::vector<std::string>{"Jogo de Corrida   \u266A"});
+  EXPECT_EQ(rotulos_pacat(), std::vector<std::string>{"Pacat   \u266A"});
   EXPECT_EQ(cor_do_icone(32), std::nullopt) << "the playing stream names no icon: a letter tile";
 
   servidor.parar_tocador(jogo);
   ASSERT_TRUE(sessoes(1));
-  EXPECT_EQ(rotulos_pacat(), std::vector<std::string>{"Rádio Web   \u266A"});
+  EXPECT_EQ(rotulos_pacat(), std::vector<std::string>{"Pacat   \u266A"});
   EXPECT_EQ(cor_do_icone(32), 0xFF0000u);
   const auto pequeno = recursos->arquivo_icone("/usr/bin/pacat", 16);
   ASSERT_TRUE(pequeno);
   EXPECT_TRUE(pequeno->ends_with("hicolor/16x16/apps/pravex-radio.png")) << *pequeno;
 }
 
-// A desktop entry the stream names by application.id comes before the
-// stream's own application.name, with its Icon.
+// A desktop entry the stream names by application.id, not its executable's,
+// makes it an application of its own, named by the entry before the
+// stream's own application.name, and drawn with the entry's Icon.
 TEST_F(NomesDosApps, EntradaDeDesktopDoFluxoVemAntesDoNome) {
   xdg.entrada("pravex-corrida",
               "Type=Application\nName=Corrida Deluxe\nName[pt_BR]=Corrida de Luxo\n"
@@ -115,8 +117,8 @@ TEST_F(NomesDosApps, EntradaDeDesktopDoFluxoVemAntesDoNome) {
   ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
   servidor.tocar("saida_a", 440, 30, {"application.name=Jogo de Corrida", "application.id=pravex-corrida"});
   ASSERT_TRUE(sessoes(1));
-  EXPECT_EQ(rotulos_pacat(), std::vector<std::string>{"Corrida de Luxo   \u266A"});
-  EXPECT_EQ(cor_do_icone(48), 0x00FF00u);
+  EXPECT_EQ(rotulos_pacat("pacat/pravex-corrida"), std::vector<std::string>{"Corrida de Luxo   \u266A"});
+  EXPECT_EQ(cor_do_icone(48, motor.caminhos.at("pacat/pravex-corrida")), 0x00FF00u);
   if (lang)
     ::setenv("LC_ALL", antes.c_str(), 1);
   else
@@ -151,8 +153,8 @@ TEST(IconesDoTema, SvgDesenhadoNoTamanhoPedido) {
   auto nomes = std::make_shared<plataforma::nativo::NomesApps>();
   nomes->anotar(7, {{"/opt/pravex/vetor", {"Vetor", "pravex-vetor", {}, true, 1}}});
   plataforma::nativo::RecursosExeLinux recursos(nomes);
-  EXPECT_EQ(recursos.nome("/opt/pravex/vetor"), "Vetor");
-  EXPECT_FALSE(recursos.nome("/opt/pravex/outro"));
+  // Its stream names the icon, not the executable (which has no entry).
+  EXPECT_FALSE(recursos.nome("/opt/pravex/vetor"));
   const auto icone = recursos.extrair_icone("/opt/pravex/vetor", 64);
   ASSERT_TRUE(icone);
   const auto bgra = recursos.desenhar_icone(*icone, 64, std::nullopt);
@@ -174,6 +176,34 @@ TEST(IconesDoTema, SvgDesenhadoNoTamanhoPedido) {
   EXPECT_EQ(sob[3], 255);
   EXPECT_NEAR(sob[0], 14, 1);
   EXPECT_NEAR(sob[2], 153, 1);
+}
+
+// An XPM of the pixmaps folder is drawn with its colour table: named and
+// hexadecimal colours, and "None" transparent.
+TEST(IconesDoTema, XpmDosPixmapsDesenhado) {
+  apoio::DadosXdg xdg;
+  xdg.entrada("pravex-antigo", "Type=Application\nName=Antigo\nIcon=pravex-antigo\nExec=pravex-antigo\n");
+  std::filesystem::create_directories(xdg.raiz() / "dados/pixmaps");
+  std::ofstream(xdg.raiz() / "dados/pixmaps/pravex-antigo.xpm") << "/* XPM */\nstatic char * x[] = {\n"
+                                                                   "\"2 2 3 1\",\n"
+                                                                   "\"  c None\",\n"
+                                                                   "\". c #FF0000\",\n"
+                                                                   "\"+ c blue\",\n"
+                                                                   "\".+\",\n"
+                                                                   "\"+ \"};\n";
+  plataforma::nativo::RecursosExeLinux recursos(nullptr);
+  const auto icone = recursos.extrair_icone("/opt/pravex/pravex-antigo", 2);
+  ASSERT_TRUE(icone);
+  const auto bgra = recursos.desenhar_icone(*icone, 2, std::nullopt);
+  ASSERT_TRUE(bgra);
+  const auto rgba = [&](int i) {
+    const auto* p = &(*bgra)[static_cast<std::size_t>(i) * 4];
+    return std::array<int, 4>{p[2], p[1], p[0], p[3]};
+  };
+  EXPECT_EQ(rgba(0), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(rgba(1), (std::array<int, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(rgba(2), (std::array<int, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(rgba(3)[3], 0);
 }
 
 }  // namespace

@@ -44,6 +44,35 @@ TEST(Xdg, EntradaPeloIdOuPeloExecutavel) {
   EXPECT_FALSE(xdg::entrada_por_id("link"));
   EXPECT_FALSE(xdg::entrada_por_id("../fora"));
   EXPECT_FALSE(xdg::entrada_por_executavel("sh")) << "a launcher's interpreter is not its program";
+  // An entry the desktop does not show is still read by its id, but stands
+  // for no executable, neither by its file id nor by its Exec.
+  dados.entrada("portal-bin", "Type=Application\nName=Portal\nNoDisplay=true\nExec=portal-bin\n");
+  dados.entrada("portal2", "Type=Application\nName=Portal 2\nNoDisplay=true\nExec=/usr/libexec/portal2-bin\n");
+  ASSERT_TRUE(xdg::entrada_por_id("portal-bin"));
+  EXPECT_TRUE(xdg::entrada_por_id("portal-bin")->oculta);
+  EXPECT_FALSE(xdg::entrada_por_executavel("portal-bin"));
+  EXPECT_FALSE(xdg::entrada_por_executavel("portal2-bin"));
+}
+
+// With no theme named by the desktop, Adwaita (GTK's default) comes before
+// hicolor; what no theme has comes from the pixmaps folder, XPM included.
+TEST(Xdg, IconeDoAdwaitaEDosPixmaps) {
+  apoio::DadosXdg dados;
+  dados.icone("pravex-volume", 48, 0xFF0000);  // hicolor
+  const auto base = dados.raiz() / "dados";
+  std::filesystem::create_directories(base / "icons/Adwaita/48x48/legacy");
+  std::ofstream(base / "icons/Adwaita/index.theme")
+      << "[Icon Theme]\nName=Adwaita\nInherits=hicolor\nDirectories=48x48/legacy\n\n[48x48/legacy]\nSize=48\n"
+         "Type=Fixed\n";
+  std::filesystem::copy_file(base / "icons/hicolor/48x48/apps/pravex-volume.png",
+                             base / "icons/Adwaita/48x48/legacy/pravex-volume.png");
+  std::filesystem::create_directories(base / "pixmaps");
+  std::ofstream(base / "pixmaps/pravex-antigo.xpm") << "/* XPM */\n";
+  const auto rel = [&](std::optional<std::filesystem::path> p) {
+    return p ? std::filesystem::relative(*p, base).string() : std::string("(nada)");
+  };
+  EXPECT_EQ(rel(xdg::arquivo_icone("pravex-volume", 48)), "icons/Adwaita/48x48/legacy/pravex-volume.png");
+  EXPECT_EQ(rel(xdg::arquivo_icone("pravex-antigo", 48)), "pixmaps/pravex-antigo.xpm");
 }
 
 TEST(Xdg, IconeDaPastaDeTamanhoMaisProximo) {
