@@ -130,6 +130,11 @@ json::Valor objeto_mic(Controlador& c) {
           {"nivel", mudo ? 0.0 : nivel_medidor(audio::nivel_pico_alvo(c.motor, {Tipo::mic, {}}, std::nullopt))}};
 }
 
+std::string sem_exe(std::string nome) {
+  if (nome.ends_with(".exe")) nome.resize(nome.size() - 4);
+  return nome;
+}
+
 json::Valor aplicativos_celular(Controlador& c) {
   json::Valor lista = json::Valor::array();
   if (!c.motor.sessoes_saida) return lista;
@@ -145,11 +150,9 @@ json::Valor aplicativos_celular(Controlador& c) {
     const auto estado = controle->estado();
     const auto pid = controle->processo();
     if (!estado || *estado == plataforma::sessao_expirada || !pid || *pid == 0) continue;
-    // The name the window shows for the session's application.
     std::string nome;
     if (c.sistema.processos)
-      if (auto id = audio::identidade_sessao(*c.sistema.processos, *pid, controle->app_propria()))
-        nome = nome_alvo(c, {Tipo::app, *id});
+      if (auto caminho = processos::caminho_exe(*c.sistema.processos, *pid)) nome = sem_exe(caminho::nome(*caminho));
     const auto volume = (*s)->volume_simples();
     if (!volume) continue;
     const auto v = volume->volume();

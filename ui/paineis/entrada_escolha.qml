@@ -67,8 +67,7 @@ Item {
         }
     }
 
-    // A label longer than its box ends in an ellipsis (the Loader's size is
-    // the text's).
+    // Cut at its right edge without an ellipsis.
     Loader {
         id: entrada_rotulo
         active: !entrada.cabecalho
@@ -82,7 +81,6 @@ Item {
             font.pixelSize: 15
             color: entrada.selecionado ? Aparencia.cor_texto_escolhido : Aparencia.cor_texto
             verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
-#include <algorithm>
-#include <map>
 
 #include "nucleo/audio/motor.h"
 #include "nucleo/controlador/alertas.h"
@@ -100,29 +98,6 @@ TEST(PaginaMicrofone, KnobERodaMudamACaptacao) {
   EXPECT_TRUE(teste::rolar(p.w(), centro, 120));
   rodar_eventos(400);
   EXPECT_GT(p.mic()->escalar, antes);
-}
-
-// A name longer than its row is cut with an ellipsis, one that fits is not.
-TEST(PaginaMicrofone, NomeLongoNaListaTerminaEmReticencias) {
-  Microfone p;
-  const QString longo = QStringLiteral("Microfone USB de estúdio com um nome comprido demais para a caixa dele");
-  p.m.maquina().audio().adicionar(Fluxo::entrada, mic_usb, longo.toStdString());
-  teste::clicar(p.w(), p.centro(p.item("linha_dispositivo")));
-  p.avancar(150);
-  QQuickItem* moldura = p.item("moldura_escolha");
-  ASSERT_NE(moldura, nullptr);
-  std::map<QString, bool> cortados;
-  std::vector<QQuickItem*> pilha{moldura};
-  while (!pilha.empty()) {
-    QQuickItem* i = pilha.back();
-    pilha.pop_back();
-    if (i->property("truncated").isValid() && i->property("elide").toInt() == Qt::ElideRight)
-      cortados[texto(i)] = i->property("truncated").toBool();
-    for (QQuickItem* f : i->childItems()) pilha.push_back(f);
-  }
-  ASSERT_TRUE(cortados.contains(longo));
-  EXPECT_TRUE(cortados[longo]);
-  EXPECT_EQ(std::count_if(cortados.begin(), cortados.end(), [](const auto& c) { return c.second; }), 1);
 }
 
 TEST(PaginaMicrofone, LinhaDoDispositivoAbreAListaETrocaOPadrao) {

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "controlador_fixture.h"
-#include "nucleo/canais/alvo.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/respostas.h"
 
@@ -134,31 +131,19 @@ TEST_F(Estados, Celular) {
       json::compacto(controlador::estado_celular(*c)),
       R"j({"applications":[{"level":0.42,"mute":false,"name":"Spotify","processId":3120,"volume":0.8},)j"
       R"j({"level":0.18,"mute":false,"name":"Discord","processId":4410,"volume":1.0},)j"
-      R"j({"level":0.0,"mute":false,"name":"Chrome","processId":5230,"volume":0.5}],)j"
+      R"j({"level":0.0,"mute":false,"name":"chrome","processId":5230,"volume":0.5}],)j"
       R"j("equalizer":{"available":false,"reason":"Ainda não disponível pelo celular."},)j"
       R"j("microphone":{"mute":false,"name":"Microfone (HyperX Cloud II)","volume":0.75},)j"
       R"j("output":{"mute":false,"name":"Alto-falantes (Realtek(R) Audio)","volume":0.62},"pcName":"PC-SIMULADO"})j");
+  // A Linux path gives its file name, as a Windows one does.
+  maquina.maquina().processos().adicionar(apoio::pid_spotify, "/usr/bin/pacat");
+  audio::atualizar_sessoes(c->motor);
+  EXPECT_EQ(controlador::estado_celular(*c)["applications"][0]["name"], "pacat");
   maquina.maquina().audio().remover(apoio::id_mic);
   maquina.maquina().ambiente().remover("COMPUTERNAME");
   audio::atualizar_sessoes(c->motor);
   const auto r = controlador::estado_celular(*c);
   EXPECT_EQ(json::compacto(r["microphone"]), R"j({"mute":false,"name":"","volume":0})j");
-}
-
-// The phone names each application as the window does: the name learnt for
-// it, else the one made from its executable (a Linux one included).
-TEST_F(Estados, CelularUsaOsNomesDaJanela) {
-  c->config["nomes"] = json::Valor{{"chrome.exe", "Google Chrome"}, {"discord.exe", "Meu chat"}};
-  maquina.maquina().processos().adicionar(apoio::pid_spotify, "/usr/bin/pacat");
-  audio::atualizar_sessoes(c->motor);
-  std::map<uint32_t, std::string> nomes;
-  const auto estado = controlador::estado_celular(*c);
-  for (const auto& a : estado["applications"]) nomes[a["processId"].get<uint32_t>()] = a["name"].get<std::string>();
-  EXPECT_EQ(nomes, (std::map<uint32_t, std::string>{{3120, "Pacat"}, {4410, "Meu chat"}, {5230, "Google Chrome"}}));
-  for (const auto& s : c->motor.sessoes)
-    if (nomes.contains(s.pid)) {
-      EXPECT_EQ(nomes[s.pid], controlador::nome_alvo(*c, canais::ler_alvo("app:" + s.nome))) << s.nome;
-    }
 }
 
 TEST_F(Estados, UmNomeDoComputadorEmTodoLugar) {
