@@ -319,6 +319,7 @@ void instalar_gancho_panico(const plataforma::Sistema& sistema) {
 // and a quit request for the running copy. Their exit code, or none to go on.
 std::optional<int> sem_janela_principal(const Servicos& s, int argc, char** argv) {
   const bool sair = sistema::tem_argumento(s.args, "--sair");
+  escolher_plataforma(*s.sistema.ambiente, s.args);
   // Without a graphical display Qt would abort: one clear line instead, for
   // the main window and the widget process alike.
   if (!sair && !tela_disponivel(*s.sistema.ambiente, s.args)) {

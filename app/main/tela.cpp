@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace app::main {
@@ -62,6 +63,23 @@ std::vector<std::string> plataformas_pedidas(const plataforma::Ambiente& ambient
   if (auto p = ambiente.obter("QT_QPA_PLATFORM"); p && !p->empty()) return separar(*p);
   if (ambiente.obter("XDG_SESSION_TYPE") == "wayland") return {"wayland", "xcb"};
   return {"xcb"};
+}
+
+std::optional<std::string> plataforma_padrao(const plataforma::Ambiente& ambiente,
+                                             const std::vector<std::string>& args) {
+  auto definida = [&](const char* nome) {
+    const auto v = ambiente.obter(nome);
+    return v && !v->empty();
+  };
+  for (std::size_t i = 1; i < args.size(); ++i)
+    if (args[i - 1] == "-platform" || args[i - 1] == "--platform") return std::nullopt;
+  if (definida("QT_QPA_PLATFORM") || !definida("DISPLAY")) return std::nullopt;
+  if (!definida("WAYLAND_DISPLAY") && ambiente.obter("XDG_SESSION_TYPE") != "wayland") return std::nullopt;
+  return "xcb";
+}
+
+void escolher_plataforma(const plataforma::Ambiente& ambiente, const std::vector<std::string>& args) {
+  if (auto p = plataforma_padrao(ambiente, args); p && x_responde(ambiente)) ::setenv("QT_QPA_PLATFORM", p->c_str(), 1);
 }
 
 bool tela_disponivel(const plataforma::Ambiente& ambiente, const std::vector<std::string>& args) {

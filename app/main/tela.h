@@ -2,6 +2,7 @@
 // Whether the UI toolkit will find a graphical display. Qt ends the process
 // with an abort when none of the platforms it tries can start, so start-up
 // asks first and explains instead.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,18 @@ inline constexpr const char* mensagem_sem_tela =
 // (wayland first in a Wayland session, then xcb).
 std::vector<std::string> plataformas_pedidas(const plataforma::Ambiente& ambiente,
                                              const std::vector<std::string>& args);
+
+// On a Wayland session (WAYLAND_DISPLAY, or XDG_SESSION_TYPE "wayland")
+// with XWayland (DISPLAY) and no platform asked for (QT_QPA_PLATFORM,
+// "-platform"): "xcb", since a native Wayland client cannot place its own
+// windows (the widget, the overlay) nor be seen by the X11 ways to the
+// desktop. None otherwise.
+std::optional<std::string> plataforma_padrao(const plataforma::Ambiente& ambiente,
+                                             const std::vector<std::string>& args);
+// Before the application object: QT_QPA_PLATFORM set to plataforma_padrao's
+// choice when XWayland answers, for this process and the widget's, which
+// inherits the environment.
+void escolher_plataforma(const plataforma::Ambiente& ambiente, const std::vector<std::string>& args);
 
 // True when one of them can start: an X server answers on DISPLAY (xcb), a
 // compositor listens on WAYLAND_DISPLAY (wayland), or the platform needs no

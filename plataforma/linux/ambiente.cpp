@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "nucleo/erros/registro.h"
 #include "plataforma/linux/equalizador_pipewire.h"
 #include "plataforma/linux/filhos_linux.h"
 #include "plataforma/linux/fontes_fontconfig.h"
@@ -15,6 +16,7 @@
 #include "plataforma/linux/recursos_linux.h"
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/serial_linux.h"
+#include "plataforma/linux/sway.h"
 #include "plataforma/linux/vazios.h"
 #include "plataforma/linux/x11.h"
 
@@ -50,28 +52,51 @@ class AmbienteLinux final : public Ambiente {
   AmbienteNativo base_;
 };
 
+bool definida(const Ambiente& a, const char* nome) {
+  const auto v = a.obter(nome);
+  return v && !v->empty();
+}
+
 // The X display's windows, hot keys and synthetic keys, from when it opens;
-// none at all without a display. On Wayland without X11 nothing can see
-// other programs' windows or take keys for the whole desktop, and the log
-// says so.
+// none at all without a display. On a Wayland session X sees only the
+// XWayland windows: the hot keys and the window in front come from the
+// compositor where it offers a way (sway's IPC), and otherwise the log says
+// that they work only while an X11 window is in front.
 void escolher_janelas(Sistema& s) {
   const auto tela = s.ambiente->obter("DISPLAY");
+  const bool wayland = definida(*s.ambiente, "WAYLAND_DISPLAY") || s.ambiente->obter("XDG_SESSION_TYPE") == "wayland";
+  std::shared_ptr<FonteJanelas> fonte_x11;
   if (!tela || tela->empty()) {
     s.janelas = janelas_vazias();
     s.atalhos = atalhos_vazios();
     s.teclado = teclado_vazio();
-    const bool wayland = s.ambiente->obter("WAYLAND_DISPLAY").has_value();
+  } else {
+    // A local display opens in milliseconds; the hot keys need it now.
+    auto x = x11_procurado(*tela, std::chrono::milliseconds(500));
+    fonte_x11 = std::dynamic_pointer_cast<FonteJanelas>(x.janelas);
+    s.processos = std::make_shared<ProcessosLinux>(nullptr, true, fonte_x11);
+    s.janelas = std::move(x.janelas);
+    s.atalhos = std::move(x.atalhos);
+    s.teclado = std::move(x.teclado);
+    s.estado_teclas = std::move(x.estado_teclas);
+  }
+  if (wayland && definida(*s.ambiente, "SWAYSOCK")) {
+    if (auto w = sway::criar_servicos_sway(*s.ambiente->obter("SWAYSOCK"), fonte_x11)) {
+      s.atalhos = std::move(w->atalhos);
+      s.processos = std::make_shared<ProcessosLinux>(nullptr, true, std::move(w->frente));
+      std::fprintf(stderr, "atalhos e janela em foco: IPC do sway\n");
+      return;
+    }
+  }
+  if (!tela || tela->empty()) {
     std::fprintf(stderr, wayland ? "janelas e teclas: nenhuma (Wayland sem X11)\n"
                                  : "janelas e teclas: nenhuma (nenhuma tela X11)\n");
     return;
   }
-  // A local display opens in milliseconds; the hot keys need it now.
-  auto x = x11_procurado(*tela, std::chrono::milliseconds(500));
-  s.processos = std::make_shared<ProcessosLinux>(nullptr, true, std::dynamic_pointer_cast<FonteJanelas>(x.janelas));
-  s.janelas = std::move(x.janelas);
-  s.atalhos = std::move(x.atalhos);
-  s.teclado = std::move(x.teclado);
-  s.estado_teclas = std::move(x.estado_teclas);
+  if (wayland) {
+    std::fprintf(stderr, "%s\n", aviso_wayland_so_x11);
+    erros::anotar(s, aviso_wayland_so_x11);
+  }
 }
 
 // The sequencer's ports, from when one opens.

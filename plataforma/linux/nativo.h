@@ -59,6 +59,11 @@ Sistema criar_sistema_basico();
 // logon entries, the serial ports and child processes: still no connection
 // to a sound server, a bus or a display.
 Sistema criar_sistema_local();
+// Written at start on a Wayland session whose compositor offers no way to
+// the hot keys and the window in front: the X11 ways then see only XWayland.
+inline constexpr const char* aviso_wayland_so_x11 =
+    "sessão Wayland: os atalhos globais e o aplicativo em foco só funcionam enquanto uma janela X11 estiver na frente";
+
 // The sound server's, the session bus's, the ALSA sequencer's and the X
 // display's services, each empty until its system answers and looked for
 // in the background (the hot keys only from a display there at the start);

@@ -41,6 +41,32 @@ TEST(TelaGrafica, PlataformasNaOrdemDoQt) {
   }
 }
 
+TEST(TelaGrafica, XWaylandPorPadraoNumaSessaoWayland) {
+  const struct {
+    std::vector<std::pair<std::string, std::string>> variaveis;
+    Lista args;
+    std::optional<std::string> esperada;
+  } casos[] = {
+      {{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}}, {"pravex"}, "xcb"},
+      {{{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":0"}}, {"pravex", "--widget"}, "xcb"},
+      {{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", ""}}, {"pravex"}, "xcb"},
+      // What the user asked for is obeyed.
+      {{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", "wayland"}}, {"pravex"}, {}},
+      {{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}}, {"pravex", "-platform", "wayland"}, {}},
+      // No XWayland: Wayland it is.
+      {{{"WAYLAND_DISPLAY", "wayland-0"}}, {"pravex"}, {}},
+      {{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ""}}, {"pravex"}, {}},
+      // An X11 session needs nothing.
+      {{{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}}, {"pravex"}, {}},
+      {{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", ""}}, {"pravex"}, {}},
+  };
+  for (const auto& caso : casos) {
+    const auto a = ambiente(caso.variaveis);
+    EXPECT_EQ(app::main::plataforma_padrao(*a, caso.args), caso.esperada)
+        << ::testing::PrintToString(caso.variaveis) << ::testing::PrintToString(caso.args);
+  }
+}
+
 TEST(TelaGrafica, SoUmServidorQueRespondeContaComoTela) {
   // A compositor's socket on a path of this test's own.
   const auto caminho = std::filesystem::temp_directory_path() / ("pravex-wl-" + ids::hex_aleatorio(6));
