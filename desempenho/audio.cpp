@@ -8,6 +8,7 @@
 #include "nucleo/audio/motor.h"
 #include "nucleo/canais/alvo.h"
 #include "nucleo/comum/ids.h"
+#include "nucleo/controlador/alvos.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {
@@ -31,9 +32,10 @@ void BM_MedidoresOitoCanais(benchmark::State& estado) {
                                 "app:#sistema", "foco", "app:app19.exe", "app:nada.exe"};
   canais::Alvo lidos[8];
   for (std::size_t i = 0; i < 8; ++i) lidos[i] = canais::ler_alvo(alvos[i]);
+  const std::optional<std::string> foco = "app3.exe";
   for (auto _ : estado) {
     float soma = 0;
-    for (const auto& a : lidos) soma += audio::nivel_pico_alvo(c.motor, a, std::string("app3.exe"));
+    for (const auto& a : lidos) soma += audio::nivel_pico_alvo(c.motor, controlador::resolver_com_foco(a, foco));
     benchmark::DoNotOptimize(soma);
   }
 }
@@ -50,7 +52,7 @@ BENCHMARK(BM_RescanCinquentaSessoes);
 
 void BM_VolumePot(benchmark::State& estado) {
   Cena c;
-  const auto app5 = canais::ler_alvo("app:app5.exe");
+  const auto app5 = controlador::resolver_com_foco(canais::ler_alvo("app:app5.exe"), std::nullopt);
   float x = 0;
   for (auto _ : estado) {
     x = x >= 1.0f ? 0.0f : x + 1.0f / 127;

@@ -11,6 +11,7 @@
 
 #include "nucleo/audio/motor.h"
 #include "nucleo/canais/alvo.h"
+#include "nucleo/controlador/alvos.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/pulse.h"
 #include "testes/apoio/esperar.h"
@@ -62,9 +63,10 @@ void BM_MedidoresServidorReal(benchmark::State& estado) {
                                 "app:#sistema", "foco", "app:pacat", "app:nada"};
   canais::Alvo lidos[8];
   for (std::size_t i = 0; i < 8; ++i) lidos[i] = canais::ler_alvo(alvos[i]);
+  const std::optional<std::string> foco = "pacat";
   for (auto _ : estado) {
     float soma = 0;
-    for (const auto& a : lidos) soma += audio::nivel_pico_alvo(c.motor, a, std::string("pacat"));
+    for (const auto& a : lidos) soma += audio::nivel_pico_alvo(c.motor, controlador::resolver_com_foco(a, foco));
     benchmark::DoNotOptimize(soma);
     benchmark::DoNotOptimize(audio::nivel_db_endpoint(c.motor.vol_saida));
     benchmark::DoNotOptimize(audio::ler_volume_endpoint(c.motor.vol_entrada));

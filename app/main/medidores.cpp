@@ -9,6 +9,7 @@
 #include "nucleo/audio/motor.h"
 #include "nucleo/config/campos.h"
 #include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/respostas.h"
@@ -36,9 +37,10 @@ double nivel_pico(double pico) { return vu::nivel_medidor_microfone(pico, false)
 void medidor_microfone(vinculo::EstadoTela& t, Controlador& c) {
   if (!t.medidor_microfone) return;
   const auto vm = audio::ler_volume_endpoint(c.motor.vol_entrada);
-  const double nivel = vm.mudo != audio::Mudo::nao
-                           ? 0.0
-                           : nivel_pico(audio::nivel_pico_alvo(c.motor, {canais::Alvo::Tipo::mic, {}}, std::nullopt));
+  const double nivel =
+      vm.mudo != audio::Mudo::nao
+          ? 0.0
+          : nivel_pico(audio::nivel_pico_alvo(c.motor, controlador::resolver_alvo(c, {canais::Alvo::Tipo::mic, {}})));
   if (!vu::atualizar_medidor(*t.medidor_microfone, *c.sistema.relogio, std::nullopt, nivel)) return;
   t.imagem_medidor_microfone = copia(*t.medidor_microfone);
   if (t.raiz) t.raiz->definir_imagem_nivel_microfone(t.imagem_medidor_microfone);
@@ -77,7 +79,7 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
   std::optional<std::string> nome_foco;
   if (foco) {
     if ((!c.medidores.foco_atual || agora - c.medidores.foco_atual_em > validade_foco) && c.sistema.processos) {
-      c.medidores.foco_atual = audio::app_em_foco(c.motor);
+      c.medidores.foco_atual = controlador::app_em_foco(c);
       c.medidores.foco_atual_em = agora;
     }
     nome_foco = c.medidores.foco_atual;
@@ -87,7 +89,8 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
     const Canal& ch = canais[k];
     double nivel = 0;
     if (ch.alvo.tipo != canais::Alvo::Tipo::nenhum && !ch.mudo)
-      nivel = nivel_pico(audio::nivel_pico_alvo(c.motor, ch.alvo, nome_foco) * ganho(c, ch.alvo, ch.valor));
+      nivel = nivel_pico(audio::nivel_pico_alvo(c.motor, controlador::resolver_com_foco(ch.alvo, nome_foco)) *
+                         ganho(c, ch.alvo, ch.valor));
     c.medidores.niveis[k] = nivel_mostrado(nivel, c.medidores.medias_nivel[k]);
   }
 

@@ -55,6 +55,7 @@
 #include "nucleo/apps/icones.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/config/pasta.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/autostart.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/encerrar.h"
@@ -610,8 +611,9 @@ void montar_contexto_ui(Programa& p) {
   x.ajustes.recarregar_modo_view = [&v = p.modo_view] { modo_view::ajuste_alterado(*v.instancia); };
   x.ajustes.previa_mostrador = [](Controlador& c, vinculo::EstadoTela& t, const std::string& alvo, int32_t valor,
                                   double escala) {
-    const auto e =
-        mostrador::estado(c.sistema, c.config, c.motor, alvo, true, valor, false, static_cast<float>(escala));
+    const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
+    const auto e = mostrador::estado(c.sistema, c.config, c.motor, alvo, resolvido, true, valor, false,
+                                     static_cast<float>(escala));
     mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo(c.config));
   };
   x.ajustes.preencher_seletor = [](vinculo::EstadoTela& t, Controlador& c,

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/alvos.h"
 
 namespace mostrador {
 
@@ -107,7 +109,8 @@ void mostrar(ContextoMostrador& ctx, const EstadoMostrador& estado, const Estilo
 void disparar(ContextoMostrador& ctx, controlador::Controlador& c, const std::string& alvo, bool tem_valor,
               int32_t valor, bool mudo, float escala) {
   if (!ctx.janela || !deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, alvo)) return;
-  mostrar(ctx, estado(c.sistema, c.config, c.motor, alvo, tem_valor, valor, mudo, escala), estilo(c.config));
+  const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
+  mostrar(ctx, estado(c.sistema, c.config, c.motor, alvo, resolvido, tem_valor, valor, mudo, escala), estilo(c.config));
 }
 
 }  // namespace mostrador

@@ -19,6 +19,7 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/config/campos.h"
 #include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/respostas.h"
@@ -131,7 +132,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
     } else {
       const std::size_t k = i - controlador::canais_fixos;
       alvo = canais::ler_alvo(extras[k].first);
-      disponivel = alvo.tipo != canais::Alvo::Tipo::nenhum && audio::alvo_disponivel(c.motor, alvo);
+      disponivel = alvo.tipo != canais::Alvo::Tipo::nenhum && controlador::alvo_disponivel(c, alvo);
       l.titulo_canal = fmt::format("EXTRA {}", k + 1);
       if (!sem_som) valor = controlador::volume_extra(c, k);
       mudo = controlador::extra_mudo(c, k);

@@ -16,11 +16,6 @@ namespace {
 
 using Mapa = std::map<std::string, std::optional<std::string>>;
 
-// The kinds offered first, in this order.
-constexpr std::array<canais::Alvo::Tipo, 5> fixos = {canais::Alvo::Tipo::master, canais::Alvo::Tipo::mic,
-                                                     canais::Alvo::Tipo::foco, canais::Alvo::Tipo::sistema,
-                                                     canais::Alvo::Tipo::nenhum};
-
 // Background processes whose names say they are a helper of something else.
 constexpr std::array<std::string_view, 19> fragmentos_auxiliares = {
     "helper",   "crashpad",  "crashhandler", "crash_handler", "update",     "service",   "broker",
@@ -134,7 +129,7 @@ ListaAlvos listar_alvos_canal(const plataforma::Sistema& s, audio::MotorAudio& m
   std::unordered_set<std::string> usados;
   grupo(r.entradas, "APPS ABERTOS", chaves_de(abertos), usados, com_audio, config, true);
   r.entradas.push_back({std::nullopt, "SISTEMA"});
-  for (const auto t : fixos)
+  for (const auto t : canais::tipos_fixos())
     r.entradas.push_back({canais::texto_alvo({t, {}}), std::string(canais::dados_tipo(t).rotulo)});
   grupo(r.entradas, "EM SEGUNDO PLANO", chaves_de(fundo), usados, com_audio, config, true);
   std::vector<std::string> fechados;

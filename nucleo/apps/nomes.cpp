@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/utf.h"
 
 namespace apps {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/numeros.h"
 #include "nucleo/comum/utf.h"
 #include "nucleo/processos/processos.h"
@@ -14,12 +15,7 @@ using plataforma::Papel;
 
 namespace {
 
-using canais::Alvo;
-using Tipo = canais::Alvo::Tipo;
-
-std::optional<std::string> identidade_alvo(const Alvo& alvo) { return canais::identidade(alvo); }
-
-bool endpoint(const Alvo& alvo) { return alvo.tipo == Tipo::master || alvo.tipo == Tipo::mic; }
+using Tipo = AlvoResolvido::Tipo;
 
 bool utf16_valido(std::u16string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -130,10 +126,18 @@ float pico_de(plataforma::Medidor* med) {
   return p && !std::isnan(*p) ? *p : 0.0f;
 }
 
-plataforma::VolumeEndpoint* endpoint_alvo(const MotorAudio& m, const Alvo& alvo) {
-  if (alvo.tipo == Tipo::master) return m.vol_saida.get();
-  if (alvo.tipo == Tipo::mic) return m.vol_entrada.get();
-  return nullptr;
+std::optional<int> volume_endpoint(plataforma::VolumeEndpoint* e) {
+  if (!e) return std::nullopt;
+  auto s = e->escalar();
+  if (!s) return std::nullopt;
+  return escalar_para_127(*s);
+}
+
+Mudo mudo_endpoint(plataforma::VolumeEndpoint* e) {
+  if (!e) return Mudo::desconhecido;
+  auto r = e->mudo();
+  if (!r) return Mudo::desconhecido;
+  return *r ? Mudo::sim : Mudo::nao;
 }
 
 }  // namespace
@@ -191,77 +195,91 @@ void atualizar_sessoes(MotorAudio& m) {
   m.medidores = std::move(medidores);
 }
 
-std::optional<int> ler_volume_alvo(const MotorAudio& m, const Alvo& alvo) {
-  if (endpoint(alvo)) {
-    auto* e = endpoint_alvo(m, alvo);
-    if (!e) return std::nullopt;
-    auto s = e->escalar();
-    if (!s) return std::nullopt;
-    return escalar_para_127(*s);
-  }
-  auto id = identidade_alvo(alvo);
-  if (!id) return std::nullopt;
-  for (const auto& s : m.sessoes) {
-    if (s.nome != *id || !s.volume) continue;
-    if (auto v = s.volume->volume()) return escalar_para_127(*v);
+std::optional<int> ler_volume_alvo(const MotorAudio& m, const AlvoResolvido& alvo) {
+  switch (alvo.tipo) {
+    case Tipo::saida:
+      return volume_endpoint(m.vol_saida.get());
+    case Tipo::entrada:
+      return volume_endpoint(m.vol_entrada.get());
+    case Tipo::sessao:
+      for (const auto& s : m.sessoes) {
+        if (s.nome != alvo.identidade || !s.volume) continue;
+        if (auto v = s.volume->volume()) return escalar_para_127(*v);
+      }
+      return std::nullopt;
+    case Tipo::nada:
+      return std::nullopt;
   }
   return std::nullopt;
 }
 
-Mudo ler_mudo_alvo(const MotorAudio& m, const Alvo& alvo) {
-  if (endpoint(alvo)) {
-    auto* e = endpoint_alvo(m, alvo);
-    if (!e) return Mudo::desconhecido;
-    auto r = e->mudo();
-    if (!r) return Mudo::desconhecido;
-    return *r ? Mudo::sim : Mudo::nao;
-  }
-  auto id = identidade_alvo(alvo);
-  if (!id) return Mudo::desconhecido;
-  for (const auto& s : m.sessoes) {
-    if (s.nome != *id || !s.volume) continue;
-    if (auto r = s.volume->mudo()) return *r ? Mudo::sim : Mudo::nao;
+Mudo ler_mudo_alvo(const MotorAudio& m, const AlvoResolvido& alvo) {
+  switch (alvo.tipo) {
+    case Tipo::saida:
+      return mudo_endpoint(m.vol_saida.get());
+    case Tipo::entrada:
+      return mudo_endpoint(m.vol_entrada.get());
+    case Tipo::sessao:
+      for (const auto& s : m.sessoes) {
+        if (s.nome != alvo.identidade || !s.volume) continue;
+        if (auto r = s.volume->mudo()) return *r ? Mudo::sim : Mudo::nao;
+      }
+      return Mudo::desconhecido;
+    case Tipo::nada:
+      return Mudo::desconhecido;
   }
   return Mudo::desconhecido;
 }
 
-bool alvo_disponivel(const MotorAudio& m, const Alvo& alvo) {
-  if (alvo.tipo == Tipo::mic) return m.vol_entrada != nullptr;
-  if (alvo.tipo == Tipo::master) return m.vol_saida != nullptr;
-  if (alvo.tipo == Tipo::foco) return true;
-  auto id = identidade_alvo(alvo);
-  if (!id) return false;
-  return std::any_of(m.sessoes.begin(), m.sessoes.end(), [&](const SessaoApp& s) { return s.nome == *id; });
-}
-
-float nivel_pico_alvo(const MotorAudio& m, const Alvo& alvo, const std::optional<std::string>& nome_foco) {
-  if (alvo.tipo == Tipo::mic) return pico_de(m.medidor_entrada.get());
-  if (alvo.tipo == Tipo::master) return pico_de(m.medidor_saida.get());
-  std::optional<std::string> id;
-  if (alvo.tipo == Tipo::foco)
-    id = nome_foco;
-  else
-    id = identidade_alvo(alvo);
-  if (!id) return 0.0f;
-  float maior = 0.0f;
-  for (const auto& [nome, med] : m.medidores) {
-    if (nome != *id || !med) continue;
-    auto p = med->pico();
-    if (p && !std::isnan(*p)) maior = std::max(maior, *p);
+bool alvo_disponivel(const MotorAudio& m, const AlvoResolvido& alvo) {
+  switch (alvo.tipo) {
+    case Tipo::saida:
+      return m.vol_saida != nullptr;
+    case Tipo::entrada:
+      return m.vol_entrada != nullptr;
+    case Tipo::sessao:
+      return std::any_of(m.sessoes.begin(), m.sessoes.end(),
+                         [&](const SessaoApp& s) { return s.nome == alvo.identidade; });
+    case Tipo::nada:
+      return false;
   }
-  return maior;
+  return false;
 }
 
-bool definir_volume_alvo(MotorAudio& m, const Alvo& alvo, float x, bool desmutar) {
+float nivel_pico_alvo(const MotorAudio& m, const AlvoResolvido& alvo) {
+  switch (alvo.tipo) {
+    case Tipo::saida:
+      return pico_de(m.medidor_saida.get());
+    case Tipo::entrada:
+      return pico_de(m.medidor_entrada.get());
+    case Tipo::sessao: {
+      float maior = 0.0f;
+      for (const auto& [nome, med] : m.medidores) {
+        if (nome != alvo.identidade || !med) continue;
+        auto p = med->pico();
+        if (p && !std::isnan(*p)) maior = std::max(maior, *p);
+      }
+      return maior;
+    }
+    case Tipo::nada:
+      return 0.0f;
+  }
+  return 0.0f;
+}
+
+bool definir_volume_alvo(MotorAudio& m, const AlvoResolvido& alvo, float x, bool desmutar) {
   x = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
-  if (alvo.tipo == Tipo::mic) return definir_volume_microfone(m, x, desmutar);
-  if (alvo.tipo == Tipo::master) return m.vol_saida && m.vol_saida->definir_escalar(x).has_value();
-  if (alvo.tipo == Tipo::foco) {
-    auto id = app_em_foco(m);
-    return id && definir_volume_sessoes(m, *id, x);
+  switch (alvo.tipo) {
+    case Tipo::saida:
+      return m.vol_saida && m.vol_saida->definir_escalar(x).has_value();
+    case Tipo::entrada:
+      return definir_volume_microfone(m, x, desmutar);
+    case Tipo::sessao:
+      return definir_volume_sessoes(m, alvo.identidade, x);
+    case Tipo::nada:
+      return false;
   }
-  auto id = identidade_alvo(alvo);
-  return id && definir_volume_sessoes(m, *id, x);
+  return false;
 }
 
 bool definir_volume_microfone(MotorAudio& m, float x, bool desmutar) {
@@ -290,26 +308,24 @@ bool definir_volume_sessoes(MotorAudio& m, const std::string& nome, float x) {
   return algum;
 }
 
-std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const Alvo& alvo, bool mudo,
-                                             const std::optional<std::string>& nome_foco) {
-  if (alvo.tipo == Tipo::mic) {
-    bool algum = false;
-    for (auto* e : {m.vol_entrada.get(), m.vol_entrada_com.get()})
-      if (e && e->definir_mudo(mudo)) algum = true;
-    return algum ? std::optional<std::string>("mic") : std::nullopt;
+std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const AlvoResolvido& alvo, bool mudo) {
+  switch (alvo.tipo) {
+    case Tipo::saida:
+      if (m.vol_saida && m.vol_saida->definir_mudo(mudo)) return "master";
+      return std::nullopt;
+    case Tipo::entrada: {
+      bool algum = false;
+      for (auto* e : {m.vol_entrada.get(), m.vol_entrada_com.get()})
+        if (e && e->definir_mudo(mudo)) algum = true;
+      return algum ? std::optional<std::string>("mic") : std::nullopt;
+    }
+    case Tipo::sessao:
+      definir_mudo_sessoes(m, alvo.identidade, mudo);
+      return alvo.identidade;
+    case Tipo::nada:
+      return std::nullopt;
   }
-  if (alvo.tipo == Tipo::master) {
-    if (m.vol_saida && m.vol_saida->definir_mudo(mudo)) return "master";
-    return std::nullopt;
-  }
-  std::optional<std::string> id;
-  if (alvo.tipo == Tipo::foco)
-    id = nome_foco ? nome_foco : app_em_foco(m);
-  else
-    id = identidade_alvo(alvo);
-  if (!id) return std::nullopt;
-  definir_mudo_sessoes(m, *id, mudo);
-  return id;
+  return std::nullopt;
 }
 
 void definir_mudo_sessoes(MotorAudio& m, const std::string& nome, bool mudo) {
@@ -385,41 +401,6 @@ std::optional<std::string> identidade_sessao(plataforma::Processos& p, uint32_t 
   // and drawn by the path that stands for it.
   if (propria && !propria->id.empty()) identidade += "/" + utf::minusculas(propria->id);
   return identidade;
-}
-
-std::optional<std::string> app_em_foco(plataforma::Processos& p) {
-  auto pid = p.processo_janela_frente();
-  if (!pid) return std::nullopt;
-  auto nome = processos::nome_exe(p, *pid);
-  if (!nome) return std::nullopt;
-  return processos::identidade_app(p, *pid, *nome);
-}
-
-namespace {
-
-// The session of the window's process or of its nearest parent that has
-// one; none where parents are unknown.
-const SessaoApp* sessao_do_processo_em_foco(const MotorAudio& m, uint32_t pid) {
-  constexpr int geracoes_max = 32;  // a loop in what /proc says cannot hold us
-  if (!m.processos->processo_pai(pid)) return nullptr;
-  for (int g = 0; g < geracoes_max && pid > 1; ++g) {
-    for (const auto& s : m.sessoes)
-      if (s.pid == pid && s.volume) return &s;
-    auto pai = m.processos->processo_pai(pid);
-    if (!pai || *pai == pid) break;
-    pid = *pai;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-std::optional<std::string> app_em_foco(const MotorAudio& m) {
-  if (!m.processos) return std::nullopt;
-  const auto pid = m.processos->processo_janela_frente();
-  if (!pid) return std::nullopt;
-  if (const SessaoApp* s = sessao_do_processo_em_foco(m, *pid)) return s->nome;
-  return app_em_foco(*m.processos);
 }
 
 }  // namespace audio

@@ -5,10 +5,10 @@
 // reads, writes and peaks cost a few calls on cached objects; only a rescan
 // enumerates. Used on the UI thread only.
 //
-// Targets: "master" (default output), "mic" (default input; writes also reach
-// the separate communications input), "foco" (the application in front),
-// "app:" + identity (every session of that application, "app:#sistema" the
-// system sounds), "nenhum". Any other target resolves to nothing.
+// The engine acts on resolved targets (`AlvoResolvido`): the controller
+// turns a channel's target into one (controlador::resolver_alvo), so that
+// what a kind stands for, the application in front included, is decided
+// in one place and not here.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,10 +17,25 @@
 #include <utility>
 #include <vector>
 
-#include "nucleo/canais/alvo.h"
 #include "nucleo/plataforma/sistema.h"
 
 namespace audio {
+
+// What a target reaches: the default output, the default input (writes also
+// reach the separate communications input), every session of one
+// application identity, or nothing.
+struct AlvoResolvido {
+  enum class Tipo : uint8_t { nada, saida, entrada, sessao };
+  Tipo tipo = Tipo::nada;
+  std::string identidade;  // sessao: the sessions' `nome`
+  bool operator==(const AlvoResolvido&) const = default;
+};
+inline const AlvoResolvido alvo_nada{};
+inline const AlvoResolvido alvo_saida{AlvoResolvido::Tipo::saida, {}};
+inline const AlvoResolvido alvo_entrada{AlvoResolvido::Tipo::entrada, {}};
+inline AlvoResolvido alvo_sessao(std::string identidade) {
+  return {AlvoResolvido::Tipo::sessao, std::move(identidade)};
+}
 
 struct SessaoApp {
   std::string nome;  // application identity, "#sistema" for process id 0
@@ -56,18 +71,17 @@ enum class Mudo : uint8_t { nao = 0, sim = 1, desconhecido = 2 };
 void atualizar_sessoes(MotorAudio& m);
 void atualizar_endpoints_padrao(MotorAudio& m, bool forcar);
 
-std::optional<int> ler_volume_alvo(const MotorAudio& m, const canais::Alvo& alvo);
-Mudo ler_mudo_alvo(const MotorAudio& m, const canais::Alvo& alvo);
-bool alvo_disponivel(const MotorAudio& m, const canais::Alvo& alvo);
-float nivel_pico_alvo(const MotorAudio& m, const canais::Alvo& alvo, const std::optional<std::string>& nome_foco);
+std::optional<int> ler_volume_alvo(const MotorAudio& m, const AlvoResolvido& alvo);
+Mudo ler_mudo_alvo(const MotorAudio& m, const AlvoResolvido& alvo);
+bool alvo_disponivel(const MotorAudio& m, const AlvoResolvido& alvo);
+float nivel_pico_alvo(const MotorAudio& m, const AlvoResolvido& alvo);
 
 // Returns whether some object took the volume.
-bool definir_volume_alvo(MotorAudio& m, const canais::Alvo& alvo, float x, bool desmutar);
+bool definir_volume_alvo(MotorAudio& m, const AlvoResolvido& alvo, float x, bool desmutar);
 bool definir_volume_microfone(MotorAudio& m, float x, bool desmutar);
 bool definir_volume_sessoes(MotorAudio& m, const std::string& nome, float x);
 // What was muted or unmuted: "mic", "master" or the application's identity.
-std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const canais::Alvo& alvo, bool mudo,
-                                             const std::optional<std::string>& nome_foco);
+std::optional<std::string> definir_mudo_alvo(MotorAudio& m, const AlvoResolvido& alvo, bool mudo);
 void definir_mudo_sessoes(MotorAudio& m, const std::string& nome, bool mudo);
 
 struct LeituraEndpoint {
@@ -87,19 +101,12 @@ std::optional<float> nivel_db_endpoint(const std::shared_ptr<plataforma::VolumeE
 // The phone's per-process commands: enumerates the manager's sessions.
 bool aplicar_sessoes_processo(const std::shared_ptr<plataforma::GerenciadorSessoes>& g, plataforma::Processos& p,
                               uint32_t pid, bool com_volume, float x, Mudo mudo);
-std::optional<std::string> app_em_foco(plataforma::Processos& p);
 // The application identity of a session of process `pid` (not 0): its
 // executable's identity, followed by "/" and the id of the program it names
 // for itself when that is not its executable's; none when the executable
 // cannot be read.
 std::optional<std::string> identidade_sessao(plataforma::Processos& p, uint32_t pid,
                                              const std::optional<plataforma::ControleSessao::AppPropria>& propria);
-// The same, as the engine's sessions name it where the system tells a
-// process's parent: the window's process, else the nearest of its parents,
-// that has a session gives that session's identity (a program whose window
-// and sound come from different processes); otherwise, and everywhere else,
-// the identity of the window's executable.
-std::optional<std::string> app_em_foco(const MotorAudio& m);
 std::shared_ptr<plataforma::EnumeradorDispositivos> criar_enumerador(plataforma::Audio& a);
 // The endpoint id in UTF-8; absent when unreadable or not valid UTF-16.
 std::optional<std::string> id_dispositivo(plataforma::Dispositivo& d);

@@ -14,16 +14,16 @@ constexpr std::string_view glifo_foco = "\uE71D";
 constexpr std::string_view glifo_nenhum = "\uE711";
 constexpr std::string_view glifo_app = "\uE8D6";
 
-constexpr DadosTipo nenhum{"nenhum", "Nenhum", glifo_nenhum, glifo_nenhum, false};
-constexpr DadosTipo master{"master", "Volume geral", glifo_volume, glifo_volume, true};
-constexpr DadosTipo mic{"mic", "Microfone", glifo_microfone, glifo_microfone, true};
-constexpr DadosTipo foco{"foco", "App em foco", glifo_foco, glifo_foco, false};
-constexpr DadosTipo sistema{"app:#sistema", "Sons do sistema", glifo_app, glifo_volume, true};
-constexpr DadosTipo app{prefixo_app, {}, glifo_app, {}, true};
-constexpr DadosTipo outro{{}, {}, glifo_app, glifo_volume, false};
+constexpr DadosTipo nenhum{"nenhum", "Nenhum", glifo_nenhum, glifo_nenhum, false, false};
+constexpr DadosTipo master{"master", "Volume geral", glifo_volume, glifo_volume, true, true};
+constexpr DadosTipo mic{"mic", "Microfone", glifo_microfone, glifo_microfone, true, true};
+constexpr DadosTipo foco{"foco", "App em foco", glifo_foco, glifo_foco, false, false};
+constexpr DadosTipo sistema{"app:#sistema", "Sons do sistema", glifo_app, glifo_volume, true, true};
+constexpr DadosTipo app{prefixo_app, {}, glifo_app, {}, true, true};
+constexpr DadosTipo outro{{}, {}, glifo_app, glifo_volume, false, false};
 
-constexpr Alvo::Tipo com_texto_fixo[] = {Alvo::Tipo::nenhum, Alvo::Tipo::master, Alvo::Tipo::mic, Alvo::Tipo::foco,
-                                         Alvo::Tipo::sistema};
+constexpr Alvo::Tipo com_texto_fixo[] = {Alvo::Tipo::master, Alvo::Tipo::mic, Alvo::Tipo::foco, Alvo::Tipo::sistema,
+                                         Alvo::Tipo::nenhum};
 
 }  // namespace
 
@@ -46,6 +46,8 @@ const DadosTipo& dados_tipo(Alvo::Tipo t) {
   }
   return outro;
 }
+
+std::span<const Alvo::Tipo> tipos_fixos() { return com_texto_fixo; }
 
 std::optional<std::string> identidade(const Alvo& a) {
   switch (a.tipo) {

@@ -8,6 +8,7 @@
 // `dados_tipo`.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,8 +33,12 @@ struct DadosTipo {
   std::string_view glifo;            // the channel row's icon-font glyph
   std::string_view glifo_mostrador;  // the overlay's glyph; none for app: the executable's icon
   bool legivel;                      // its volume and mute can be read
+  bool em_macro;                     // a macro's volume step may name it
 };
 const DadosTipo& dados_tipo(Alvo::Tipo t);
+// The kinds with a text of their own, in the order the application chooser
+// offers them.
+std::span<const Alvo::Tipo> tipos_fixos();
 
 // The identity of the sessions a kind reaches by itself: app its own,
 // sistema "#sistema"; none for the others.

@@ -8,6 +8,7 @@
 
 #include "nucleo/apps/nomes.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/tempo.h"
@@ -69,7 +70,8 @@ void volume_extra_de_pot(Controlador& c, std::size_t e, int64_t valor) {
   const auto alvo = alvo_extra(c, e);
   if (alvo.tipo == Tipo::nenhum) return;
   const int32_t v = limitar_127(valor);
-  audio::definir_volume_alvo(c.motor, alvo, static_cast<float>(v) / 127.0f, !config::extra_mudo(c.config, e));
+  audio::definir_volume_alvo(c.motor, resolver_alvo(c, alvo), static_cast<float>(v) / 127.0f,
+                             !config::extra_mudo(c.config, e));
   c.ultimo_extra = Controlador::UltimoExtra{e, v};
   c.alterado = true;
 }
@@ -82,7 +84,7 @@ void volume_mic_de_pot(Controlador& c, int64_t valor) {
 }
 
 void sincronizar_mic(Controlador& c) {
-  const auto v = audio::ler_volume_alvo(c.motor, {Tipo::mic, {}});
+  const auto v = audio::ler_volume_alvo(c.motor, resolver_leitura({Tipo::mic, {}}));
   if (!v) return;
   for (std::size_t i = 0; i < canais_fixos; ++i) {
     if (alvo_canal(c, i).tipo != Tipo::mic || c.pots[i].valor == *v) continue;
@@ -100,11 +102,9 @@ void definir_alvo_canal(Controlador& c, std::size_t i, const canais::Alvo& alvo)
   salvar_config(c);
   audio::atualizar_sessoes(c.motor);
   // A target without a readable volume (the focus) leaves the channel's value.
-  if (canais::dados_tipo(alvo.tipo).legivel) {
-    if (auto v = audio::ler_volume_alvo(c.motor, alvo)) {
-      c.pots[i].valor = *v;
-      atualizar_sincronia_pot(c, i);
-    }
+  if (auto v = audio::ler_volume_alvo(c.motor, resolver_leitura(alvo))) {
+    c.pots[i].valor = *v;
+    atualizar_sincronia_pot(c, i);
   }
   if (c.pots[i].valor) c.aplicar.insert(i);
   c.alterado = true;
@@ -191,8 +191,8 @@ void atualizar_volumes(Controlador& c, bool de_fora) {
     const auto alvo = alvo_canal(c, i);
     // The focus target is never read: which application it reaches changes
     // with the window in front, and the pot's take-over point must not.
-    if (!canais::dados_tipo(alvo.tipo).legivel || c.aplicar.contains(i)) continue;
-    const auto v = audio::ler_volume_alvo(c.motor, alvo);
+    if (c.aplicar.contains(i)) continue;
+    const auto v = audio::ler_volume_alvo(c.motor, resolver_leitura(alvo));
     auto& lido = c.volumes_lidos[i];
     if (!v) {
       lido.reset();
@@ -254,7 +254,7 @@ double nivel_midia(Controlador& c) {
   if (!m || !m->tocando) return 0;
   const auto exe = midia::exe_da_sessao(*m);
   const double a =
-      audio::nivel_pico_alvo(c.motor, exe ? canais::alvo_app(*exe) : canais::Alvo{Tipo::master, {}}, std::nullopt);
+      audio::nivel_pico_alvo(c.motor, resolver_alvo(c, exe ? canais::alvo_app(*exe) : canais::Alvo{Tipo::master, {}}));
   constexpr double peso = 0.94;
   if (!(a > 0.016)) {
     c.medidores.media_nivel_midia *= peso;

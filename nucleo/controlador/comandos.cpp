@@ -12,6 +12,7 @@
 #include "nucleo/comum/base64.h"
 #include "nucleo/comum/numeros.h"
 #include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/mudos.h"
@@ -128,7 +129,7 @@ RespostaComando canal_mudo_cmd(Controlador& c, std::size_t indice) {
   } else {
     const std::size_t e = indice - canais_fixos;
     alternar_mudo_extra(c, e, true);
-    const auto v = audio::ler_volume_alvo(c.motor, alvo_extra(c, e));
+    const auto v = audio::ler_volume_alvo(c.motor, resolver_leitura(alvo_extra(c, e)));
     mostrar_extra(c, e, v.has_value(), v.value_or(0));
   }
   return geral(c);

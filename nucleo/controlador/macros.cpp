@@ -7,6 +7,7 @@
 #include "nucleo/apps/identidade.h"
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/audio/motor.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/tempo.h"
@@ -99,19 +100,19 @@ void executar_volume(Controlador& c, const Valor& params) {
   }
   const auto lido = canais::ler_alvo(alvo);
   if (acao == "definir" || acao == "aumentar" || acao == "diminuir") {
-    const auto atual = acao == "definir" ? std::nullopt : audio::ler_volume_alvo(c.motor, lido);
+    const auto atual = acao == "definir" ? std::nullopt : audio::ler_volume_alvo(c.motor, resolver_leitura(lido));
     const auto f = static_cast<float>(macros::fracao_alvo(acao, valor, atual));
     if (lido.tipo == canais::Alvo::Tipo::mic)
       (void)audio::definir_volume_microfone(c.motor, f, true);
     else
-      (void)audio::definir_volume_alvo(c.motor, lido, f, true);
+      (void)audio::definir_volume_alvo(c.motor, resolver_alvo(c, lido), f, true);
   } else {
     bool mudo = false;
     if (acao == "mutar")
       mudo = true;
     else if (acao == "alternar_mudo")
-      mudo = audio::ler_mudo_alvo(c.motor, lido) != audio::Mudo::sim;
-    (void)audio::definir_mudo_alvo(c.motor, lido, mudo, std::nullopt);
+      mudo = audio::ler_mudo_alvo(c.motor, resolver_leitura(lido)) != audio::Mudo::sim;
+    (void)audio::definir_mudo_alvo(c.motor, resolver_alvo(c, lido), mudo);
   }
   atualizar_volumes(c, false);
 }

@@ -2,6 +2,7 @@
 
 #include "nucleo/canais/pot.h"
 #include "nucleo/controlador/alertas.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/macros.h"
 #include "nucleo/controlador/mudos.h"
@@ -27,10 +28,8 @@ constexpr uint8_t botao_pressionado = 64;
 
 void mover(Controlador& c, std::size_t p, int32_t v, double t) {
   const auto alvo = alvo_canal(c, p);
-  const auto r = canais::mover_pot(c.pots[p], v, t, [&]() -> std::optional<int> {
-    if (!canais::dados_tipo(alvo.tipo).legivel) return std::nullopt;
-    return audio::ler_volume_alvo(c.motor, alvo);
-  });
+  const auto r = canais::mover_pot(
+      c.pots[p], v, t, [&]() -> std::optional<int> { return audio::ler_volume_alvo(c.motor, resolver_leitura(alvo)); });
   if (r.mostrar) c.pedido_mostrador.fixo = p;
   if (r.aplicar) c.aplicar.insert(p);
 }

@@ -7,6 +7,7 @@
 
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/tempo.h"
@@ -19,7 +20,6 @@ namespace controlador {
 namespace {
 
 using Tipo = canais::Alvo::Tipo;
-const canais::Alvo mic{Tipo::mic, {}};
 
 constexpr double ganho_max_db = 12.0;
 
@@ -77,14 +77,14 @@ void alternar_mudo_canal(Controlador& c, std::size_t i, bool permitido) {
     if (!c.pots[i].mudo && !mic_mudo(c)) {
       c.pots[i].mudo = true;
       bipe(c, permitido, true);
-      audio::definir_mudo_alvo(c.motor, mic, true, std::nullopt);
+      audio::definir_mudo_alvo(c.motor, resolver_alvo(c, t), true);
       c.pots[i].foco_mudo.reset();
     } else if (!c.pots[i].mudo) {
       // Muted from elsewhere: the toggle unmutes it and the channel stays clear.
-      audio::definir_mudo_alvo(c.motor, mic, false, std::nullopt);
+      audio::definir_mudo_alvo(c.motor, resolver_alvo(c, t), false);
       bipe(c, permitido, false);
     } else {
-      audio::definir_mudo_alvo(c.motor, mic, false, std::nullopt);
+      audio::definir_mudo_alvo(c.motor, resolver_alvo(c, t), false);
       c.pots[i].foco_mudo.reset();
       c.pots[i].mudo = false;
       bipe(c, permitido, false);
@@ -95,11 +95,11 @@ void alternar_mudo_canal(Controlador& c, std::size_t i, bool permitido) {
     if (tocou && t.tipo == Tipo::master) {
       agendar(c, atraso_mudo_master_ms, TipoTarefa::mudo_master, static_cast<uint32_t>(i));
     } else {
-      auto mudou = audio::definir_mudo_alvo(c.motor, t, true, std::nullopt);
+      auto mudou = audio::definir_mudo_alvo(c.motor, resolver_alvo(c, t), true);
       c.pots[i].foco_mudo = t.tipo == Tipo::foco ? std::move(mudou) : std::nullopt;
     }
   } else {
-    audio::definir_mudo_alvo(c.motor, t, false, t.tipo == Tipo::foco ? c.pots[i].foco_mudo : std::nullopt);
+    audio::definir_mudo_alvo(c.motor, resolver_alvo(c, t, c.pots[i].foco_mudo), false);
     c.pots[i].foco_mudo.reset();
     c.pots[i].mudo = false;
     bipe(c, permitido, false);
@@ -116,7 +116,7 @@ void alternar_mudo_extra(Controlador& c, std::size_t e, bool permitido) {
   if (t.tipo == Tipo::nenhum) return;
   const bool atual = config::extra_mudo(c.config, e);
   if (t.tipo == Tipo::mic && !atual && mic_mudo(c)) {
-    audio::definir_mudo_alvo(c.motor, mic, false, std::nullopt);
+    audio::definir_mudo_alvo(c.motor, resolver_alvo(c, t), false);
     bipe(c, permitido, false);
   } else {
     const bool novo = !atual;
@@ -126,7 +126,7 @@ void alternar_mudo_extra(Controlador& c, std::size_t e, bool permitido) {
     // front now.
     std::optional<std::string> foco;
     if (t.tipo == Tipo::foco && !novo && e < c.foco_mudo_extra.size()) foco = c.foco_mudo_extra[e];
-    auto mudou = audio::definir_mudo_alvo(c.motor, t, novo, foco);
+    auto mudou = audio::definir_mudo_alvo(c.motor, resolver_alvo(c, t, foco), novo);
     if (e < c.foco_mudo_extra.size())
       c.foco_mudo_extra[e] = (t.tipo == Tipo::foco && novo) ? std::move(mudou) : std::nullopt;
     salvar_config(c);

@@ -11,6 +11,7 @@
 #include "nucleo/comum/caminho.h"
 #include "nucleo/comum/numeros.h"
 #include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/tempo.h"
@@ -103,7 +104,7 @@ json::Valor canal_extra(Controlador& c, std::size_t e) {
           {"nome", nome_alvo(c, alvo)},
           {"valor", valor_percentual(v)},
           {"mudo", mudo},
-          {"ativo", alvo.tipo != Tipo::nenhum && audio::alvo_disponivel(c.motor, alvo)},
+          {"ativo", alvo.tipo != Tipo::nenhum && alvo_disponivel(c, alvo)},
           {"estado", frase_status(status_extra(c, e))},
           {"nivel", numero_ou_nulo(volume_exibido(c, alvo, v.has_value(), v.value_or(0), mudo))}};
 }
@@ -127,7 +128,7 @@ json::Valor objeto_mic(Controlador& c) {
           {"existe", existe},
           {"valor", existe ? json::Valor(percentual(leitura.volume)) : json::Valor()},
           {"mudo", mudo},
-          {"nivel", mudo ? 0.0 : nivel_medidor(audio::nivel_pico_alvo(c.motor, {Tipo::mic, {}}, std::nullopt))}};
+          {"nivel", mudo ? 0.0 : nivel_medidor(audio::nivel_pico_alvo(c.motor, resolver_alvo(c, {Tipo::mic, {}})))}};
 }
 
 std::string sem_exe(std::string nome) {
@@ -252,7 +253,7 @@ using Situacao = StatusCanal::Situacao;
 
 StatusCanal status_comum(Controlador& c, const canais::Alvo& t) {
   if (t.tipo == Tipo::foco) return {Situacao::foco, true};
-  const bool a = audio::alvo_disponivel(c.motor, t);
+  const bool a = alvo_disponivel(c, t);
   // Sessions come and go with the sound they make; endpoints stay.
   const bool app = canais::identidade(t).has_value();
   if (a) return {app ? Situacao::tocando : Situacao::ativo, true};
@@ -272,7 +273,7 @@ StatusCanal status_canal(Controlador& c, std::size_t i) {
   const auto& v = c.pots[i].valor;
   const auto& p = c.pots[i].posicao;
   if (v && p && !c.pots[i].engatado && midi::conectado(*c.enlace_midi.conexao_midi))
-    return {Situacao::assumir, audio::alvo_disponivel(c.motor, t), *p < *v, percentual(*v)};
+    return {Situacao::assumir, alvo_disponivel(c, t), *p < *v, percentual(*v)};
   return status_comum(c, t);
 }
 
@@ -339,13 +340,11 @@ double volume_exibido(Controlador& c, const canais::Alvo& t, bool tem_valor, int
   } else if (t.tipo != Tipo::mic && tem_valor) {
     g = v / 127.0;
   }
-  std::optional<std::string> foco;
-  if (t.tipo == Tipo::foco) foco = audio::app_em_foco(c.motor);
-  return nivel_medidor(static_cast<double>(audio::nivel_pico_alvo(c.motor, t, foco)) * g);
+  return nivel_medidor(static_cast<double>(audio::nivel_pico_alvo(c.motor, resolver_alvo(c, t))) * g);
 }
 
 std::optional<int32_t> volume_extra(Controlador& c, std::size_t e) {
-  return audio::ler_volume_alvo(c.motor, alvo_extra(c, e));
+  return audio::ler_volume_alvo(c.motor, resolver_leitura(alvo_extra(c, e)));
 }
 
 std::string texto_numero(double x) {

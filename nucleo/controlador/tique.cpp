@@ -7,6 +7,7 @@
 
 #include "nucleo/apps/nomes.h"
 #include "nucleo/config/campos.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/eventos.h"
@@ -25,8 +26,9 @@ constexpr uint64_t periodo_manutencao_ms = 2000;
 constexpr uint64_t periodo_verificacao_ms = 10'800'000;  // 3 h
 
 void mudo_master(Controlador& c, uint32_t i) {
-  if (i < canais_fixos && c.pots[i].mudo && alvo_canal(c, i).tipo == canais::Alvo::Tipo::master)
-    audio::definir_mudo_alvo(c.motor, {canais::Alvo::Tipo::master, {}}, true, std::nullopt);
+  if (i >= canais_fixos || !c.pots[i].mudo) return;
+  if (const auto alvo = alvo_canal(c, i); alvo.tipo == canais::Alvo::Tipo::master)
+    audio::definir_mudo_alvo(c.motor, resolver_alvo(c, alvo), true);
 }
 
 // A missing key counts as its own value (null).
@@ -140,7 +142,7 @@ void tique(Controlador& c) {
     if (i >= canais_fixos) continue;
     const auto alvo = alvo_canal(c, i);
     if (alvo.tipo != canais::Alvo::Tipo::nenhum && c.pots[i].valor) {
-      audio::definir_volume_alvo(c.motor, alvo, static_cast<float>(*c.pots[i].valor) / 127.0f, !c.pots[i].mudo);
+      audio::definir_volume_alvo(c.motor, resolver_alvo(c, alvo), static_cast<float>(*c.pots[i].valor) / 127.0f, !c.pots[i].mudo);
       c.volumes_lidos[i].reset();  // what is read next is this write
     }
     c.alterado = true;
@@ -195,12 +197,12 @@ void manutencao(Controlador& c) {
   for (std::size_t i = 0; i < canais_fixos; ++i) {
     const auto alvo = alvo_canal(c, i);
     if (!c.pots[i].mudo || !reaberto(alvo)) continue;
-    audio::definir_mudo_alvo(c.motor, alvo, true, std::nullopt);
+    audio::definir_mudo_alvo(c.motor, resolver_alvo(c, alvo), true);
     anotar_volume(c, fmt::format("canal {}: {} reaberto, mudo reaplicado", i + 1, *canais::identidade(alvo)));
   }
   for (const auto& [texto, mudo] : config::canais_extras(c.config)) {
     const auto alvo = canais::ler_alvo(texto);
-    if (mudo && reaberto(alvo)) audio::definir_mudo_alvo(c.motor, alvo, true, std::nullopt);
+    if (mudo && reaberto(alvo)) audio::definir_mudo_alvo(c.motor, resolver_alvo(c, alvo), true);
   }
 
   atualizar_volumes(c);

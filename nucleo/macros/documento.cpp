@@ -61,17 +61,7 @@ bool termina_com(std::string_view s, std::string_view fim) {
 }
 
 bool alvo_volume_valido(std::string_view alvo) {
-  switch (canais::ler_alvo(alvo).tipo) {
-    case canais::Alvo::Tipo::master:
-    case canais::Alvo::Tipo::mic:
-    case canais::Alvo::Tipo::sistema:
-    case canais::Alvo::Tipo::app:
-      return true;
-    case canais::Alvo::Tipo::nenhum:
-    case canais::Alvo::Tipo::foco:
-    case canais::Alvo::Tipo::outro:
-      break;
-  }
+  if (canais::dados_tipo(canais::ler_alvo(alvo).tipo).em_macro) return true;
   return alvo == "canal:1" || alvo == "canal:2" || alvo == "canal:3" || alvo == "canal:4";
 }
 

@@ -37,15 +37,16 @@ bool deve_disparar(const plataforma::Sistema& s, const json::Valor& config, doub
 }
 
 EstadoMostrador estado(const plataforma::Sistema&, const json::Valor& config, audio::MotorAudio& motor,
-                       const std::string& alvo, bool tem_valor, int32_t valor, bool mudo, float escala) {
+                       const std::string& alvo, const audio::AlvoResolvido& resolvido, bool tem_valor, int32_t valor,
+                       bool mudo, float escala) {
   EstadoMostrador e;
   e.tem_valor = tem_valor;
   e.valor = valor;
   e.mudo = mudo;
   e.escala = escala;
   e.nome = alvo;
-  if (canais::ler_alvo(alvo).tipo == canais::Alvo::Tipo::foco)
-    if (auto app = audio::app_em_foco(motor)) e.nome = canais::texto_alvo(canais::alvo_app(*app));
+  if (canais::ler_alvo(alvo).tipo == canais::Alvo::Tipo::foco && resolvido.tipo == audio::AlvoResolvido::Tipo::sessao)
+    e.nome = canais::texto_alvo(canais::alvo_app(resolvido.identidade));
   if (e.nome.starts_with("app:")) e.caminho = apps::caminho_exe_alvo(config, motor, e.nome);
   return e;
 }

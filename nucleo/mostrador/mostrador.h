@@ -20,10 +20,12 @@ namespace mostrador {
 // clock) and the window in front is not one of this program's.
 bool deve_disparar(const plataforma::Sistema& s, const json::Valor& config, double silencio_ate, std::string_view alvo);
 
-// "foco" becomes "app:" and the application in front, when there is one;
-// an "app:" target carries its executable's path.
+// `resolvido` is what the controller resolved the target to: "foco" shows
+// as "app:" and the application it reached, when it reached one; an "app:"
+// target carries its executable's path.
 EstadoMostrador estado(const plataforma::Sistema& s, const json::Valor& config, audio::MotorAudio& motor,
-                       const std::string& alvo, bool tem_valor, int32_t valor, bool mudo, float escala);
+                       const std::string& alvo, const audio::AlvoResolvido& resolvido, bool tem_valor, int32_t valor,
+                       bool mudo, float escala);
 EstiloMostrador estilo(const json::Valor& config);
 
 struct Retangulo {

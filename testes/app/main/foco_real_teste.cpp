@@ -20,6 +20,7 @@
 
 #include "app/main/roda_ui.h"
 #include "nucleo/audio/motor.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/tique.h"
 #include "plataforma/linux/processos_linux.h"
@@ -161,7 +162,7 @@ TEST_F(FocoReal, KnobNaoLeOVolumeDoAppEmFocoEUmEntalheOMoveAPartirDoKnob) {
       auto c = ctx.estado->emprestar_mut();
       ASSERT_TRUE(apoio::ate([&] {
         audio::atualizar_sessoes(c->motor);
-        const auto foco = audio::app_em_foco(c->motor);
+        const auto foco = controlador::app_em_foco(*c);
         return std::any_of(c->motor.sessoes.begin(), c->motor.sessoes.end(),
                            [&](const audio::SessaoApp& s) { return s.pid == uint32_t(tocador) && s.nome == foco; });
       }));

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "nucleo/audio/motor.h"
-#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/ids.h"
 #include "plataforma/simulada/maquina.h"
 
@@ -84,23 +83,23 @@ TEST_F(Motor, RescanPoeAtivasPrimeiroESistemaDepoisDelas) {
   EXPECT_EQ(motor_.id_entrada, mic);
   EXPECT_EQ(motor_.id_entrada_com, headset);
   // "app:#sistema" reaches the process-id-0 session even though it is active.
-  EXPECT_EQ(audio::ler_volume_alvo(motor_, canais::ler_alvo("app:#sistema")), 127);
-  EXPECT_TRUE(audio::alvo_disponivel(motor_, canais::ler_alvo("app:#sistema")));
+  EXPECT_EQ(audio::ler_volume_alvo(motor_, audio::alvo_sessao("#sistema")), 127);
+  EXPECT_TRUE(audio::alvo_disponivel(motor_, audio::alvo_sessao("#sistema")));
 }
 
 TEST_F(Motor, DuasSessoesDeUmApp) {
   // Reads come from the first in list order (the active one, 0.5 -> 64).
-  EXPECT_EQ(audio::ler_volume_alvo(motor_, canais::ler_alvo("app:spotify.exe")), 64);
-  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("app:spotify.exe")), audio::Mudo::nao);
-  EXPECT_TRUE(audio::definir_volume_alvo(motor_, canais::ler_alvo("app:spotify.exe"), 0.25f, true));
+  EXPECT_EQ(audio::ler_volume_alvo(motor_, audio::alvo_sessao("spotify.exe")), 64);
+  EXPECT_EQ(audio::ler_mudo_alvo(motor_, audio::alvo_sessao("spotify.exe")), audio::Mudo::nao);
+  EXPECT_TRUE(audio::definir_volume_alvo(motor_, audio::alvo_sessao("spotify.exe"), 0.25f, true));
   EXPECT_FLOAT_EQ(sessao(1).volume, 0.25f);
   EXPECT_FLOAT_EQ(sessao(2).volume, 0.25f);
-  EXPECT_EQ(audio::definir_mudo_alvo(motor_, canais::ler_alvo("app:spotify.exe"), true, std::nullopt), "spotify.exe");
+  EXPECT_EQ(audio::definir_mudo_alvo(motor_, audio::alvo_sessao("spotify.exe"), true), "spotify.exe");
   EXPECT_TRUE(sessao(1).mudo && sessao(2).mudo);
   // Peak: the larger of the two meters.
-  EXPECT_FLOAT_EQ(audio::nivel_pico_alvo(motor_, canais::ler_alvo("app:spotify.exe"), std::nullopt), 0.6f);
+  EXPECT_FLOAT_EQ(audio::nivel_pico_alvo(motor_, audio::alvo_sessao("spotify.exe")), 0.6f);
   sessao(2).pico = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_FLOAT_EQ(audio::nivel_pico_alvo(motor_, canais::ler_alvo("app:spotify.exe"), std::nullopt), 0.3f);
+  EXPECT_FLOAT_EQ(audio::nivel_pico_alvo(motor_, audio::alvo_sessao("spotify.exe")), 0.3f);
 }
 
 TEST_F(Motor, LeituraArredondaMetadesParaLonge) {
@@ -110,7 +109,7 @@ TEST_F(Motor, LeituraArredondaMetadesParaLonge) {
   };
   for (auto [escalar, lido] : {Caso{0.5f, 64}, Caso{1.0f, 127}, Caso{0.0f, 0}, Caso{0.3f, 38}, Caso{1.0f / 127, 1}}) {
     dispositivo(saida).escalar = escalar;
-    EXPECT_EQ(audio::ler_volume_alvo(motor_, canais::ler_alvo("master")), lido) << escalar;
+    EXPECT_EQ(audio::ler_volume_alvo(motor_, audio::alvo_saida), lido) << escalar;
     EXPECT_EQ(audio::ler_volume_endpoint(motor_.vol_saida).volume, lido) << escalar;
   }
 }
@@ -122,12 +121,12 @@ TEST_F(Motor, MicrofoneZeroMutaEDesmutaSoComDesmutar) {
     bool mudo_depois;
   };
   for (auto [desmutar, mudo_depois] : {Caso{true, false}, Caso{false, true}}) {
-    EXPECT_TRUE(audio::definir_volume_alvo(motor_, canais::ler_alvo("mic"), 0.0f, true));
+    EXPECT_TRUE(audio::definir_volume_alvo(motor_, audio::alvo_entrada, 0.0f, true));
     for (const char* id : {mic, headset}) {
       EXPECT_TRUE(dispositivo(id).mudo) << id;
       EXPECT_FLOAT_EQ(dispositivo(id).escalar, 0.0f);
     }
-    EXPECT_TRUE(audio::definir_volume_alvo(motor_, canais::ler_alvo("mic"), 0.5f, desmutar));
+    EXPECT_TRUE(audio::definir_volume_alvo(motor_, audio::alvo_entrada, 0.5f, desmutar));
     for (const char* id : {mic, headset}) {
       EXPECT_EQ(dispositivo(id).mudo, mudo_depois) << id << " desmutar=" << desmutar;
       EXPECT_FLOAT_EQ(dispositivo(id).escalar, 0.5f);
@@ -138,10 +137,10 @@ TEST_F(Motor, MicrofoneZeroMutaEDesmutaSoComDesmutar) {
   EXPECT_TRUE(audio::definir_volume_microfone(motor_, 0.7f, true));
   EXPECT_TRUE(dispositivo(mic).mudo);
   // Mute writes reach both endpoints; reads use the console one alone.
-  EXPECT_EQ(audio::definir_mudo_alvo(motor_, canais::ler_alvo("mic"), false, std::nullopt), "mic");
+  EXPECT_EQ(audio::definir_mudo_alvo(motor_, audio::alvo_entrada, false), "mic");
   EXPECT_FALSE(dispositivo(mic).mudo || dispositivo(headset).mudo);
   dispositivo(headset).mudo = true;
-  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("mic")), audio::Mudo::nao);
+  EXPECT_EQ(audio::ler_mudo_alvo(motor_, audio::alvo_entrada), audio::Mudo::nao);
 }
 
 TEST_F(Motor, MicrofoneDeComunicacoesIgualAoConsoleNaoEDuplicado) {
@@ -150,7 +149,7 @@ TEST_F(Motor, MicrofoneDeComunicacoesIgualAoConsoleNaoEDuplicado) {
   EXPECT_FALSE(motor_.vol_entrada_com);
   EXPECT_FALSE(motor_.id_entrada_com);
   dispositivo(headset).mudo = false;
-  (void)audio::definir_volume_alvo(motor_, canais::ler_alvo("mic"), 0.0f, true);
+  (void)audio::definir_volume_alvo(motor_, audio::alvo_entrada, 0.0f, true);
   EXPECT_FALSE(dispositivo(headset).mudo);
 }
 
@@ -158,53 +157,35 @@ TEST_F(Motor, MasterNuncaMexeNoMudoDaSaida) {
   for (bool mudo : {true, false})
     for (float x : {0.0f, 0.3f, 1.0f, 2.0f, -1.0f}) {
       dispositivo(saida).mudo = mudo;
-      EXPECT_TRUE(audio::definir_volume_alvo(motor_, canais::ler_alvo("master"), x, true));
+      EXPECT_TRUE(audio::definir_volume_alvo(motor_, audio::alvo_saida, x, true));
       EXPECT_EQ(dispositivo(saida).mudo, mudo);
       EXPECT_FLOAT_EQ(dispositivo(saida).escalar, std::clamp(x, 0.0f, 1.0f));
     }
 }
 
 TEST_F(Motor, AlvosSemObjeto) {
-  // "foco": nothing to read, always available; "nenhum" and unknown texts:
-  // nothing at all. Texts compare exactly.
-  EXPECT_FALSE(audio::ler_volume_alvo(motor_, canais::ler_alvo("foco")));
-  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("foco")), audio::Mudo::desconhecido);
-  EXPECT_TRUE(audio::alvo_disponivel(motor_, canais::ler_alvo("foco")));
-  for (const char* alvo : {"nenhum", "Master", "app:", "app:nada.exe", "xyz", ""}) {
-    EXPECT_FALSE(audio::ler_volume_alvo(motor_, canais::ler_alvo(alvo))) << alvo;
-    EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo(alvo)), audio::Mudo::desconhecido) << alvo;
-    EXPECT_FALSE(audio::alvo_disponivel(motor_, canais::ler_alvo(alvo))) << alvo;
-    EXPECT_EQ(audio::nivel_pico_alvo(motor_, canais::ler_alvo(alvo), "spotify.exe"), 0.0f) << alvo;
-    EXPECT_FALSE(audio::definir_volume_alvo(motor_, canais::ler_alvo(alvo), 0.1f, true)) << alvo;
+  // Nothing, and an application without sessions: reads give nothing, writes
+  // do nothing; a mute write still names the application it was for.
+  for (const auto& alvo : {audio::alvo_nada, audio::alvo_sessao("nada.exe"), audio::alvo_sessao("")}) {
+    SCOPED_TRACE(alvo.identidade);
+    EXPECT_FALSE(audio::ler_volume_alvo(motor_, alvo));
+    EXPECT_EQ(audio::ler_mudo_alvo(motor_, alvo), audio::Mudo::desconhecido);
+    EXPECT_FALSE(audio::alvo_disponivel(motor_, alvo));
+    EXPECT_EQ(audio::nivel_pico_alvo(motor_, alvo), 0.0f);
+    EXPECT_FALSE(audio::definir_volume_alvo(motor_, alvo, 0.1f, true));
   }
-  EXPECT_FALSE(audio::definir_mudo_alvo(motor_, canais::ler_alvo("nenhum"), true, std::nullopt));
-  EXPECT_EQ(audio::definir_mudo_alvo(motor_, canais::ler_alvo("app:nada.exe"), true, std::nullopt), "nada.exe");
-}
-
-TEST_F(Motor, FocoUsaAJanelaDaFrente) {
-  EXPECT_TRUE(audio::definir_volume_alvo(motor_, canais::ler_alvo("foco"), 0.4f, true));
-  EXPECT_FLOAT_EQ(sessao(3).volume, 0.4f);
-  EXPECT_EQ(audio::definir_mudo_alvo(motor_, canais::ler_alvo("foco"), false, std::nullopt), "discord.exe");
-  EXPECT_FALSE(sessao(3).mudo);
-  // The caller's known identity wins for mutes and peaks.
-  EXPECT_EQ(audio::definir_mudo_alvo(motor_, canais::ler_alvo("foco"), true, "spotify.exe"), "spotify.exe");
-  EXPECT_TRUE(sessao(2).mudo);
-  EXPECT_FALSE(sessao(3).mudo);
-  EXPECT_FLOAT_EQ(audio::nivel_pico_alvo(motor_, canais::ler_alvo("foco"), "spotify.exe"), 0.6f);
-  EXPECT_EQ(audio::nivel_pico_alvo(motor_, canais::ler_alvo("foco"), std::nullopt), 0.0f);
-  maquina_->processos().definir_frente(std::nullopt);
-  EXPECT_FALSE(audio::definir_volume_alvo(motor_, canais::ler_alvo("foco"), 0.9f, true));
-  EXPECT_FALSE(audio::definir_mudo_alvo(motor_, canais::ler_alvo("foco"), true, std::nullopt));
+  EXPECT_FALSE(audio::definir_mudo_alvo(motor_, audio::alvo_nada, true));
+  EXPECT_EQ(audio::definir_mudo_alvo(motor_, audio::alvo_sessao("nada.exe"), true), "nada.exe");
 }
 
 TEST_F(Motor, SessaoDeAppEncerradoFalhaAteORescan) {
   sessao(3).encerrada = true;  // Discord quit
-  EXPECT_FALSE(audio::ler_volume_alvo(motor_, canais::ler_alvo("app:discord.exe")));
-  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("app:discord.exe")), audio::Mudo::desconhecido);
+  EXPECT_FALSE(audio::ler_volume_alvo(motor_, audio::alvo_sessao("discord.exe")));
+  EXPECT_EQ(audio::ler_mudo_alvo(motor_, audio::alvo_sessao("discord.exe")), audio::Mudo::desconhecido);
   EXPECT_FALSE(audio::definir_volume_sessoes(motor_, "discord.exe", 0.5f));
-  EXPECT_TRUE(audio::alvo_disponivel(motor_, canais::ler_alvo("app:discord.exe")));
+  EXPECT_TRUE(audio::alvo_disponivel(motor_, audio::alvo_sessao("discord.exe")));
   audio::atualizar_sessoes(motor_);
-  EXPECT_FALSE(audio::alvo_disponivel(motor_, canais::ler_alvo("app:discord.exe")));
+  EXPECT_FALSE(audio::alvo_disponivel(motor_, audio::alvo_sessao("discord.exe")));
 }
 
 TEST_F(Motor, LeiturasEPicosNaoEnumeram) {
@@ -212,11 +193,12 @@ TEST_F(Motor, LeiturasEPicosNaoEnumeram) {
   const auto padroes = maquina_->audio().padroes_consultados();
   const auto ativacoes = maquina_->audio().ativacoes();
   for (int i = 0; i < 10; ++i)
-    for (const char* alvo : {"master", "mic", "app:spotify.exe", "app:#sistema", "foco"}) {
-      (void)audio::ler_volume_alvo(motor_, canais::ler_alvo(alvo));
-      (void)audio::ler_mudo_alvo(motor_, canais::ler_alvo(alvo));
-      (void)audio::nivel_pico_alvo(motor_, canais::ler_alvo(alvo), "discord.exe");
-      (void)audio::definir_volume_alvo(motor_, canais::ler_alvo(alvo), 0.5f, true);
+    for (const auto& alvo : {audio::alvo_saida, audio::alvo_entrada, audio::alvo_sessao("spotify.exe"),
+                             audio::alvo_sessao("#sistema"), audio::alvo_sessao("discord.exe")}) {
+      (void)audio::ler_volume_alvo(motor_, alvo);
+      (void)audio::ler_mudo_alvo(motor_, alvo);
+      (void)audio::nivel_pico_alvo(motor_, alvo);
+      (void)audio::definir_volume_alvo(motor_, alvo, 0.5f, true);
     }
   EXPECT_EQ(maquina_->audio().enumeracoes_sessoes(), enumeracoes);
   EXPECT_EQ(maquina_->audio().padroes_consultados(), padroes);
@@ -251,9 +233,9 @@ TEST_F(Motor, AtivacaoQueFalhaETentadaDeNovo) {
   audio::atualizar_sessoes(motor_);
   EXPECT_FALSE(motor_.vol_saida);
   EXPECT_FALSE(motor_.id_saida);
-  EXPECT_FALSE(audio::alvo_disponivel(motor_, canais::ler_alvo("master")));
-  EXPECT_FALSE(audio::ler_volume_alvo(motor_, canais::ler_alvo("master")));
-  EXPECT_EQ(audio::ler_mudo_alvo(motor_, canais::ler_alvo("master")), audio::Mudo::desconhecido);
+  EXPECT_FALSE(audio::alvo_disponivel(motor_, audio::alvo_saida));
+  EXPECT_FALSE(audio::ler_volume_alvo(motor_, audio::alvo_saida));
+  EXPECT_EQ(audio::ler_mudo_alvo(motor_, audio::alvo_saida), audio::Mudo::desconhecido);
   nova.falha_ativar_volume = false;
   audio::atualizar_endpoints_padrao(motor_, false);
   EXPECT_TRUE(motor_.vol_saida);
@@ -279,7 +261,7 @@ TEST_F(Motor, EndpointsEProcessos) {
   EXPECT_EQ(audio::ler_volume_endpoint(nullptr).mudo, audio::Mudo::desconhecido);
   dispositivo(mic).falha_chamadas = true;
   EXPECT_EQ(audio::ler_volume_endpoint(motor_.vol_entrada).mudo, audio::Mudo::desconhecido);
-  EXPECT_EQ(audio::nivel_pico_alvo(motor_, canais::ler_alvo("mic"), std::nullopt), 0.0f);
+  EXPECT_EQ(audio::nivel_pico_alvo(motor_, audio::alvo_entrada), 0.0f);
   // Per process: the first session of that pid only; pid 0 never.
   auto& p = maquina_->processos();
   EXPECT_TRUE(audio::aplicar_sessoes_processo(motor_.sessoes_saida, p, 10, true, 0.3f, audio::Mudo::sim));

@@ -49,14 +49,15 @@ TEST(Alvo, CadaTipoTemRotuloGlifoEIdentidade) {
     const char* glifo_mostrador;
     std::optional<std::string> identidade;
     bool legivel;
+    bool em_macro;
   } casos[] = {
-      {{Tipo::nenhum, ""}, "nenhum", "Nenhum", "\uE711", "\uE711", std::nullopt, false},
-      {{Tipo::master, ""}, "master", "Volume geral", "\uE767", "\uE767", std::nullopt, true},
-      {{Tipo::mic, ""}, "mic", "Microfone", "\uE720", "\uE720", std::nullopt, true},
-      {{Tipo::foco, ""}, "foco", "App em foco", "\uE71D", "\uE71D", std::nullopt, false},
-      {{Tipo::sistema, ""}, "app:#sistema", "Sons do sistema", "\uE8D6", "\uE767", "#sistema", true},
-      {canais::alvo_app("vlc.exe"), "app:vlc.exe", "", "\uE8D6", "", "vlc.exe", true},
-      {{Tipo::outro, "xyz"}, "xyz", "", "\uE8D6", "\uE767", std::nullopt, false},
+      {{Tipo::nenhum, ""}, "nenhum", "Nenhum", "\uE711", "\uE711", std::nullopt, false, false},
+      {{Tipo::master, ""}, "master", "Volume geral", "\uE767", "\uE767", std::nullopt, true, true},
+      {{Tipo::mic, ""}, "mic", "Microfone", "\uE720", "\uE720", std::nullopt, true, true},
+      {{Tipo::foco, ""}, "foco", "App em foco", "\uE71D", "\uE71D", std::nullopt, false, false},
+      {{Tipo::sistema, ""}, "app:#sistema", "Sons do sistema", "\uE8D6", "\uE767", "#sistema", true, true},
+      {canais::alvo_app("vlc.exe"), "app:vlc.exe", "", "\uE8D6", "", "vlc.exe", true, true},
+      {{Tipo::outro, "xyz"}, "xyz", "", "\uE8D6", "\uE767", std::nullopt, false, false},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.texto);
@@ -65,6 +66,7 @@ TEST(Alvo, CadaTipoTemRotuloGlifoEIdentidade) {
     EXPECT_EQ(d.glifo, caso.glifo);
     EXPECT_EQ(d.glifo_mostrador, caso.glifo_mostrador);
     EXPECT_EQ(d.legivel, caso.legivel);
+    EXPECT_EQ(d.em_macro, caso.em_macro);
     EXPECT_EQ(canais::identidade(caso.alvo), caso.identidade);
     EXPECT_EQ(canais::texto_alvo(caso.alvo), caso.texto);
     EXPECT_EQ(canais::ler_alvo(caso.texto), caso.alvo);

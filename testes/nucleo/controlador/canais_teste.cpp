@@ -5,6 +5,7 @@
 
 #include "controlador_fixture.h"
 #include "nucleo/canais/alvo.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/comandos.h"
 #include "nucleo/controlador/mudos.h"
@@ -66,11 +67,11 @@ TEST_F(Canais, FocoNaoTemVolumeLegivel) {
   for (const bool pais : {false, true}) {
     SCOPED_TRACE(pais ? "pais conhecidos" : "pais desconhecidos");
     montar();
-    if (pais) c->motor.processos = std::make_shared<ProcessosComPais>(c->motor.processos);
+    if (pais) c->sistema.processos = std::make_shared<ProcessosComPais>(c->sistema.processos);
     canais({"foco", "master", "mic", "nenhum"});
     c->config["extras"] = Valor::parse(R"([{"alvo": "foco", "mudo": false}])");
     audio::atualizar_sessoes(c->motor);
-    ASSERT_EQ(audio::app_em_foco(c->motor), "chrome.exe");
+    ASSERT_EQ(controlador::app_em_foco(*c), "chrome.exe");
     c->pots[0].valor = 30;
     c->pots[0].posicao = 31;
     controlador::atualizar_sincronia_pot(*c, 0);

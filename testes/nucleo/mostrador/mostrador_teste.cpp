@@ -1,6 +1,8 @@
 // When the overlay shows, for which target, in which style and where.
 #include <gtest/gtest.h>
 
+#include "nucleo/canais/alvo.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/mostrador/mostrador.h"
@@ -94,14 +96,19 @@ TEST_F(Disparo, CondicoesDoGatilho) {
 TEST_F(Disparo, FocoViraOAppDaFrente) {
   m.maquina().processos().adicionar(77, "C:\\Jogos\\jogo.exe");
   m.maquina().processos().definir_frente(77);
-  const mostrador::EstadoMostrador e = mostrador::estado(c.sistema, c.config, c.motor, "foco", true, 90, false, 1.25f);
+  // The target as the controller resolves it when the overlay fires.
+  const auto estado = [&](const std::string& alvo, bool tem_valor, int32_t valor, bool mudo, float escala) {
+    const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
+    return mostrador::estado(c.sistema, c.config, c.motor, alvo, resolvido, tem_valor, valor, mudo, escala);
+  };
+  const mostrador::EstadoMostrador e = estado("foco", true, 90, false, 1.25f);
   EXPECT_EQ(e.nome, "app:jogo.exe");
   EXPECT_TRUE(e.tem_valor);
   EXPECT_EQ(e.valor, 90);
   EXPECT_FLOAT_EQ(e.escala, 1.25f);
   m.maquina().processos().definir_frente(std::nullopt);
-  EXPECT_EQ(mostrador::estado(c.sistema, c.config, c.motor, "foco", false, 0, true, 1).nome, "foco");
-  EXPECT_EQ(mostrador::estado(c.sistema, c.config, c.motor, "mic", false, 0, true, 1).caminho, std::nullopt);
+  EXPECT_EQ(estado("foco", false, 0, true, 1).nome, "foco");
+  EXPECT_EQ(estado("mic", false, 0, true, 1).caminho, std::nullopt);
 }
 
 }  // namespace

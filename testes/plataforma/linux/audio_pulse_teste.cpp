@@ -23,6 +23,7 @@
 #include "nucleo/audio/motor.h"
 #include "nucleo/canais/alvo.h"
 #include "nucleo/comum/utf.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/espectro/analise.h"
 #include "nucleo/processos/processos.h"
 #include "nucleo/som/bipe.h"
@@ -130,22 +131,22 @@ TEST_F(AudioPulse, VolumeEscritoPeloMotorChegaAoServidorEOInverso) {
   ASSERT_TRUE(motor.vol_saida && motor.vol_entrada);
 
   // 0..1 is the slider of the server's cubic curve: 0.5 is half of the norm.
-  audio::definir_volume_alvo(motor, canais::ler_alvo("master"), 0.5f, true);
+  audio::definir_volume_alvo(motor, audio::alvo_saida, 0.5f, true);
   EXPECT_EQ(volume_no_servidor("sinks", "saida_a"), std::make_pair(int64_t{32768}, false));
   EXPECT_NEAR(*audio::nivel_db_endpoint(motor.vol_saida), 60 * std::log10(0.5), 0.01);
-  EXPECT_EQ(audio::ler_volume_alvo(motor, canais::ler_alvo("master")), 64);
+  EXPECT_EQ(audio::ler_volume_alvo(motor, audio::alvo_saida), 64);
 
   servidor.pactl("set-sink-volume saida_a 16384");
   servidor.pactl("set-sink-mute saida_a 1");
-  EXPECT_EQ(audio::ler_volume_alvo(motor, canais::ler_alvo("master")), 32);  // round(0.25 x 127)
-  EXPECT_EQ(audio::ler_mudo_alvo(motor, canais::ler_alvo("master")), audio::Mudo::sim);
-  ASSERT_EQ(audio::definir_mudo_alvo(motor, canais::ler_alvo("master"), false, std::nullopt), "master");
+  EXPECT_EQ(audio::ler_volume_alvo(motor, audio::alvo_saida), 32);  // round(0.25 x 127)
+  EXPECT_EQ(audio::ler_mudo_alvo(motor, audio::alvo_saida), audio::Mudo::sim);
+  ASSERT_EQ(audio::definir_mudo_alvo(motor, audio::alvo_saida, false), "master");
   EXPECT_FALSE(volume_no_servidor("sinks", "saida_a").second);
 
   // The microphone at 0 is muted, and raised again it is unmuted.
-  audio::definir_volume_alvo(motor, canais::ler_alvo("mic"), 0.0f, true);
+  audio::definir_volume_alvo(motor, audio::alvo_entrada, 0.0f, true);
   EXPECT_EQ(volume_no_servidor("sources", "mic_a"), std::make_pair(int64_t{0}, true));
-  audio::definir_volume_alvo(motor, canais::ler_alvo("mic"), 0.75f, true);
+  audio::definir_volume_alvo(motor, audio::alvo_entrada, 0.75f, true);
   EXPECT_EQ(volume_no_servidor("sources", "mic_a"), std::make_pair(int64_t{49152}, false));
 }
 
@@ -304,24 +305,21 @@ TEST_F(AudioPulse, PicosSobemComOTomECaemAZeroQuandoPara) {
   const pid_t p = servidor.tocar("saida_a", 1000);
   ASSERT_TRUE(sessoes(1));
   // A half-scale sine.
-  EXPECT_TRUE(
-      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) > 0.4f; }));
-  EXPECT_TRUE(
-      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("app:pacat"), std::nullopt) > 0.4f; }));
-  EXPECT_LT(audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt), 0.6f);
-  EXPECT_EQ(audio::nivel_pico_alvo(motor, canais::ler_alvo("mic"), std::nullopt), 0.0f);  // the null source is silent
+  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, audio::alvo_saida) > 0.4f; }));
+  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, audio::alvo_sessao("pacat")) > 0.4f; }));
+  EXPECT_LT(audio::nivel_pico_alvo(motor, audio::alvo_saida), 0.6f);
+  EXPECT_EQ(audio::nivel_pico_alvo(motor, audio::alvo_entrada), 0.0f);  // the null source is silent
 
   servidor.parar_tocador(p);
-  EXPECT_TRUE(
-      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) == 0.0f; }));
-  EXPECT_EQ(audio::nivel_pico_alvo(motor, canais::ler_alvo("app:pacat"), std::nullopt), 0.0f);
+  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, audio::alvo_saida) == 0.0f; }));
+  EXPECT_EQ(audio::nivel_pico_alvo(motor, audio::alvo_sessao("pacat")), 0.0f);
 }
 
 // System sounds are short event streams, mostly gone before anyone could
 // reach them: their volume lives in the server's stream-restore entry for
 // the event role, so the next one plays at it, and the meter follows them.
 TEST_F(AudioPulse, VolumeDosSonsDoSistemaValeParaOProximoSomDeEvento) {
-  const auto sistema_alvo = canais::ler_alvo("app:#sistema");
+  const auto sistema_alvo = audio::alvo_sessao("#sistema");
   // The volume on the server of the event stream playing now; -1: none.
   const auto volume_evento = [&] {
     for (const auto& d : lista("sink-inputs"))
@@ -352,7 +350,7 @@ TEST_F(AudioPulse, VolumeDosSonsDoSistemaValeParaOProximoSomDeEvento) {
   EXPECT_TRUE(apoio::ate([&] {
     audio::atualizar_sessoes(motor);
     // Half scale at 0.4 on the server's cubic curve: about 0.03.
-    return audio::nivel_pico_alvo(motor, sistema_alvo, std::nullopt) > 0.01f;
+    return audio::nivel_pico_alvo(motor, sistema_alvo) > 0.01f;
   }));
   ASSERT_TRUE(audio::definir_volume_alvo(motor, sistema_alvo, 0.8f, true));
   EXPECT_TRUE(
@@ -360,7 +358,7 @@ TEST_F(AudioPulse, VolumeDosSonsDoSistemaValeParaOProximoSomDeEvento) {
   servidor.parar_tocador(longo);
   EXPECT_TRUE(apoio::ate([&] {
     audio::atualizar_sessoes(motor);
-    return audio::nivel_pico_alvo(motor, sistema_alvo, std::nullopt) == 0.0f;
+    return audio::nivel_pico_alvo(motor, sistema_alvo) == 0.0f;
   }));
 
   // The mute sticks as well.
@@ -377,7 +375,9 @@ class MedidoresPulse : public AudioPulse {
     ocioso_medidor = 300ms;
     AudioPulse::SetUp();
   }
-  float ler(const char* alvo) { return audio::nivel_pico_alvo(motor, canais::ler_alvo(alvo), std::nullopt); }
+  float ler(const char* alvo) {
+    return audio::nivel_pico_alvo(motor, controlador::resolver_com_foco(canais::ler_alvo(alvo), std::nullopt));
+  }
   // Reads the targets as the meters timer does until `pronto` holds.
   bool lendo(std::initializer_list<const char*> alvos, const std::function<bool()>& pronto) {
     return apoio::ate([&] {
@@ -459,8 +459,7 @@ TEST_F(AudioPulse, MedidorVoltaComASaidaQueSumiuEVoltou) {
   servidor.pactl("set-default-sink saida_a");
   ASSERT_TRUE(apoio::ate(saida_a));
   servidor.tocar("saida_a", 1000);
-  EXPECT_TRUE(
-      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) > 0.4f; }));
+  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, audio::alvo_saida) > 0.4f; }));
 }
 
 // The loudest frequency in 2048 mono samples read from a capture client.
@@ -546,14 +545,12 @@ TEST_F(AudioPulse, BipeTocaNaSaidaPadrao) {
   std::this_thread::sleep_for(300ms);
   som::tocar_bipe_mudo(*sistema.som, true, std::nullopt);
   // The chime at 0.07 of full scale.
-  EXPECT_TRUE(
-      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) > 0.03f; }));
+  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, audio::alvo_saida) > 0.03f; }));
   // Data that is no PCM WAV is not played.
   const uint8_t lixo[] = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A',
                           'V', 'E', 'f', 'm', 't',  ' ',  40,   0,    0,   0};
   EXPECT_FALSE(sistema.som->tocar_memoria(lixo, sizeof lixo, plataforma::snd_memory | plataforma::snd_async));
-  EXPECT_TRUE(
-      apoio::ate([&] { return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) == 0.0f; }));
+  EXPECT_TRUE(apoio::ate([&] { return audio::nivel_pico_alvo(motor, audio::alvo_saida) == 0.0f; }));
 }
 
 TEST_F(AudioPulse, ServidorMortoInvalidaOsObjetosEUmNovoEAchado) {
@@ -574,8 +571,8 @@ TEST_F(AudioPulse, ServidorMortoInvalidaOsObjetosEUmNovoEAchado) {
   }));
   EXPECT_EQ(gerenciador->enumerar().error(), plataforma::audclnt_e_device_invalidated);
   EXPECT_EQ((*cliente)->tamanho_proximo_pacote().error(), plataforma::ErroCaptura::dispositivo_invalidado);
-  EXPECT_EQ(audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt), 0.0f);
-  EXPECT_FALSE(audio::ler_volume_alvo(motor, canais::ler_alvo("master")));
+  EXPECT_EQ(audio::nivel_pico_alvo(motor, audio::alvo_saida), 0.0f);
+  EXPECT_FALSE(audio::ler_volume_alvo(motor, audio::alvo_saida));
   EXPECT_FALSE(sistema.som->tocar_memoria(nullptr, 0, plataforma::snd_memory));
 
   // The same server back on the same socket: the sessions' invalidation makes
@@ -585,7 +582,7 @@ TEST_F(AudioPulse, ServidorMortoInvalidaOsObjetosEUmNovoEAchado) {
     audio::atualizar_sessoes(motor);
     return motor.vol_saida && motor.vol_saida != vol;
   }));
-  audio::definir_volume_alvo(motor, canais::ler_alvo("master"), 0.5f, true);
+  audio::definir_volume_alvo(motor, audio::alvo_saida, 0.5f, true);
   EXPECT_EQ(volume_no_servidor("sinks", "saida_a").first, 32768);
 }
 
@@ -606,8 +603,8 @@ TEST_F(AudioPulse, LeiturasSeguemOServidorSemPerguntarACadaVez) {
     auto v = motor.sessoes[0].volume->volume();
     return v ? std::optional<float>(*v) : std::nullopt;
   };
-  const auto master = canais::ler_alvo("master");
-  const auto mic = canais::ler_alvo("mic");
+  const auto master = audio::alvo_saida;
+  const auto mic = audio::alvo_entrada;
   const std::string ia = indice_de(a);
   ASSERT_FALSE(ia.empty());
 
@@ -630,7 +627,7 @@ TEST_F(AudioPulse, LeiturasSeguemOServidorSemPerguntarACadaVez) {
   // Our own writes, read back with no wait for the server's event.
   audio::definir_volume_alvo(motor, master, 0.5f, true);
   EXPECT_EQ(audio::ler_volume_alvo(motor, master), 64);
-  ASSERT_EQ(audio::definir_mudo_alvo(motor, master, false, std::nullopt), "master");
+  ASSERT_EQ(audio::definir_mudo_alvo(motor, master, false), "master");
   EXPECT_EQ(audio::ler_mudo_alvo(motor, master), audio::Mudo::nao);
   ASSERT_TRUE(motor.sessoes[0].volume->definir_volume(1.0f));
   EXPECT_EQ(volume_sessao(), 1.0f);
@@ -696,7 +693,7 @@ TEST_F(AudioPulse, ServidorTravadoCustaUmPrazoSo) {
 
   EXPECT_TRUE(apoio::ate([&] {
     audio::atualizar_sessoes(m);
-    return audio::ler_volume_alvo(m, canais::ler_alvo("master")).has_value();
+    return audio::ler_volume_alvo(m, audio::alvo_saida).has_value();
   }));
 }
 

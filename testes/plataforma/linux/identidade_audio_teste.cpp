@@ -20,7 +20,6 @@
 
 #include "nucleo/apps/escolha.h"
 #include "nucleo/audio/motor.h"
-#include "nucleo/canais/alvo.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/processos_linux.h"
 #include "plataforma/linux/pulse.h"
@@ -221,7 +220,7 @@ TEST_P(IdentidadeDosFluxos, ProgramasDeUmExecutavelSaoAppsProprios) {
                                                            {"app:pacat/vitrola-azul", "Vitrola Azul   \u266A"}}));
 
   const auto antes = volume_bruto(fluxo_de(*servidor, simples));
-  audio::definir_volume_alvo(motor, canais::ler_alvo("app:pacat/vitrola-azul"), 0.5f, true);
+  audio::definir_volume_alvo(motor, audio::alvo_sessao("pacat/vitrola-azul"), 0.5f, true);
   EXPECT_TRUE(apoio::ate(
       [&] { return volume_bruto(fluxo_de(*servidor, vitrola)) == plataforma::nativo::pulse::volume_de(0.5f); }));
   EXPECT_EQ(volume_bruto(fluxo_de(*servidor, simples)), antes);
@@ -255,7 +254,7 @@ TEST(FluxoNativoPipewire, ESessaoDoSeuAppEObedeceAoVolumeEAoMudo) {
   ASSERT_FALSE(f.empty());
   EXPECT_FALSE(f["properties"].contains("application.process.id")) << "the process is on the client only";
 
-  const auto alvo = canais::ler_alvo("app:" + sessao->nome);
+  const auto alvo = audio::alvo_sessao(sessao->nome);
   const auto no_servidor = [&] {
     const auto f = fluxo_de(*servidor, p);
     return std::pair(volume_bruto(f), f.value("mute", false));
@@ -263,7 +262,7 @@ TEST(FluxoNativoPipewire, ESessaoDoSeuAppEObedeceAoVolumeEAoMudo) {
   audio::definir_volume_alvo(motor, alvo, 0.25f, true);
   EXPECT_TRUE(apoio::ate([&] { return no_servidor().first == plataforma::nativo::pulse::volume_de(0.25f); }));
   EXPECT_EQ(audio::ler_volume_alvo(motor, alvo), audio::escalar_para_127(0.25f));
-  audio::definir_mudo_alvo(motor, alvo, true, std::nullopt);
+  audio::definir_mudo_alvo(motor, alvo, true);
   EXPECT_TRUE(apoio::ate([&] { return no_servidor().second; }));
   EXPECT_EQ(audio::ler_mudo_alvo(motor, alvo), audio::Mudo::sim);
 }

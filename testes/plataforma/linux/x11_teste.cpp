@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "nucleo/audio/motor.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/macros/execucao.h"
 #include "nucleo/mostrador/mostrador.h"
 #include "plataforma/linux/processos_linux.h"
@@ -122,9 +123,9 @@ TEST_F(X11, JanelasDoGerenciadorEFocoSeguemAJanelaDaFrente) {
   // The "foco" target is the application of the active window.
   plataforma::nativo::ProcessosLinux processos(
       nullptr, true, std::dynamic_pointer_cast<plataforma::nativo::FonteJanelas>(servicos.janelas));
-  EXPECT_EQ(audio::app_em_foco(processos), std::nullopt);
+  EXPECT_EQ(controlador::app_em_foco(processos, {}), std::nullopt);
   propriedade_raiz("_NET_ACTIVE_WINDOW", XA_WINDOW, {static_cast<long>(b)});
-  EXPECT_EQ(audio::app_em_foco(processos), "sleep");
+  EXPECT_EQ(controlador::app_em_foco(processos, {}), "sleep");
   propriedade_raiz("_NET_ACTIVE_WINDOW", XA_WINDOW, {static_cast<long>(a)});
   EXPECT_EQ(processos.processo_janela_frente(), static_cast<uint32_t>(::getpid()));
   const auto topo = processos.janelas();

@@ -8,6 +8,7 @@
 #include "nucleo/audio/motor.h"
 #include "nucleo/canais/alvo.h"
 #include "nucleo/comum/ids.h"
+#include "nucleo/controlador/alvos.h"
 #include "nucleo/equalizador/apo.h"
 #include "nucleo/registro/registro.h"
 #include "plataforma/linux/nativo.h"
@@ -38,10 +39,10 @@ TEST_F(MaquinaAudio, MaquinaPadraoDeUmaPontaAOutra) {
   ASSERT_EQ(motor.sessoes.size(), 4u);
   EXPECT_EQ(motor.sessoes[0].nome, "spotify.exe");
   EXPECT_EQ(motor.sessoes[2].nome, "#sistema");
-  EXPECT_EQ(audio::ler_volume_alvo(motor, canais::ler_alvo("master")), 79);
+  EXPECT_EQ(audio::ler_volume_alvo(motor, audio::alvo_saida), 79);
   EXPECT_EQ(audio::listar_dispositivos(*s.audio, 0).size(), 2u);
   EXPECT_EQ(audio::dispositivo_padrao(*s.audio, 1)->nome, "Microfone (HyperX Cloud II)");
-  EXPECT_EQ(audio::app_em_foco(*s.processos), "chrome.exe");
+  EXPECT_EQ(controlador::app_em_foco(*s.processos, motor.sessoes), "chrome.exe");
   equalizador::EqualizadorApo apo{equalizador::achar_pasta_config(s), std::nullopt};
   EXPECT_EQ(apo.pasta_config, "C:\\Program Files\\EqualizerAPO\\config");
   EXPECT_EQ(equalizador::garantir_include(*s.arquivos, apo), equalizador::apo_ok);
