@@ -224,4 +224,32 @@ inline Bytes cabecalho_enorme(const std::string& formato, uint32_t largura, uint
   throw std::runtime_error("formato " + formato);
 }
 
+// A real PNG of `largura` x `altura` in 1-bit grey, all black: a few tens of
+// kilobytes that decode into as many pixels as it says.
+inline Bytes png_grande(uint32_t largura, uint32_t altura) {
+  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(p);
+  Bytes saida;
+  if (setjmp(png_jmpbuf(p))) {
+    png_destroy_write_struct(&p, &info);
+    throw std::runtime_error("png");
+  }
+  png_set_write_fn(
+      p, &saida,
+      [](png_structp s, png_bytep d, size_t n) {
+        auto* b = static_cast<Bytes*>(png_get_io_ptr(s));
+        b->insert(b->end(), d, d + n);
+      },
+      nullptr);
+  png_set_compression_level(p, 9);
+  png_set_IHDR(p, info, largura, altura, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(p, info);
+  std::vector<uint8_t> linha((largura + 7) / 8, 0);
+  for (uint32_t y = 0; y < altura; ++y) png_write_row(p, linha.data());
+  png_write_end(p, nullptr);
+  png_destroy_write_struct(&p, &info);
+  return saida;
+}
+
 }  // namespace apoio
