@@ -1,5 +1,6 @@
 #include "plataforma/linux/midia_mpris.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
@@ -342,7 +343,10 @@ class Barramento {
   void remover(const std::string& nome) {
     if (opcoes_.nomes) opcoes_.nomes->esquecer_tocador(nome);
     remotas->esquecer(nome);
-    std::erase_if(tocadores, [&](const Tocador& t) { return t.nome == nome; });
+    if (std::erase_if(tocadores, [&](const Tocador& t) { return t.nome == nome; }) > 0)
+      // What a player's large messages took on this thread's heap goes back
+      // to the system with it, rather than staying as free space of ours.
+      ::malloc_trim(0);
   }
 
   void esquecer_todos() {
