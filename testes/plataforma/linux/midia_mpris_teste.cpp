@@ -462,7 +462,11 @@ TEST(CapasRemotas, UmaBaixaPorTocadorComPrazo) {
   EXPECT_LE(mais_arquivos, 4u);
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(apoio::ate([&] { return remotas->baixando() == 0; }));
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
+  const auto fim = std::chrono::steady_clock::now() - t0;
+  EXPECT_LT(fim, std::chrono::milliseconds(2500));
+  std::printf("20 endereços lentos: +%zu threads, +%zu arquivos no máximo; a última baixa terminou %lld ms depois\n",
+              mais_threads, mais_arquivos,
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(fim).count()));
   EXPECT_EQ(remotas->pedir("tocador", srv.url("/lenta?19")), nullptr)
       << "past its deadline: a failure, not asked again";
   EXPECT_EQ(remotas->baixando(), 0u);
