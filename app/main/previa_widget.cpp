@@ -205,7 +205,7 @@ void quadro_previa(vinculo::EstadoTela& tela, controlador::Controlador& c, const
     if (id != tela.id_capa_previa) {
       tela.id_capa_previa = id;
       tela.capa_previa.reset();
-      if (e && e->capa && !e->capa->empty()) tela.capa_previa = imagem::decodificar(*e->capa);
+      if (e && e->capa && !e->capa->empty()) tela.capa_previa = imagem::decodificar(*e->capa, imagem::pixels_capa);
       capa_nova = true;
     }
   }

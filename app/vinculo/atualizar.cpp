@@ -83,7 +83,7 @@ void atualizar_midia(EstadoTela& tela, controlador::Controlador& c) {
     raiz.definir_midia_tem_capa(false);
   } else if (m->capa_id != tela.id_capa) {
     tela.id_capa = m->capa_id;
-    tela.capa_decodificada = imagem::decodificar(*m->capa);
+    tela.capa_decodificada = imagem::decodificar(*m->capa, imagem::pixels_capa);
     if (!tela.capa_decodificada) {
       raiz.definir_midia_tem_capa(false);
     } else {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "nucleo/imagem/decodificar.h"
 #include "nucleo/imagem/imagem_rgba.h"
 #include "nucleo/json/escrita.h"
 #include "nucleo/midia/estado.h"
@@ -18,7 +19,7 @@ namespace capa {
 inline constexpr uint32_t lado_display = 100;
 // Covers come from other programs: past 16 megapixels (64 MiB of pixels) a
 // picture is refused from its header, or a JPEG decoded smaller.
-inline constexpr uint64_t pixels_capa = uint64_t{16} << 20;
+inline constexpr uint64_t pixels_capa = imagem::pixels_capa;
 inline constexpr size_t cores_display = 64;
 
 struct CapaDisplay {

@@ -49,6 +49,31 @@ std::optional<ImagemRgba> png(Bytes b, uint64_t orcamento) {
   return img;
 }
 
+// The size a JPEG of `largura` x `altura` in `bytes` bytes is decoded at;
+// nothing when it is refused. Huffman-coded data holds at least one bit per
+// 8 x 8 block of its first component, so a file shorter than that is a
+// header with nothing behind it: the decoder would fill a whole picture of
+// grey for it, so it is refused before anything is allocated.
+std::optional<std::pair<uint32_t, uint32_t>> tamanho_jpeg(int largura, int altura, uint64_t bytes, uint64_t orcamento) {
+  if (largura <= 0 || altura <= 0 || uint64_t(largura) > lado_maximo || uint64_t(altura) > lado_maximo)
+    return std::nullopt;
+  const uint64_t blocos = (uint64_t(largura) + 7) / 8 * ((uint64_t(altura) + 7) / 8);
+  if (bytes < blocos / 8) return std::nullopt;
+  if (tamanho_aceito(uint64_t(largura), uint64_t(altura), orcamento))
+    return std::pair{uint32_t(largura), uint32_t(altura)};
+  int n = 0;
+  const tjscalingfactor* fatores = tjGetScalingFactors(&n);
+  int melhor_l = 0, melhor_a = 0;
+  for (int i = 0; fatores && i < n; ++i) {
+    const int l = TJSCALED(largura, fatores[i]), a = TJSCALED(altura, fatores[i]);
+    if (l < largura && tamanho_aceito(uint64_t(l), uint64_t(a), orcamento) &&
+        uint64_t(l) * uint64_t(a) > uint64_t(melhor_l) * uint64_t(melhor_a))
+      melhor_l = l, melhor_a = a;
+  }
+  if (melhor_l == 0) return std::nullopt;
+  return std::pair{uint32_t(melhor_l), uint32_t(melhor_a)};
+}
+
 // Past the budget, a JPEG is decoded at the largest of the decoder's
 // reduced sizes (1/2, 1/4, 1/8 …) that fits it, which costs far less than
 // decoding it whole.
@@ -61,21 +86,9 @@ std::optional<ImagemRgba> jpeg(Bytes b, uint64_t orcamento) {
   } liberar{tj};
   int largura = 0, altura = 0, subamostragem = 0, cores = 0;
   if (tjDecompressHeader3(tj, b.data(), b.size(), &largura, &altura, &subamostragem, &cores) != 0) return std::nullopt;
-  if (largura <= 0 || altura <= 0 || uint64_t(largura) > lado_maximo || uint64_t(altura) > lado_maximo)
-    return std::nullopt;
-  if (!tamanho_aceito(uint64_t(largura), uint64_t(altura), orcamento)) {
-    int n = 0;
-    const tjscalingfactor* fatores = tjGetScalingFactors(&n);
-    int melhor_l = 0, melhor_a = 0;
-    for (int i = 0; fatores && i < n; ++i) {
-      const int l = TJSCALED(largura, fatores[i]), a = TJSCALED(altura, fatores[i]);
-      if (l < largura && tamanho_aceito(uint64_t(l), uint64_t(a), orcamento) &&
-          uint64_t(l) * uint64_t(a) > uint64_t(melhor_l) * uint64_t(melhor_a))
-        melhor_l = l, melhor_a = a;
-    }
-    if (melhor_l == 0) return std::nullopt;
-    largura = melhor_l, altura = melhor_a;
-  }
+  const auto tamanho = tamanho_jpeg(largura, altura, b.size(), orcamento);
+  if (!tamanho) return std::nullopt;
+  largura = int(tamanho->first), altura = int(tamanho->second);
   ImagemRgba img = nova_imagem(uint32_t(largura), uint32_t(altura));
   // Progressive files with endless scans are refused rather than decoded for
   // minutes; any warning (a truncated file) counts as a failure.
@@ -192,7 +205,68 @@ std::optional<ImagemRgba> webp(Bytes b, uint64_t orcamento) {
   return img;
 }
 
+// The first frame's size as the GIF's records give it, reading only up to
+// its image descriptor; nothing when it is not among the bytes.
+std::optional<std::pair<uint64_t, uint64_t>> tamanho_gif(Bytes b) {
+  LeituraGif leitura{b};
+  int erro = 0;
+  GifFileType* g = DGifOpen(&leitura, ler_gif, &erro);
+  if (!g) return std::nullopt;
+  std::optional<std::pair<uint64_t, uint64_t>> r;
+  for (bool seguir = true; seguir;) {
+    GifRecordType tipo;
+    if (DGifGetRecordType(g, &tipo) == GIF_ERROR || tipo == TERMINATE_RECORD_TYPE) break;
+    if (tipo == EXTENSION_RECORD_TYPE) {
+      int codigo = 0;
+      GifByteType* ext = nullptr;
+      seguir = DGifGetExtension(g, &codigo, &ext) != GIF_ERROR;
+      while (seguir && ext) seguir = DGifGetExtensionNext(g, &ext) != GIF_ERROR;
+    } else if (tipo == IMAGE_DESC_RECORD_TYPE) {
+      // The descriptor's own 9 bytes, without the palette that follows.
+      GifByteType d[9];
+      if (ler_gif(g, d, 9) == 9) r = std::pair{uint64_t(d[4] | d[5] << 8), uint64_t(d[6] | d[7] << 8)};
+      break;
+    }
+  }
+  int e = 0;
+  DGifCloseFile(g, &e);
+  return r;
+}
+
 }  // namespace
+
+bool pode_decodificar(std::span<const uint8_t> b, uint64_t total, uint64_t orcamento) {
+  const auto cabe = [&](uint64_t l, uint64_t a) { return tamanho_aceito(l, a, orcamento); };
+  if (comeca_com(b, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'})) {
+    // IHDR is the first chunk: its width and height at bytes 16 and 20.
+    if (b.size() < 24 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return true;
+    const auto be32 = [&](size_t i) {
+      return uint64_t(b[i]) << 24 | uint64_t(b[i + 1]) << 16 | uint64_t(b[i + 2]) << 8 | uint64_t(b[i + 3]);
+    };
+    return cabe(be32(16), be32(20));
+  }
+  if (comeca_com(b, {0xff, 0xd8, 0xff})) {
+    tjhandle tj = tjInitDecompress();
+    if (!tj) return true;
+    int largura = 0, altura = 0, subamostragem = 0, cores = 0;
+    const bool lido = tjDecompressHeader3(tj, b.data(), b.size(), &largura, &altura, &subamostragem, &cores) == 0;
+    tjDestroy(tj);
+    // Short of its frame header the decoder may still report success, with
+    // no size: that is not known yet either.
+    if (!lido || largura <= 0 || altura <= 0) return true;
+    return tamanho_jpeg(largura, altura, total, orcamento).has_value();
+  }
+  if (comeca_com(b, {'G', 'I', 'F', '8'})) {
+    const auto t = tamanho_gif(b);
+    return !t || cabe(t->first, t->second);
+  }
+  if (b.size() >= 12 && comeca_com(b, {'R', 'I', 'F', 'F'}) && std::memcmp(b.data() + 8, "WEBP", 4) == 0) {
+    WebPBitstreamFeatures f;
+    if (WebPGetFeatures(b.data(), b.size(), &f) != VP8_STATUS_OK) return true;
+    return f.width > 0 && f.height > 0 && cabe(uint64_t(f.width), uint64_t(f.height));
+  }
+  return true;
+}
 
 std::optional<ImagemRgba> decodificar(std::span<const uint8_t> bytes, uint64_t orcamento_pixels) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;

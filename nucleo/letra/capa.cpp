@@ -123,7 +123,7 @@ uint32_t cor_dos_pixels(const ImagemRgba& amostra) {
 }  // namespace
 
 std::optional<ImagemRgba> capa_quadrada(std::span<const uint8_t> bytes) {
-  auto decodificada = imagem::decodificar(bytes);
+  auto decodificada = imagem::decodificar(bytes, imagem::pixels_capa);
   if (!decodificada) return std::nullopt;
   const ImagemRgba& im = *decodificada;
   const uint32_t s = std::min(im.largura, im.altura);

@@ -1,5 +1,6 @@
 #include "plataforma/linux/midia_mpris.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "nucleo/comum/numeros.h"
@@ -56,6 +58,24 @@ std::string nome_da_entrada(const std::string& entrada) {
   return e ? e->nome : std::string();
 }
 
+// What is kept of a player's word: players are other programs, and one
+// that sends megabytes of title or a hundred thousand artists must cost no
+// more than what the pages can show. Texts are cut before they are copied
+// (sd-bus hands out pointers into the message), lists and metadata entries
+// past their count are skipped unread.
+constexpr size_t texto_max = 4096;
+constexpr size_t itens_max = 32;
+constexpr size_t entradas_max = 64;
+
+// At most `texto_max` bytes, cut between characters (the bus only carries
+// valid UTF-8).
+std::string_view cortar(std::string_view s, size_t maximo = texto_max) {
+  if (s.size() <= maximo) return s;
+  size_t n = maximo;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
+}
+
 // One property value, whatever D-Bus type the player chose for it.
 struct Valor {
   std::optional<std::string> texto;
@@ -63,6 +83,10 @@ struct Valor {
   std::optional<double> real;
   std::optional<bool> logico;
   std::vector<std::string> textos;
+  bool cortado = false;  // a text or the list was longer than kept
+  // The text when it was kept whole: an address or a name cut short would
+  // name something else.
+  std::optional<std::string> inteiro_texto() const { return cortado ? std::nullopt : texto; }
 };
 
 template <typename T>
@@ -81,7 +105,9 @@ int ler_variante(sd_bus_message* m, Valor& v) {
   if (c == "s" || c == "o" || c == "g") {
     const char* s = nullptr;
     if ((r = sd_bus_message_read_basic(m, c[0], &s)) < 0) return r;
-    v.texto = s ? s : "";
+    const std::string_view inteiro = s ? s : "";
+    v.texto = std::string(cortar(inteiro));
+    v.cortado = v.texto->size() < inteiro.size();
   } else if (c == "x") {
     int64_t x = 0;
     if ((r = ler_simples(m, 'x', x)) < 0) return r;
@@ -109,7 +135,13 @@ int ler_variante(sd_bus_message* m, Valor& v) {
   } else if (c == "as") {
     if ((r = sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, "s")) < 0) return r;
     const char* s = nullptr;
-    while ((r = sd_bus_message_read_basic(m, 's', &s)) > 0) v.textos.emplace_back(s);
+    while (v.textos.size() < itens_max && (r = sd_bus_message_read_basic(m, 's', &s)) > 0) {
+      const std::string_view inteiro = s;
+      v.textos.emplace_back(cortar(inteiro));
+      v.cortado |= v.textos.back().size() < inteiro.size();
+    }
+    if (r >= 0 && v.textos.size() == itens_max)
+      while ((r = sd_bus_message_skip(m, "s")) > 0) v.cortado = true;
     if (r < 0 || (r = sd_bus_message_exit_container(m)) < 0) return r;
   } else if ((r = sd_bus_message_skip(m, conteudo)) < 0) {
     return r;
@@ -118,10 +150,17 @@ int ler_variante(sd_bus_message* m, Valor& v) {
 }
 
 // Walks an a{sv} at the cursor; `f` must consume each entry's variant.
-int percorrer(sd_bus_message* m, const std::function<int(std::string_view)>& f) {
+// Entries past `maximo` are skipped unread.
+int percorrer(sd_bus_message* m, const std::function<int(std::string_view)>& f, size_t maximo = entradas_max) {
   int r = sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, "{sv}");
   if (r < 0) return r;
-  while ((r = sd_bus_message_enter_container(m, SD_BUS_TYPE_DICT_ENTRY, "sv")) > 0) {
+  for (size_t n = 0;; ++n) {
+    if (n == maximo) {
+      while ((r = sd_bus_message_skip(m, "{sv}")) > 0) {
+      }
+      break;
+    }
+    if ((r = sd_bus_message_enter_container(m, SD_BUS_TYPE_DICT_ENTRY, "sv")) <= 0) break;
     const char* chave = nullptr;
     if ((r = sd_bus_message_read_basic(m, 's', &chave)) < 0) return r;
     if ((r = f(chave)) < 0) return r;
@@ -303,7 +342,11 @@ class Barramento {
   // Called with `trava` held.
   void remover(const std::string& nome) {
     if (opcoes_.nomes) opcoes_.nomes->esquecer_tocador(nome);
-    std::erase_if(tocadores, [&](const Tocador& t) { return t.nome == nome; });
+    remotas->esquecer(nome);
+    if (std::erase_if(tocadores, [&](const Tocador& t) { return t.nome == nome; }) > 0)
+      // What a player's large messages took on this thread's heap goes back
+      // to the system with it, rather than staying as free space of ours.
+      ::malloc_trim(0);
   }
 
   void esquecer_todos() {
@@ -414,7 +457,7 @@ class Barramento {
     obter(nome, interface_raiz, "DesktopEntry", [lido](sd_bus_message* r) {
       Valor v;
       if (r) (void)ler_variante(r, v);
-      const std::string entrada = v.texto.value_or("");
+      const std::string entrada = v.inteiro_texto().value_or("");
       const std::string nome_entrada = nome_da_entrada(entrada);
       lido([&](Tocador& t) {
         t.entrada = entrada;
@@ -490,27 +533,42 @@ class Barramento {
     t.capa.clear();
     t.faixa.clear();
     t.duracao_us.reset();
-    r = percorrer(m, [&](std::string_view chave) -> int {
-      Valor v;
-      const int rr = ler_variante(m, v);
-      if (rr < 0) return rr;
-      if (chave == "xesam:title") {
-        t.titulo = v.texto.value_or("");
-      } else if (chave == "xesam:artist") {
-        for (const auto& a : v.textos) t.artista += (t.artista.empty() ? "" : ", ") + a;
-        if (v.texto) t.artista = *v.texto;
-      } else if (chave == "mpris:artUrl") {
-        t.capa = v.texto.value_or("");
-      } else if (chave == "mpris:trackid") {
-        t.faixa = v.texto.value_or("");
-      } else if (chave == "mpris:length") {
-        if (v.inteiro)
-          t.duracao_us = *v.inteiro;
-        else if (v.real && *v.real >= 0 && *v.real < 9e18)
-          t.duracao_us = static_cast<int64_t>(*v.real);
-      }
-      return 0;
-    });
+    // Every key is looked at, since a player may list its title after any
+    // number of others (a key costs no copy); only the first of each of the
+    // five used has its value read, and every other value is skipped.
+    static constexpr std::string_view lidas[] = {"xesam:title", "xesam:artist", "mpris:artUrl", "mpris:trackid",
+                                                 "mpris:length"};
+    bool vistas[std::size(lidas)] = {};
+    r = percorrer(
+        m,
+        [&](std::string_view chave) -> int {
+          const auto i = static_cast<size_t>(std::find(std::begin(lidas), std::end(lidas), chave) - std::begin(lidas));
+          if (i == std::size(lidas) || std::exchange(vistas[i], true)) return sd_bus_message_skip(m, "v");
+          Valor v;
+          const int rr = ler_variante(m, v);
+          if (rr < 0) return rr;
+          if (chave == "xesam:title") {
+            t.titulo = v.texto.value_or("");
+          } else if (chave == "xesam:artist") {
+            for (const auto& a : v.textos) {
+              if (t.artista.size() >= texto_max) break;
+              t.artista += (t.artista.empty() ? "" : ", ") + a;
+            }
+            if (v.texto) t.artista = *v.texto;
+            t.artista = std::string(cortar(t.artista));
+          } else if (chave == "mpris:artUrl") {
+            t.capa = v.inteiro_texto().value_or("");
+          } else if (chave == "mpris:trackid") {
+            t.faixa = v.inteiro_texto().value_or("");
+          } else if (chave == "mpris:length") {
+            if (v.inteiro)
+              t.duracao_us = *v.inteiro;
+            else if (v.real && *v.real >= 0 && *v.real < 9e18)
+              t.duracao_us = static_cast<int64_t>(*v.real);
+          }
+          return 0;
+        },
+        std::numeric_limits<size_t>::max());
     if (r < 0) return r;
     pedir = true;
     return sd_bus_message_exit_container(m);
@@ -573,7 +631,7 @@ class Barramento {
           Valor v;
           const int r = ler_variante(m, v);
           if (r >= 0 && chave == "DesktopEntry") {
-            t.entrada = v.texto.value_or("");
+            t.entrada = v.inteiro_texto().value_or("");
             t.nome_entrada = nome_da_entrada(t.entrada);
             b->anotar_entrada(t);
           }
@@ -663,7 +721,7 @@ class SessaoMpris final : public SessaoMidia {
       PropriedadesMidia p;
       p.titulo = t.titulo;
       p.artista = t.artista;
-      if (!t.capa.empty()) p.miniatura = mpris::miniatura(t.capa, remotas);
+      if (!t.capa.empty()) p.miniatura = mpris::miniatura(nome_, t.capa, remotas);
       return p;
     });
   }

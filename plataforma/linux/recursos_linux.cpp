@@ -5,15 +5,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <thread>
+#include <tuple>
 
 #include "nucleo/comum/biblioteca.h"
 #include "nucleo/comum/utf.h"
@@ -188,8 +196,33 @@ cairo_surface_t* ler_xpm(const std::filesystem::path& arquivo) {
   return s;
 }
 
+// Icons are named by other programs (a stream's application.icon_name may
+// be any absolute path): a picture past this many pixels, or a file past
+// this size, is refused before it is decoded.
+constexpr uint64_t pixels_icone = 2048 * 2048;
+constexpr std::uintmax_t bytes_icone = 8u << 20;
+
+// A PNG's size from its header (IHDR comes first); nothing when the file is
+// not a PNG or too short.
+std::optional<std::pair<uint64_t, uint64_t>> tamanho_png(const std::filesystem::path& arquivo) {
+  unsigned char b[24];
+  std::ifstream f(arquivo, std::ios::binary);
+  if (!f.read(reinterpret_cast<char*>(b), sizeof b)) return std::nullopt;
+  static constexpr unsigned char assinatura[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!std::equal(std::begin(assinatura), std::end(assinatura), b) ||
+      std::string_view(reinterpret_cast<char*>(b + 12), 4) != "IHDR")
+    return std::nullopt;
+  const auto be32 = [&](int i) {
+    return uint64_t{b[i]} << 24 | uint64_t{b[i + 1]} << 16 | uint64_t{b[i + 2]} << 8 | uint64_t{b[i + 3]};
+  };
+  return std::pair{be32(16), be32(20)};
+}
+
 // Draws the picture file over the whole n x n surface.
 bool pintar(cairo_t* cr, const std::filesystem::path& arquivo, uint32_t n) {
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(arquivo, ec);
+  if (ec || bytes > bytes_icone) return false;
   if (arquivo.extension() == ".svg") {
     const Rsvg* f = rsvg();
     if (!f) return false;
@@ -205,8 +238,14 @@ bool pintar(cairo_t* cr, const std::filesystem::path& arquivo, uint32_t n) {
     f->soltar(h);
     return ok;
   }
-  cairo_surface_t* png =
-      arquivo.extension() == ".xpm" ? ler_xpm(arquivo) : cairo_image_surface_create_from_png(arquivo.c_str());
+  cairo_surface_t* png = nullptr;
+  if (arquivo.extension() == ".xpm") {
+    png = ler_xpm(arquivo);
+  } else {
+    const auto tamanho = tamanho_png(arquivo);
+    if (!tamanho || tamanho->first * tamanho->second > pixels_icone) return false;
+    png = cairo_image_surface_create_from_png(arquivo.c_str());
+  }
   if (!png) return false;
   const int w = cairo_image_surface_get_width(png), a = cairo_image_surface_get_height(png);
   const bool ok = cairo_surface_status(png) == CAIRO_STATUS_SUCCESS && w > 0 && a > 0;
@@ -320,10 +359,10 @@ std::shared_ptr<Icone> RecursosExeLinux::extrair_icone(const std::string& caminh
   return std::make_shared<IconeLinux>(*f);
 }
 
-std::optional<std::vector<uint8_t>> RecursosExeLinux::desenhar_icone(const Icone& icone, uint32_t n,
-                                                                     std::optional<uint32_t> fundo) {
-  const auto* i = dynamic_cast<const IconeLinux*>(&icone);
-  if (!i || n == 0 || n > lado_maximo) return std::nullopt;
+namespace {
+
+std::optional<std::vector<uint8_t>> desenhar(const std::filesystem::path& arquivo, uint32_t n,
+                                             std::optional<uint32_t> fundo) {
   const int lado = static_cast<int>(n);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, lado, lado);
   cairo_t* cr = cairo_create(s);
@@ -332,7 +371,7 @@ std::optional<std::vector<uint8_t>> RecursosExeLinux::desenhar_icone(const Icone
     cairo_set_source_rgb(cr, (*fundo & 0xFF) / 255.0, ((*fundo >> 8) & 0xFF) / 255.0, ((*fundo >> 16) & 0xFF) / 255.0);
     cairo_paint(cr);
   }
-  const bool ok = pintar(cr, i->arquivo, n) && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  const bool ok = pintar(cr, arquivo, n) && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
   std::optional<std::vector<uint8_t>> r;
   if (ok) {
@@ -354,6 +393,112 @@ std::optional<std::vector<uint8_t>> RecursosExeLinux::desenhar_icone(const Icone
   }
   cairo_surface_destroy(s);
   return r;
+}
+
+// Drawn icons by file (as it was when drawn), size and background. Drawing
+// runs on a thread of its own: the caller waits for it a little while, and
+// an icon not ready by then comes from the cache on a later request. The
+// cache is bounded in bytes; a refused icon is remembered as such.
+class CacheIcones {
+ public:
+  using Resultado = std::optional<std::vector<uint8_t>>;
+
+  static CacheIcones& global() {
+    // Never destroyed: its thread may still be drawing at exit.
+    static auto* c = new CacheIcones;
+    return *c;
+  }
+
+  Resultado pedir(const std::filesystem::path& arquivo, uint32_t n, std::optional<uint32_t> fundo) {
+    std::error_code ec;
+    const auto mudou = std::filesystem::last_write_time(arquivo, ec);
+    if (ec) return std::nullopt;
+    const auto tamanho = std::filesystem::file_size(arquivo, ec);
+    if (ec) return std::nullopt;
+    const Chave chave{arquivo.string(), mudou.time_since_epoch().count(), tamanho, n, fundo.value_or(~0u),
+                      fundo.has_value()};
+    std::shared_future<Resultado> f;
+    {
+      std::unique_lock g(trava_);
+      auto it = entradas_.find(chave);
+      if (it == entradas_.end()) {
+        auto tarefa = std::make_shared<std::packaged_task<Resultado()>>(
+            [arquivo, n, fundo] { return desenhar(arquivo, n, fundo); });
+        it = entradas_.emplace(chave, Entrada{tarefa->get_future().share(), 0}).first;
+        ordem_.push_back(chave);
+        fila_.push_back([this, tarefa, chave] {
+          (*tarefa)();
+          contar(chave);
+        });
+        if (!thread_) {
+          thread_ = true;
+          std::thread([this] { trabalhar(); }).detach();
+        }
+        acordar_.notify_one();
+      }
+      f = it->second.resultado;
+    }
+    if (f.wait_for(espera) != std::future_status::ready) return std::nullopt;
+    return f.get();
+  }
+
+ private:
+  static constexpr auto espera = std::chrono::milliseconds(300);
+  static constexpr std::size_t bytes_maximos = 32u << 20;
+  static constexpr std::size_t entradas_maximas = 512;
+
+  using Chave = std::tuple<std::string, long long, std::uintmax_t, uint32_t, uint32_t, bool>;
+  struct Entrada {
+    std::shared_future<Resultado> resultado;
+    std::size_t bytes;
+  };
+
+  void trabalhar() {
+    for (;;) {
+      std::function<void()> f;
+      {
+        std::unique_lock g(trava_);
+        acordar_.wait(g, [&] { return !fila_.empty(); });
+        f = std::move(fila_.front());
+        fila_.pop_front();
+      }
+      f();
+    }
+  }
+
+  // The drawn icon's bytes counted; the oldest icons go past the bound.
+  void contar(const Chave& chave) {
+    std::lock_guard g(trava_);
+    auto it = entradas_.find(chave);
+    if (it == entradas_.end()) return;
+    const auto& r = it->second.resultado.get();
+    it->second.bytes = r ? r->size() : 0;
+    total_ += it->second.bytes;
+    while ((total_ > bytes_maximos || ordem_.size() > entradas_maximas) && ordem_.size() > 1) {
+      auto velha = entradas_.find(ordem_.front());
+      ordem_.pop_front();
+      if (velha == entradas_.end()) continue;
+      total_ -= velha->second.bytes;
+      entradas_.erase(velha);
+    }
+  }
+
+  std::mutex trava_;
+  std::condition_variable acordar_;
+  std::deque<std::function<void()>> fila_;
+  bool thread_ = false;
+  std::map<Chave, Entrada> entradas_;
+  std::deque<Chave> ordem_;
+  std::size_t total_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> RecursosExeLinux::desenhar_icone(const Icone& icone, uint32_t n,
+                                                                     std::optional<uint32_t> fundo) {
+  const auto* i = dynamic_cast<const IconeLinux*>(&icone);
+  if (!i || n == 0 || n > lado_maximo) return std::nullopt;
+  return CacheIcones::global().pedir(i->arquivo, n, fundo);
 }
 
 }  // namespace plataforma::nativo

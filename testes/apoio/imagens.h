@@ -146,4 +146,110 @@ Bytes gif(const Gif& d, Indice indice) {
   return saida;
 }
 
+// A file of `formato` ("png", "jpeg", "webp", "gif") whose header claims
+// `largura` x `altura` with almost nothing behind it, as a hostile program
+// would hand it over: each header is well-formed (checksums included), so
+// only its size can refuse it.
+inline Bytes cabecalho_enorme(const std::string& formato, uint32_t largura, uint32_t altura) {
+  const auto be32 = [](Bytes& b, uint32_t v) {
+    for (int i = 3; i >= 0; --i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  if (formato == "png") {
+    const auto crc = [](const uint8_t* p, size_t n) {
+      uint32_t c = 0xffffffffu;
+      for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+      }
+      return ~c;
+    };
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto bloco = [&](const char* tipo, Bytes dados) {
+      be32(b, uint32_t(dados.size()));
+      Bytes corpo(tipo, tipo + 4);
+      corpo.insert(corpo.end(), dados.begin(), dados.end());
+      b.insert(b.end(), corpo.begin(), corpo.end());
+      be32(b, crc(corpo.data(), corpo.size()));
+    };
+    Bytes ihdr;
+    be32(ihdr, largura);
+    be32(ihdr, altura);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
+    bloco("IHDR", ihdr);
+    bloco("IDAT", {0x78, 0x9c, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    bloco("IEND", {});
+    return b;
+  }
+  if (formato == "jpeg") {
+    ImagemRgba im;
+    im.largura = im.altura = 16;
+    im.pixels.assign(16 * 16 * 4, 128);
+    Bytes b = jpeg(im);
+    for (size_t i = 2; i + 9 < b.size(); ++i)
+      if (b[i] == 0xff && b[i + 1] == 0xc0) {
+        b[i + 5] = uint8_t(altura >> 8), b[i + 6] = uint8_t(altura);
+        b[i + 7] = uint8_t(largura >> 8), b[i + 8] = uint8_t(largura);
+        return b;
+      }
+    throw std::runtime_error("jpeg sem SOF0");
+  }
+  if (formato == "webp") {
+    ImagemRgba im;
+    im.largura = im.altura = 4;
+    im.pixels.assign(4 * 4 * 4, 200);
+    Bytes b = webp(im);
+    // The lossless header after "VP8L" and its size: 0x2f, then 14 bits of
+    // width - 1, 14 of height - 1, the alpha bit and 3 of version.
+    if (b.size() < 25 || std::memcmp(b.data() + 12, "VP8L", 4) != 0 || b[20] != 0x2f)
+      throw std::runtime_error("webp sem VP8L");
+    const uint32_t antes = uint32_t(b[21]) | uint32_t(b[22]) << 8 | uint32_t(b[23]) << 16 | uint32_t(b[24]) << 24;
+    const uint32_t v = ((largura - 1) & 0x3fff) | ((altura - 1) & 0x3fff) << 14 | (antes & 0xf0000000u);
+    for (int i = 0; i < 4; ++i) b[size_t(21 + i)] = uint8_t(v >> (8 * i));
+    return b;
+  }
+  if (formato == "gif") {
+    const auto le16 = [](Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+    le16(b, largura);
+    le16(b, altura);
+    b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});  // a 2-entry global palette
+    b.push_back(0x2c);
+    le16(b, 0);
+    le16(b, 0);
+    le16(b, largura);
+    le16(b, altura);
+    b.insert(b.end(), {0, 2, 2, 0x44, 0x01, 0, 0x3b});  // two pixels of data, the end
+    return b;
+  }
+  throw std::runtime_error("formato " + formato);
+}
+
+// A real PNG of `largura` x `altura` in 1-bit grey, all black: a few tens of
+// kilobytes that decode into as many pixels as it says.
+inline Bytes png_grande(uint32_t largura, uint32_t altura) {
+  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(p);
+  Bytes saida;
+  if (setjmp(png_jmpbuf(p))) {
+    png_destroy_write_struct(&p, &info);
+    throw std::runtime_error("png");
+  }
+  png_set_write_fn(
+      p, &saida,
+      [](png_structp s, png_bytep d, size_t n) {
+        auto* b = static_cast<Bytes*>(png_get_io_ptr(s));
+        b->insert(b->end(), d, d + n);
+      },
+      nullptr);
+  png_set_compression_level(p, 9);
+  png_set_IHDR(p, info, largura, altura, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(p, info);
+  std::vector<uint8_t> linha((largura + 7) / 8, 0);
+  for (uint32_t y = 0; y < altura; ++y) png_write_row(p, linha.data());
+  png_write_end(p, nullptr);
+  png_destroy_write_struct(&p, &info);
+  return saida;
+}
+
 }  // namespace apoio

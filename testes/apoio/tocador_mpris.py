@@ -5,8 +5,11 @@
 # ("Next", "SetPosition 30000000"), and takes changes on standard input:
 #   status Playing | titulo <texto> | artista <texto> | capa <url>
 #   titulo_sem_valor <texto> (the change is announced without its value)
+#   enorme (from now on the metadata is a hostile player's: a title and a
+#   cover address of 10 MB, 100,000 artists and 100,000 more entries)
 # Arguments: nome titulo artista capa status desktop_entry [identidade]
 # ("-": none; the identity is "Tocador de teste" unless given).
+import os
 import sys
 
 import dbus
@@ -32,13 +35,24 @@ class Tocador(dbus.service.Object):
         self.titulo, self.artista, self.capa = titulo, artista, capa
         self.status, self.entrada, self.identidade = status, entrada, identidade
         self.posicao = 12_000_000
+        self.enorme = None
 
     def metadados(self):
+        if self.enorme:
+            return self.enorme
         m = {"mpris:trackid": FAIXA, "mpris:length": dbus.Int64(200_000_000),
              "xesam:title": self.titulo, "xesam:artist": dbus.Array([self.artista], signature="s")}
         if self.capa:
             m["mpris:artUrl"] = self.capa
         return dbus.Dictionary(m, signature="sv")
+
+    def fazer_enorme(self):
+        m = {"pravex:extra%d" % i: "x" for i in range(100_000)}
+        m.update({"mpris:trackid": FAIXA, "mpris:length": dbus.Int64(200_000_000),
+                  "xesam:title": "Tí" * 3_500_000,
+                  "xesam:artist": dbus.Array(["Artista %d" % i for i in range(100_000)], signature="s"),
+                  "mpris:artUrl": "file:///" + "a" * 10_000_000})
+        self.enorme = dbus.Dictionary(m, signature="sv")
 
     def tocador(self):
         return {"PlaybackStatus": self.status, "Rate": dbus.Double(1.0), "Metadata": self.metadados(),
@@ -129,23 +143,37 @@ def principal():
     _nome = dbus.service.BusName(RAIZ + "." + nome, bus)
     laco = GLib.MainLoop()
 
-    def linha(fonte, _condicao):
-        texto = fonte.readline()
-        if not texto:
+    resto = [b""]
+
+    # Lines written together arrive in one read: each is taken, none is left
+    # waiting in a buffer the watch does not see.
+    def entrada(_fonte, _condicao):
+        dados = os.read(sys.stdin.fileno(), 65536)
+        if not dados:
             laco.quit()
             return False
-        chave, _, valor = texto.rstrip("\n").partition(" ")
+        resto[0] += dados
+        *linhas, resto[0] = resto[0].split(b"\n")
+        for texto in linhas:
+            linha(texto.decode("utf-8"))
+        return True
+
+    def linha(texto):
+        chave, _, valor = texto.partition(" ")
         if chave == "status":
             t._status(valor)
         elif chave in ("titulo", "artista", "capa"):
             setattr(t, chave, valor)
             t.mudar({"Metadata": t.metadados()})
+        elif chave == "enorme":
+            if not t.enorme:
+                t.fazer_enorme()
+            t.mudar({"Metadata": t.metadados()})
         elif chave == "titulo_sem_valor":  # said changed, without the value
             t.titulo = valor
             t.PropertiesChanged(TOCADOR, dbus.Dictionary({}, signature="sv"), ["Metadata"])
-        return True
 
-    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, linha)
+    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, entrada)
     anotar("pronto")
     laco.run()
 

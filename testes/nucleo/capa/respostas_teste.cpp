@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -130,6 +131,19 @@ TEST_F(CapaDisplay, MuitasCoresUsamAs64EntradasEIndicesValidos) {
   ASSERT_EQ(d.size(), 10000u);
   EXPECT_LT(*std::max_element(d.begin(), d.end()), 64);
   EXPECT_GT(std::set<uint8_t>(d.begin(), d.end()).size(), 32u);
+}
+
+// A cover whose header claims 16384 x 4096 with nothing behind it is no
+// cover for either reply, answered at once.
+TEST_F(CapaDisplay, CabecalhoEnormeNaoEhCapaERespondeLogo) {
+  for (const char* formato : {"png", "jpeg", "webp", "gif"}) {
+    SCOPED_TRACE(formato);
+    const auto e = com_capa(apoio::cabecalho_enorme(formato, 16384, 4096), 5);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(json::compacto(capa::get_capa(e)), R"({"capa_id":0,"jpg":""})");
+    EXPECT_EQ(json::compacto(pedir(e)), R"({"capa_id":0})");
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+  }
 }
 
 TEST_F(CapaDisplay, CacheDecodificaUmaVezEFalhaGuardaOAnterior) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "nucleo/imagem/decodificar.h"
 #include "testes/apoio/imagens.h"
@@ -207,3 +212,72 @@ TEST(Decodificar, BytesQueNaoSaoImagem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The process's resident memory, in KiB, as /proc says it: its peak
+// ("VmHWM", reset by writing 5 to clear_refs) or now ("VmRSS").
+std::optional<long> memoria_kib(const std::string& campo) {
+  std::ifstream f("/proc/self/status");
+  for (std::string linha; std::getline(f, linha);)
+    if (linha.starts_with(campo + ":")) return std::stol(linha.substr(campo.size() + 1));
+  return std::nullopt;
+}
+
+bool zerar_pico() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+}  // namespace
+
+// A header claiming 16384 x 4096 with nothing behind it is refused from the
+// header alone, in every format: the probe that lets a reader stop after the
+// first bytes says so, and the decoder allocates nothing for it.
+TEST(Decodificar, CabecalhoEnormeRecusadoAntesDeAlocar) {
+  for (const char* formato : {"png", "jpeg", "webp", "gif"}) {
+    SCOPED_TRACE(formato);
+    const Bytes b = apoio::cabecalho_enorme(formato, 16384, 4096);
+    EXPECT_FALSE(imagem::pode_decodificar(b, b.size(), imagem::pixels_capa));
+    // Only the signature: the header is not among the bytes yet.
+    EXPECT_TRUE(imagem::pode_decodificar(std::span(b).first(8), b.size(), imagem::pixels_capa));
+    const bool medir = zerar_pico();
+    const auto antes = memoria_kib("VmRSS");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(decodificar(b, imagem::pixels_capa));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+    const auto pico = memoria_kib("VmHWM");
+    if (medir && antes && pico) {
+      EXPECT_LT(*pico - *antes, 8 * 1024) << "KiB allocated for a refused picture";
+    }
+  }
+  // The same size with its data behind it is a picture: a JPEG of it is
+  // decoded at a reduced size within the budget.
+  const auto jpg = apoio::jpeg(apoio::padrao(4096, 1024), 30);
+  EXPECT_TRUE(imagem::pode_decodificar(jpg, jpg.size(), 1024 * 256));
+  const auto reduzida = decodificar(jpg, 1024 * 256);
+  ASSERT_TRUE(reduzida);
+  EXPECT_EQ(reduzida->largura, 1024u);
+}
+
+// Pictures within the budget pass the probe, from their first bytes alone
+// as from the whole file; past the budget they do not.
+TEST(Decodificar, SondaDoCabecalhoConcordaComODecodificador) {
+  const auto im = apoio::padrao(64, 48);
+  apoio::Gif g;
+  g.largura = 64, g.altura = 48;
+  const struct {
+    const char* nome;
+    Bytes b;
+  } casos[] = {
+      {"png", apoio::png(im)},
+      {"jpeg", apoio::jpeg(im)},
+      {"webp", apoio::webp(im)},
+      {"gif", apoio::gif(g, [](uint32_t x, uint32_t) { return x & 1; })},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_TRUE(decodificar(c.b, 64 * 48));
+    EXPECT_TRUE(imagem::pode_decodificar(c.b, c.b.size(), 64 * 48));
+    EXPECT_TRUE(imagem::pode_decodificar(std::span(c.b).first(std::min<size_t>(c.b.size(), 100)), c.b.size(), 64 * 48));
+    EXPECT_EQ(imagem::pode_decodificar(c.b, c.b.size(), 64 * 48 - 1), std::string(c.nome) == "jpeg")
+        << "past the budget only a JPEG may still decode, smaller";
+  }
+}

@@ -1,14 +1,18 @@
 // Media sessions over MPRIS against a private session bus and test players
 // of our own, read and commanded through the media thread's own steps.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "nucleo/apps/icones.h"
+#include "nucleo/comum/utf.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/comandos.h"
 #include "nucleo/controlador/estado.h"
@@ -16,11 +20,13 @@
 #include "nucleo/midia/estado.h"
 #include "nucleo/midia/sessoes.h"
 #include "plataforma/linux/midia_mpris.h"
+#include "plataforma/linux/midia_mpris_capa.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/recursos_linux.h"
 #include "testes/apoio/barramento_sessao.h"
 #include "testes/apoio/dados_xdg.h"
 #include "testes/apoio/esperar.h"
+#include "testes/apoio/imagens.h"
 #include "testes/apoio/maquina_temporaria.h"
 #include "testes/apoio/servidor_https.h"
 
@@ -376,6 +382,154 @@ TEST_F(MidiaMpris, ComandoParaTocadorQueSaiuNaoFazNada) {
   ASSERT_TRUE(apoio::ate([&] { return !sessao->id_app(); }));
   EXPECT_FALSE(sessao->comandar(plataforma::ComandoSessao::proxima));
   EXPECT_FALSE(sessao->reproducao());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer's allocator interface (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Bytes the program holds on its heap now (freed blocks not counted, however
+// the allocator keeps them).
+size_t memoria_viva() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const auto m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+size_t contar(const char* pasta) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(pasta)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A player whose metadata holds a title and an address of 10 MB, 100,000
+// artists and 100,000 more entries, said again and again, costs what the
+// pages show: texts cut between characters, a cut address dropped, commands
+// answered at once, and nothing of it left once the player goes.
+TEST_F(MidiaMpris, MetadadosEnormesCustamOQueAsPaginasMostram) {
+  auto* bom = bus.tocador("pravex_bom", "Outra", "Alguém", "-", "Playing", "pravex-bom");
+  ASSERT_TRUE(bom);
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Outra"; }));
+  auto* t = bus.tocador("pravex_enorme", "Faixa", "Alguém", "-", "Playing", "pravex-teste");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Faixa"; }));
+  const size_t antes = memoria_viva();
+  t->escrever("enorme");
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo.starts_with("TíTí"); }));
+  const auto e = *instantaneo();
+  EXPECT_LE(e.titulo.size(), 4096u);
+  EXPECT_GE(e.titulo.size(), 4000u);
+  EXPECT_TRUE(utf::valido(e.titulo));
+  EXPECT_TRUE(e.artista.starts_with("Artista 0, Artista 1, Artista 2")) << e.artista.substr(0, 40);
+  EXPECT_LE(e.artista.size(), 4096u);
+  EXPECT_EQ(e.capa, nullptr) << "an address cut short names another file";
+  EXPECT_DOUBLE_EQ(e.duracao, 200.0) << "the entries the pages use still count";
+
+  // The other player is commanded while this one keeps saying it all.
+  std::shared_ptr<plataforma::SessaoMidia> sessao;
+  for (auto& s : sistema.midia->obter_gerenciador()->sessoes())
+    if (midia::id_app_sessao(*s).starts_with("pravex-bom")) sessao = s;
+  ASSERT_TRUE(sessao);
+  std::chrono::nanoseconds pior{0};
+  for (int i = 0; i < 6; ++i) {
+    t->escrever("enorme");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(sessao->comandar(plataforma::ComandoSessao::proxima));
+    pior = std::max(pior, std::chrono::steady_clock::now() - t0);
+    leitor->passar();
+    (void)instantaneo();
+  }
+  EXPECT_LT(pior, std::chrono::milliseconds(400));
+  EXPECT_LT(memoria_viva() - std::min(memoria_viva(), antes), size_t{4} << 20);
+  std::printf("comando mais lento: %lld ms; heap vivo: %zu -> %zu KiB\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(pior).count()), antes / 1024,
+              memoria_viva() / 1024);
+
+  t->fechar();
+  ASSERT_TRUE(ate([](const auto& e) { return e.titulo == "Outra"; }));
+  EXPECT_LT(memoria_viva() - std::min(memoria_viva(), antes), size_t{1} << 20);
+}
+
+// A player that keeps naming slow addresses for its cover (the server
+// trickles a byte now and then) has one download at a time: each new
+// address cancels the older one, the last ends by its deadline, and the
+// threads and open files it took come back.
+TEST(CapasRemotas, UmaBaixaPorTocadorComPrazo) {
+  apoio::ServidorHttps srv(nullptr);
+  const std::string corpo(4096, 'c');
+  srv.definir_rotas({{"/lenta", {{"corpo", corpo}, {"gotejar_ms", 100}}}, {"/rapida", {{"corpo", "capa"}}}});
+  auto remotas = std::make_shared<plataforma::nativo::mpris::CapasRemotas>(std::chrono::milliseconds(1500));
+  const size_t threads = contar("/proc/self/task"), arquivos = contar("/proc/self/fd");
+  size_t mais_threads = 0, mais_arquivos = 0;
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(remotas->pedir("tocador", srv.url("/lenta?" + std::to_string(i))), nullptr);
+    EXPECT_LE(remotas->baixando(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    mais_threads = std::max(mais_threads, contar("/proc/self/task") - std::min(threads, contar("/proc/self/task")));
+    mais_arquivos = std::max(mais_arquivos, contar("/proc/self/fd") - std::min(arquivos, contar("/proc/self/fd")));
+  }
+  EXPECT_LE(mais_threads, 2u);
+  EXPECT_LE(mais_arquivos, 4u);
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(apoio::ate([&] { return remotas->baixando() == 0; }));
+  const auto fim = std::chrono::steady_clock::now() - t0;
+  EXPECT_LT(fim, std::chrono::milliseconds(2500));
+  std::printf("20 endereços lentos: +%zu threads, +%zu arquivos no máximo; a última baixa terminou %lld ms depois\n",
+              mais_threads, mais_arquivos,
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(fim).count()));
+  EXPECT_EQ(remotas->pedir("tocador", srv.url("/lenta?19")), nullptr)
+      << "past its deadline: a failure, not asked again";
+  EXPECT_EQ(remotas->baixando(), 0u);
+  EXPECT_TRUE(apoio::ate([&] { return contar("/proc/self/task") <= threads; }));
+  EXPECT_LE(contar("/proc/self/fd"), arquivos);
+
+  // Another player's download is its own; a fast one still arrives.
+  EXPECT_EQ(remotas->pedir("outro", srv.url("/rapida")), nullptr);
+  ASSERT_TRUE(apoio::ate([&] { return remotas->pedir("outro", srv.url("/rapida")) != nullptr; }));
+  // A player that leaves takes its download with it.
+  EXPECT_EQ(remotas->pedir("tocador", srv.url("/lenta?nova")), nullptr);
+  remotas->esquecer("tocador");
+  const auto t1 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(apoio::ate([&] { return remotas->baixando() == 0; }));
+  EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(1000));
+  // Cancelled, not failed: asked again, it is fetched again.
+  EXPECT_EQ(remotas->pedir("tocador", srv.url("/lenta?nova")), nullptr);
+  EXPECT_EQ(remotas->baixando(), 1u);
+}
+
+// A file cover whose header claims 16384 x 4096 is no cover: refused from
+// its first bytes, while an ordinary picture is read whole.
+TEST_F(MidiaMpris, CapaEmArquivoComCabecalhoEnormeNaoEhCapa) {
+  const auto pasta = std::filesystem::temp_directory_path() / ("pravex-capas-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(pasta);
+  const auto gravar = [&](const std::string& nome, const apoio::Bytes& b) {
+    std::ofstream(pasta / nome, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    return "file://" + (pasta / nome).string();
+  };
+  const auto boa = gravar("boa.png", apoio::png(apoio::padrao(40, 30)));
+  auto* t = bus.tocador("pravex_capas", "Faixa 0", "Alguém", boa, "Playing", "pravex-teste");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(ate([](const auto& e) { return e.capa != nullptr; }));
+  int faixa = 0;
+  for (const char* formato : {"png", "jpeg", "webp", "gif"}) {
+    SCOPED_TRACE(formato);
+    const std::string titulo = "Faixa " + std::to_string(++faixa);
+    t->escrever("capa " + gravar(std::string("enorme.") + formato, apoio::cabecalho_enorme(formato, 16384, 4096)));
+    t->escrever("titulo " + titulo);
+    ASSERT_TRUE(ate([&](const auto& e) { return e.titulo == titulo; }));
+    for (int i = 0; i < 4; ++i) leitor->passar();
+    EXPECT_EQ(instantaneo()->capa, nullptr);
+  }
+  std::filesystem::remove_all(pasta);
 }
 
 TEST(MidiaMprisSemBarramento, EnderecoQueNaoRespondeNaoDaServico) {

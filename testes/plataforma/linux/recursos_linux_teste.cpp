@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "nucleo/apps/escolha.h"
@@ -19,6 +22,7 @@
 #include "plataforma/linux/recursos_linux.h"
 #include "testes/apoio/dados_xdg.h"
 #include "testes/apoio/esperar.h"
+#include "testes/apoio/imagens.h"
 #include "testes/apoio/servidor_pulse.h"
 
 namespace {
@@ -125,9 +129,84 @@ TEST_F(NomesDosApps, EntradaDeDesktopDoFluxoVemAntesDoNome) {
     ::unsetenv("LC_ALL");
 }
 
+namespace {
+
+void gravar(const std::filesystem::path& arquivo, const apoio::Bytes& b) {
+  std::ofstream(arquivo, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// The process's resident memory in KiB: its peak ("VmHWM", reset by writing
+// 5 to clear_refs) or now ("VmRSS").
+std::optional<long> memoria_kib(const std::string& campo) {
+  std::ifstream f("/proc/self/status");
+  for (std::string linha; std::getline(f, linha);)
+    if (linha.starts_with(campo + ":")) return std::stol(linha.substr(campo.size() + 1));
+  return std::nullopt;
+}
+
+}  // namespace
+
+// A stream naming a 16384 x 8192 PNG by its path as its icon: the icon is
+// refused from the file's header, at once and without its pixels, every
+// time it is asked; a picture of ordinary size named the same way is drawn.
+TEST_F(NomesDosApps, IconeEnormeDoFluxoEhRecusadoSemCusto) {
+  const auto enorme = xdg.raiz() / "enorme.png";
+  gravar(enorme, apoio::png_grande(16384, 8192));
+  servidor.tocar("saida_a", 440, 30, {"application.name=Rádio", "application.icon_name=" + enorme.string()});
+  ASSERT_TRUE(sessoes(1));
+  ASSERT_EQ(recursos->arquivo_icone("/usr/bin/pacat", 32), enorme.string());
+  for (int vez = 0; vez < 3; ++vez) {
+    const bool medir = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+    const auto antes = memoria_kib("VmRSS");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(cor_do_icone(32), std::nullopt);
+    const auto gasto = std::chrono::steady_clock::now() - t0;
+    EXPECT_LT(gasto, 100ms) << vez;
+    const auto pico = memoria_kib("VmHWM");
+    if (medir && antes && pico) {
+      EXPECT_LT(*pico - *antes, 16 * 1024) << "KiB for a refused icon";
+    }
+    std::printf("ícone enorme, vez %d: %lld ms\n", vez,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(gasto).count()));
+  }
+  const auto comum = xdg.raiz() / "comum.png";
+  gravar(comum, apoio::png(apoio::lisa(64, 64, 0, 255, 0)));
+  servidor.tocar("saida_a", 660, 30, {"application.name=Rádio", "application.icon_name=" + comum.string()});
+  ASSERT_TRUE(sessoes(2));
+  EXPECT_EQ(cor_do_icone(32), 0x00FF00u);
+}
+
 }  // namespace
 
 namespace {
+
+// A drawn icon is kept for its file as it was: asked again, the file is
+// not decoded again; once the file changes, the new picture is drawn.
+TEST(IconesDoTema, DesenhoGuardadoAteOArquivoMudar) {
+  apoio::DadosXdg xdg;
+  const auto arquivo = xdg.raiz() / "cor.png";
+  const auto vermelho = apoio::png(apoio::lisa(48, 48, 255, 0, 0)), azul = apoio::png(apoio::lisa(48, 48, 0, 0, 255));
+  ASSERT_EQ(vermelho.size(), azul.size()) << "the fixture needs files of one size";
+  gravar(arquivo, vermelho);
+  auto nomes = std::make_shared<plataforma::nativo::NomesApps>();
+  nomes->anotar(7, {{"/opt/pravex/cor", {"Cor", arquivo.string(), {}, true, 1}}});
+  plataforma::nativo::RecursosExeLinux recursos(nomes);
+  const auto cor = [&]() -> std::optional<uint32_t> {
+    const auto icone = recursos.extrair_icone("/opt/pravex/cor", 48);
+    if (!icone) return std::nullopt;
+    const auto bgra = recursos.desenhar_icone(*icone, 48, std::nullopt);
+    if (!bgra) return std::nullopt;
+    const auto* p = &(*bgra)[(24u * 48u + 24u) * 4u];
+    return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+  };
+  ASSERT_EQ(cor(), 0xFF0000u);
+  const auto quando = std::filesystem::last_write_time(arquivo);
+  gravar(arquivo, azul);
+  std::filesystem::last_write_time(arquivo, quando);
+  EXPECT_EQ(cor(), 0xFF0000u) << "the same file, drawn once";
+  std::filesystem::last_write_time(arquivo, quando + std::chrono::seconds(1));
+  EXPECT_EQ(cor(), 0x0000FFu);
+}
 
 // An SVG of the theme is drawn at the size asked; a half-transparent one
 // keeps its colour and alpha apart, and the dark background goes under it
