@@ -399,7 +399,10 @@ std::optional<std::string> identidade_sessao(plataforma::Processos& p, uint32_t 
   // A program of its own run by a shared executable (paplay playing for
   // several programs, an interpreter): an application of its own, named
   // and drawn by the path that stands for it.
-  if (propria && !propria->id.empty()) identidade += "/" + utf::minusculas(propria->id);
+  if (propria && !propria->id.empty()) {
+    identidade += '/';
+    identidade += utf::minusculas(propria->id);
+  }
   return identidade;
 }
 
