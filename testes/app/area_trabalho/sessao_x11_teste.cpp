@@ -273,48 +273,67 @@ TEST_F(SessaoX11, AtalhoAlternaAJanelaQueVoltaOndeEstavaEABordaARedimensiona) {
   EXPECT_EQ(posicao(*w), lugar);
 }
 
-// The desktop widget at 266 %: out of the taskbar and the pager, as xprop
-// shows its states, and within the screen's work area.
+// The desktop widget at 266 %, below other windows and above them: out of
+// the taskbar and the pager, as xprop shows its states, and within the
+// screen's work area. On top, the settings change the window's flags after
+// it first showed, which has the window manager let it go and take it again.
 TEST_F(SessaoX11, WidgetFicaForaDaBarraEDentroDaAreaDeTrabalho) {
-  escrever("widget.json", R"({"ligado": true, "tam": 266, "canto": "mc"})");
-  iniciar();
-  std::optional<Window> w;
-  ASSERT_TRUE(ate_s([&] { return (w = janela("PRAVEX Widget")) && visivel(*w); }, 90)) << "o widget não apareceu";
+  for (const bool em_cima : {false, true}) {
+    SCOPED_TRACE(em_cima ? "em_cima" : "embaixo");
+    escrever("widget.json", std::string(R"({"ligado": true, "tam": 266, "canto": "mc", "em_cima": )") +
+                                (em_cima ? "true" : "false") + "}");
+    iniciar();
+    std::optional<Window> w;
+    ASSERT_TRUE(ate_s([&] { return (w = janela("PRAVEX Widget")) && visivel(*w); }, 90)) << "o widget não apareceu";
 
-  const auto estados = [&] {
-    std::string saida;
-    const std::string cmd = "/usr/bin/xprop -display " + tela.nome() + " -id " + std::to_string(*w) + " _NET_WM_STATE";
-    if (FILE* f = ::popen(cmd.c_str(), "r")) {
-      char b[1024];
-      size_t n;
-      while ((n = std::fread(b, 1, sizeof b, f)) > 0) saida.append(b, n);
-      ::pclose(f);
-    }
-    return saida;
-  };
-  EXPECT_TRUE(ate_s(
-      [&] {
-        const auto s = estados();
-        return s.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
-               s.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
-      },
-      10))
-      << estados();
+    const auto estados = [&] {
+      std::string saida;
+      const std::string cmd =
+          "/usr/bin/xprop -display " + tela.nome() + " -id " + std::to_string(*w) + " _NET_WM_STATE";
+      if (FILE* f = ::popen(cmd.c_str(), "r")) {
+        char b[1024];
+        size_t n;
+        while ((n = std::fread(b, 1, sizeof b, f)) > 0) saida.append(b, n);
+        ::pclose(f);
+      }
+      return saida;
+    };
+    const auto fora = [&] {
+      const auto s = estados();
+      return s.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
+             s.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos &&
+             s.find(em_cima ? "_NET_WM_STATE_ABOVE" : "_NET_WM_STATE_BELOW") != std::string::npos;
+    };
+    EXPECT_TRUE(ate_s(fora, 10)) << estados();
+    // Still so once the settings and the first second's z-order are applied.
+    std::this_thread::sleep_for(2s);
+    w = janela("PRAVEX Widget");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(fora()) << estados();
 
-  // The work area as the window manager publishes it.
-  const auto area = propriedade(raiz, "_NET_WORKAREA", XA_CARDINAL);
-  ASSERT_GE(area.size(), 4u);
-  const long esquerda = static_cast<long>(area[0]), topo = static_cast<long>(area[1]);
-  const long direita = esquerda + static_cast<long>(area[2]), base = topo + static_cast<long>(area[3]);
-  // Its placement settles within the widget's first frames.
-  EXPECT_TRUE(ate_s(
-      [&] {
-        const auto [x, y] = posicao(*w);
-        const auto [l, a] = tamanho(*w);
-        return l > 300 && x >= esquerda && y >= topo && x + l <= direita && y + a <= base;
-      },
-      10))
-      << posicao(*w).first << "," << posicao(*w).second << " " << tamanho(*w).first << "x" << tamanho(*w).second;
+    // The work area as the window manager publishes it.
+    const auto area = propriedade(raiz, "_NET_WORKAREA", XA_CARDINAL);
+    ASSERT_GE(area.size(), 4u);
+    const long esquerda = static_cast<long>(area[0]), topo = static_cast<long>(area[1]);
+    const long direita = esquerda + static_cast<long>(area[2]), base = topo + static_cast<long>(area[3]);
+    // Its placement settles within the widget's first frames.
+    EXPECT_TRUE(ate_s(
+        [&] {
+          const auto [x, y] = posicao(*w);
+          const auto [l, a] = tamanho(*w);
+          return l > 300 && x >= esquerda && y >= topo && x + l <= direita && y + a <= base;
+        },
+        10))
+        << posicao(*w).first << "," << posicao(*w).second << " " << tamanho(*w).first << "x" << tamanho(*w).second;
+    // Its windows go while the list is read.
+    auto anterior = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    const bool foi = ate_s([&] { return !janela("PRAVEX Widget"); }, 10);
+    XSetErrorHandler(anterior);
+    ASSERT_TRUE(foi);
+  }
 }
 
 }  // namespace
