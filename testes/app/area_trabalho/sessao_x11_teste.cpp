@@ -343,10 +343,11 @@ TEST_F(SessaoX11, WidgetFicaForaDaBarraEDentroDaAreaDeTrabalho) {
   XSetErrorHandler(anterior);
 }
 
-// The widget at 400 % with a long title playing, against either side of the
-// screen: the title line, wider than the rings, is drawn whole. A window cut
-// by the work area shows it when content reaches its cut edge.
-TEST_F(SessaoX11, WidgetAmpliadoMostraOTituloInteiro) {
+// The widget at 400 % with its title line on and a player of a long title,
+// against either side of the screen: its content (rings, title block) is
+// not cut. A window cut by the work area shows a cut when drawn pixels
+// reach its cut edge.
+TEST_F(SessaoX11, WidgetAmpliadoComTituloNaoECortado) {
   if (const auto falta = apoio::BarramentoSessao::falta(); !falta.empty()) GTEST_SKIP() << falta;
   apoio::BarramentoSessao bus;
   ASSERT_TRUE(bus.iniciar());
@@ -388,8 +389,8 @@ TEST_F(SessaoX11, WidgetAmpliadoMostraOTituloInteiro) {
       return c;
     };
     ASSERT_TRUE(ate_s([&] { return contar().total > 0; }, 30));
-    // The title comes with the player's state, a moment after the rings,
-    // and the placement is checked once a second.
+    // The player's state comes a moment after the rings, and the placement
+    // is checked once a second.
     std::this_thread::sleep_for(3s);
     const auto c = contar();
     EXPECT_EQ(c.na_borda, 0) << posicao(*w).first << " " << tamanho(*w).first << " de " << c.total;

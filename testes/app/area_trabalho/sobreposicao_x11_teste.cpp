@@ -2,6 +2,8 @@
 // a taskbar reads it: the manager never lists it without the states that
 // keep it out of the taskbar and the pager, each time it shows.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,6 +62,28 @@ bool espera_ate(const std::function<bool()>& f, std::chrono::milliseconds ms) {
 TEST(SobreposicaoX11, NuncaApareceNaListaDoGerenciadorSemOsEstadosDeFora) {
   if (!apoio::TelaX11::existe()) GTEST_SKIP() << "sem Xvfb (pacote xvfb)";
   if (!apoio::TelaX11::existe_gerenciador()) GTEST_SKIP() << "sem openbox e xprop (pacotes openbox, x11-utils)";
+  // Strict string checks take xkbcommon's reading of the keyboard map from
+  // the X server (a length-bounded strndup) for an overflow: Qt's X11 side
+  // runs in a copy of this test without them, as the program does in the
+  // session tests.
+  if (!std::getenv("PRAVEX_TESTE_FILHO")) {
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    const std::string filtro = "--gtest_filter=SobreposicaoX11.*";
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+      ::setenv("PRAVEX_TESTE_FILHO", "1", 1);
+      ::setenv("ASAN_OPTIONS", "abort_on_error=0:detect_stack_use_after_return=1", 1);
+      // No session bus: Qt's desktop services would otherwise reach the
+      // machine's, whatever answers there.
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nenhum/barramento", 1);
+      ::execl(exe.c_str(), exe.c_str(), filtro.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    return;
+  }
   const fs::path casa = fs::temp_directory_path() / ("pravex-sobreposicao-" + ids::hex_aleatorio(6));
   fs::create_directories(casa);
   apoio::TelaX11 tela;

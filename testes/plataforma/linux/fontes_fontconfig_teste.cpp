@@ -41,14 +41,16 @@ constexpr const char* linha = "Olá 한국어 😀 noite";
 // Whether some installed face carries the family's name, asked of
 // fontconfig's list rather than of its matcher, which always answers.
 bool instalada(const char* familia) {
+  FcConfig* config = FcInitLoadConfigAndFonts();  // its own: the default one would stay loaded
   FcPattern* p = FcPatternCreate();
   FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(familia));
   FcObjectSet* o = FcObjectSetBuild(FC_FILE, nullptr);
-  FcFontSet* lista = FcFontList(nullptr, p, o);
+  FcFontSet* lista = FcFontList(config, p, o);
   const bool r = lista && lista->nfont > 0;
   if (lista) FcFontSetDestroy(lista);
   FcObjectSetDestroy(o);
   FcPatternDestroy(p);
+  FcConfigDestroy(config);
   return r;
 }
 
