@@ -1,5 +1,7 @@
 #include "app/mostrador/janela_qt.h"
 
+#include <xcb/xcb.h>
+
 #include <QCursor>
 #include <QFont>
 #include <QFontMetrics>
@@ -16,6 +18,7 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/comum/utf.h"
 #include "nucleo/ui/glifos.h"
+#include "plataforma/linux/x11.h"
 
 namespace mostrador {
 
@@ -78,7 +81,20 @@ class JanelaQt final : public JanelaSobreposta {
                         numeros::saturar<int>(std::ceil(img.largura / dpr)),
                         numeros::saturar<int>(std::ceil(img.altura / dpr)));
     quadro_.setWindowOpacity(alfa / 255.0);
+    // The overlay is no program window: the taskbar and the pager leave it
+    // out. The window manager drops the states of a window it lets go and
+    // reads them when it takes one, so they go on the native window before
+    // each mapping (Qt adds its own to those it finds there), and are asked
+    // of the manager after it.
+    const bool x11 = !quadro_.isVisible() && QGuiApplication::platformName() == QLatin1String("xcb");
+    if (x11) (void)plataforma::nativo::fora_da_barra_de_tarefas(static_cast<uint64_t>(quadro_.winId()));
     quadro_.show();
+    if (x11) {
+      // Qt's own requests of the mapping, still in its buffer, go first: its
+      // states would replace these, and the manager must have the window.
+      if (auto* n = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) xcb_flush(n->connection());
+      (void)plataforma::nativo::fora_da_barra_de_tarefas(static_cast<uint64_t>(quadro_.winId()));
+    }
     quadro_.raise();
     quadro_.update();
   }

@@ -1,6 +1,7 @@
 #include "app/widget/processo_widget.h"
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -133,13 +135,33 @@ class JanelaQt final : public QWidget, public PlataformaJanela {
       update();
     return true;
   }
+  // A change of flags has Qt make a new native window, while the widget's
+  // winId() still names the old, destroyed one: the window's own handle
+  // has the current one, made here when it is still to be made.
+  uint64_t janela_nativa() {
+    if (!windowHandle()) create();
+    return windowHandle() ? static_cast<uint64_t>(windowHandle()->winId()) : 0;
+  }
+  // Qt's own requests of the mapping (its states, the map) are still in its
+  // buffer after show(): they go first, or its states would replace the ones
+  // written here, and the request to the window manager would come before
+  // the manager took the window.
+  static void enviar_pedidos_qt() {
+    if (auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) xcb_flush(x->connection());
+  }
   // The widget is part of the desktop, not a program window: the taskbar
-  // and the pager leave it out. Qt has no flag for that on X11, and writes
-  // the window's states afresh each time it maps it, so it is said after.
+  // and the pager leave it out. Qt has no flag for that on X11. A window
+  // manager reads the states of a window when it takes it, so they go on
+  // the native window before each mapping (Qt adds its own to those it
+  // finds there), and are asked of the manager after it.
   void mostrar() {
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (x11) (void)plataforma::nativo::fora_da_barra_de_tarefas(janela_nativa());
     show();
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-      (void)plataforma::nativo::fora_da_barra_de_tarefas(static_cast<uint64_t>(winId()));
+    if (x11) {
+      enviar_pedidos_qt();
+      (void)plataforma::nativo::fora_da_barra_de_tarefas(janela_nativa());
+    }
   }
 
   void fixar_dono(bool em_cima) override { aplicar(em_cima, travado_); }

@@ -17,9 +17,10 @@ struct FaceInstalada {
 class FontesInstaladas {
  public:
   virtual ~FontesInstaladas() = default;
-  // The outline face the matcher picks for the family at an OpenType weight
-  // (100..900) and slant; it may be another family's (a metric alias, a
-  // generic default) when the machine lacks that one.
+  // The outline face of the family at an OpenType weight (100..900) and
+  // slant, the closest the matcher has; `familia` may be a comma-separated
+  // list, whose generic names ("cursive") take the matcher's choice. None
+  // when the machine lacks every family of the list.
   virtual std::optional<FaceInstalada> familia(const std::string& familia, int peso, bool italico) = 0;
   // An outline face with a glyph for the character, the weight preferred;
   // none when no installed font has one.

@@ -81,6 +81,13 @@ LayoutWidget calcular_layout(const modelo::ConfigWidget& c, double s, std::optio
       D = D + F;
       a = F;
     }
+    // The title line is centred on the anchor and as wide as the visualiser
+    // area, wider than the rings: it counts as content, so fitting and
+    // clamping keep a long title inside the work area.
+    if (c.titulo) {
+      L = std::min(L, -F);
+      B = std::max(B, F);
+    }
     if (!limites) break;
     double razao = std::min(limites->largura / static_cast<double>(std::max<int64_t>(B - L, 1)),
                             limites->altura / static_cast<double>(std::max<int64_t>(P + C, 1)));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace plataforma::nativo {
 
@@ -49,17 +50,43 @@ class FontesFontconfig final : public FontesInstaladas {
   FontesFontconfig(const FontesFontconfig&) = delete;
   FontesFontconfig& operator=(const FontesFontconfig&) = delete;
 
+  // Fontconfig answers a family the machine lacks with some other face,
+  // possibly a symbol font whose character map claims the Latin letters
+  // (D050000L for "Impact"): only a face of a named family of the list
+  // counts, or, once the list names a generic family ("cursive"), the
+  // matcher's choice.
   std::optional<FaceInstalada> familia(const std::string& familia, int peso, bool italico) override {
     Padrao p(FcPatternCreate());
     if (!p) return std::nullopt;
-    FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(familia.c_str()));
+    std::vector<std::string> nomes;
+    bool generica = false;
+    for (size_t i = 0; i <= familia.size();) {
+      size_t fim = familia.find(',', i);
+      if (fim == std::string::npos) fim = familia.size();
+      std::string nome = familia.substr(i, fim - i);
+      nome.erase(0, nome.find_first_not_of(' '));
+      nome.erase(nome.find_last_not_of(' ') + 1);
+      i = fim + 1;
+      if (nome.empty()) continue;
+      FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(nome.c_str()));
+      if (std::ranges::find(genericas, nome) != std::end(genericas))
+        generica = true;
+      else if (!generica)
+        nomes.push_back(std::move(nome));
+    }
     FcPatternAddDouble(p.get(), FC_WEIGHT, FcWeightFromOpenTypeDouble(std::clamp(peso, 1, 1000)));
     FcPatternAddInteger(p.get(), FC_SLANT, italico ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(p.get(), FC_OUTLINE, FcTrue);
-    // A family the machine lacks may be answered with a symbol font (a
-    // "fantasy" alias): the lyric fonts draw Latin text, whose letters never
-    // go to a fallback, so the face must have them.
-    return primeira(std::move(p), U"Aa");
+    auto aceita = [&](const FcPattern* f) {
+      if (generica) return true;
+      FcChar8* nome = nullptr;
+      for (int i = 0; FcPatternGetString(f, FC_FAMILY, i, &nome) == FcResultMatch; ++i)
+        for (const auto& n : nomes)
+          if (FcStrCmpIgnoreCase(nome, reinterpret_cast<const FcChar8*>(n.c_str())) == 0) return true;
+      return false;
+    };
+    // The lyric fonts draw Latin text, whose letters never go to a fallback.
+    return primeira(std::move(p), U"Aa", aceita);
   }
 
   std::optional<FaceInstalada> para_caractere(char32_t c, int peso) override {
@@ -70,13 +97,18 @@ class FontesFontconfig final : public FontesInstaladas {
     FcPatternAddDouble(p.get(), FC_WEIGHT, FcWeightFromOpenTypeDouble(std::clamp(peso, 1, 1000)));
     FcPatternAddBool(p.get(), FC_OUTLINE, FcTrue);
     const char32_t so[] = {c, 0};
-    return primeira(std::move(p), so);
+    return primeira(std::move(p), so, [](const FcPattern*) { return true; });
   }
 
  private:
+  // "fantasy" is left out: its first face here is the symbol font.
+  static constexpr std::string_view genericas[] = {"serif", "sans-serif", "monospace", "cursive", "system-ui"};
+
   // The first outline face of fontconfig's sorted list that has every
-  // character of `exigidos`: a match alone may be a face without them.
-  std::optional<FaceInstalada> primeira(Padrao p, std::u32string_view exigidos) {
+  // character of `exigidos` and that `aceita` takes: a match alone may be a
+  // face without them.
+  template <typename F>
+  std::optional<FaceInstalada> primeira(Padrao p, std::u32string_view exigidos, F aceita) {
     std::lock_guard g(trava_);
     if (!carregada_) {
       carregada_ = true;
@@ -89,7 +121,7 @@ class FontesFontconfig final : public FontesInstaladas {
     if (!lista) return std::nullopt;
     for (int i = 0; i < lista->nfont; ++i) {
       const FcPattern* f = lista->fonts[i];
-      if (!contorno(f)) continue;
+      if (!contorno(f) || !aceita(f)) continue;
       FcCharSet* tem = nullptr;
       if (FcPatternGetCharSet(f, FC_CHARSET, 0, &tem) != FcResultMatch) continue;
       if (std::all_of(exigidos.begin(), exigidos.end(),

@@ -1,6 +1,6 @@
 #pragma once
 // The installed fonts through fontconfig: a family name resolves to the face
-// fontconfig matches for it, and a character to the first face of
+// of that family fontconfig matches best, and a character to the first face of
 // fontconfig's sorted list whose charset has it. Only outline faces count:
 // the glyphs are drawn from outlines.
 #include <memory>

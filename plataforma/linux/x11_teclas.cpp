@@ -3,6 +3,7 @@
 #include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -187,6 +188,19 @@ class AtalhosX11 final : public Atalhos {
     // Held keys then repeat as presses alone, which MOD_NOREPEAT skips.
     XkbSetDetectableAutoRepeat(c_->d, True, &suportado);
     num_lock_ = mascara_num_lock(c_->d);
+    // A hot key's press hands the whole keyboard to this connection until
+    // the key is let go: a macro's synthetic keys, sent while the user still
+    // holds it, would come here instead of to the window in front. The grab
+    // is let go at once, and the key's release, which then goes elsewhere,
+    // is read from the raw events every client on the root window gets.
+    int evento = 0, erro = 0, maior = 2, menor = 2;
+    if (XQueryExtension(c_->d, "XInputExtension", &xi_, &evento, &erro) &&
+        XIQueryVersion(c_->d, &maior, &menor) == Success && (maior > 2 || (maior == 2 && menor >= 1))) {
+      unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+      XISetMask(bits, XI_RawKeyRelease);
+      XIEventMask m{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+      brutos_ = XISelectEvents(c_->d, DefaultRootWindow(c_->d), &m, 1) == Success;
+    }
     XFlush(c_->d);
     thread_ = std::thread([this] { ler_eventos(); });
   }
@@ -310,7 +324,13 @@ class AtalhosX11 final : public Atalhos {
           while (XPending(c_->d) > 0) {
             XEvent ev;
             XNextEvent(c_->d, &ev);
-            if (ev.type == KeyPress || ev.type == KeyRelease) tratar(ev.xkey);
+            if (ev.type == KeyPress || ev.type == KeyRelease) {
+              tratar(ev.xkey);
+            } else if (ev.type == GenericEvent && ev.xcookie.extension == xi_ && XGetEventData(c_->d, &ev.xcookie)) {
+              if (ev.xcookie.evtype == XI_RawKeyRelease)
+                soltada(static_cast<const XIRawEvent*>(ev.xcookie.data)->detail);
+              XFreeEventData(c_->d, &ev.xcookie);
+            }
           }
         }
         pollfd p[2] = {{ConnectionNumber(c_->d), POLLIN, 0}, {acorda_, POLLIN, 0}};
@@ -326,6 +346,12 @@ class AtalhosX11 final : public Atalhos {
     }
   }
 
+  void soltada(int codigo) {
+    std::lock_guard t(trava_);
+    for (auto& r : registros_)
+      if (r.codigo == codigo) r.segurada = false;
+  }
+
   void tratar(const XKeyEvent& k) {
     std::lock_guard t(trava_);
     for (auto& r : registros_) {
@@ -338,6 +364,10 @@ class AtalhosX11 final : public Atalhos {
         continue;
       }
       if (r.mods != (k.state & mods_relevantes)) continue;
+      if (brutos_) {
+        XUngrabKeyboard(c_->d, k.time);
+        XFlush(c_->d);
+      }
       const bool repeticao = r.segurada;
       r.segurada = true;
       if (repeticao && r.sem_repeticao) continue;
@@ -351,6 +381,8 @@ class AtalhosX11 final : public Atalhos {
   std::shared_ptr<x11::Conexao> c_;
   int acorda_;
   unsigned num_lock_ = Mod2Mask;
+  int xi_ = -1;
+  bool brutos_ = false;  // the raw key releases come: the grab may go
   std::atomic<bool> parar_{false};
   std::thread thread_;
   std::mutex trava_;

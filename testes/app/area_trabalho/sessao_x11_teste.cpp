@@ -7,6 +7,7 @@
 // After gtest: Xlib defines macros (None, Bool) that gtest's names would meet.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "nucleo/comum/ids.h"
+#include "testes/apoio/barramento_sessao.h"
 #include "testes/apoio/esperar.h"
 #include "testes/apoio/tela_x11.h"
 
@@ -92,7 +94,8 @@ class SessaoX11 : public testing::Test {
           std::string("PRAVEX_TESTE=1"), "PRAVEX_INSTANCIA=" + ids::hex_aleatorio(6),
           "APPDATA=" + (pasta_ / "appdata").string(), "HOME=" + (pasta_ / "casa").string(),
           "XDG_RUNTIME_DIR=" + pasta_.string(), "PULSE_SERVER=unix:" + (pasta_ / "sem-som").string(),
-          "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (pasta_ / "sem-bus").string(),
+          "DBUS_SESSION_BUS_ADDRESS=" +
+              (barramento.empty() ? "unix:path=" + (pasta_ / "sem-bus").string() : barramento),
           // Strict string checks take xkbcommon's reading of the keyboard map
           // from the X server (a length-bounded strndup) for an overflow.
           std::string("ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1")})
@@ -197,6 +200,8 @@ class SessaoX11 : public testing::Test {
     XSync(d, False);
   }
 
+  // The session bus the program is given; none: one that does not answer.
+  std::string barramento;
   apoio::TelaX11 tela;
   Display* d = nullptr;
   Window raiz = 0;
@@ -273,48 +278,129 @@ TEST_F(SessaoX11, AtalhoAlternaAJanelaQueVoltaOndeEstavaEABordaARedimensiona) {
   EXPECT_EQ(posicao(*w), lugar);
 }
 
-// The desktop widget at 266 %: out of the taskbar and the pager, as xprop
-// shows its states, and within the screen's work area.
+// The desktop widget at 266 %, below other windows and above them: out of
+// the taskbar and the pager, as xprop shows its states, and within the
+// screen's work area. On top, the settings change the window's flags after
+// it first showed, which has the window manager let it go and take it again.
 TEST_F(SessaoX11, WidgetFicaForaDaBarraEDentroDaAreaDeTrabalho) {
-  escrever("widget.json", R"({"ligado": true, "tam": 266, "canto": "mc"})");
-  iniciar();
-  std::optional<Window> w;
-  ASSERT_TRUE(ate_s([&] { return (w = janela("PRAVEX Widget")) && visivel(*w); }, 90)) << "o widget não apareceu";
+  // The window goes and comes back when its flags change (on top), while
+  // the list is read.
+  const auto anterior = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  for (const bool em_cima : {false, true}) {
+    SCOPED_TRACE(em_cima ? "em_cima" : "embaixo");
+    escrever("widget.json", std::string(R"({"ligado": true, "tam": 266, "canto": "mc", "em_cima": )") +
+                                (em_cima ? "true" : "false") + "}");
+    iniciar();
+    std::optional<Window> w;
+    ASSERT_TRUE(ate_s([&] { return (w = janela("PRAVEX Widget")) && visivel(*w); }, 90)) << "o widget não apareceu";
 
-  const auto estados = [&] {
-    std::string saida;
-    const std::string cmd = "/usr/bin/xprop -display " + tela.nome() + " -id " + std::to_string(*w) + " _NET_WM_STATE";
-    if (FILE* f = ::popen(cmd.c_str(), "r")) {
-      char b[1024];
-      size_t n;
-      while ((n = std::fread(b, 1, sizeof b, f)) > 0) saida.append(b, n);
-      ::pclose(f);
-    }
-    return saida;
-  };
-  EXPECT_TRUE(ate_s(
-      [&] {
-        const auto s = estados();
-        return s.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
-               s.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
-      },
-      10))
-      << estados();
+    const auto estados = [&] {
+      std::string saida;
+      const std::string cmd =
+          "/usr/bin/xprop -display " + tela.nome() + " -id " + std::to_string(*w) + " _NET_WM_STATE";
+      if (FILE* f = ::popen(cmd.c_str(), "r")) {
+        char b[1024];
+        size_t n;
+        while ((n = std::fread(b, 1, sizeof b, f)) > 0) saida.append(b, n);
+        ::pclose(f);
+      }
+      return saida;
+    };
+    // On top, the window the manager lists changes once the settings come.
+    const auto fora = [&] {
+      if (!(w = janela("PRAVEX Widget"))) return false;
+      const auto s = estados();
+      return s.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
+             s.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos &&
+             s.find(em_cima ? "_NET_WM_STATE_ABOVE" : "_NET_WM_STATE_BELOW") != std::string::npos;
+    };
+    EXPECT_TRUE(ate_s(fora, 10)) << estados();
+    // Still so once the settings and the first second's z-order are applied.
+    std::this_thread::sleep_for(2s);
+    w = janela("PRAVEX Widget");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(fora()) << estados();
 
-  // The work area as the window manager publishes it.
-  const auto area = propriedade(raiz, "_NET_WORKAREA", XA_CARDINAL);
-  ASSERT_GE(area.size(), 4u);
-  const long esquerda = static_cast<long>(area[0]), topo = static_cast<long>(area[1]);
-  const long direita = esquerda + static_cast<long>(area[2]), base = topo + static_cast<long>(area[3]);
-  // Its placement settles within the widget's first frames.
-  EXPECT_TRUE(ate_s(
-      [&] {
-        const auto [x, y] = posicao(*w);
-        const auto [l, a] = tamanho(*w);
-        return l > 300 && x >= esquerda && y >= topo && x + l <= direita && y + a <= base;
-      },
-      10))
-      << posicao(*w).first << "," << posicao(*w).second << " " << tamanho(*w).first << "x" << tamanho(*w).second;
+    // The work area as the window manager publishes it.
+    const auto area = propriedade(raiz, "_NET_WORKAREA", XA_CARDINAL);
+    ASSERT_GE(area.size(), 4u);
+    const long esquerda = static_cast<long>(area[0]), topo = static_cast<long>(area[1]);
+    const long direita = esquerda + static_cast<long>(area[2]), base = topo + static_cast<long>(area[3]);
+    // Its placement settles within the widget's first frames.
+    EXPECT_TRUE(ate_s(
+        [&] {
+          const auto [x, y] = posicao(*w);
+          const auto [l, a] = tamanho(*w);
+          return l > 300 && x >= esquerda && y >= topo && x + l <= direita && y + a <= base;
+        },
+        10))
+        << posicao(*w).first << "," << posicao(*w).second << " " << tamanho(*w).first << "x" << tamanho(*w).second;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    ASSERT_TRUE(ate_s([&] { return !janela("PRAVEX Widget"); }, 10));
+  }
+  XSetErrorHandler(anterior);
+}
+
+// The widget at 400 % with its title line on and a player of a long title,
+// against either side of the screen: its content (rings, title block) is
+// not cut. A window cut by the work area shows a cut when drawn pixels
+// reach its cut edge.
+TEST_F(SessaoX11, WidgetAmpliadoComTituloNaoECortado) {
+  if (const auto falta = apoio::BarramentoSessao::falta(); !falta.empty()) GTEST_SKIP() << falta;
+  apoio::BarramentoSessao bus;
+  ASSERT_TRUE(bus.iniciar());
+  ASSERT_TRUE(
+      bus.tocador("teste", "Uma faixa de título muito comprido para caber", "Artista Convidado", "-", "Playing"));
+  barramento = bus.endereco();
+  // The window goes and comes back when its flags change (on top), while
+  // the list is read.
+  const auto anterior = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  for (const char* canto : {"md", "me"}) {
+    SCOPED_TRACE(canto);
+    escrever("widget.json", std::string(R"({"ligado": true, "tam": 400, "titulo": true, "em_cima": true, "canto": ")") +
+                                canto + "\"}");
+    iniciar();
+    std::optional<Window> w;
+    ASSERT_TRUE(ate_s([&] { return (w = janela("PRAVEX Widget")) && visivel(*w); }, 90)) << "o widget não apareceu";
+    const auto area = propriedade(raiz, "_NET_WORKAREA", XA_CARDINAL);
+    ASSERT_GE(area.size(), 4u);
+    const int esquerda = static_cast<int>(area[0]), direita = esquerda + static_cast<int>(area[2]);
+    // Drawn pixels (alpha above 0) of the window, and those on its left or
+    // right edge where that edge lies on the work area's: a cut line. (At
+    // this size the rings fill the height exactly, touching top and bottom.)
+    struct Contagem {
+      long total = 0, na_borda = 0;
+    };
+    const auto contar = [&] {
+      Contagem c;
+      const auto [x0, y0] = posicao(*w);
+      const auto [l, a] = tamanho(*w);
+      XImage* img = XGetImage(d, *w, 0, 0, static_cast<unsigned>(l), static_cast<unsigned>(a), AllPlanes, ZPixmap);
+      if (!img) return c;
+      for (int y = 0; y < a; ++y)
+        for (int x = 0; x < l; ++x) {
+          if ((XGetPixel(img, x, y) >> 24) == 0) continue;
+          ++c.total;
+          c.na_borda += (x == 0 && x0 <= esquerda) || (x == l - 1 && x0 + l >= direita);
+        }
+      XDestroyImage(img);
+      return c;
+    };
+    ASSERT_TRUE(ate_s([&] { return contar().total > 0; }, 30));
+    // The player's state comes a moment after the rings, and the placement
+    // is checked once a second.
+    std::this_thread::sleep_for(3s);
+    const auto c = contar();
+    EXPECT_EQ(c.na_borda, 0) << posicao(*w).first << " " << tamanho(*w).first << " de " << c.total;
+
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    ASSERT_TRUE(ate_s([&] { return !janela("PRAVEX Widget"); }, 10));
+  }
+  XSetErrorHandler(anterior);
 }
 
 }  // namespace

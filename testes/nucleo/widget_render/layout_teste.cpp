@@ -81,6 +81,13 @@ TEST(LayoutWidget, BlocosDeLetraETitulo) {
   EXPECT_EQ(l.titulo_y, 199 + 175 - 20);
   EXPECT_EQ(l.ext_base, 195);
   EXPECT_EQ(l.altura, 398);
+  // The title line is as wide as the visualiser area: it bounds the content
+  // across, and a fit to a width between the rings' and the title's shrinks.
+  EXPECT_EQ(l.ext_esquerda, -199);
+  EXPECT_EQ(l.ext_direita, 199);
+  const auto justo = calcular_layout(c, 1.0, Limites{360, 2000});
+  EXPECT_LT(justo.escala, 1.0);
+  EXPECT_LE(justo.ext_direita - justo.ext_esquerda, 360 + 1);
 }
 
 TEST(OpacidadeWidget, ByteArredondaAoParEConsideraPausaTudo) {

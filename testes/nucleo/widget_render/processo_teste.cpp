@@ -396,6 +396,29 @@ TEST_F(Quadro, PosicionarNosCantos) {
   }
 }
 
+// An enlarged widget with its title line, placed at each corner and dragged
+// far off: the title block, centred on the anchor and wider than the
+// rings, stays inside the work area too.
+TEST_F(Quadro, TituloAmpliadoFicaDentroDaArea) {
+  j.config.tam = 400;
+  j.config.titulo = true;
+  for (const char* canto : {"sd", "md", "id", "se", "me", "ie", "sc", "ic", "livre"}) {
+    SCOPED_TRACE(canto);
+    j.config.canto = canto;
+    j.config.x = 100000;
+    j.config.y = -100000;
+    widget::janela::posicionar(j);
+    const auto& l = *j.layout;
+    ASSERT_TRUE(l.tem_titulo);
+    const int64_t esquerda = *j.config.x - l.ancora_x + l.titulo_x;
+    const int64_t topo = *j.config.y - l.ancora_y + l.titulo_y;
+    EXPECT_GE(esquerda, plataforma.area.esquerda);
+    EXPECT_LE(esquerda + l.titulo_largura, plataforma.area.direita);
+    EXPECT_GE(topo, plataforma.area.topo);
+    EXPECT_LE(topo + l.titulo_altura, plataforma.area.base);
+  }
+}
+
 TEST(CopiarParaDib, PremultiplicaEmBgra) {
   std::vector<uint8_t> bitmap(3 * 2 * 4, 9);
   const auto img = pil::imagem_de_bytes({200, 100, 50, 128, 1, 2, 3, 255, 7, 7, 7, 0}, 3, 1, 4);

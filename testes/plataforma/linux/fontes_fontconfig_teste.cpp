@@ -1,6 +1,7 @@
 // The lyric fonts and the fallbacks on a machine without the Windows fonts:
 // families and per-character faces come from the fonts installed here,
 // through fontconfig, and are drawn by the program's own glyph code.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,21 +38,48 @@ struct FontesInstaladas : ::testing::Test {
 
 constexpr const char* linha = "Olá 한국어 😀 noite";
 
-TEST_F(FontesInstaladas, FamiliasDaLetraMudamODesenho) {
+// Whether some installed face carries the family's name, asked of
+// fontconfig's list rather than of its matcher, which always answers.
+bool instalada(const char* familia) {
+  FcConfig* config = FcInitLoadConfigAndFonts();  // its own: the default one would stay loaded
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(familia));
+  FcObjectSet* o = FcObjectSetBuild(FC_FILE, nullptr);
+  FcFontSet* lista = FcFontList(config, p, o);
+  const bool r = lista && lista->nfont > 0;
+  if (lista) FcFontSetDestroy(lista);
+  FcObjectSetDestroy(o);
+  FcPatternDestroy(p);
+  FcConfigDestroy(config);
+  return r;
+}
+
+// A lyric family the machine lacks draws in the embedded Inter, as
+// fontconfig's substitute may be a symbol font that maps the Latin letters
+// to pictures (D050000L for "Impact"); an installed one, or a generic name
+// of the family list ("Manuscrita" asks for a cursive), changes the drawing.
+TEST_F(FontesInstaladas, FamiliaAusenteDesenhaEmInter) {
   const auto inter = letra::fonte_por_nome(cache, "Inter");
-  const auto georgia = letra::fonte_por_nome(cache, "Georgia");
-  const auto impact = letra::fonte_por_nome(cache, "Impact");
-  ASSERT_TRUE(inter && georgia && impact);
-  // fontconfig answers every family with some face, so none of the two
-  // stays the embedded "Inter" a machine without Windows fonts drew before.
-  EXPECT_NE(georgia, inter);
-  EXPECT_NE(impact, inter);
-  EXPECT_NE(georgia, impact);
-  EXPECT_EQ(letra::fonte_por_nome(cache, "Georgia"), georgia) << "loaded once";
-  const auto a = desenhar("Inter", linha), b = desenhar("Georgia", linha), c = desenhar("Impact", linha);
-  EXPECT_NE(a, b);
-  EXPECT_NE(a, c);
-  EXPECT_NE(b, c);
+  ASSERT_TRUE(inter);
+  const auto a = desenhar("Inter", linha);
+  for (const char* familia : {"Georgia", "Impact", "Candara", "Bahnschrift"}) {
+    SCOPED_TRACE(familia);
+    const auto f = letra::fonte_por_nome(cache, familia);
+    ASSERT_TRUE(f);
+    if (instalada(familia)) {
+      EXPECT_NE(f, inter) << "instalada aqui";
+      continue;
+    }
+    EXPECT_FALSE(fc->familia(familia, 400, false));
+    EXPECT_EQ(letra::medir_texto(*f, 32, "noite"), letra::medir_texto(*inter, 32, "noite"));
+    EXPECT_EQ(desenhar(familia, linha), a);
+  }
+  if (const auto cursiva = fc->familia("Manuscrita,cursive", 700, false)) {
+    const auto f = letra::fonte_por_nome(cache, "Manuscrita");
+    EXPECT_NE(f, inter) << cursiva->arquivo;
+    EXPECT_EQ(letra::fonte_por_nome(cache, "Manuscrita"), f) << "loaded once";
+    EXPECT_NE(desenhar("Manuscrita", linha), a);
+  }
 }
 
 TEST_F(FontesInstaladas, CadaEscritaAchaUmaFaceQueATem) {
@@ -103,13 +131,15 @@ TEST(FontconfigDireto, FamiliaComPesoEInclinacao) {
   if (!negrito || !normal) GTEST_SKIP() << "sem DejaVu Serif";
   EXPECT_NE(negrito->arquivo, normal->arquivo);
   EXPECT_NE(negrito->arquivo.find("Bold"), std::string::npos) << negrito->arquivo;
-  // A family answered by a symbol font would draw Latin text as symbols.
-  const auto impact = fc->familia("Impact", 400, false);
-  ASSERT_TRUE(impact);
-  letra::CacheFontes cache(nullptr, std::make_shared<plataforma::nativo::ArquivosNativos>());
-  const auto face = letra::carregar_instalada(cache, *impact, 0);
-  ASSERT_TRUE(face);
-  EXPECT_NE(face->glifo(U'A'), 0u) << impact->arquivo;
+  // The name is the family's, in any case; a list is tried in order.
+  EXPECT_EQ(fc->familia("dejavu serif", 400, false), normal);
+  EXPECT_EQ(fc->familia("Família Nenhuma, DejaVu Serif", 400, false), normal);
+  // A family no installed face has is none, not fontconfig's substitute.
+  for (const char* ausente : {"Família Nenhuma", "Família Nenhuma,fantasy", "Impact"}) {
+    if (instalada(ausente)) continue;
+    const auto f = fc->familia(ausente, 400, false);
+    EXPECT_FALSE(f) << ausente << ": " << (f ? f->arquivo : "");
+  }
 }
 
 }  // namespace

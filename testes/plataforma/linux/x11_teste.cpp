@@ -8,12 +8,14 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -311,6 +313,60 @@ TEST_F(X11, TeclasDeMacroChegamEmOrdemEAsPresasSaoSoltasNoFim) {
   EXPECT_FALSE(servicos.janelas->postar(w, plataforma::mensagem::mouse_mover, 0, 0));
   EXPECT_EQ(servicos.estado_teclas->nome('A'), "A");
   EXPECT_EQ(servicos.estado_teclas->nome(0x70), "F1");
+}
+
+// A macro bound to Ctrl+Alt+N sends a media key while the user still holds
+// the combination: the key reaches the window in front, and the hot key
+// still fires on the next press once the user has let it go.
+TEST_F(X11, TeclaDeMacroComOAtalhoSeguradoChegaAJanelaDaFrente) {
+  const Window w = janela("Destino", ::getpid());
+  XEvent ev{};
+  ASSERT_TRUE(apoio::ate([&] { return XCheckTypedWindowEvent(d, w, MapNotify, &ev); }));
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XSync(d, False);
+
+  auto& atalhos = *servicos.atalhos;
+  std::atomic<int> disparos = 0;
+  std::atomic<uint32_t> id_thread = 0;
+  std::atomic<int> registrado = -1;
+  std::thread escuta([&] {
+    id_thread = atalhos.preparar_thread();
+    registrado = atalhos.registrar(4, atalho::mod_ctrl | atalho::mod_alt | atalho::sem_repeticao, 'N');
+    while (atalhos.esperar_mensagem().tipo == plataforma::MensagemAtalho::Tipo::atalho) {
+      macros::tocar_tecla(*servicos.teclado, 0xB0);  // next track, as the macro's step sends it
+      ++disparos;
+    }
+  });
+  ASSERT_TRUE(apoio::ate([&] { return registrado != -1; }));
+  ASSERT_EQ(registrado, 1);
+
+  // The user's keys, through the test's own connection.
+  auto tecla = [&](KeySym ks, bool apertar) {
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, ks), apertar ? True : False, CurrentTime);
+    XSync(d, False);
+  };
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE(vez);
+    tecla(XK_Control_L, true);
+    tecla(XK_Alt_L, true);
+    tecla(XK_n, true);
+    ASSERT_TRUE(apoio::ate([&] { return disparos == vez; }));
+    std::vector<KeySym> apertadas;
+    EXPECT_TRUE(apoio::ate([&] {
+      while (XCheckWindowEvent(d, w, KeyPressMask, &ev))
+        apertadas.push_back(XkbKeycodeToKeysym(d, static_cast<KeyCode>(ev.xkey.keycode), 0, 0));
+      return std::ranges::find(apertadas, XF86XK_AudioNext) != apertadas.end();
+    })) << "a tecla de mídia não chegou";
+    EXPECT_EQ(std::ranges::find(apertadas, XK_n), apertadas.end()) << "o atalho chegou à janela";
+    tecla(XK_n, false);
+    tecla(XK_Alt_L, false);
+    tecla(XK_Control_L, false);
+    while (XCheckWindowEvent(d, w, KeyPressMask | KeyReleaseMask, &ev)) {
+    }
+  }
+  ASSERT_TRUE(atalhos.postar_sair(id_thread));
+  escuta.join();
+  EXPECT_EQ(disparos, 2);
 }
 
 TEST_F(X11, TelaQueSePerdeNaoEncerraOPrograma) {
