@@ -15,14 +15,27 @@ namespace {
 
 using std::chrono::nanoseconds;
 
-// At most one overlay a frame, however fast the phone or the MIDI
-// controller sends volumes: under 60 a second.
-constexpr uint64_t quadro_mostrador_ms = 17;
+// At most one overlay and one window refresh a frame, however fast the
+// phone or the MIDI controller sends commands: under 60 a second each. A
+// refresh redraws the channel cards and the window, far dearer than a command.
+constexpr uint64_t quadro_ms = 17;
 
 nanoseconds ate(plataforma::Instante agora, plataforma::Instante vence) {
   if (vence <= agora) return nanoseconds{0};
   return nanoseconds{(static_cast<int64_t>(vence.segundos) - static_cast<int64_t>(agora.segundos)) * 1'000'000'000 +
                      (static_cast<int64_t>(vence.nanos) - static_cast<int64_t>(agora.nanos))};
+}
+
+// The wait until a frame has passed since `ultimo`; none when it has, and
+// `ultimo` then becomes now.
+std::optional<nanoseconds> espera_quadro(std::optional<plataforma::Instante>& ultimo, plataforma::Instante agora) {
+  if (ultimo && agora < tempo::somar_ms(*ultimo, quadro_ms)) return ate(agora, tempo::somar_ms(*ultimo, quadro_ms));
+  ultimo = agora;
+  return std::nullopt;
+}
+
+void mais_cedo(std::optional<nanoseconds>& prazo, std::optional<nanoseconds> outro) {
+  if (outro && (!prazo || *outro < *prazo)) prazo = outro;
 }
 
 controlador::EventoUi evento_de(controlador::TipoEventoUi tipo) {
@@ -134,13 +147,8 @@ void passo_principal(ContextoPasso& ctx) {
       ctx.entradas.desligar_ouvir_microfone(*c);
 
     std::optional<nanoseconds> espera_mostrador;
-    if (c->pedido_mostrador.fixo || c->pedido_mostrador.extra) {
-      const auto agora = s.relogio->monotonico();
-      if (ctx.ultimo_mostrador && agora < tempo::somar_ms(*ctx.ultimo_mostrador, quadro_mostrador_ms))
-        espera_mostrador = ate(agora, tempo::somar_ms(*ctx.ultimo_mostrador, quadro_mostrador_ms));
-      else
-        ctx.ultimo_mostrador = agora;
-    }
+    if (c->pedido_mostrador.fixo || c->pedido_mostrador.extra)
+      espera_mostrador = espera_quadro(ctx.ultimo_mostrador, s.relogio->monotonico());
     const double escala = ui.fator_escala();
     if (!espera_mostrador) {
       if (auto fixo = std::exchange(c->pedido_mostrador.fixo, std::nullopt);
@@ -153,14 +161,19 @@ void passo_principal(ContextoPasso& ctx) {
         ui.disparar_mostrador(*c, extra->alvo, extra->valor, extra->mudo, escala);
     }
 
+    std::optional<nanoseconds> espera_tela;
     if (c->alterado && ui.janela_visivel()) {
-      c->alterado = false;
-      GuardaTempo g(s, "atualizar a tela");
-      ui.atualizar_tela(*c);
+      espera_tela = espera_quadro(ctx.ultima_tela, s.relogio->monotonico());
+      if (!espera_tela) {
+        c->alterado = false;
+        GuardaTempo g(s, "atualizar a tela");
+        ui.atualizar_tela(*c);
+      }
     }
     eventos = std::exchange(c->fila_ui, {});
     prazo = prazo_mais_cedo(c->agenda.tarefas, s.relogio->monotonico());
-    if (espera_mostrador && (!prazo || *espera_mostrador < *prazo)) prazo = espera_mostrador;
+    mais_cedo(prazo, espera_mostrador);
+    mais_cedo(prazo, espera_tela);
   }
 
   for (const auto& e : eventos) {

@@ -71,6 +71,9 @@ struct ContextoPasso {
   // than one frame wait in the controller, the newest winning, and are
   // shown by the tick that the frame's end wakes.
   std::optional<plataforma::Instante> ultimo_mostrador;
+  // When the window was last refreshed by the tick: a change closer than one
+  // frame keeps `alterado` set and is shown when the frame ends.
+  std::optional<plataforma::Instante> ultima_tela;
 };
 
 void passo_principal(ContextoPasso& ctx);

@@ -283,6 +283,30 @@ TEST(PassoPrincipal, MostradorNoMaximoUmaVezPorQuadro) {
   EXPECT_FALSE(t.c().pedido_mostrador.fixo);
 }
 
+// A thousand commands in one second, each changing the controller in a tick
+// of its own: the window is refreshed at most once a frame, and the last
+// change is on screen once the frame ends.
+TEST(PassoPrincipal, RefrescoNoMaximoUmaVezPorQuadro) {
+  Tick t;
+  const auto refrescos = [&] { return std::count(t.ui.feito.begin(), t.ui.feito.end(), "atualizar"); };
+  for (int i = 0; i < 1000; ++i) {
+    t.c().alterado = true;
+    t.passo();
+    t.m.maquina().relogio().avancar(std::chrono::milliseconds(1));
+  }
+  EXPECT_LE(refrescos(), 60);
+  EXPECT_GE(refrescos(), 50);
+  // The change that waits keeps its flag, with the tick's timer armed for the frame's end.
+  ASSERT_TRUE(t.c().alterado);
+  ASSERT_TRUE(t.ui.armado);
+  EXPECT_LE(*t.ui.armado, std::chrono::milliseconds(17));
+  const auto antes = refrescos();
+  t.m.maquina().relogio().avancar(std::chrono::milliseconds(17));
+  t.passo();
+  EXPECT_EQ(refrescos(), antes + 1);
+  EXPECT_FALSE(t.c().alterado);
+}
+
 TEST(PassoPrincipal, MostradorERefrescoNaOrdem) {
   Tick t;
   t.c().pots[1].valor = 90;
