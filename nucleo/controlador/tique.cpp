@@ -142,7 +142,8 @@ void tique(Controlador& c) {
     if (i >= canais_fixos) continue;
     const auto alvo = alvo_canal(c, i);
     if (alvo.tipo != canais::Alvo::Tipo::nenhum && c.pots[i].valor) {
-      audio::definir_volume_alvo(c.motor, resolver_alvo(c, alvo), static_cast<float>(*c.pots[i].valor) / 127.0f, !c.pots[i].mudo);
+      audio::definir_volume_alvo(c.motor, resolver_alvo(c, alvo), static_cast<float>(*c.pots[i].valor) / 127.0f,
+                                 !c.pots[i].mudo);
       c.volumes_lidos[i].reset();  // what is read next is this write
     }
     c.alterado = true;
