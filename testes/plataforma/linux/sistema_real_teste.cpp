@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "nucleo/audio/motor.h"
-#include "nucleo/canais/alvo.h"
 #include "nucleo/comum/ids.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/comandos.h"
@@ -124,7 +123,7 @@ TEST_F(SistemaReal, CelularLendoACada3sVeONivelDoTomTodaVez) {
     ASSERT_TRUE(apoio::ate([&] {
       std::this_thread::sleep_for(10ms);
       audio::atualizar_sessoes(motor);
-      return audio::nivel_pico_alvo(motor, canais::ler_alvo("master"), std::nullopt) > 0.4f;
+      return audio::nivel_pico_alvo(motor, audio::alvo_saida) > 0.4f;
     }));
   }
   setenv("PULSE_SERVER", servidor.endereco().c_str(), 1);
