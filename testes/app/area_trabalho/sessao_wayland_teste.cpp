@@ -64,14 +64,20 @@ TEST(SessaoWayland, JanelaVaiParaOXWaylandSalvoPedidoEAtalhosPeloSway) {
     SCOPED_TRACE(caso.plataforma ? caso.plataforma : "(sem QT_QPA_PLATFORM)");
     const fs::path pasta = fs::temp_directory_path() / ("pravex-wl-" + ids::hex_aleatorio(6));
     fs::create_directories(pasta / "appdata" / "PRAVEX");
-    std::vector<std::string> env = {
-        "PATH=/usr/bin:/bin", "PRAVEX_TESTE=1", "PRAVEX_INSTANCIA=" + ids::hex_aleatorio(6),
-        "APPDATA=" + (pasta / "appdata").string(), "HOME=" + pasta.string(), "XDG_RUNTIME_DIR=" + pasta.string(),
-        "DISPLAY=" + tela.nome(), "WAYLAND_DISPLAY=" + sway.pasta() + "/" + sway.tela(),
-        "XDG_SESSION_TYPE=wayland", "SWAYSOCK=" + sway.socket(), "QT_QUICK_BACKEND=software",
-        "PULSE_SERVER=unix:" + (pasta / "sem-som").string(),
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (pasta / "sem-bus").string(),
-        "ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1"};
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin",
+                                    "PRAVEX_TESTE=1",
+                                    "PRAVEX_INSTANCIA=" + ids::hex_aleatorio(6),
+                                    "APPDATA=" + (pasta / "appdata").string(),
+                                    "HOME=" + pasta.string(),
+                                    "XDG_RUNTIME_DIR=" + pasta.string(),
+                                    "DISPLAY=" + tela.nome(),
+                                    "WAYLAND_DISPLAY=" + sway.pasta() + "/" + sway.tela(),
+                                    "XDG_SESSION_TYPE=wayland",
+                                    "SWAYSOCK=" + sway.socket(),
+                                    "QT_QUICK_BACKEND=software",
+                                    "PULSE_SERVER=unix:" + (pasta / "sem-som").string(),
+                                    "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (pasta / "sem-bus").string(),
+                                    "ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1"};
     if (caso.plataforma) env.push_back(std::string("QT_QPA_PLATFORM=") + caso.plataforma);
     const int erros = ::open((pasta / "stderr").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(erros, 0);

@@ -1,8 +1,6 @@
 // Hot keys and the window in front through sway's IPC: the naming and
 // parsing on their own, then against a private headless sway with a native
 // Wayland client in front and keys pressed through a virtual keyboard.
-#include "plataforma/linux/sway.h"
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "plataforma/linux/sway.h"
 #include "testes/apoio/compositor_sway.h"
 #include "testes/apoio/esperar.h"
 
@@ -126,20 +125,20 @@ class SwayReal : public testing::Test {
     Ouvinte o;
     std::promise<std::pair<uint32_t, bool>> relato;
     auto futuro = relato.get_future();
-    o.t = std::thread([a = servicos.atalhos, mods, vk, rec = o.recebidas, trava = o.trava,
-                       relato = std::move(relato)]() mutable {
-      const uint32_t eu = a->preparar_thread();
-      const bool ok = a->registrar(1, mods, vk);
-      relato.set_value({eu, ok});
-      if (!ok) return;
-      for (;;) {
-        const auto m = a->esperar_mensagem();
-        if (m.tipo != MensagemAtalho::Tipo::atalho) break;
-        std::lock_guard g(*trava);
-        rec->push_back(m);
-      }
-      a->cancelar(1);
-    });
+    o.t = std::thread(
+        [a = servicos.atalhos, mods, vk, rec = o.recebidas, trava = o.trava, relato = std::move(relato)]() mutable {
+          const uint32_t eu = a->preparar_thread();
+          const bool ok = a->registrar(1, mods, vk);
+          relato.set_value({eu, ok});
+          if (!ok) return;
+          for (;;) {
+            const auto m = a->esperar_mensagem();
+            if (m.tipo != MensagemAtalho::Tipo::atalho) break;
+            std::lock_guard g(*trava);
+            rec->push_back(m);
+          }
+          a->cancelar(1);
+        });
     std::tie(o.thread, o.registrado) = futuro.get();
     return o;
   }
