@@ -75,8 +75,7 @@ Ajustes ler_ajustes(const json::Valor& documento) {
 
 json::Valor documento_ajustes(const Ajustes& a) {
   json::Valor d = json::Valor::object();
-  for (const auto& campo : campos)
-    std::visit([&](auto ptr) { d[std::string(campo.chave)] = a.*ptr; }, campo.membro);
+  for (const auto& campo : campos) std::visit([&](auto ptr) { d[std::string(campo.chave)] = a.*ptr; }, campo.membro);
   return d;
 }
 

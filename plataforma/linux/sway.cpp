@@ -281,7 +281,8 @@ std::set<std::string> combinacoes_config(std::string_view config) {
   std::map<std::string, std::string, std::greater<>> variaveis;  // longest name first where one prefixes another
   auto expandir = [&](std::string s) {
     for (size_t p; (p = s.find('$')) != std::string::npos;) {
-      const auto it = std::ranges::find_if(variaveis, [&](const auto& v) { return s.compare(p, v.first.size(), v.first) == 0; });
+      const auto it =
+          std::ranges::find_if(variaveis, [&](const auto& v) { return s.compare(p, v.first.size(), v.first) == 0; });
       if (it == variaveis.end()) break;
       s.replace(p, it->first.size(), it->second);
     }
