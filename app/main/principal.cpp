@@ -275,6 +275,7 @@ struct Servicos {
   std::vector<std::string> args;
   bool processo_widget = false;
   plataforma::Sistema sistema;
+  std::optional<std::string> plataforma_propria;  // QT_QPA_PLATFORM as start-up set it
 };
 
 // The real clock, environment, files, named objects and logon entries:
@@ -307,6 +308,7 @@ void conectar_servicos(Servicos& s) {
     s.sistema = maquina.sistema_sobre(s.sistema);
   } else {
     plataforma::nativo::conectar_servicos(s.sistema);
+    s.sistema.filhos = filhos_na_plataforma(s.sistema.filhos, s.plataforma_propria);
   }
   s.sistema.shell = std::make_shared<ShellLinux>();
 }
@@ -318,9 +320,9 @@ void instalar_gancho_panico(const plataforma::Sistema& sistema) {
 
 // The runs that never open the main window: no display, the widget process
 // and a quit request for the running copy. Their exit code, or none to go on.
-std::optional<int> sem_janela_principal(const Servicos& s, int argc, char** argv) {
+std::optional<int> sem_janela_principal(Servicos& s, int argc, char** argv) {
   const bool sair = sistema::tem_argumento(s.args, "--sair");
-  escolher_plataforma(*s.sistema.ambiente, s.args);
+  s.plataforma_propria = escolher_plataforma(*s.sistema.ambiente, s.args);
   // Without a graphical display Qt would abort: one clear line instead, for
   // the main window and the widget process alike.
   if (!sair && !tela_disponivel(*s.sistema.ambiente, s.args)) {
@@ -885,6 +887,7 @@ int principal(int argc, char** argv) {
   if (auto codigo = sem_janela_principal(servicos, argc, argv)) return *codigo;
 
   QApplication aplicacao(argc, argv);
+  soltar_plataforma(servicos.plataforma_propria);
   aplicacao.setApplicationName(QStringLiteral("PRAVEX"));
   aplicacao.setQuitOnLastWindowClosed(false);
 

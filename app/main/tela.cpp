@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QByteArray>
+#include <QtGlobal>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,8 +80,44 @@ std::optional<std::string> plataforma_padrao(const plataforma::Ambiente& ambient
   return "xcb";
 }
 
-void escolher_plataforma(const plataforma::Ambiente& ambiente, const std::vector<std::string>& args) {
-  if (auto p = plataforma_padrao(ambiente, args); p && x_responde(ambiente)) ::setenv("QT_QPA_PLATFORM", p->c_str(), 1);
+std::optional<std::string> escolher_plataforma(const plataforma::Ambiente& ambiente,
+                                               const std::vector<std::string>& args) {
+  auto p = plataforma_padrao(ambiente, args);
+  if (!p || !x_responde(ambiente)) return std::nullopt;
+  ::setenv("QT_QPA_PLATFORM", p->c_str(), 1);
+  return p;
+}
+
+void soltar_plataforma(const std::optional<std::string>& escolhida) {
+  // Qt's own threads read the environment under its lock: change it under
+  // the same one.
+  if (escolhida && qgetenv("QT_QPA_PLATFORM").toStdString() == *escolhida) qunsetenv("QT_QPA_PLATFORM");
+}
+
+namespace {
+class FilhosNaPlataforma final : public plataforma::ProcessosFilhos {
+ public:
+  FilhosNaPlataforma(std::shared_ptr<plataforma::ProcessosFilhos> base, std::string plataforma)
+      : base_(std::move(base)), plataforma_(std::move(plataforma)) {}
+  std::optional<std::string> executavel_proprio() override { return base_->executavel_proprio(); }
+  std::optional<plataforma::FilhoIniciado> iniciar(const std::string& programa,
+                                                   const std::vector<std::string>& argumentos,
+                                                   const std::string& log_erros) override {
+    std::vector<std::string> a = argumentos;
+    a.insert(a.end(), {"-platform", plataforma_});
+    return base_->iniciar(programa, a, log_erros);
+  }
+
+ private:
+  std::shared_ptr<plataforma::ProcessosFilhos> base_;
+  std::string plataforma_;
+};
+}  // namespace
+
+std::shared_ptr<plataforma::ProcessosFilhos> filhos_na_plataforma(std::shared_ptr<plataforma::ProcessosFilhos> filhos,
+                                                                  const std::optional<std::string>& escolhida) {
+  if (!filhos || !escolhida) return filhos;
+  return std::make_shared<FilhosNaPlataforma>(std::move(filhos), *escolhida);
 }
 
 bool tela_disponivel(const plataforma::Ambiente& ambiente, const std::vector<std::string>& args) {

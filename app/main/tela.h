@@ -2,11 +2,13 @@
 // Whether the UI toolkit will find a graphical display. Qt ends the process
 // with an abort when none of the platforms it tries can start, so start-up
 // asks first and explains instead.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "nucleo/plataforma/ambiente.h"
+#include "nucleo/plataforma/filhos.h"
 
 namespace app::main {
 
@@ -28,9 +30,18 @@ std::vector<std::string> plataformas_pedidas(const plataforma::Ambiente& ambient
 std::optional<std::string> plataforma_padrao(const plataforma::Ambiente& ambiente,
                                              const std::vector<std::string>& args);
 // Before the application object: QT_QPA_PLATFORM set to plataforma_padrao's
-// choice when XWayland answers, for this process and the widget's, which
-// inherits the environment.
-void escolher_plataforma(const plataforma::Ambiente& ambiente, const std::vector<std::string>& args);
+// choice when XWayland answers. The choice it made, if any.
+std::optional<std::string> escolher_plataforma(const plataforma::Ambiente& ambiente,
+                                               const std::vector<std::string>& args);
+// Once the application object exists: the variable escolher_plataforma set
+// taken out again, so the programs the shell starts (macros, documents)
+// choose their own platform. One the user gave, or one changed since, stays.
+void soltar_plataforma(const std::optional<std::string>& escolhida);
+// Our own children (the widget) on the platform chosen for this process, asked
+// for by argument now that the environment no longer carries it; `filhos`
+// itself when nothing was chosen.
+std::shared_ptr<plataforma::ProcessosFilhos> filhos_na_plataforma(std::shared_ptr<plataforma::ProcessosFilhos> filhos,
+                                                                  const std::optional<std::string>& escolhida);
 
 // True when one of them can start: an X server answers on DISPLAY (xcb), a
 // compositor listens on WAYLAND_DISPLAY (wayland), or the platform needs no

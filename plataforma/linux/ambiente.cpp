@@ -6,6 +6,7 @@
 #include "plataforma/linux/equalizador_pipewire.h"
 #include "plataforma/linux/filhos_linux.h"
 #include "plataforma/linux/fontes_fontconfig.h"
+#include "plataforma/linux/kde.h"
 #include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/midia_mpris.h"
 #include "plataforma/linux/nativo.h"
@@ -57,11 +58,24 @@ bool definida(const Ambiente& a, const char* nome) {
   return v && !v->empty();
 }
 
+// A Plasma session: KDE_FULL_SESSION, or KDE among XDG_CURRENT_DESKTOP's names.
+bool sessao_kde(const Ambiente& a) {
+  if (definida(a, "KDE_FULL_SESSION")) return true;
+  const std::string lista = a.obter("XDG_CURRENT_DESKTOP").value_or("");
+  for (size_t i = 0; i <= lista.size();) {
+    const size_t fim = std::min(lista.find(':', i), lista.size());
+    if (lista.compare(i, fim - i, "KDE") == 0) return true;
+    i = fim + 1;
+  }
+  return false;
+}
+
 // The X display's windows, hot keys and synthetic keys, from when it opens;
 // none at all without a display. On a Wayland session X sees only the
 // XWayland windows: the hot keys and the window in front come from the
-// compositor where it offers a way (sway's IPC), and otherwise the log says
-// that they work only while an X11 window is in front.
+// compositor where it offers a way (sway's IPC, Plasma's kglobalaccel and
+// KWin's scripting), and otherwise the log says that they work only while an
+// X11 window is in front.
 void escolher_janelas(Sistema& s) {
   const auto tela = s.ambiente->obter("DISPLAY");
   const bool wayland = definida(*s.ambiente, "WAYLAND_DISPLAY") || s.ambiente->obter("XDG_SESSION_TYPE") == "wayland";
@@ -85,6 +99,18 @@ void escolher_janelas(Sistema& s) {
       s.atalhos = std::move(w->atalhos);
       s.processos = std::make_shared<ProcessosLinux>(nullptr, true, std::move(w->frente));
       std::fprintf(stderr, "atalhos e janela em foco: IPC do sway\n");
+      return;
+    }
+  }
+  if (wayland && sessao_kde(*s.ambiente)) {
+    if (auto k = kde::criar_servicos_kde("", s.ambiente->obter("XDG_RUNTIME_DIR").value_or(""), fonte_x11)) {
+      s.atalhos = std::move(k->atalhos);
+      if (k->frente) {
+        s.processos = std::make_shared<ProcessosLinux>(nullptr, true, std::move(k->frente));
+        std::fprintf(stderr, "atalhos e janela em foco: kglobalaccel e KWin\n");
+      } else {
+        std::fprintf(stderr, "atalhos: kglobalaccel; janela em foco: só janelas X11 (o KWin recusou o script)\n");
+      }
       return;
     }
   }

@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -65,6 +66,59 @@ TEST(TelaGrafica, XWaylandPorPadraoNumaSessaoWayland) {
     EXPECT_EQ(app::main::plataforma_padrao(*a, caso.args), caso.esperada)
         << ::testing::PrintToString(caso.variaveis) << ::testing::PrintToString(caso.args);
   }
+}
+
+// Records what it was asked to start.
+class FilhosAnotados final : public plataforma::ProcessosFilhos {
+ public:
+  std::optional<std::string> executavel_proprio() override { return "/usr/bin/pravex"; }
+  std::optional<plataforma::FilhoIniciado> iniciar(const std::string&, const std::vector<std::string>& argumentos,
+                                                   const std::string&) override {
+    pedidos.push_back(argumentos);
+    return std::nullopt;
+  }
+  std::vector<Lista> pedidos;
+};
+
+// The xcb choice made for a Wayland session is this process's and the
+// widget's: the programs the shell starts get the environment as the user
+// had it, and the widget gets the platform by argument.
+TEST(TelaGrafica, PlataformaEscolhidaSoParaOsProprios) {
+  const struct {
+    std::optional<std::string> antes;  // QT_QPA_PLATFORM when the application object exists
+    std::optional<std::string> escolhida;
+    std::optional<std::string> depois;
+    Lista argumentos_widget;
+  } casos[] = {
+      {"xcb", "xcb", {}, {"--widget", "-platform", "xcb"}},
+      // The user's own value: kept, and the widget inherits it.
+      {"xcb", {}, "xcb", {"--widget"}},
+      {"wayland", {}, "wayland", {"--widget"}},
+      {{}, {}, {}, {"--widget"}},
+      // Changed since start-up: no longer ours to take.
+      {"offscreen", "xcb", "offscreen", {"--widget", "-platform", "xcb"}},
+  };
+  const char* anterior = std::getenv("QT_QPA_PLATFORM");
+  const std::optional<std::string> guardada = anterior ? std::optional<std::string>(anterior) : std::nullopt;
+  for (const auto& caso : casos) {
+    if (caso.antes)
+      setenv("QT_QPA_PLATFORM", caso.antes->c_str(), 1);
+    else
+      unsetenv("QT_QPA_PLATFORM");
+    app::main::soltar_plataforma(caso.escolhida);
+    const char* agora = std::getenv("QT_QPA_PLATFORM");
+    EXPECT_EQ(agora ? std::optional<std::string>(agora) : std::nullopt, caso.depois) << caso.antes.value_or("-");
+
+    auto anotados = std::make_shared<FilhosAnotados>();
+    const auto filhos = app::main::filhos_na_plataforma(anotados, caso.escolhida);
+    EXPECT_EQ(filhos->executavel_proprio(), "/usr/bin/pravex");
+    (void)filhos->iniciar("/usr/bin/pravex", {"--widget"}, "/tmp/log");
+    EXPECT_EQ(anotados->pedidos, std::vector<Lista>{caso.argumentos_widget}) << caso.escolhida.value_or("-");
+  }
+  if (guardada)
+    setenv("QT_QPA_PLATFORM", guardada->c_str(), 1);
+  else
+    unsetenv("QT_QPA_PLATFORM");
 }
 
 TEST(TelaGrafica, SoUmServidorQueRespondeContaComoTela) {
