@@ -236,8 +236,9 @@ class AtalhosKde final : public Atalhos {
     std::string nome;
     {
       std::lock_guard g(trava_);
-      const auto it = std::ranges::find_if(
-          registros_, [&](const Registro& r) { return r.thread == std::this_thread::get_id() && r.id == id && r.ativo; });
+      const auto it = std::ranges::find_if(registros_, [&](const Registro& r) {
+        return r.thread == std::this_thread::get_id() && r.id == id && r.ativo;
+      });
       if (it == registros_.end()) return false;
       nome = it->nome;
       registros_.erase(it);
@@ -258,8 +259,9 @@ class AtalhosKde final : public Atalhos {
   };
 
   bool associar(const std::string& nome, int32_t tecla) {
-    sd_bus_message* livre = c_->chamar(servico_kga, caminho_kga, interface_kga, "isGlobalShortcutAvailable",
-                                       [&](sd_bus_message* m) { return sd_bus_message_append(m, "is", tecla, componente); });
+    sd_bus_message* livre =
+        c_->chamar(servico_kga, caminho_kga, interface_kga, "isGlobalShortcutAvailable",
+                   [&](sd_bus_message* m) { return sd_bus_message_append(m, "is", tecla, componente); });
     int disponivel = 0;
     const bool pode = livre && sd_bus_message_read(livre, "b", &disponivel) >= 0 && disponivel;
     sd_bus_message_unref(livre);

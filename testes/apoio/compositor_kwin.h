@@ -51,10 +51,10 @@ class CompositorKwin {
     if (!std::filesystem::copy_file("/usr/bin/kwin_wayland", copia, ec)) return false;
     kwin_ = lancar({copia.string(), "--virtual", "--xwayland", "--socket", tela}, ambiente({}));
     return kwin_ > 0 && ate([&] {
-      return std::filesystem::exists(pasta_ / "run" / tela) && tem_dono("org.kde.kglobalaccel") &&
-             dbus("--dest=org.kde.KWin /Scripting org.freedesktop.DBus.Introspectable.Introspect").find("loadScript") !=
-                 std::string::npos;
-    });
+             return std::filesystem::exists(pasta_ / "run" / tela) && tem_dono("org.kde.kglobalaccel") &&
+                    dbus("--dest=org.kde.KWin /Scripting org.freedesktop.DBus.Introspectable.Introspect")
+                            .find("loadScript") != std::string::npos;
+           });
   }
 
   std::string runtime() const { return (pasta_ / "run").string(); }

@@ -1,14 +1,13 @@
 // Hot keys through kglobalaccel and the window in front through a KWin
 // script: the key codes on their own, then against a private KWin on a
 // private session bus with a native Wayland client in front.
-#include "plataforma/linux/kde.h"
-
 #include <gtest/gtest.h>
 
 #include <future>
 #include <mutex>
 #include <thread>
 
+#include "plataforma/linux/kde.h"
 #include "testes/apoio/barramento_sessao.h"
 #include "testes/apoio/compositor_kwin.h"
 #include "testes/apoio/esperar.h"
@@ -114,8 +113,7 @@ class KdeReal : public testing::Test {
   bool ocupar(const std::string& combinacao_qt) {
     const std::string id = "array:string:outro,acao,Outro,Ação";
     kwin.dbus("--dest=org.kde.kglobalaccel /kglobalaccel org.kde.KGlobalAccel.doRegister " + id);
-    return kwin
-               .dbus("--dest=org.kde.kglobalaccel /kglobalaccel org.kde.KGlobalAccel.setShortcut " + id +
+    return kwin.dbus("--dest=org.kde.kglobalaccel /kglobalaccel org.kde.KGlobalAccel.setShortcut " + id +
                      " array:int32:" + combinacao_qt + " uint32:6")
                .find(combinacao_qt) != std::string::npos;
   }
