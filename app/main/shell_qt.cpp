@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 
 #include "nucleo/comum/numeros.h"
 #include "nucleo/sistema/shell.h"
@@ -114,11 +116,29 @@ int64_t ShellLinux::executar(const std::string& verbo, const std::string& arquiv
 bool ShellLinux::iniciar_processo(const std::string& programa, const std::vector<std::string>& argumentos) {
   if (programa == "control" && argumentos == std::vector<std::string>{"mmsys.cpl,,1"})
     return iniciar_configuracoes_som();
+  if (programa == "explorer" && argumentos.size() == 1 && argumentos[0].starts_with("/select,")) {
+    const QFileInfo arquivo(QString::fromStdString(argumentos[0].substr(8)));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo.absolutePath()));
+  }
   if (programa.ends_with(".desktop") || !programa.contains('/'))
     if (auto e = entrada_desktop(programa)) return iniciar_entrada(*e, std::nullopt) > 32;
   QStringList args;
   for (const auto& a : argumentos) args << QString::fromStdString(a);
   return QProcess::startDetached(QString::fromStdString(programa), args);
+}
+
+bool ShellLinux::preparar_programa(const std::string& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  char inicio[4] = {};
+  f.read(inicio, sizeof inicio);
+  const std::string_view lido(inicio, static_cast<std::size_t>(f.gcount()));
+  if (!lido.starts_with("\x7f"
+                        "ELF") &&
+      !lido.starts_with("#!"))
+    return false;
+  std::error_code ec;
+  std::filesystem::permissions(arquivo, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add, ec);
+  return !ec;
 }
 
 bool ShellLinux::programa_disponivel(const std::string& programa) {

@@ -164,7 +164,8 @@ void atualizar_sessoes(MotorAudio& m) {
       auto medidor = l.sessao.medidor();
       if (l.pid == 0) {
         // The system sounds go after the applications whatever their state.
-        outras.push_back({std::string(canais::identidade_sistema), std::move(l.volume)});
+        outras.push_back(
+            {std::string(canais::identidade_sistema), std::move(l.volume), 0, l.estado == plataforma::sessao_ativa});
         if (medidor) medidores.emplace_back(canais::identidade_sistema, std::move(medidor));
         return true;
       }
@@ -176,7 +177,7 @@ void atualizar_sessoes(MotorAudio& m) {
       if (!m.caminhos.contains(identidade))
         if (auto c = processos::caminho_exe(*m.processos, l.pid)) m.caminhos.emplace(identidade, std::move(*c));
       (l.estado == plataforma::sessao_ativa ? ativas : outras)
-          .push_back({std::move(identidade), std::move(l.volume), l.pid});
+          .push_back({std::move(identidade), std::move(l.volume), l.pid, l.estado == plataforma::sessao_ativa});
       return true;
     });
     if (!r && r.error() == plataforma::audclnt_e_device_invalidated) atualizar_endpoints_padrao(m, true);
@@ -227,6 +228,12 @@ bool alvo_disponivel(const MotorAudio& m, const Alvo& alvo) {
   auto id = identidade_alvo(alvo);
   if (!id) return false;
   return std::any_of(m.sessoes.begin(), m.sessoes.end(), [&](const SessaoApp& s) { return s.nome == *id; });
+}
+
+bool alvo_tocando(const MotorAudio& m, const Alvo& alvo) {
+  auto id = identidade_alvo(alvo);
+  return id &&
+         std::any_of(m.sessoes.begin(), m.sessoes.end(), [&](const SessaoApp& s) { return s.nome == *id && s.ativa; });
 }
 
 float nivel_pico_alvo(const MotorAudio& m, const Alvo& alvo, const std::optional<std::string>& nome_foco) {
