@@ -29,12 +29,14 @@ struct TextosSistema {
 
 // Every entry, for whoever reads a table whole.
 inline constexpr std::array campos_textos = {
-    &TextosSistema::iniciar_com_sistema,   &TextosSistema::nota_overlay,         &TextosSistema::dispositivos_padrao,
-    &TextosSistema::nota_audio,            &TextosSistema::subtitulo_equalizador, &TextosSistema::ajuda_microfone,
-    &TextosSistema::ajuda_ouvir,           &TextosSistema::pergunta_ouvir,       &TextosSistema::log_ouvir_recusado,
-    &TextosSistema::instalador_bloqueado,  &TextosSistema::aviso_sem_eq,         &TextosSistema::ativar_eq_na_saida,
-    &TextosSistema::eq_sem_permissao,      &TextosSistema::eq_ausente,           &TextosSistema::acao_baixar_eq,
-    &TextosSistema::eq_ativo,
+    &TextosSistema::iniciar_com_sistema,   &TextosSistema::nota_overlay,
+    &TextosSistema::dispositivos_padrao,   &TextosSistema::nota_audio,
+    &TextosSistema::subtitulo_equalizador, &TextosSistema::ajuda_microfone,
+    &TextosSistema::ajuda_ouvir,           &TextosSistema::pergunta_ouvir,
+    &TextosSistema::log_ouvir_recusado,    &TextosSistema::instalador_bloqueado,
+    &TextosSistema::aviso_sem_eq,          &TextosSistema::ativar_eq_na_saida,
+    &TextosSistema::eq_sem_permissao,      &TextosSistema::eq_ausente,
+    &TextosSistema::acao_baixar_eq,        &TextosSistema::eq_ativo,
 };
 
 }  // namespace plataforma
