@@ -107,6 +107,9 @@
   E(imagem, curva_cartao_equalizador)       \
   E(modelo, secoes_ajustes)                 \
   E(texto, nota_ajustes)                    \
+  E(texto, subtitulo_equalizador)           \
+  E(texto, ajuda_microfone)                 \
+  E(texto, ajuda_ouvir_microfone)           \
   E(cor, cor_letra)                         \
   E(real, brilho_letra)                     \
   E(comprimento, tamanho_letra)             \

@@ -55,7 +55,7 @@ void caixa_nao_modal(const plataforma::Ambiente& ambiente, int tipo, const std::
 }
 
 void caixa_ouvir_microfone(const plataforma::Sistema& s) {
-  caixa_nao_modal(*s.ambiente, 0, std::string(texto_ouvir_microfone), [shell = s.shell](bool sim) {
+  caixa_nao_modal(*s.ambiente, 0, std::string(s.textos->pergunta_ouvir), [shell = s.shell](bool sim) {
     if (sim && shell) shell->iniciar_processo("control", {"mmsys.cpl,,1"});
   });
 }

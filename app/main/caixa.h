@@ -10,10 +10,6 @@
 
 namespace app::main {
 
-inline constexpr std::string_view texto_ouvir_microfone =
-    "O Windows não deixou o PRAVEX mudar essa opção sozinho.\n\nQuer abrir a janela de Som do Windows? Lá, dê dois "
-    "cliques no microfone › aba “Escutar” › marque “Escutar este dispositivo”.";
-
 // Blocks until answered; only for start-up, before the event loop runs.
 bool caixa_mensagem(const plataforma::Ambiente& ambiente, int tipo, const std::string& texto);
 // A non-modal box on the UI thread; `resposta` (may be empty) gets true for Yes.

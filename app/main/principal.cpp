@@ -421,6 +421,9 @@ void criar_janela(Programa& p) {
   p.janela = std::move(*criada);
   p.raiz = &p.janela->raiz();
   p.raiz->definir_versao(std::string(controlador::versao_programa) + " beta");
+  p.raiz->definir_subtitulo_equalizador(std::string(p.sistema.textos->subtitulo_equalizador));
+  p.raiz->definir_ajuda_microfone(std::string(p.sistema.textos->ajuda_microfone));
+  p.raiz->definir_ajuda_ouvir_microfone(std::string(p.sistema.textos->ajuda_ouvir));
   p.operacoes.emplace(*p.janela);
   p.tela = std::make_shared<vinculo::CelulaTela>();
   preparar_tela(*p.tela->emprestar_mut(), p.raiz, &p.janela->global_aparencia(), p.sistema);

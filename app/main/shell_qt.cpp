@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 
 #include "nucleo/comum/numeros.h"
 #include "nucleo/sistema/shell.h"
@@ -78,6 +80,15 @@ bool iniciar_configuracoes_som() {
   return false;
 }
 
+// A local file or folder to the desktop's handler for its type. Qt asks the
+// display's platform, which may offer none (offscreen, some Wayland
+// sessions without a portal); xdg-open is then the desktop's own way.
+bool abrir_no_desktop(const QUrl& url) {
+  if (QDesktopServices::openUrl(url)) return true;
+  return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty() &&
+         QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
+}
+
 plataforma::Retangulo fisico(const QScreen& tela, const QRect& r) {
   const double k = tela.devicePixelRatio() > 0 ? tela.devicePixelRatio() : 1.0;
   const auto f = [k](int v) { return numeros::arredondar_para<int32_t>(v * k); };
@@ -108,17 +119,35 @@ int64_t ShellLinux::executar(const std::string& verbo, const std::string& arquiv
   }
   if (info.isFile() && info.isExecutable()) return iniciar(alvo, argumentos_de(parametros), pasta);
   if (verbo == "runas") return acesso_negado;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? ok : sem_associacao;
+  return abrir_no_desktop(QUrl::fromLocalFile(info.absoluteFilePath())) ? ok : sem_associacao;
 }
 
 bool ShellLinux::iniciar_processo(const std::string& programa, const std::vector<std::string>& argumentos) {
   if (programa == "control" && argumentos == std::vector<std::string>{"mmsys.cpl,,1"})
     return iniciar_configuracoes_som();
+  if (programa == "explorer" && argumentos.size() == 1 && argumentos[0].starts_with("/select,")) {
+    const QFileInfo arquivo(QString::fromStdString(argumentos[0].substr(8)));
+    return abrir_no_desktop(QUrl::fromLocalFile(arquivo.absolutePath()));
+  }
   if (programa.ends_with(".desktop") || !programa.contains('/'))
     if (auto e = entrada_desktop(programa)) return iniciar_entrada(*e, std::nullopt) > 32;
   QStringList args;
   for (const auto& a : argumentos) args << QString::fromStdString(a);
   return QProcess::startDetached(QString::fromStdString(programa), args);
+}
+
+bool ShellLinux::preparar_programa(const std::string& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  char inicio[4] = {};
+  f.read(inicio, sizeof inicio);
+  const std::string_view lido(inicio, static_cast<std::size_t>(f.gcount()));
+  if (!lido.starts_with("\x7f"
+                        "ELF") &&
+      !lido.starts_with("#!"))
+    return false;
+  std::error_code ec;
+  std::filesystem::permissions(arquivo, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add, ec);
+  return !ec;
 }
 
 bool ShellLinux::programa_disponivel(const std::string& programa) {

@@ -23,11 +23,17 @@ class ShellLinux final : public plataforma::Shell {
   // is an executable file, a command on PATH or a desktop entry (its file,
   // or its id with or without ".desktop"), which starts as its Exec line
   // says, the arguments left out. The Windows sound panel's recording tab
-  // ("control" "mmsys.cpl,,1") is the desktop's sound settings.
+  // ("control" "mmsys.cpl,,1") is the desktop's sound settings, and a folder
+  // shown with a file selected ("explorer" "/select,<file>") is the file's
+  // folder opened by the desktop.
   bool iniciar_processo(const std::string& programa, const std::vector<std::string>& argumentos) override;
   // An executable file, a command found on PATH, or a desktop entry whose
   // program is found.
   bool programa_disponivel(const std::string& programa) override;
+  // Downloads are Linux programs or documents, never Windows installers.
+  bool instalador_windows() const override { return false; }
+  // An ELF file or a "#!" script, given its owner's execute permission.
+  bool preparar_programa(const std::string& arquivo) override;
 };
 
 // The work area of the screen that holds the focused window (else the

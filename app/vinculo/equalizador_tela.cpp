@@ -51,16 +51,17 @@ json::Valor misturado(double antes, double depois, double e) {
 
 // By `estado` first, then `aviso`:
 //   sem_permissao -> permission text, "Permitir acesso"
-//   ausente       -> download text,   "Baixar Equalizer APO"
+//   ausente       -> download text,   the download label
 //   aviso set     -> aviso + hint,    "Ativar nesta saída"
-//   ligado        -> "Equalizador ativo no Windows", no button, the presets
+//   ligado        -> the active text, no button, the presets
 //   otherwise     -> "Equalizador desligado", no button, the presets
 // The system's equalizer: "ok" as above but active in PipeWire, anything
 // else the PipeWire-missing text in the warning's colours and neither a
 // button nor the presets.
 }  // namespace
 
-StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado, bool eq_do_sistema) {
+StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado,
+                   const plataforma::TextosSistema& textos, bool eq_do_sistema) {
   if (eq_do_sistema) {
     if (estado != "ok")
       return {
@@ -69,18 +70,12 @@ StatusEq status_eq(const std::string& estado, const std::string& aviso, bool lig
           "", true, false};
     return {ligado ? "Equalizador ativo no PipeWire" : "Equalizador desligado", "", false};
   }
-  if (estado == "sem_permissao")
-    return {"O PRAVEX precisa de permissão, uma única vez, para gravar na pasta do Equalizer APO.", "Permitir acesso",
-            true, false};
-  if (estado == "ausente")
-    return {
-        "Equalizer APO não encontrado. Ele é gratuito e é o que aplica o equalizador no som do Windows. "
-        "Depois de instalar, reinicie o computador.",
-        "Baixar Equalizer APO", true, false};
+  if (estado == "sem_permissao") return {std::string(textos.eq_sem_permissao), "Permitir acesso", true, false};
+  if (estado == "ausente") return {std::string(textos.eq_ausente), std::string(textos.acao_baixar_eq), true, false};
   if (!aviso.empty())
     return {aviso + " Abra o Device Selector, marque essa saída, clique em OK e reinicie o PC.", "Ativar nesta saída",
             true, false};
-  return {ligado ? "Equalizador ativo no Windows" : "Equalizador desligado", "", false};
+  return {ligado ? std::string(textos.eq_ativo) : "Equalizador desligado", "", false};
 }
 
 namespace {
@@ -204,7 +199,8 @@ void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c) {
   const auto* lig = json::membro(estado, "ligado");
   const bool ligado = lig && lig->is_boolean() && lig->get<bool>();
   const std::string est = texto(estado, "estado");
-  const StatusEq s = status_eq(est, texto(estado, "aviso"), ligado, c.sistema.equalizador != nullptr);
+  const StatusEq s =
+      status_eq(est, texto(estado, "aviso"), ligado, *c.sistema.textos, c.sistema.equalizador != nullptr);
   raiz.definir_equalizador_ligado(ligado);
   raiz.definir_estado_equalizador(s.texto);
   raiz.definir_mostrar_acao_equalizador(s.acao);

@@ -11,6 +11,7 @@
 #include "app/vinculo/estado_tela.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/json/valores.h"
+#include "nucleo/plataforma/textos.h"
 
 namespace app::vinculo {
 
@@ -34,7 +35,9 @@ struct StatusEq {
   bool acao = false;
   bool perfis = true;
 };
-StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado, bool eq_do_sistema = false);
+// `textos`: the system's names for Equalizer APO's statuses.
+StatusEq status_eq(const std::string& estado, const std::string& aviso, bool ligado,
+                   const plataforma::TextosSistema& textos, bool eq_do_sistema = false);
 
 void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c);
 

@@ -28,9 +28,6 @@ constexpr double duracao_transicao_s = 0.26;
 constexpr uint64_t nova_procura_apo_ms = 3000;
 constexpr int mostrar_normal = 1, esconder = 0;
 constexpr const char* pagina_download_apo = "https://sourceforge.net/projects/equalizerapo/files/";
-constexpr const char* aviso_device_selector =
-    "Abra pelo menu Iniciar: Equalizer APO > Device Selector (nas versões antigas, Configurator). Marque a saída de "
-    "som que você usa, clique em OK e reinicie o computador.";
 
 bool troca_episodio(const std::string& comando) { return comando == "anterior" || comando == "proxima"; }
 
@@ -129,7 +126,9 @@ void acao_equalizador(controlador::Controlador& c) {
           break;
         }
       }
-      if (!iniciado) c.fila_ui.push_back({controlador::TipoEventoUi::mensagem_info, "", aviso_device_selector, ""});
+      if (!iniciado)
+        c.fila_ui.push_back(
+            {controlador::TipoEventoUi::mensagem_info, "", std::string(c.sistema.textos->ativar_eq_na_saida), ""});
       c.verificacao_apo.resultado.reset();  // the next refresh asks again
       return;
     }

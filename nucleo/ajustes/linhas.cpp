@@ -244,8 +244,9 @@ LinhaAjuste linha_atualizacao(const controlador::Controlador& c) {
 }
 
 void aba_geral(const controlador::Controlador& c, const Leitor& ler, const EstadoCaptura& estado, PaginaAjustes& p) {
-  LinhaAjuste iniciar = base("Iniciar com o Windows", "Abre minimizado, perto do relógio, quando você liga o PC.",
-                             "iniciar", tipo_linha::alternar);
+  LinhaAjuste iniciar =
+      base(c.sistema.textos->iniciar_com_sistema, "Abre minimizado, perto do relógio, quando você liga o PC.",
+           "iniciar", tipo_linha::alternar);
   iniciar.ligado = sistema::ler_inicializacao(c.sistema, sistema::nome_inicializacao);
   iniciar.largura_controle = largura_alternar;
   p.secoes.push_back(secao("Inicialização e atalho", {std::move(iniciar), linha_atalho(ler, estado)}));
@@ -294,9 +295,7 @@ void aba_mostrador(const Leitor& ler, PaginaAjustes& p) {
                                                                    {"inf_esq", "Inf. esquerdo"},
                                                                    {"inf_dir", "Inf. direito"}},
                                                                   112, true)}));
-  p.nota =
-      "Em jogos em tela cheia exclusiva o overlay pode não aparecer (o Windows não deixa nada por cima). Use o modo "
-      "“Janela sem bordas” do jogo.";
+  p.nota = ler.sistema.textos->nota_overlay;
 }
 
 void aba_aparencia(const Leitor& ler, PaginaAjustes& p) {
@@ -440,7 +439,7 @@ void aba_audio(const controlador::Controlador& c, const Leitor& ler, PaginaAjust
   entrada.valor = nome_dispositivo_padrao(c, false);
   entrada.icone = "\uE720";
   entrada.largura_controle = 430;
-  p.secoes.push_back(secao("Dispositivos padrão do Windows", {std::move(saida), std::move(entrada)}));
+  p.secoes.push_back(secao(c.sistema.textos->dispositivos_padrao, {std::move(saida), std::move(entrada)}));
   p.secoes.push_back(secao(
       "Sons e controle",
       {linha_alternar(ler, "Som ao mutar", "Bipe curto ao mutar e ao reativar um canal ou o microfone.", "c:som_mudo",
@@ -448,9 +447,7 @@ void aba_audio(const controlador::Controlador& c, const Leitor& ler, PaginaAjust
        linha_alternar(ler, "Volume pela roda do mouse",
                       "Girar a roda em cima de um knob ou slider muda o volume. Desligado, a roda só rola a página.",
                       "c:volume_roda", true)}));
-  p.nota =
-      "Muda o dispositivo padrão do Windows: todos os programas passam a usar o escolhido. Com o equalizador, ative o "
-      "novo dispositivo também no Device Selector do Equalizer APO.";
+  p.nota = c.sistema.textos->nota_audio;
 }
 
 }  // namespace

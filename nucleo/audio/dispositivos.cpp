@@ -105,7 +105,7 @@ ResultadoOuvir alternar_ouvir_microfone(const plataforma::Sistema& s, EstadoOuvi
   e.estado = ler_ouvir_microfone(*s.audio, *s.politica_audio);
   e.nosso = querido && e.estado == Ouvir::ligado;
   if (!escrito || e.estado != (querido ? Ouvir::ligado : Ouvir::desligado)) {
-    erros::anotar(s, "ouvir microfone: o Windows não aceitou a mudança");
+    erros::anotar(s, s.textos->log_ouvir_recusado);
     r.recusado = true;
   }
   r.alterado = true;

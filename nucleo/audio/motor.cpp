@@ -169,7 +169,8 @@ void atualizar_sessoes(MotorAudio& m) {
       auto medidor = l.sessao.medidor();
       if (l.pid == 0) {
         // The system sounds go after the applications whatever their state.
-        outras.push_back({std::string(canais::identidade_sistema), std::move(l.volume)});
+        outras.push_back(
+            {std::string(canais::identidade_sistema), std::move(l.volume), 0, l.estado == plataforma::sessao_ativa});
         if (medidor) medidores.emplace_back(canais::identidade_sistema, std::move(medidor));
         return true;
       }
@@ -185,7 +186,7 @@ void atualizar_sessoes(MotorAudio& m) {
           m.caminhos.emplace(identidade, std::move(*c));
       }
       (l.estado == plataforma::sessao_ativa ? ativas : outras)
-          .push_back({std::move(identidade), std::move(l.volume), l.pid});
+          .push_back({std::move(identidade), std::move(l.volume), l.pid, l.estado == plataforma::sessao_ativa});
       return true;
     });
     if (!r && r.error() == plataforma::audclnt_e_device_invalidated) atualizar_endpoints_padrao(m, true);
@@ -244,6 +245,12 @@ bool alvo_disponivel(const MotorAudio& m, const AlvoResolvido& alvo) {
       return false;
   }
   return false;
+}
+
+bool alvo_tocando(const MotorAudio& m, const AlvoResolvido& alvo) {
+  return alvo.tipo == Tipo::sessao && std::any_of(m.sessoes.begin(), m.sessoes.end(), [&](const SessaoApp& s) {
+           return s.nome == alvo.identidade && s.ativa;
+         });
 }
 
 float nivel_pico_alvo(const MotorAudio& m, const AlvoResolvido& alvo) {

@@ -41,6 +41,7 @@ struct SessaoApp {
   std::string nome;  // application identity, "#sistema" for process id 0
   std::shared_ptr<plataforma::VolumeSimples> volume;
   uint32_t pid = 0;
+  bool ativa = false;  // playing now, as the session's state says
 };
 
 struct MotorAudio {
@@ -74,6 +75,9 @@ void atualizar_endpoints_padrao(MotorAudio& m, bool forcar);
 std::optional<int> ler_volume_alvo(const MotorAudio& m, const AlvoResolvido& alvo);
 Mudo ler_mudo_alvo(const MotorAudio& m, const AlvoResolvido& alvo);
 bool alvo_disponivel(const MotorAudio& m, const AlvoResolvido& alvo);
+// Whether one of the target's sessions plays now. The system sounds' session
+// lasts with nothing playing, so for it available is not playing.
+bool alvo_tocando(const MotorAudio& m, const AlvoResolvido& alvo);
 float nivel_pico_alvo(const MotorAudio& m, const AlvoResolvido& alvo);
 
 // Returns whether some object took the volume.

@@ -167,11 +167,50 @@ bool pasta_segura(std::string_view pasta) {
                       [](char ch) { return ch == '"' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; });
 }
 
+// The installer did not start: back to "disponivel", the message and the
+// folder with the file in it.
+void instalador_falhou(Controlador& c, const std::string& instalador, int64_t resultado) {
+  erros::anotar(c.sistema, fmt::format("abrir instalador: código {}", resultado));
+  c.atualizador.atualizacao["estado"] = "disponivel";
+  const bool existe = c.sistema.arquivos->existe(instalador);
+  std::string mensagem;
+  if (!existe)
+    mensagem =
+        "O instalador da atualização sumiu logo depois de baixar.\n\nQuase sempre é o antivírus apagando o arquivo. "
+        "Adicione a pasta abaixo às exceções do antivírus e tente de novo:\n" +
+        caminho::pasta(instalador);
+  else if (resultado == acesso_negado)
+    mensagem = c.sistema.textos->instalador_bloqueado;
+  else
+    mensagem = fmt::format(
+        "Não consegui abrir o instalador da atualização (código {}).\n\nVou abrir a pasta: dê dois cliques em "
+        "PRAVEX-Setup para atualizar à mão.",
+        resultado);
+  ui(c, TipoEventoUi::mensagem_erro, std::move(mensagem));
+  if (existe && c.sistema.shell) (void)c.sistema.shell->iniciar_processo("explorer", {"/select," + instalador});
+  c.alterado = true;
+}
+
+// A download that is not a Windows installer: a program of the system is
+// started as it is, and the program quits for it to replace it; any other
+// file (a package, say) goes to the desktop's handler and the program goes
+// on, since nothing says that file will replace it.
+void instalar_baixado(Controlador& c, plataforma::Shell& shell, const std::string& arquivo) {
+  const bool programa = shell.preparar_programa(arquivo);
+  const int64_t resultado = shell.executar("open", arquivo, std::nullopt, std::nullopt, mostrar_normal);
+  if (resultado <= 32) return instalador_falhou(c, arquivo, resultado);
+  if (programa) return ui(c, TipoEventoUi::sair);
+  c.atualizador.atualizacao["estado"] = "disponivel";
+  c.alterado = true;
+}
+
 void instalar(Controlador& c, const std::string& instalador) {
   c.atualizador.atualizacao["estado"] = "instalando";
   const auto* notas = json::membro(c.atualizador.atualizacao, "notas");
   c.config["novidades"] = notas && notas->is_string() ? notas->get<std::string>() : "";
   salvar_config(c);
+  if (c.sistema.shell && !c.sistema.shell->instalador_windows())
+    return instalar_baixado(c, *c.sistema.shell, instalador);
 
   std::string parametros(parametros_instalador);
   std::string verbo = "open";
@@ -197,27 +236,7 @@ void instalar(Controlador& c, const std::string& instalador) {
     ui(c, TipoEventoUi::sair);
     return;
   }
-  erros::anotar(c.sistema, fmt::format("abrir instalador: código {}", resultado));
-  c.atualizador.atualizacao["estado"] = "disponivel";
-  const bool existe = c.sistema.arquivos->existe(instalador);
-  std::string mensagem;
-  if (!existe)
-    mensagem =
-        "O instalador da atualização sumiu logo depois de baixar.\n\nQuase sempre é o antivírus apagando o arquivo. "
-        "Adicione a pasta abaixo às exceções do antivírus e tente de novo:\n" +
-        caminho::pasta(instalador);
-  else if (resultado == acesso_negado)
-    mensagem =
-        "O Windows ou o antivírus bloqueou o instalador da atualização (acesso negado).\n\nVou abrir a pasta: dê "
-        "dois cliques em PRAVEX-Setup para atualizar à mão.";
-  else
-    mensagem = fmt::format(
-        "Não consegui abrir o instalador da atualização (código {}).\n\nVou abrir a pasta: dê dois cliques em "
-        "PRAVEX-Setup para atualizar à mão.",
-        resultado);
-  ui(c, TipoEventoUi::mensagem_erro, std::move(mensagem));
-  if (existe && c.sistema.shell) (void)c.sistema.shell->iniciar_processo("explorer", {"/select," + instalador});
-  c.alterado = true;
+  instalador_falhou(c, instalador, resultado);
 }
 
 }  // namespace

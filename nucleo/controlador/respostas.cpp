@@ -238,7 +238,7 @@ json::Valor estado_eq(Controlador& c) {
       registro::dispositivo_sem_eq_apo(c.sistema, c.estado_apo, c.verificacao_apo, agora_mono(*c.sistema.relogio));
   return {{"ligado", config::eq_ligado(c.config)},
           {"estado", equalizador::texto_estado_apo(c.estado_apo)},
-          {"aviso", sem_eq ? fmt::format("O Equalizer APO não está ativado em “{}”.", *sem_eq) : std::string()},
+          {"aviso", sem_eq ? fmt::format(fmt::runtime(c.sistema.textos->aviso_sem_eq), *sem_eq) : std::string()},
           {"perfil", perfil_eq_atual(ganhos)},
           {"bandas", std::move(bandas)},
           {"perfis", nomes_perfis_eq()},
@@ -253,8 +253,9 @@ using Situacao = StatusCanal::Situacao;
 
 StatusCanal status_comum(Controlador& c, const canais::Alvo& t) {
   if (t.tipo == Tipo::foco) return {Situacao::foco, true};
-  const bool a = alvo_disponivel(c, t);
-  // Sessions come and go with the sound they make; endpoints stay.
+  // Sessions come and go with the sound they make; endpoints stay. The
+  // system sounds' session stays too, so it counts only while one plays.
+  const bool a = t.tipo == Tipo::sistema ? audio::alvo_tocando(c.motor, resolver_leitura(t)) : alvo_disponivel(c, t);
   const bool app = canais::identidade(t).has_value();
   if (a) return {app ? Situacao::tocando : Situacao::ativo, true};
   return {app ? Situacao::sem_som : Situacao::indisponivel, false};

@@ -23,6 +23,15 @@ class Shell {
   // the program search path, a desktop entry); the Windows shell names
   // programs by those files only.
   virtual bool programa_disponivel(const std::string& /*programa*/) { return false; }
+  // Whether a downloaded update is a Windows installer: saved under the
+  // installer's name and run with its switches, as the Windows shell does.
+  // Elsewhere the file keeps the name its address gives and runs only when
+  // preparar_programa finds a program of this system.
+  virtual bool instalador_windows() const { return true; }
+  // Whether the file is a program of this system (on Linux an ELF file or a
+  // script starting with "#!"), then made executable; false for any other
+  // file, which the desktop opens with the handler for its type.
+  virtual bool preparar_programa(const std::string& /*arquivo*/) { return false; }
 };
 
 }  // namespace plataforma

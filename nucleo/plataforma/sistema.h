@@ -29,6 +29,7 @@
 #include "nucleo/plataforma/shell.h"
 #include "nucleo/plataforma/som.h"
 #include "nucleo/plataforma/teclado.h"
+#include "nucleo/plataforma/textos.h"
 
 namespace plataforma {
 
@@ -60,6 +61,7 @@ struct Sistema {
   std::shared_ptr<ProcessosFilhos> filhos;          // the widget's process
   std::shared_ptr<EqualizadorSistema> equalizador;  // null: Equalizer APO's file
   std::shared_ptr<FontesInstaladas> fontes;         // null: only the program's own and the Windows folder's
+  std::shared_ptr<const TextosSistema> textos;      // the texts that name this system
 };
 
 }  // namespace plataforma

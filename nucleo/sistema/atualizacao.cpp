@@ -191,11 +191,15 @@ std::expected<std::string, std::string> baixar(const ContextoAtualizacao& c, con
     return std::unexpected(std::string("a atualização não traz um SHA-256 válido do instalador"));
   const auto esperado = minusculas(sha->get<std::string>());
   const auto versao = versao_para_nome(estado);
+  // A Windows installer gets the installer's name; elsewhere the file keeps
+  // its own, which tells the desktop what it is.
+  const bool nome_windows = !c.sistema.shell || c.sistema.shell->instalador_windows();
 
   for (int tentativa = 1;; ++tentativa) {
     auto carimbo = erros::carimbo_hora(relogio);
     std::erase_if(carimbo, [](char ch) { return ch == '-' || ch == ':' || ch == 'T'; });
-    const auto final = caminho::juntar(pasta, fmt::format("PRAVEX-Setup-{}-{}.exe", versao, carimbo));
+    const auto final = caminho::juntar(
+        pasta, nome_windows ? fmt::format("PRAVEX-Setup-{}-{}.exe", versao, carimbo) : nome_do_endereco(endereco));
     const auto parcial = final + ".parcial";
     auto h = baixar_uma_vez(c, endereco, parcial, avisar);
     if (!h) return std::unexpected(h.error());
@@ -237,6 +241,43 @@ std::expected<json::Valor, std::string> ler_manifesto(const std::string& texto) 
   json::Valor::sax_parse(texto, &sax, nlohmann::detail::input_format_t::json, /*strict=*/true);
   if (sax.erro.empty()) return std::unexpected(std::string("JSON inválido: aninhado demais"));
   return std::unexpected("JSON inválido: " + sax.erro);
+}
+
+std::string nome_do_endereco(std::string_view url) {
+  if (const auto fim = url.find_first_of("?#"); fim != std::string_view::npos) url = url.substr(0, fim);
+  if (const auto esquema = url.find("://"); esquema != std::string_view::npos) {
+    url = url.substr(esquema + 3);
+    // The host alone is no file name.
+    url = url.find('/') == std::string_view::npos ? std::string_view() : url.substr(url.find('/'));
+  }
+  url = url.substr(url.find_last_of('/') == std::string_view::npos ? 0 : url.find_last_of('/') + 1);
+  const auto hex = [](char ch) -> int {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+  };
+  std::string nome;
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    char ch = url[i];
+    if (ch == '%' && i + 2 < url.size() && hex(url[i + 1]) >= 0 && hex(url[i + 2]) >= 0) {
+      ch = static_cast<char>(hex(url[i + 1]) * 16 + hex(url[i + 2]));
+      i += 2;
+    }
+    // A decoded separator could climb out of the folder; what remains of
+    // the name is kept.
+    const auto u = static_cast<unsigned char>(ch);
+    if (ch == '/' || ch == '\\' || u < 0x20 || u == 0x7F) continue;
+    nome += ch;
+  }
+  nome.erase(0, nome.find_first_not_of('.'));
+  if (nome.size() > 200) {
+    // Cut before the character the limit falls in, never inside it.
+    nome.resize(200);
+    while (!nome.empty() && (static_cast<unsigned char>(nome.back()) & 0xC0) == 0x80) nome.pop_back();
+    if (!nome.empty() && static_cast<unsigned char>(nome.back()) >= 0xC0) nome.pop_back();
+  }
+  return nome.empty() ? std::string("PRAVEX-atualizacao") : nome;
 }
 
 std::string endereco_manifesto_padrao() { return PRAVEX_ENDERECO_MANIFESTO; }

@@ -63,6 +63,12 @@ void verificar_atualizacao(const ContextoAtualizacao& contexto,
 void baixar_atualizacao(const ContextoAtualizacao& contexto, const json::Valor& estado,
                         const std::function<void(AvisoDownload)>& avisar);
 
+// The file name an update's address gives, safe to put in the download
+// folder: the last part of its path, percent-decoded, without separators,
+// control characters or leading dots, at most 200 bytes; "PRAVEX-atualizacao"
+// when nothing is left.
+std::string nome_do_endereco(std::string_view url);
+
 // The folder "PRAVEX_atualizacao" inside the user's temporary folder.
 std::string pasta_download(const plataforma::Ambiente& ambiente);
 

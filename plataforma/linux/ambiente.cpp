@@ -139,6 +139,7 @@ Sistema criar_sistema_basico() {
   s.ambiente = std::make_shared<AmbienteLinux>();
   s.arquivos = std::make_shared<ArquivosNativos>();
   s.fontes = criar_fontes_fontconfig();
+  s.textos = textos_linux();
   return s;
 }
 

@@ -48,6 +48,9 @@ class ArquivosNativos : public Arquivos {
   virtual std::filesystem::path local(const std::string& caminho) const;
 };
 
+// The texts of the Linux desktop.
+std::shared_ptr<const TextosSistema> textos_linux();
+
 // The data folder's base on Linux: APPDATA when set, else the XDG config
 // folder. The real services plus that mapping: criar_sistema_local with
 // conectar_servicos.

@@ -8,6 +8,7 @@
 #include "plataforma/linux/rede_posix.h"
 #include "plataforma/linux/x11.h"
 #include "plataforma/simulada/descricao_midia.h"
+#include "plataforma/simulada/textos_simulados.h"
 
 namespace plataforma::simulada {
 
@@ -170,6 +171,7 @@ Sistema Maquina::sistema() const {
   s.serial = serial_;
   s.atalhos = atalhos_;
   s.filhos = filhos_;
+  s.textos = textos_simulados();
   return s;
 }
 

@@ -116,6 +116,10 @@ Window {
     property string curva_cartao_equalizador: ""
     property var secoes_ajustes: null
     property string nota_ajustes: ""
+    // The lines that name the system the program runs on.
+    property string subtitulo_equalizador: ""
+    property string ajuda_microfone: ""
+    property string ajuda_ouvir_microfone: ""
     property color cor_letra: "#ffffff"
     property real brilho_letra: 0.5
     property real tamanho_letra: 30

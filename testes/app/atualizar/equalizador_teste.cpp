@@ -5,6 +5,7 @@
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/equalizador/apo.h"
+#include "plataforma/simulada/textos_simulados.h"
 #include "testes/app/atualizar/apoio_tela.h"
 
 namespace {
@@ -61,7 +62,8 @@ TEST(StatusEq, PorEstadoEntaoAviso) {
       {"pendente", "", false, "Equalizador desligado", "", false},
   };
   for (const auto& caso : casos) {
-    const auto s = app::vinculo::status_eq(caso.estado, caso.aviso, caso.ligado);
+    const auto s =
+        app::vinculo::status_eq(caso.estado, caso.aviso, caso.ligado, *plataforma::simulada::textos_simulados());
     EXPECT_EQ(s.texto, caso.texto) << caso.estado;
     EXPECT_EQ(s.rotulo, caso.rotulo) << caso.estado;
     EXPECT_EQ(s.acao, caso.acao) << caso.estado;
@@ -87,7 +89,8 @@ TEST(StatusEq, EqualizadorDoSistemaSemBotao) {
       {"ok", false, "Equalizador desligado", false, true},
   };
   for (const auto& caso : casos) {
-    const auto s = app::vinculo::status_eq(caso.estado, "", caso.ligado, true);
+    const auto s =
+        app::vinculo::status_eq(caso.estado, "", caso.ligado, *plataforma::simulada::textos_simulados(), true);
     EXPECT_EQ(s.texto, caso.texto) << caso.estado;
     EXPECT_EQ(s.rotulo, "") << caso.estado;
     EXPECT_EQ(s.acao, caso.acao) << caso.estado;

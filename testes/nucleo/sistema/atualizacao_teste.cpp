@@ -301,6 +301,46 @@ TEST_F(Atualizacao, FalhasDeArquivo) {
   EXPECT_EQ(b.erro, prefixo_baixar + "A mídia está protegida contra gravação.");
 }
 
+// A shell whose downloads are the system's own programs or documents.
+class ShellSemInstaladorWindows final : public plataforma::Shell {
+ public:
+  int64_t executar(const std::string&, const std::string&, const std::optional<std::string>&,
+                   const std::optional<std::string>&, int) override {
+    return 0;
+  }
+  bool iniciar_processo(const std::string&, const std::vector<std::string>&) override { return false; }
+  bool instalador_windows() const override { return false; }
+};
+
+TEST_F(Atualizacao, SemInstaladorWindowsOArquivoGuardaONomeDoEndereco) {
+  srv().definir_rotas({{"/v3/pravex-3.1.0.AppImage", {{"corpo", "pequeno"}}}});
+  contexto_.sistema.shell = std::make_shared<ShellSemInstaladorWindows>();
+  const auto b = baixar(estado(sha256("pequeno"), "/v3/pravex-3.1.0.AppImage?canal=beta"));
+  ASSERT_TRUE(b.caminho) << b.erro.value_or("");
+  EXPECT_EQ(*b.caminho, pasta_baixar + "\\pravex-3.1.0.AppImage");
+  EXPECT_EQ(maquina_->arquivos().ler(*b.caminho).value_or(""), "pequeno");
+  EXPECT_EQ(na_pasta(), std::vector<std::string>{"pravex-3.1.0.AppImage"});
+}
+
+TEST(NomeDoEndereco, SoONomeDoArquivoSemCaminhoNemPontosNoInicio) {
+  const std::pair<std::string, std::string> casos[] = {
+      {"https://x.example/d/pravex_3.1.0_amd64.deb", "pravex_3.1.0_amd64.deb"},
+      {"https://x.example/d/pravex.AppImage?t=1#f", "pravex.AppImage"},
+      {"https://x.example/d/PRAVEX%203.1.AppImage", "PRAVEX 3.1.AppImage"},
+      {"https://x.example/d/a%zz", "a%zz"},  // not an escape
+      {"https://x.example/d/..%2F..%2F.bashrc", "bashrc"},
+      {"https://x.example/d/a%5Cb%00c%0A", "abc"},
+      {"https://x.example/d/.oculto", "oculto"},
+      {"https://x.example/d/..", "PRAVEX-atualizacao"},
+      {"https://x.example/d/", "PRAVEX-atualizacao"},
+      {"https://x.example", "PRAVEX-atualizacao"},
+      {"https://x.example?f=a.sh", "PRAVEX-atualizacao"},
+      {"", "PRAVEX-atualizacao"},
+      {"https://x.example/" + std::string(199, 'a') + "ção", std::string(199, 'a')},
+  };
+  for (const auto& [url, nome] : casos) EXPECT_EQ(sistema::nome_do_endereco(url), nome) << url;
+}
+
 TEST(PastaDownload, PastaTemporariaDoSistema) {
   plataforma::simulada::AmbienteSimulado a;
   EXPECT_EQ(sistema::pasta_download(a), "/tmp/PRAVEX_atualizacao");

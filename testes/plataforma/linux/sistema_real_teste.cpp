@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "nucleo/ajustes/linhas.h"
 #include "nucleo/audio/motor.h"
 #include "nucleo/comum/ids.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/comandos.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/controlador/pedidos.h"
+#include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tique.h"
 #include "nucleo/equalizador/apo.h"
 #include "plataforma/linux/nativo.h"
@@ -72,6 +74,51 @@ TEST_F(SistemaReal, SemServidoresOCelularNaoVeDispositivoEOApoNaoEstaInstalado) 
   EXPECT_TRUE(c.sistema.midia->obter_gerenciador()->sessoes().empty());
   EXPECT_TRUE(c.sistema.janelas->listar().empty());
   EXPECT_FALSE(equalizador::achar_pasta_config(c.sistema));
+}
+
+// The settings page on Linux names no Windows nor its equalizer, in any tab.
+TEST_F(SistemaReal, AjustesNaoFalamDoWindows) {
+  auto& c = montar();
+  const auto sem_windows = [](std::string t) {
+    for (auto& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return t.find("windows") == std::string::npos && t.find("apo") == std::string::npos;
+  };
+  for (int32_t aba = 0; aba <= 4; ++aba) {
+    for (int32_t subaba = 0; subaba < (aba == 3 ? 3 : 1); ++subaba) {
+      const auto p = ajustes::montar_linhas(c, {}, aba, subaba, false);
+      EXPECT_TRUE(sem_windows(p.nota)) << p.nota;
+      for (const auto& secao : p.secoes) {
+        EXPECT_TRUE(sem_windows(secao.titulo)) << secao.titulo;
+        for (const auto& l : secao.linhas) {
+          EXPECT_TRUE(sem_windows(l.rotulo)) << l.rotulo;
+          EXPECT_TRUE(sem_windows(l.ajuda)) << l.ajuda;
+        }
+      }
+    }
+  }
+}
+
+// The system sounds' session lasts from the server's stream-restore entry of
+// the event role on: a channel on it plays only while an event sound does.
+TEST_F(SistemaReal, SonsDoSistemaTocamSoComUmSomDeEvento) {
+  if (!apoio::ServidorPulse::existe()) GTEST_SKIP() << "sem pulseaudio e pacat (pacotes pulseaudio, pulseaudio-utils)";
+  apoio::ServidorPulse servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.pactl("load-module module-stream-restore restore_device=false");
+  setenv("PULSE_SERVER", servidor.endereco().c_str(), 1);
+  auto& c = montar();
+  c.config["canais"] = nlohmann::json::array({"app:#sistema", "nenhum", "nenhum", "nenhum"});
+  const auto status = [&] {
+    audio::atualizar_sessoes(c.motor);
+    return controlador::frase_status(controlador::status_canal(c, 0));
+  };
+  // Until the engine sees the lasting session, then nothing plays in it.
+  ASSERT_TRUE(apoio::ate([&] { return audio::alvo_disponivel(c.motor, audio::alvo_sessao("#sistema")); }, 5s));
+  EXPECT_EQ(status(), "○ Sem som agora");
+  const pid_t evento = servidor.tocar_evento("saida_a", 880, 30000);
+  EXPECT_TRUE(apoio::ate([&] { return status() == "● Tocando som agora"; }, 5s)) << status();
+  servidor.parar_tocador(evento);
+  EXPECT_TRUE(apoio::ate([&] { return status() == "○ Sem som agora"; }, 5s)) << status();
 }
 
 TEST_F(SistemaReal, ServidorDeSomQueChegaDepoisEUsadoPerdidoEAchadoDeNovo) {

@@ -41,7 +41,7 @@ Item {
     Text {
         id: subtitulo
         x: 32; y: 76; height: 20
-        text: "Ajuste graves, médios e agudos do som de todo o Windows."
+        text: pagina.raiz ? pagina.raiz.subtitulo_equalizador : ""
         font.family: "Inter"
         font.pixelSize: 13
         color: Aparencia.cor_texto_secundario

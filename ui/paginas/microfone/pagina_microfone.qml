@@ -138,7 +138,7 @@ Item {
         }
 
         Repeater {
-            model: ["O ajuste vale para o microfone padrão do Windows, em",
+            model: [pagina.raiz.ajuda_microfone,
                     "qualquer programa (Discord, Teams, jogos, gravação…).",
                     "Para controlar pelo potenciômetro, escolha \"Microfone\" em",
                     "um dos canais na aba Início."]
@@ -171,7 +171,7 @@ Item {
         }
         Repeater {
             model: ["Você escuta a própria voz no fone ou na caixa",
-                    "(opção “Escutar este dispositivo” do Windows).",
+                    pagina.raiz.ajuda_ouvir_microfone,
                     "Desliga sozinho ao sair desta aba."]
             delegate: Text {
                 required property string modelData
