@@ -39,7 +39,6 @@
 #include "app/main/temporizadores.h"
 #include "app/main/timer_qt.h"
 #include "app/main/vigia.h"
-#include "app/main/widget_processo.h"
 #include "app/modo_view/alternar.h"
 #include "app/mostrador/janela_qt.h"
 #include "app/mostrador/sobreposicao.h"

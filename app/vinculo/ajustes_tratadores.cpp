@@ -105,8 +105,7 @@ void regra_geral(controlador::Controlador& c, const std::string& chave, const st
   ajustes::definir_ajuste(c, chave, std::move(novo));
 }
 
-// Step 4 of a setting change: the action of the key; a choice list to open
-// comes back.
+// The action of a setting's key; a choice list to open comes back.
 std::optional<Seletor> agir(ContextoUi& ctx, controlador::Controlador& c, EstadoTela& tela, const std::string& chave,
                             const std::string& valor) {
   if (chave == "att") {

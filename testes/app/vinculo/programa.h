@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "apoio.h"
+#include "apoio_tratadores.h"
 #include "app/graficos/chamadas.h"
 #include "app/janela/globais.h"
 #include "app/janela/janela_principal.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <limits>
 
-#include "apoio.h"
+#include "apoio_tratadores.h"
 #include "app/vinculo/tratadores.h"
 #include "nucleo/audio/motor.h"
 #include "nucleo/canais/alvo.h"
