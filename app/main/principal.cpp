@@ -52,6 +52,7 @@
 #include "app/widget/processo_widget.h"
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/apps/icones.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/config/pasta.h"
 #include "nucleo/controlador/autostart.h"
@@ -225,7 +226,7 @@ void InterfaceQt::mostrar_janela() {
       {
         auto c = estado_->emprestar();
         salvo = tamanho_janela_salvo(c->config);
-        maximizar = json::verdadeiro(json::membro(c->config, "janela_maximizada"));
+        maximizar = config::ler_ajustes(c->config).janela_maximizada;
       }
       if (salvo) janela_.definir_tamanho(static_cast<uint32_t>(salvo->first), static_cast<uint32_t>(salvo->second));
       (void)janela_.mostrar();
@@ -611,7 +612,7 @@ void montar_contexto_ui(Programa& p) {
                                   double escala) {
     const auto e =
         mostrador::estado(c.sistema, c.config, c.motor, alvo, true, valor, false, static_cast<float>(escala));
-    mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo(c.config));
+    mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo_config(c.config));
   };
   x.ajustes.preencher_seletor = [](vinculo::EstadoTela& t, Controlador& c,
                                    std::vector<vinculo::EntradaSeletor> entradas, const std::string& atual,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "nucleo/comum/numeros.h"
+#include "nucleo/config/campos.h"
 
 namespace mostrador {
 
@@ -104,10 +105,18 @@ void mostrar(ContextoMostrador& ctx, const EstadoMostrador& estado, const Estilo
   agendar_esconder(ctx);
 }
 
+EstiloMostrador estilo_config(const json::Valor& config) {
+  auto a = config::ler_ajustes(config);
+  return estilo(
+      {std::move(a.mostrador_cor), std::move(a.mostrador_canto), std::move(a.mostrador_estilo), std::move(a.tema)});
+}
+
 void disparar(ContextoMostrador& ctx, controlador::Controlador& c, const std::string& alvo, bool tem_valor,
               int32_t valor, bool mudo, float escala) {
-  if (!ctx.janela || !deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, alvo)) return;
-  mostrar(ctx, estado(c.sistema, c.config, c.motor, alvo, tem_valor, valor, mudo, escala), estilo(c.config));
+  if (!ctx.janela ||
+      !deve_disparar(c.sistema, config::ler_ajustes(c.config).mostrador, c.enlace_midi.silencio_mostrador_ate, alvo))
+    return;
+  mostrar(ctx, estado(c.sistema, c.config, c.motor, alvo, tem_valor, valor, mudo, escala), estilo_config(c.config));
 }
 
 }  // namespace mostrador
