@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "apoio_tratadores.h"
+#include "apoio.h"
 #include "app/janela/globais.h"
 #include "app/vinculo/inicio.h"
 #include "app/vinculo/inicio_modelos.h"

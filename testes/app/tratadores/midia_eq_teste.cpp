@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "apoio_tratadores.h"
+#include "apoio.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/midia/estado.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "apoio_tratadores.h"
+#include "apoio.h"
 #include "app/graficos/chamadas.h"
 #include "app/vinculo/edicao_inicio.h"
 #include "app/vinculo/quadro.h"

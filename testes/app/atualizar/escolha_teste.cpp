@@ -9,7 +9,7 @@
 #include "nucleo/canais/alvo.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/ui/paineis.h"
-#include "testes/app/vinculo/apoio_tela.h"
+#include "testes/app/atualizar/apoio_tela.h"
 
 namespace {
 

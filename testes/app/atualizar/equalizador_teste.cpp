@@ -5,7 +5,7 @@
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/equalizador/apo.h"
-#include "testes/app/vinculo/apoio_tela.h"
+#include "testes/app/atualizar/apoio_tela.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <limits>
 
-#include "apoio_tratadores.h"
+#include "apoio.h"
 #include "app/vinculo/tratadores.h"
 #include "nucleo/audio/motor.h"
 #include "nucleo/canais/alvo.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "apoio_tratadores.h"
+#include "apoio.h"
 #include "app/graficos/chamadas.h"
 #include "app/janela/globais.h"
 #include "app/janela/janela_principal.h"
