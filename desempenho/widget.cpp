@@ -17,7 +17,7 @@
 #include "nucleo/widget/processo.h"
 #include "nucleo/widget/visualizador.h"
 #include "plataforma/simulada/relogio_virtual.h"
-#include "testes/nucleo/widget_render/apoio.h"
+#include "testes/nucleo/widget/apoio_render.h"
 
 namespace {
 
@@ -203,9 +203,9 @@ void anel(benchmark::State& estado) {
         desenhar(barras, ondas, estilo, lado, raio, static_cast<double>(lado) / 2, rotacao, nivel, espessura, altura));
   }
 }
-void BM_AnelCairo(benchmark::State& estado) { anel<&widget::gdip::desenhar_visualizador_cairo>(estado); }
+void BM_AnelCairo(benchmark::State& estado) { anel<&widget::mascaras::desenhar_visualizador_cairo>(estado); }
 BENCHMARK(BM_AnelCairo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-void BM_Anel(benchmark::State& estado) { anel<&widget::gdip::desenhar_visualizador>(estado); }
+void BM_Anel(benchmark::State& estado) { anel<&widget::mascaras::desenhar_visualizador>(estado); }
 BENCHMARK(BM_Anel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -57,7 +57,7 @@ void identificar_programa(controlador::Controlador& c, const std::optional<std::
 }
 
 void restaurar_equalizador(controlador::Controlador& c) {
-  if (json::verdadeiro(json::membro(c.config, "eq_ligado_inicio")) || config::eq_ligado(c.config))
+  if (config::eq_ligado_inicio(c.config) || config::eq_ligado(c.config))
     c.estado_apo = equalizador::verificar_eq(c.sistema, c.apo);
 }
 

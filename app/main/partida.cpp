@@ -5,10 +5,12 @@
 #include <cstdlib>
 
 #include "nucleo/config/campos.h"
+#include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/alertas.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/controlador/versao.h"
+#include "nucleo/display/estado.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/ui/paginas.h"
 
@@ -97,8 +99,8 @@ void avisos_iniciais(controlador::Controlador& c) {
                                   novidades.empty() ? std::string("Confira as melhorias desta versão.") : novidades);
   }
   if (ultima == c.versao && novidades.empty()) return;
-  c.config["ultima_versao"] = c.versao;
-  c.config["novidades"] = "";
+  config::definir_ajuste(c.config, &config::Ajustes::ultima_versao, c.versao);
+  config::definir_ajuste(c.config, &config::Ajustes::novidades, "");
   controlador::salvar_config(c);
 }
 
@@ -112,12 +114,8 @@ void tarefas_iniciais(controlador::Controlador& c) {
     const bool tem_confiavel = c.ponte.estado && !mobile::lista_confiaveis(c.ponte).empty();
     controlador::agendar(c, 1'500, tem_confiavel ? TipoTarefa::iniciar_ponte : TipoTarefa::abrir_procura);
   }
-  const json::Valor* display = json::membro(c.config, "display");
-  if (display && display->is_object()) {
-    const json::Valor* ligado = json::membro(*display, "ligado");
-    if (ligado && ligado->is_boolean() && ligado->get<bool>())
-      controlador::agendar(c, 2'500, TipoTarefa::iniciar_display);
-  }
+  if (display::ler_ajustes_display(config::secao_display(c.config)).ligado)
+    controlador::agendar(c, 2'500, TipoTarefa::iniciar_display);
 }
 
 void alertas_de_teste(controlador::Controlador& c, std::string_view texto) {

@@ -39,7 +39,6 @@
 #include "app/main/temporizadores.h"
 #include "app/main/timer_qt.h"
 #include "app/main/vigia.h"
-#include "app/main/widget_processo.h"
 #include "app/modo_view/alternar.h"
 #include "app/mostrador/janela_qt.h"
 #include "app/mostrador/sobreposicao.h"
@@ -53,6 +52,7 @@
 #include "app/widget/processo_widget.h"
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/apps/icones.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/config/pasta.h"
 #include "nucleo/controlador/alvos.h"
@@ -227,7 +227,7 @@ void InterfaceQt::mostrar_janela() {
       {
         auto c = estado_->emprestar();
         salvo = tamanho_janela_salvo(c->config);
-        maximizar = json::verdadeiro(json::membro(c->config, "janela_maximizada"));
+        maximizar = config::ler_ajustes(c->config).janela_maximizada;
       }
       if (salvo) janela_.definir_tamanho(static_cast<uint32_t>(salvo->first), static_cast<uint32_t>(salvo->second));
       (void)janela_.mostrar();
@@ -619,7 +619,7 @@ void montar_contexto_ui(Programa& p) {
     const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
     const auto e = mostrador::estado(c.sistema, c.config, c.motor, alvo, resolvido, true, valor, false,
                                      static_cast<float>(escala));
-    mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo(c.config));
+    mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo_config(c.config));
   };
   x.ajustes.preencher_seletor = [](vinculo::EstadoTela& t, Controlador& c,
                                    std::vector<vinculo::EntradaSeletor> entradas, const std::string& atual,

@@ -1,6 +1,7 @@
 #include "app/main/roda_ui.h"
 
 #include "nucleo/audio/motor.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/json/valores.h"
@@ -27,7 +28,7 @@ void volume_pela_roda(ContextoRoda& ctx, int32_t indice, float delta) {
   plataforma::Instante agora;
   {
     auto c = ctx.estado->emprestar_mut();
-    if (const auto* v = json::membro(c->config, "volume_roda"); v && !json::verdadeiro(*v)) return;
+    if (!config::ler_ajustes(c->config).volume_roda) return;
     if (indice < 0) {
       const auto vm = audio::ler_volume_endpoint(c->motor.vol_entrada);
       if (vm.mudo != audio::Mudo::desconhecido) atual = vm.volume;

@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "nucleo/config/campos.h"
+#include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/json/valores.h"
 
 namespace app::main {
 
 std::optional<std::pair<int, int>> tamanho_janela_salvo(const json::Valor& config) {
-  const json::Valor* j = json::membro(config, "janela");
-  if (!j || !j->is_array() || j->size() != 2) return std::nullopt;
-  const auto& a = (*j)[0];
-  const auto& b = (*j)[1];
+  const json::Valor& j = config::janela(config);
+  if (!j.is_array() || j.size() != 2) return std::nullopt;
+  const auto& a = j[0];
+  const auto& b = j[1];
   // Whole numbers without sign: a parsed file gives unsigned integers, a
   // value set in this run may be a signed one.
   const auto sem_sinal = [](const json::Valor& v) {
@@ -28,14 +29,15 @@ void vigiar_janela(controlador::Controlador& c, const LeituraJanela& j) {
   if (!j.maximizada && j.largura >= 640 && j.altura >= 400) {
     const auto salvo = tamanho_janela_salvo(c.config);
     if (!salvo || *salvo != std::pair{j.largura, j.altura}) {
-      c.config["janela"] = json::Valor::array({j.largura, j.altura});
-      if (config::ler_ajustes(c.config).janela_maximizada) c.config["janela_maximizada"] = false;
+      config::definir_janela(c.config, json::Valor::array({j.largura, j.altura}));
+      if (config::ler_ajustes(c.config).janela_maximizada)
+        config::definir_ajuste(c.config, &config::Ajustes::janela_maximizada, false);
       controlador::salvar_config(c);
       return;
     }
   }
   if (config::ler_ajustes(c.config).janela_maximizada != j.maximizada) {
-    c.config["janela_maximizada"] = j.maximizada;
+    config::definir_ajuste(c.config, &config::Ajustes::janela_maximizada, j.maximizada);
     controlador::salvar_config(c);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "nucleo/canais/alvo.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/alvos.h"
 
 namespace mostrador {
@@ -106,11 +107,20 @@ void mostrar(ContextoMostrador& ctx, const EstadoMostrador& estado, const Estilo
   agendar_esconder(ctx);
 }
 
+EstiloMostrador estilo_config(const json::Valor& config) {
+  auto a = config::ler_ajustes(config);
+  return estilo(
+      {std::move(a.mostrador_cor), std::move(a.mostrador_canto), std::move(a.mostrador_estilo), std::move(a.tema)});
+}
+
 void disparar(ContextoMostrador& ctx, controlador::Controlador& c, const std::string& alvo, bool tem_valor,
               int32_t valor, bool mudo, float escala) {
-  if (!ctx.janela || !deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, alvo)) return;
+  if (!ctx.janela ||
+      !deve_disparar(c.sistema, config::ler_ajustes(c.config).mostrador, c.enlace_midi.silencio_mostrador_ate, alvo))
+    return;
   const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
-  mostrar(ctx, estado(c.sistema, c.config, c.motor, alvo, resolvido, tem_valor, valor, mudo, escala), estilo(c.config));
+  mostrar(ctx, estado(c.sistema, c.config, c.motor, alvo, resolvido, tem_valor, valor, mudo, escala),
+          estilo_config(c.config));
 }
 
 }  // namespace mostrador

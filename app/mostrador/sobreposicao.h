@@ -15,6 +15,9 @@ namespace mostrador {
 ContextoMostrador criar_contexto(ServicosMostrador servicos, std::shared_ptr<Temporizador> espera,
                                  std::shared_ptr<Temporizador> esmaecer, std::shared_ptr<Temporizador> agrupar);
 
+// The overlay's style from the configuration's settings.
+EstiloMostrador estilo_config(const json::Valor& config);
+
 // Shows the overlay for a channel unless the overlay is off, the target is
 // "nenhum", the controller is in its quiet time or this program is in front.
 void disparar(ContextoMostrador& contexto, controlador::Controlador& c, const std::string& alvo, bool tem_valor,

@@ -32,7 +32,7 @@ struct ServicosAjustes {
   // modo_view::recarregar_config when the View-mode window is open and its
   // state cell is free.
   std::function<void()> recarregar_modo_view;
-  // mostrador::estado (number 1, not muted), mostrador::estilo of the
+  // mostrador::estado (number 1, not muted), mostrador::estilo_config of the
   // configuration and mostrador::mostrar with the overlay's resources.
   std::function<void(controlador::Controlador&, EstadoTela&, const std::string& alvo, int32_t valor, double escala)>
       previa_mostrador;

@@ -105,8 +105,7 @@ void regra_geral(controlador::Controlador& c, const std::string& chave, const st
   ajustes::definir_ajuste(c, chave, std::move(novo));
 }
 
-// Step 4 of a setting change: the action of the key; a choice list to open
-// comes back.
+// The action of a setting's key; a choice list to open comes back.
 std::optional<Seletor> agir(ContextoUi& ctx, controlador::Controlador& c, EstadoTela& tela, const std::string& chave,
                             const std::string& valor) {
   if (chave == "att") {
@@ -114,7 +113,7 @@ std::optional<Seletor> agir(ContextoUi& ctx, controlador::Controlador& c, Estado
   } else if (chave == "c:vu" || chave == "c:mostrador" || chave == "c:volume_roda" || chave == "c:atualizar_auto") {
     alternar_booleano(c, chave);
   } else if (chave == "atalho") {
-    controlador::definir_config(c, "atalho_ligado", !config::ler_ajustes(c.config).atalho_ligado);
+    controlador::definir_config(c, &config::Ajustes::atalho_ligado, !config::ler_ajustes(c.config).atalho_ligado);
     controlador::registrar_atalhos(c);
   } else if (chave == "mobile") {
     controlador::alternar_celular(c);
@@ -249,7 +248,7 @@ void restaurar_ajuste(ContextoUi& ctx, const std::string& chave) {
     c->alterado = true;
     if (chave == "atalho") {
       controlador::definir_config(*c, "atalho", ajustes::padrao_config()["atalho"]);
-      controlador::definir_config(*c, "atalho_ligado", true);
+      controlador::definir_config(*c, &config::Ajustes::atalho_ligado, true);
       controlador::registrar_atalhos(*c);
     } else if (chave == "w:@lado" || chave == "w:@altura") {
       auto w = ajustes::carregar_widget(c->sistema);
@@ -257,8 +256,7 @@ void restaurar_ajuste(ContextoUi& ctx, const std::string& chave) {
       w["movido"] = false;
       ajustes::salvar_documento(c->sistema, ajustes::arquivo_widget, w);
     } else if (chave == "c:som_mudo") {
-      const json::Valor* v = json::membro(c->config, "som_mudo");
-      if (v && !json::verdadeiro(v)) controlador::alternar_som_mudo(*c);
+      if (!config::ler_ajustes(c->config).som_mudo) controlador::alternar_som_mudo(*c);
     } else if (chave == "l:fonte_botao") {
       ajustes::definir_ajuste(*c, "l:fonte", "Inter");
     } else if (chave == "w:atalho_botao") {
@@ -310,7 +308,7 @@ void capturar_atalho(ContextoUi& ctx) {
             ajustes::definir_ajuste(*c, "w:atalho", std::move(atalho));
           } else {
             controlador::definir_config(*c, "atalho", std::move(atalho));
-            controlador::definir_config(*c, "atalho_ligado", true);
+            controlador::definir_config(*c, &config::Ajustes::atalho_ligado, true);
           }
           encerrar_captura(*c, estado);
           terminou = true;

@@ -8,6 +8,7 @@
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/capa/processamento.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/equalizador/apo.h"
@@ -133,7 +134,7 @@ void atualizar_inicio(EstadoTela& tela, controlador::Controlador& c) {
   if (!(escala > 0)) escala = 1;
   e.geometria = inicio::medir(w, h, escala, raiz.largura_menu());
   e.geometria_conhecida = true;
-  auto layout = inicio::ler_layout(json::membro(c.config, "layout_inicio"), e.geometria.linhas);
+  auto layout = inicio::ler_layout(&config::layout_inicio(c.config), e.geometria.linhas);
 
   const EdicaoInicio::ChaveModelos chave{numeros::saturar<int32_t>(e.geometria.largura_conteudo),
                                          numeros::saturar<int32_t>(e.geometria.altura_pagina), e.editando};

@@ -10,6 +10,7 @@
 #include "app/vinculo/tratadores_apoio.h"
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/pedidos.h"
@@ -165,8 +166,7 @@ void navegar(const ContextoUi& ctx, janela::Raiz& raiz, int pagina) {
 void trocar_tema(const ContextoUi& ctx) {
   {
     auto c = ctx.estado->emprestar_mut();
-    const json::Valor* tema = json::membro(c->config, "tema");
-    const std::string nome = tema && tema->is_string() ? tema->get<std::string>() : "pravex";
+    const std::string nome = config::ler_ajustes(c->config).tema;
     uint8_t indice = 0;
     {
       auto t = ctx.tela->emprestar();
@@ -174,7 +174,7 @@ void trocar_tema(const ContextoUi& ctx) {
     }
     // Product theme, then dark, then light, then back.
     static constexpr std::array<const char*, 3> seguinte = {"escuro", "claro", "pravex"};
-    controlador::definir_config(*c, "tema", json::Valor(seguinte[std::min<std::size_t>(indice, 2)]));
+    controlador::definir_config(*c, &config::Ajustes::tema, seguinte[std::min<std::size_t>(indice, 2)]);
   }
   rodar_passo(ctx);
 }

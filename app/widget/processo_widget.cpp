@@ -20,7 +20,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/main/widget_processo.h"
+#include "app/widget/entrada_saida.h"
 #include "nucleo/widget/menu_widget.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/x11.h"

@@ -8,6 +8,7 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/comum/utf.h"
 #include "nucleo/config/campos.h"
+#include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/letra/busca.h"
@@ -130,23 +131,21 @@ LinhaAjuste linha_atalho(const Leitor& ler, const EstadoCaptura& estado) {
     l.ajuda = "⚠ Essa combinação já está em uso por outro programa.";
   else
     l.ajuda = "Abre ou minimiza o PRAVEX de qualquer lugar, até em jogo. Clique na combinação para trocar.";
-  const json::Valor* atalho = json::membro(ler.config, "atalho");
+  const json::Valor& atalho = config::atalho(ler.config);
   if (capturando)
     l.texto_botao = aperte_as_teclas;
-  else if (const json::Valor* t = atalho ? texto_nao_vazio(json::membro(*atalho, "texto")) : nullptr)
+  else if (const json::Valor* t = texto_nao_vazio(json::membro(atalho, "texto")))
     l.texto_botao = t->get<std::string>();
   else
     l.texto_botao = "Definir";
   l.destaque = capturando;
-  const json::Valor* ligado = json::membro(ler.config, "atalho_ligado");
-  l.ligado = !ligado || json::verdadeiro(ligado);
-  if (ligado && !json::verdadeiro(ligado)) {
+  l.ligado = config::ler_ajustes(ler.config).atalho_ligado;
+  if (!l.ligado) {
     l.alterado = true;
   } else {
-    const json::Valor* mods = atalho ? json::membro(*atalho, "mods") : nullptr;
-    const json::Valor* vk = atalho ? json::membro(*atalho, "vk") : nullptr;
-    l.alterado =
-        !(atalho && atalho->is_object() && mods && vk && iguais(*mods, json::Valor(3)) && iguais(*vk, json::Valor(68)));
+    const json::Valor* mods = json::membro(atalho, "mods");
+    const json::Valor* vk = json::membro(atalho, "vk");
+    l.alterado = !(mods && vk && iguais(*mods, json::Valor(3)) && iguais(*vk, json::Valor(68)));
   }
   l.largura_item = 170;
   l.largura_controle = 240;

@@ -73,6 +73,27 @@ Ajustes ler_ajustes(const json::Valor& documento) {
   return a;
 }
 
+namespace {
+
+std::string_view chave_membro(Membro m) {
+  for (const auto& campo : campos)
+    if (campo.membro == m) return campo.chave;
+  return {};  // unreachable: the table names every member
+}
+
+}  // namespace
+
+std::string_view chave_ajuste(bool Ajustes::*campo) { return chave_membro(campo); }
+std::string_view chave_ajuste(std::string Ajustes::*campo) { return chave_membro(campo); }
+
+void definir_ajuste(json::Valor& documento, bool Ajustes::*campo, bool valor) {
+  documento[std::string(chave_ajuste(campo))] = valor;
+}
+
+void definir_ajuste(json::Valor& documento, std::string Ajustes::*campo, std::string valor) {
+  documento[std::string(chave_ajuste(campo))] = std::move(valor);
+}
+
 json::Valor documento_ajustes(const Ajustes& a) {
   json::Valor d = json::Valor::object();
   for (const auto& campo : campos) std::visit([&](auto ptr) { d[std::string(campo.chave)] = a.*ptr; }, campo.membro);

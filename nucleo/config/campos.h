@@ -5,7 +5,7 @@
 // the kinds a file holds are written back as they came; the record is how
 // the program reads it. The structured keys (channels, extras, names and
 // paths, the window, the hot key, the equalizer, the display, the trusted
-// phones) keep their own readers.
+// phones) have their accessors in configuracao.h.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -49,5 +49,14 @@ Ajustes ler_ajustes(const json::Valor& documento);
 
 // The record as JSON members, one per field.
 json::Valor documento_ajustes(const Ajustes& a);
+
+// The key of a field; every member of the record has one.
+std::string_view chave_ajuste(bool Ajustes::*campo);
+std::string_view chave_ajuste(std::string Ajustes::*campo);
+
+// Stores one field in the document under its key, as the record's kind;
+// the other members stay as they are.
+void definir_ajuste(json::Valor& documento, bool Ajustes::*campo, bool valor);
+void definir_ajuste(json::Valor& documento, std::string Ajustes::*campo, std::string valor);
 
 }  // namespace config

@@ -125,6 +125,55 @@ std::optional<json::Valor> ler_canal_extra(const json::Valor& entrada) {
                      {"mudo", json::verdadeiro(json::membro(entrada, "mudo"))}};
 }
 
+namespace {
+
+const json::Valor& membro_ou_nulo(const Configuracao& c, std::string_view chave) {
+  static const json::Valor nulo;
+  const auto* v = json::membro(c, chave);
+  return v ? *v : nulo;
+}
+
+json::Valor& objeto_mut(Configuracao& c, const char* chave) {
+  auto& v = c[chave];
+  if (!v.is_object()) v = json::Valor::object();
+  return v;
+}
+
+}  // namespace
+
+const json::Valor& lista_canais(const Configuracao& c) { return membro_ou_nulo(c, "canais"); }
+const json::Valor& lista_extras(const Configuracao& c) { return membro_ou_nulo(c, "extras"); }
+const json::Valor& mapa_nomes(const Configuracao& c) { return membro_ou_nulo(c, "nomes"); }
+const json::Valor& atalho(const Configuracao& c) { return membro_ou_nulo(c, "atalho"); }
+const json::Valor& janela(const Configuracao& c) { return membro_ou_nulo(c, "janela"); }
+const json::Valor& celulares_confiaveis(const Configuracao& c) { return membro_ou_nulo(c, "mobile_confiaveis"); }
+const json::Valor& secao_display(const Configuracao& c) { return membro_ou_nulo(c, "display"); }
+const json::Valor& layout_inicio(const Configuracao& c) { return membro_ou_nulo(c, "layout_inicio"); }
+bool eq_ligado_inicio(const Configuracao& c) { return json::verdadeiro(json::membro(c, "eq_ligado_inicio")); }
+
+std::optional<json::Valor> tirar_mudo_reinicio(Configuracao& c) {
+  const auto it = c.find("mudo_reinicio");
+  if (it == c.end()) return std::nullopt;
+  json::Valor v = std::move(*it);
+  c.erase(it);
+  return v;
+}
+
+void definir_atalho(Configuracao& c, json::Valor atalho) { c["atalho"] = std::move(atalho); }
+void definir_layout_inicio(Configuracao& c, json::Valor layout) { c["layout_inicio"] = std::move(layout); }
+void definir_janela(Configuracao& c, json::Valor janela) { c["janela"] = std::move(janela); }
+void definir_celulares_confiaveis(Configuracao& c, json::Valor lista) { c["mobile_confiaveis"] = std::move(lista); }
+json::Valor& display_mut(Configuracao& c) { return objeto_mut(c, "display"); }
+json::Valor& eq_mut(Configuracao& c) { return objeto_mut(c, "eq"); }
+json::Valor& nomes_mut(Configuracao& c) { return objeto_mut(c, "nomes"); }
+json::Valor& caminhos_mut(Configuracao& c) { return objeto_mut(c, "caminhos"); }
+
+json::Valor& canais_mut(Configuracao& c) {
+  auto& v = c["canais"];
+  if (!v.is_array()) v = json::Valor::array();
+  return v;
+}
+
 bool som_mudo(const Configuracao& c) { return ler_ajustes(c).som_mudo; }
 
 bool extra_mudo(const Configuracao& c, std::size_t indice) {

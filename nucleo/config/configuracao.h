@@ -3,6 +3,7 @@
 // built-in defaults, repaired and migrated, and written back whole.
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,33 @@ Configuracao carregar(plataforma::Arquivos& arquivos, const std::string& caminho
 
 // One `extras` entry rebuilt as {alvo, mudo}; nothing when it is no object.
 std::optional<json::Valor> ler_canal_extra(const json::Valor& entrada);
+
+// The structured keys, each as the document holds it; a missing key reads
+// as JSON null (the readers take anything but their own shape as absent).
+const json::Valor& lista_canais(const Configuracao& c);
+const json::Valor& lista_extras(const Configuracao& c);
+const json::Valor& mapa_nomes(const Configuracao& c);
+const json::Valor& atalho(const Configuracao& c);
+const json::Valor& janela(const Configuracao& c);
+const json::Valor& celulares_confiaveis(const Configuracao& c);
+const json::Valor& secao_display(const Configuracao& c);
+const json::Valor& layout_inicio(const Configuracao& c);
+// `eq_ligado_inicio`: the equalizer switched on for this start-up.
+bool eq_ligado_inicio(const Configuracao& c);
+// Takes `mudo_reinicio` (the mutes a restart left behind) out of the document.
+std::optional<json::Valor> tirar_mudo_reinicio(Configuracao& c);
+void definir_atalho(Configuracao& c, json::Valor atalho);
+void definir_layout_inicio(Configuracao& c, json::Valor layout);
+void definir_janela(Configuracao& c, json::Valor janela);
+void definir_celulares_confiaveis(Configuracao& c, json::Valor lista);
+// The `display` section, made an object should anything have broken that.
+json::Valor& display_mut(Configuracao& c);
+// The `eq` object, made one should anything have broken that; likewise the
+// `nomes` and `caminhos` maps and the `canais` array.
+json::Valor& eq_mut(Configuracao& c);
+json::Valor& nomes_mut(Configuracao& c);
+json::Valor& caminhos_mut(Configuracao& c);
+json::Valor& canais_mut(Configuracao& c);
 
 bool som_mudo(const Configuracao& c);
 bool extra_mudo(const Configuracao& c, std::size_t indice);

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "nucleo/config/campos.h"
+#include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/macros.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/json/valores.h"
@@ -28,9 +29,7 @@ void registrar_atalhos(Controlador& c) {
   c.macros_atalhos.atalho_principal = {};
   c.macros_atalhos.atalho_widget = {};
   if (config::ler_ajustes(c.config).atalho_ligado && !c.macros_atalhos.capturando_atalho) {
-    const json::Valor vazio = json::Valor::object();
-    const json::Valor* a = json::membro(c.config, "atalho");
-    const json::Valor& atalho = a ? *a : vazio;
+    const json::Valor& atalho = config::atalho(c.config);
     auto e = EscutaAtalho::iniciar(c.sistema, c.notificador, baixos_32(json::membro(atalho, "mods"), mods_padrao),
                                    baixos_32(json::membro(atalho, "vk"), vk_padrao), evento::AtalhoPrincipal{});
     if (e.estado() == EscutaAtalho::Estado::registrado)

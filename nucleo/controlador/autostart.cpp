@@ -35,7 +35,7 @@ void verificar_autostart(Controlador& c, const std::optional<std::string>& progr
   if (sistema::ler_inicializacao(s, sistema::nome_inicializacao)) sistema::definir_inicializacao(s, true, programa);
   if (!config::ler_ajustes(c.config).autostart_padrao_aplicado) {
     sistema::definir_inicializacao(s, true, programa);
-    c.config["autostart_padrao_aplicado"] = true;
+    config::definir_ajuste(c.config, &config::Ajustes::autostart_padrao_aplicado, true);
     salvar_config(c);
   }
 }

@@ -38,7 +38,7 @@ json::Valor* extra_mut(Controlador& c, std::size_t e) {
 }  // namespace
 
 canais::Alvo alvo_canal(const Controlador& c, std::size_t i) {
-  const auto* canais = json::membro(c.config, "canais");
+  const auto* canais = &config::lista_canais(c.config);
   if (canais && canais->is_array() && i < canais->size() && (*canais)[i].is_string())
     return ::canais::ler_alvo((*canais)[i].get_ref<const std::string&>());
   return {};
@@ -46,14 +46,14 @@ canais::Alvo alvo_canal(const Controlador& c, std::size_t i) {
 
 canais::Alvo alvo_extra(const Controlador& c, std::size_t e) {
   // A missing extra reads as the empty text, which reaches nothing but is not "nenhum".
-  const auto* extras = json::membro(c.config, "extras");
+  const auto* extras = &config::lista_extras(c.config);
   if (!extras || !extras->is_array() || e >= extras->size()) return canais::ler_alvo("");
   const auto* alvo = json::membro((*extras)[e], "alvo");
   return canais::ler_alvo(alvo && alvo->is_string() ? alvo->get_ref<const std::string&>() : std::string_view());
 }
 
 std::size_t numero_extras(const Controlador& c) {
-  const auto* extras = json::membro(c.config, "extras");
+  const auto* extras = &config::lista_extras(c.config);
   return extras && extras->is_array() ? extras->size() : 0;
 }
 
@@ -95,8 +95,7 @@ void sincronizar_mic(Controlador& c) {
 
 void definir_alvo_canal(Controlador& c, std::size_t i, const canais::Alvo& alvo) {
   if (c.pots[i].mudo) alternar_mudo_canal(c, i, false);
-  auto& canais = c.config["canais"];
-  if (!canais.is_array()) canais = json::Valor::array();
+  auto& canais = config::canais_mut(c.config);
   while (canais.size() <= i) canais.push_back("nenhum");
   canais[i] = ::canais::texto_alvo(alvo);
   salvar_config(c);
@@ -225,7 +224,7 @@ std::string nome_alvo(const Controlador& c, const canais::Alvo& alvo) {
     case Tipo::app:
       break;
   }
-  if (const auto* nomes = json::membro(c.config, "nomes"))
+  if (const auto* nomes = &config::mapa_nomes(c.config))
     if (const auto* n = json::membro(*nomes, alvo.nome);
         n && n->is_string() && !n->get_ref<const std::string&>().empty())
       return n->get<std::string>();

@@ -1,22 +1,21 @@
 #include "nucleo/controlador/celular.h"
 
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/estado.h"
-#include "nucleo/json/valores.h"
 #include "nucleo/mobile/servidor.h"
 
 namespace controlador {
 
 namespace {
-bool ligado(const Controlador& c) {
-  const auto* v = json::membro(c.config, "mobile");
-  return v && v->is_boolean() && v->get<bool>();
-}
+// Read as start-up and the settings page read it, so the switch turns off
+// what they show as on.
+bool ligado(const Controlador& c) { return config::ler_ajustes(c.config).mobile; }
 }  // namespace
 
 void alternar_celular(Controlador& c) {
   const bool estava = ligado(c);
-  c.config["mobile"] = !estava;
+  config::definir_ajuste(c.config, &config::Ajustes::mobile, !estava);
   salvar_config(c);
   if (estava)
     mobile::parar(c.ponte);

@@ -248,7 +248,7 @@ RespostaComando cmd_midia_buscar(Controlador& c, const Valor& params) {
 
 RespostaComando cmd_mobile_confiaveis(Controlador& c, const Valor& params) {
   const Valor* lista = json::membro(params, "lista");
-  c.config["mobile_confiaveis"] = lista && lista->is_array() ? *lista : Valor::array();
+  config::definir_celulares_confiaveis(c.config, lista && lista->is_array() ? *lista : Valor::array());
   salvar_config(c);
   return Valor::object();
 }

@@ -75,4 +75,12 @@ void definir_config(Controlador& c, std::string_view chave, json::Valor valor) {
   c.alterado = true;
 }
 
+void definir_config(Controlador& c, bool config::Ajustes::*campo, bool valor) {
+  definir_config(c, config::chave_ajuste(campo), valor);
+}
+
+void definir_config(Controlador& c, std::string config::Ajustes::*campo, std::string valor) {
+  definir_config(c, config::chave_ajuste(campo), std::move(valor));
+}
+
 }  // namespace controlador

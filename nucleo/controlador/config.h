@@ -2,6 +2,7 @@
 // Writing the controller's configuration back to config.json.
 #include <string_view>
 
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/estado.h"
 
 namespace controlador {
@@ -15,5 +16,8 @@ void salvar_config(Controlador& c);
 // Stores one top-level key, saves and sets `alterado`, unless the key already
 // holds an equal value.
 void definir_config(Controlador& c, std::string_view chave, json::Valor valor);
+// The same for a field of the plain settings.
+void definir_config(Controlador& c, bool config::Ajustes::*campo, bool valor);
+void definir_config(Controlador& c, std::string config::Ajustes::*campo, std::string valor);
 
 }  // namespace controlador

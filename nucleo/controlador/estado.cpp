@@ -5,6 +5,7 @@
 
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/canais/alvo.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/config/pasta.h"
 #include "nucleo/controlador/atualizacao.h"
 #include "nucleo/controlador/config.h"
@@ -46,15 +47,11 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
     if (s.nome != canais::identidade_sistema) c.apps_ativos.insert(s.nome);
   if (c.sistema.audio && c.sistema.politica_audio)
     c.ouvir_mic = audio::ler_ouvir_microfone(*c.sistema.audio, *c.sistema.politica_audio);
-  if (const auto* d = json::membro(c.config, "dispositivo"); d && d->is_string())
-    c.enlace_midi.dispositivo_midi = d->get<std::string>();
+  c.enlace_midi.dispositivo_midi = config::ler_ajustes(c.config).dispositivo;
   // The mutes the previous run left behind, taken out of the map: only a list
   // of exactly four entries counts.
-  if (auto it = c.config.find("mudo_reinicio"); it != c.config.end()) {
-    if (it->is_array() && it->size() == canais_fixos)
-      for (std::size_t i = 0; i < canais_fixos; ++i) c.pots[i].mudo = json::verdadeiro((*it)[i]);
-    c.config.erase(it);
-  }
+  if (const auto m = config::tirar_mudo_reinicio(c.config); m && m->is_array() && m->size() == canais_fixos)
+    for (std::size_t i = 0; i < canais_fixos; ++i) c.pots[i].mudo = json::verdadeiro((*m)[i]);
 
   auto [tx_eventos, rx_eventos] = comum::canal<EventoControlador>();
   c.eventos = std::move(rx_eventos);
@@ -69,10 +66,9 @@ Montagem montar(plataforma::Sistema sistema, config::Configuracao config, std::f
   c.enlace_midi.fila_midi = std::move(rx_fila);
   m.encaminhador_midi.para_fila = std::move(tx_fila);
 
-  const auto* confiaveis = json::membro(c.config, "mobile_confiaveis");
-  c.ponte = mobile::criar(
-      c.sistema, confiaveis ? mobile::confiaveis_da_config(*confiaveis) : std::vector<mobile::CelularConfiavel>{},
-      callback_comando(c.notificador, c.sistema.relogio), [n = c.notificador] { notificar(n, evento::Atualizar{}); });
+  c.ponte = mobile::criar(c.sistema, mobile::confiaveis_da_config(config::celulares_confiaveis(c.config)),
+                          callback_comando(c.notificador, c.sistema.relogio),
+                          [n = c.notificador] { notificar(n, evento::Atualizar{}); });
   c.display_usb.estado = std::make_shared<display::EstadoDisplay>();
   c.display_usb.pedir_estado = callback_estado_display(c.notificador, c.sistema.relogio);
   c.display_usb.pedir_capa = callback_capa_display(c.notificador, c.sistema.relogio);

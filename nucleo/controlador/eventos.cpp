@@ -7,6 +7,7 @@
 
 #include "nucleo/comum/caminho.h"
 #include "nucleo/comum/utf.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/alertas.h"
 #include "nucleo/controlador/comandos.h"
 #include "nucleo/controlador/config.h"
@@ -97,8 +98,7 @@ void status_display(Controlador& c) {
   const auto* porta = json::membro(copia, "porta");
   if (status && *status == "conectado" && porta && porta->is_string() &&
       !porta->get_ref<const std::string&>().empty()) {
-    auto& d = c.config["display"];
-    if (!d.is_object()) d = json::Valor::object();
+    auto& d = config::display_mut(c.config);
     const auto* ultima = json::membro(d, "ultima");
     if (!ultima || *ultima != *porta) {
       d["ultima"] = *porta;
@@ -207,7 +207,8 @@ void instalar_baixado(Controlador& c, plataforma::Shell& shell, const std::strin
 void instalar(Controlador& c, const std::string& instalador) {
   c.atualizador.atualizacao["estado"] = "instalando";
   const auto* notas = json::membro(c.atualizador.atualizacao, "notas");
-  c.config["novidades"] = notas && notas->is_string() ? notas->get<std::string>() : "";
+  config::definir_ajuste(c.config, &config::Ajustes::novidades,
+                         notas && notas->is_string() ? notas->get<std::string>() : "");
   salvar_config(c);
   if (c.sistema.shell && !c.sistema.shell->instalador_windows())
     return instalar_baixado(c, *c.sistema.shell, instalador);

@@ -7,6 +7,7 @@
 
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/config.h"
@@ -44,12 +45,6 @@ bool bipe(Controlador& c, bool permitido, bool mudo) {
 }
 
 bool mic_mudo(const Controlador& c) { return audio::ler_volume_endpoint(c.motor.vol_entrada).mudo == audio::Mudo::sim; }
-
-json::Valor& eq_mut(Controlador& c) {
-  auto& eq = c.config["eq"];
-  if (!eq.is_object()) eq = json::Valor::object();
-  return eq;
-}
 
 void agendar_eq(Controlador& c) {
   std::erase_if(c.agenda.tarefas, [](const Tarefa& t) { return t.tipo == TipoTarefa::aplicar_eq; });
@@ -154,14 +149,14 @@ void alternar_mudo_mic(Controlador& c) {
 
 void alternar_som_mudo(Controlador& c) {
   const bool novo = !config::som_mudo(c.config);
-  c.config["som_mudo"] = novo;
+  config::definir_ajuste(c.config, &config::Ajustes::som_mudo, novo);
   salvar_config(c);
   if (novo) bipe(c, true, false);
   c.alterado = true;
 }
 
 void alternar_eq(Controlador& c) {
-  auto& eq = eq_mut(c);
+  auto& eq = config::eq_mut(c.config);
   eq["ligado"] = !json::verdadeiro(json::membro(eq, "ligado"));
   aplicar_eq(c);
 }
@@ -182,7 +177,7 @@ void definir_ganho_eq(Controlador& c, const std::string& banda, double x) {
   // Half-dB steps (2x to the nearest integer, halves to even); a NaN is 0.
   double g = std::isnan(x) ? 0.0 : numeros::arredondar_par(2.0 * std::clamp(x, -1e6, 1e6)) / 2.0;
   g = std::clamp(g, -ganho_max_db, ganho_max_db);
-  auto& eq = eq_mut(c);
+  auto& eq = config::eq_mut(c.config);
   if (const auto* v = json::membro(eq, banda); v && v->is_number() && v->get<double>() == g) return;
   eq[banda] = g;
   agendar_eq(c);
@@ -191,7 +186,7 @@ void definir_ganho_eq(Controlador& c, const std::string& banda, double x) {
 void aplicar_perfil_eq(Controlador& c, std::string_view nome) {
   for (const auto& p : perfis_eq) {
     if (p.nome != nome) continue;
-    auto& eq = eq_mut(c);
+    auto& eq = config::eq_mut(c.config);
     for (std::size_t k = 0; k < config::bandas_eq.size(); ++k) eq[std::string(config::bandas_eq[k])] = p.ganhos[k];
     agendar_eq(c);
     return;

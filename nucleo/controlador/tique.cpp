@@ -15,6 +15,7 @@
 #include "nucleo/controlador/midi_entrada.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/tempo.h"
+#include "nucleo/display/estado.h"
 #include "nucleo/equalizador/sistema.h"
 #include "nucleo/json/valores.h"
 
@@ -31,28 +32,20 @@ void mudo_master(Controlador& c, uint32_t i) {
     audio::definir_mudo_alvo(c.motor, resolver_alvo(c, alvo), true);
 }
 
-// A missing key counts as its own value (null).
-json::Valor membro_ou_nulo(const json::Valor& v, std::string_view chave) {
-  const auto* m = json::membro(v, chave);
-  return m ? *m : json::Valor();
-}
-
 void entregar_display(Controlador& c) {
   auto& estado = c.display_usb.estado;
   if (!estado) return;
-  const json::Valor copia = c.config.contains("display") ? c.config["display"] : json::Valor();
+  const json::Valor copia = config::secao_display(c.config);
+  const auto novo = display::ler_ajustes_display(copia);
   bool iniciar = false;
   {
     std::lock_guard g(estado->trava);
-    if (membro_ou_nulo(copia, "ligado") != membro_ou_nulo(estado->config, "ligado") ||
-        membro_ou_nulo(copia, "porta") != membro_ou_nulo(estado->config, "porta"))
-      estado->portas_tentadas.clear();
-    if (const auto* u = json::membro(copia, "ultima"); u && u->is_string() && !u->get_ref<const std::string&>().empty())
-      estado->porta_lembrada = u->get<std::string>();
+    const auto antes = display::ler_ajustes_display(estado->config);
+    if (novo.ligado != antes.ligado || novo.porta != antes.porta) estado->portas_tentadas.clear();
+    if (!novo.ultima.empty()) estado->porta_lembrada = novo.ultima;
     estado->config = copia;
     ++estado->contador_config;
-    const auto* ligado = json::membro(copia, "ligado");
-    if (ligado && ligado->is_boolean() && ligado->get<bool>() && !estado->parar && !estado->iniciado) {
+    if (novo.ligado && !estado->parar && !estado->iniciado) {
       estado->iniciado = true;
       iniciar = true;
     }
@@ -171,14 +164,12 @@ void manutencao(Controlador& c) {
   for (const auto& nome : nomes) {
     std::optional<std::string> caminho;
     if (auto it = c.motor.caminhos.find(nome); it != c.motor.caminhos.end()) caminho = it->second;
-    auto& mapa_nomes = c.config["nomes"];
-    if (!mapa_nomes.is_object()) mapa_nomes = json::Valor::object();
+    auto& mapa_nomes = config::nomes_mut(c.config);
     if (!mapa_nomes.contains(nome) && c.sistema.recursos_exe) {
       mapa_nomes[nome] = apps::nome_amigavel(*c.sistema.recursos_exe, apps::cache_descricoes(), nome, caminho);
       mudou = true;
     }
-    auto& mapa_caminhos = c.config["caminhos"];
-    if (!mapa_caminhos.is_object()) mapa_caminhos = json::Valor::object();
+    auto& mapa_caminhos = config::caminhos_mut(c.config);
     if (caminho && !mapa_caminhos.contains(nome)) {
       mapa_caminhos[nome] = *caminho;
       mudou = true;

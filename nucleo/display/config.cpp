@@ -49,9 +49,19 @@ bool regex_porta_com(std::string_view texto) {
   return RE2::FullMatch(texto, padrao);
 }
 
+AjustesDisplay ler_ajustes_display(const json::Valor& secao) {
+  AjustesDisplay a;
+  const auto* ligado = json::membro(secao, "ligado");
+  a.ligado = ligado && ligado->is_boolean() && ligado->get<bool>();
+  for (auto [chave, campo] : {std::pair{"porta", &AjustesDisplay::porta}, std::pair{"ultima", &AjustesDisplay::ultima}})
+    if (const auto* v = json::membro(secao, chave); v && v->is_string()) a.*campo = v->get<std::string>();
+  return a;
+}
+
 json::Valor config_padrao() {
-  return json::Valor{{"ligado", false}, {"porta", "auto"},     {"ultima", ""},          {"girar", false},
-                     {"tela", "auto"},  {"foco", uint64_t{3}}, {"apagar", uint64_t{0}}, {"brilho", uint64_t{100}}};
+  const AjustesDisplay a;
+  return json::Valor{{"ligado", a.ligado}, {"porta", a.porta},    {"ultima", a.ultima},    {"girar", false},
+                     {"tela", "auto"},     {"foco", uint64_t{3}}, {"apagar", uint64_t{0}}, {"brilho", uint64_t{100}}};
 }
 
 json::Valor status_inicial() {

@@ -14,6 +14,15 @@
 
 namespace display {
 
+// What the controller and the worker act on in the `display` section, over
+// the defaults: `ligado` only as a JSON true, `porta` and `ultima` as texts.
+struct AjustesDisplay {
+  bool ligado = false;
+  std::string porta = "auto";
+  std::string ultima;
+};
+AjustesDisplay ler_ajustes_display(const json::Valor& secao);
+
 // The default `display` section of config.json: ligado, porta, ultima, girar,
 // tela, foco, apagar, brilho.
 json::Valor config_padrao();

@@ -130,8 +130,7 @@ class Trabalhador {
       ultima = e_.porta_lembrada;
     }
 
-    const auto* escolhida = json::membro(config, "porta");
-    const std::string porta = escolhida && escolhida->is_string() ? escolhida->get<std::string>() : "auto";
+    const std::string porta = ler_ajustes_display(config).porta;
     std::vector<std::string> candidatos;
     if (porta == "auto") {
       if (!ultima.empty() && presente(ultima)) {

@@ -142,8 +142,8 @@ void desenhar_visual(EstadoModoView& e) {
   } else {
     const double R = l.raio * (1 + 0.025 * e.flash_suave);
     const std::vector<double> barras(e.barras.begin(), e.barras.end());
-    const ImagemPil forma =
-        widget::gdip::desenhar_visualizador(barras, e.ondas, "barras", lado, R, nd, e.rotacao, e.nivel_tocar, 1.0, 1.0);
+    const ImagemPil forma = widget::mascaras::desenhar_visualizador(barras, e.ondas, "barras", lado, R, nd, e.rotacao,
+                                                                    e.nivel_tocar, 1.0, 1.0);
     const auto mapa = mapa_matiz(e, numeros::saturar<int64_t>(numero_config(cfg_view(e), "matiz")), lado);
     const ImagemPil brilho = brilho_desfocado(forma, 8, 2.0, lado, lado);
     // Each row of the crop is coloured as soon as it is copied, while it is

@@ -14,19 +14,12 @@ namespace mostrador {
 
 namespace {
 
-std::string texto_ou(const json::Valor& config, std::string_view chave, std::string padrao) {
-  const json::Valor* v = json::membro(config, chave);
-  return v && v->is_string() ? v->get<std::string>() : padrao;
-}
-
 Rgb rgb(graficos::Rgb8 c) { return {float(c[0]), float(c[1]), float(c[2])}; }
 
 }  // namespace
 
-bool deve_disparar(const plataforma::Sistema& s, const json::Valor& config, double silencio_ate,
-                   std::string_view alvo) {
-  const json::Valor* ligado = json::membro(config, "mostrador");
-  if (ligado && !json::verdadeiro(ligado)) return false;
+bool deve_disparar(const plataforma::Sistema& s, bool ligado, double silencio_ate, std::string_view alvo) {
+  if (!ligado) return false;
   if (canais::ler_alvo(alvo).tipo == canais::Alvo::Tipo::nenhum) return false;
   if (s.relogio && tempo::agora_relogio(*s.relogio) < silencio_ate) return false;
   if (s.processos) {
@@ -51,12 +44,12 @@ EstadoMostrador estado(const plataforma::Sistema&, const json::Valor& config, au
   return e;
 }
 
-EstiloMostrador estilo(const json::Valor& config) {
+EstiloMostrador estilo(const AjustesEstilo& a) {
   EstiloMostrador e;
-  e.cor = texto_ou(config, "mostrador_cor", "roxo");
-  e.canto = texto_ou(config, "mostrador_canto", "sup_dir");
-  e.barra = texto_ou(config, "mostrador_estilo", "redondo") == "reto";
-  const uint8_t tema = graficos::indice_tema(texto_ou(config, "tema", "pravex"));
+  e.cor = a.cor;
+  e.canto = a.canto;
+  e.barra = a.estilo == "reto";
+  const uint8_t tema = graficos::indice_tema(a.tema);
   e.tema_claro = tema == graficos::tema_claro;
   const graficos::PaletaGrafico p = graficos::paleta_grafico(tema);
   e.cinza_inicio = rgb(p.cores[11]);

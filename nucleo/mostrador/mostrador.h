@@ -1,6 +1,6 @@
 #pragma once
 // When the volume overlay shows, what it shows and where: the trigger's
-// conditions, the state of one showing, the style from the configuration and
+// conditions, the state of one showing, the style from its settings and
 // the placement in a corner of the work area.
 #include <cstdint>
 #include <string>
@@ -15,10 +15,10 @@
 namespace mostrador {
 
 // Whether a request for this target shows anything now: the overlay is on
-// (a missing `mostrador` means on), the target is not "nenhum", the quiet
-// time after the MIDI controller connected is over (`silencio_ate`, wall
-// clock) and the window in front is not one of this program's.
-bool deve_disparar(const plataforma::Sistema& s, const json::Valor& config, double silencio_ate, std::string_view alvo);
+// (`ligado`, the setting), the target is not "nenhum", the quiet time after
+// the MIDI controller connected is over (`silencio_ate`, wall clock) and the
+// window in front is not one of this program's.
+bool deve_disparar(const plataforma::Sistema& s, bool ligado, double silencio_ate, std::string_view alvo);
 
 // `resolvido` is what the controller resolved the target to: "foco" shows
 // as "app:" and the application it reached, when it reached one; an "app:"
@@ -26,7 +26,12 @@ bool deve_disparar(const plataforma::Sistema& s, const json::Valor& config, doub
 EstadoMostrador estado(const plataforma::Sistema& s, const json::Valor& config, audio::MotorAudio& motor,
                        const std::string& alvo, const audio::AlvoResolvido& resolvido, bool tem_valor, int32_t valor,
                        bool mudo, float escala);
-EstiloMostrador estilo(const json::Valor& config);
+
+// The settings the overlay's look is made of, as the configuration holds them.
+struct AjustesEstilo {
+  std::string cor, canto, estilo, tema;
+};
+EstiloMostrador estilo(const AjustesEstilo& a);
 
 struct Retangulo {
   int32_t esquerda = 0, topo = 0, direita = 0, baixo = 0;

@@ -8,7 +8,7 @@
 
 #include "nucleo/comum/numeros.h"
 
-namespace widget::gdip {
+namespace widget::mascaras {
 
 namespace {
 
@@ -552,4 +552,4 @@ void tracar_circulo(MascaraA8 m, double cx, double cy, double raio, double largu
   }
 }
 
-}  // namespace widget::gdip
+}  // namespace widget::mascaras

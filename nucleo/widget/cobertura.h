@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace widget::gdip {
+namespace widget::mascaras {
 
 struct MascaraA8 {
   std::span<uint8_t> bytes;  // lado x lado, row after row
@@ -31,4 +31,4 @@ double area_meio_plano(double fora, double nx, double ny);
 // it bends towards the inner side, as a disc's edge does).
 double area_curva(double fora, double nx, double ny, double curvatura);
 
-}  // namespace widget::gdip
+}  // namespace widget::mascaras

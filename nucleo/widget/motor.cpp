@@ -244,8 +244,8 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
   ImagemPil forma;
   {
     perf::Etapa etapa("vu-gdi+");
-    forma = gdip::desenhar_visualizador(r.barras, r.ondas, c.estilo, S, l.raio, static_cast<double>(metade), r.rotacao,
-                                        r.nivel, c.esp / 100, c.alt / 100);
+    forma = mascaras::desenhar_visualizador(r.barras, r.ondas, c.estilo, S, l.raio, static_cast<double>(metade),
+                                            r.rotacao, r.nivel, c.esp / 100, c.alt / 100);
   }
   if (forma.largura != S) forma = pil::imagem_de_bytes(std::vector<uint8_t>(S * S), S, S, 1);
   const bool sem_brilho = c.brilho == 0 || (r.ondas.empty() && (c.estilo == "off" || r.nivel <= 0.01));

@@ -11,7 +11,7 @@
 #include "nucleo/widget/cobertura.h"
 #include "nucleo/widget/perf.h"
 
-namespace widget::gdip {
+namespace widget::mascaras {
 
 namespace {
 
@@ -178,4 +178,4 @@ ImagemPil desenhar_visualizador(std::span<const double> barras, std::span<const 
   return pil::imagem_de_bytes(std::move(alfa), lado, lado, 1);
 }
 
-}  // namespace widget::gdip
+}  // namespace widget::mascaras

@@ -7,7 +7,7 @@
 
 #include "nucleo/pil/pil.h"
 
-namespace widget::gdip {
+namespace widget::mascaras {
 
 // One channel, lado x lado, centred at (centro, centro).
 ImagemPil desenhar_visualizador(std::span<const double> barras, std::span<const std::pair<double, double>> ondas,
@@ -20,4 +20,4 @@ ImagemPil desenhar_visualizador_cairo(std::span<const double> barras, std::span<
                                       std::string_view estilo, size_t lado, double raio, double centro, double rotacao,
                                       double nivel, double espessura, double altura);
 
-}  // namespace widget::gdip
+}  // namespace widget::mascaras

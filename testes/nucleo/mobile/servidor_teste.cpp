@@ -536,7 +536,7 @@ TEST(EnderecoLocal, Faixas) {
 // The settings switch and the connect button, on a whole controller.
 TEST(Controle, AlternarELigar) {
   MaquinaTemporaria m;
-  auto c = std::move(controlador::montar(m.sistema(), json::Valor{{"mobile", "sim"}}, [] {}).controlador);
+  auto c = std::move(controlador::montar(m.sistema(), json::Valor{{"mobile", ""}}, [] {}).controlador);
   auto [udp, tcp] = portas_livres(*c.sistema.rede);
   c.ponte.opcoes.descoberta = laco(udp);
   c.ponte.opcoes.servidor = laco(tcp);
@@ -546,7 +546,7 @@ TEST(Controle, AlternarELigar) {
     return c.ponte.estado->pin.value_or("");
   };
 
-  // A text is not "on": the button switches the setting on and opens the window.
+  // An empty text is off: the button switches the setting on and opens the window.
   c.alterado = false;
   controlador::ligar_celular(c);
   EXPECT_EQ(c.config["mobile"], true);
@@ -579,6 +579,32 @@ TEST(Controle, AlternarELigar) {
   EXPECT_NE(m.ler(arquivo_config).find("\"mobile\": false"), std::string::npos);
   // Detached threads hold copies of the handle; let them end first.
   EXPECT_TRUE(esperar_ate([&] { return c.ponte.estado.use_count() == 1; }));
+}
+
+// A hand-edited value: the switch reads it as start-up and the settings page
+// do (truthiness), so what they show as on turns off and stays closed.
+TEST(Controle, AlternarLeOValorComoAPagina) {
+  struct Caso {
+    json::Valor valor;
+    bool ligado;
+  };
+  const Caso casos[] = {{1, true},  {"sim", true}, {true, true},   {json::Valor::array({0}), true},
+                        {0, false}, {"", false},   {false, false}, {nullptr, false}};
+  for (const Caso& k : casos) {
+    MaquinaTemporaria m;
+    auto c = std::move(controlador::montar(m.sistema(), json::Valor{{"mobile", k.valor}}, [] {}).controlador);
+    auto [udp, tcp] = portas_livres(*c.sistema.rede);
+    c.ponte.opcoes.descoberta = laco(udp);
+    c.ponte.opcoes.servidor = laco(tcp);
+    controlador::alternar_celular(c);
+    EXPECT_EQ(c.config["mobile"], !k.ligado) << json::compacto(k.valor);
+    {
+      std::lock_guard g(c.ponte.estado->trava);
+      EXPECT_EQ(c.ponte.estado->ativa, !k.ligado) << json::compacto(k.valor);
+    }
+    mobile::parar(c.ponte);
+    EXPECT_TRUE(esperar_ate([&] { return c.ponte.estado.use_count() == 1; }));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "nucleo/canais/alvo.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/controlador/tempo.h"
@@ -12,8 +13,16 @@ namespace {
 
 using json::Valor;
 
+// The overlay's settings as the window reads them from a configuration.
+mostrador::EstiloMostrador estilo_de(const Valor& config) {
+  const auto a = config::ler_ajustes(config);
+  return mostrador::estilo({a.mostrador_cor, a.mostrador_canto, a.mostrador_estilo, a.tema});
+}
+
+bool ligado(const Valor& config) { return config::ler_ajustes(config).mostrador; }
+
 TEST(Estilo, PadroesEValores) {
-  const mostrador::EstiloMostrador padrao = mostrador::estilo(Valor::object());
+  const mostrador::EstiloMostrador padrao = estilo_de(Valor::object());
   EXPECT_EQ(padrao.cor, "roxo");
   EXPECT_EQ(padrao.canto, "sup_dir");
   EXPECT_FALSE(padrao.barra);
@@ -21,7 +30,7 @@ TEST(Estilo, PadroesEValores) {
   EXPECT_EQ(padrao.cinza_inicio, (mostrador::Rgb{0x4f, 0x51, 0x80}));  // palette 11 of "pravex"
   EXPECT_EQ(padrao.cinza_fim, (mostrador::Rgb{0x60, 0x58, 0x84}));
 
-  const mostrador::EstiloMostrador e = mostrador::estilo(Valor{
+  const mostrador::EstiloMostrador e = estilo_de(Valor{
       {"mostrador_cor", "azul"}, {"mostrador_canto", "inf_esq"}, {"mostrador_estilo", "reto"}, {"tema", "claro"}});
   EXPECT_EQ(e.cor, "azul");
   EXPECT_EQ(e.canto, "inf_esq");
@@ -31,7 +40,7 @@ TEST(Estilo, PadroesEValores) {
 
   // Not a text: the default; only the exact "reto" gives the bar.
   for (const Valor& estilo : {Valor(3), Valor("Reto"), Valor(nullptr), Valor("redondo")}) {
-    const auto x = mostrador::estilo(Valor{{"mostrador_estilo", estilo}, {"mostrador_cor", 5}});
+    const auto x = estilo_de(Valor{{"mostrador_estilo", estilo}, {"mostrador_cor", 5}});
     EXPECT_FALSE(x.barra) << json::compacto(estilo);
     EXPECT_EQ(x.cor, "roxo");
   }
@@ -69,28 +78,28 @@ class Disparo : public testing::Test {
 };
 
 TEST_F(Disparo, CondicoesDoGatilho) {
-  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"))
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, ligado(c.config), c.enlace_midi.silencio_mostrador_ate, "master"))
       << "a missing `mostrador` means on";
-  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "nenhum"));
+  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, ligado(c.config), c.enlace_midi.silencio_mostrador_ate, "nenhum"));
   for (const Valor& v : {Valor(false), Valor(0), Valor(""), Valor(nullptr)}) {
     c.config["mostrador"] = v;
-    EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"))
+    EXPECT_FALSE(mostrador::deve_disparar(c.sistema, ligado(c.config), c.enlace_midi.silencio_mostrador_ate, "master"))
         << json::compacto(v);
   }
   c.config["mostrador"] = true;
-  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"));
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, ligado(c.config), c.enlace_midi.silencio_mostrador_ate, "master"));
 
   // Quiet for 2 s after the MIDI controller connected.
   c.enlace_midi.silencio_mostrador_ate = controlador::agora_relogio(*c.sistema.relogio) + 2;
-  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"));
+  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, ligado(c.config), c.enlace_midi.silencio_mostrador_ate, "master"));
   m.maquina().relogio().avancar(std::chrono::milliseconds(2001));
-  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"));
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, ligado(c.config), c.enlace_midi.silencio_mostrador_ate, "master"));
 
   // This program's own window in front.
   m.maquina().processos().definir_frente(m.maquina().processos().processo_atual());
-  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"));
+  EXPECT_FALSE(mostrador::deve_disparar(c.sistema, ligado(c.config), c.enlace_midi.silencio_mostrador_ate, "master"));
   m.maquina().processos().definir_frente(77);
-  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, c.config, c.enlace_midi.silencio_mostrador_ate, "master"));
+  EXPECT_TRUE(mostrador::deve_disparar(c.sistema, ligado(c.config), c.enlace_midi.silencio_mostrador_ate, "master"));
 }
 
 TEST_F(Disparo, FocoViraOAppDaFrente) {

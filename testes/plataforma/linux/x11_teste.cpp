@@ -226,22 +226,21 @@ TEST_F(X11, MostradorDisparaDepoisQueAJanelaSeEscondeu) {
   plataforma::Sistema s;
   s.processos = std::make_shared<plataforma::nativo::ProcessosLinux>(
       nullptr, true, std::dynamic_pointer_cast<plataforma::nativo::FonteJanelas>(servicos.janelas));
-  const auto config = json::Valor::object();
-  EXPECT_FALSE(mostrador::deve_disparar(s, config, 0, "master"));  // the window is in front
+  EXPECT_FALSE(mostrador::deve_disparar(s, true, 0, "master"));  // the window is in front
   XUnmapWindow(d, w);
   XSync(d, False);
-  EXPECT_TRUE(mostrador::deve_disparar(s, config, 0, "master"));
+  EXPECT_TRUE(mostrador::deve_disparar(s, true, 0, "master"));
   EXPECT_EQ(s.processos->processo_janela_frente(), std::nullopt);
 
   // Mapped again but hidden (minimised the EWMH way) counts as not in front.
   XMapWindow(d, w);
   XSync(d, False);
-  EXPECT_FALSE(mostrador::deve_disparar(s, config, 0, "master"));
+  EXPECT_FALSE(mostrador::deve_disparar(s, true, 0, "master"));
   const long oculta = static_cast<long>(atomo("_NET_WM_STATE_HIDDEN"));
   XChangeProperty(d, w, atomo("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&oculta), 1);
   XSync(d, False);
-  EXPECT_TRUE(mostrador::deve_disparar(s, config, 0, "master"));
+  EXPECT_TRUE(mostrador::deve_disparar(s, true, 0, "master"));
 }
 
 // Ctrl and Alt let go before D: the release of D comes without them, and

@@ -123,7 +123,7 @@ using V8u = uint32_t __attribute__((vector_size(32)));
   }
 }
 
-void tracar_linha_anterior(widget::gdip::MascaraA8 m, double x0, double y0, double x1, double y1, double largura,
+void tracar_linha_anterior(widget::mascaras::MascaraA8 m, double x0, double y0, double x1, double y1, double largura,
                            uint8_t alfa) {
   const double h = largura / 2;
   if (!(h > 0) || alfa == 0 || m.lado == 0) return;
@@ -204,7 +204,7 @@ void tracar_linha_anterior(widget::gdip::MascaraA8 m, double x0, double y0, doub
           const double qx = ao_longo - ex, r = std::sqrt(qx * qx + atraves * atraves);
           if (r > 1e-9 && cobertura < 1) {
             const double nx = (qx * ux - atraves * uy) / r, ny = (qx * uy + atraves * ux) / r;
-            cobertura = std::max(cobertura, widget::gdip::area_curva(r - h, nx, ny, 1 / h));
+            cobertura = std::max(cobertura, widget::mascaras::area_curva(r - h, nx, ny, 1 / h));
           }
         }
       } else {
@@ -214,7 +214,7 @@ void tracar_linha_anterior(widget::gdip::MascaraA8 m, double x0, double y0, doub
           cobertura = 1;
         } else {
           const double nx = (qx * ux - atraves * uy) / r, ny = (qx * uy + atraves * ux) / r;
-          cobertura = widget::gdip::area_curva(r - h, nx, ny, 1 / h);
+          cobertura = widget::mascaras::area_curva(r - h, nx, ny, 1 / h);
         }
       }
       pintar(linha[i], cobertura, alfa);
@@ -341,7 +341,7 @@ TEST(TracoIgualAoAnterior, MesmosBytesQuePixelAPixel) {
         novo[i] = anterior[i] = static_cast<uint8_t>((i * 37 + i / k.lado * 11) % 256);
     size_t n = 0;
     for (const auto& t : sortear(k, g)) {
-      widget::gdip::tracar_linha({novo, k.lado}, t.x0, t.y0, t.x1, t.y1, t.largura, t.alfa);
+      widget::mascaras::tracar_linha({novo, k.lado}, t.x0, t.y0, t.x1, t.y1, t.largura, t.alfa);
       tracar_linha_anterior({anterior, k.lado}, t.x0, t.y0, t.x1, t.y1, t.largura, t.alfa);
       ++n;
       if (novo != anterior) {

@@ -1,10 +1,8 @@
 #pragma once
-// The widget process (the program started with "--widget"): it reads the
-// host's frames from standard input on a thread of its own, tells the host
-// it is ready and runs until the host sends {"t": "sair"} or closes the pipe.
+// The widget process's ends of the pipe: the host's frames read from
+// standard input, its own frames written to standard output.
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <mutex>
 
 #include "nucleo/widget/pipe.h"
@@ -34,9 +32,5 @@ bool ler_entrada(char* destino, std::size_t n);
 
 // Writes one frame to standard output and flushes; errors are not reported.
 void enviar_ao_app(const json::Valor& mensagem);
-
-// Runs the process; the widget's window hooks in through `ao_mensagem`
-// (nothing yet). Returns the exit code.
-int executar_widget(int argc, char** argv, std::function<void(const ::widget::MensagemWidget&)> ao_mensagem = {});
 
 }  // namespace app::main

@@ -25,7 +25,7 @@ double raio_medio(const ImagemPil& m, double c) {
 
 TEST(Visualizador, PontosComBarrasZeradasFicamEmRaioMais6) {
   const std::vector<double> barras(60, 0.0);
-  const auto m = widget::gdip::desenhar_visualizador(barras, {}, "pontos", 200, 50, 100, 0, 1, 1, 1);
+  const auto m = widget::mascaras::desenhar_visualizador(barras, {}, "pontos", 200, 50, 100, 0, 1, 1, 1);
   ASSERT_EQ(m.largura, 200u);
   ASSERT_EQ(m.canais, 1u);
   EXPECT_NEAR(raio_medio(m, 100), 56.3, 0.6);  // M = 0.1 r + 6 + 0.9 r, plus the dot's 0.6 px
@@ -33,7 +33,7 @@ TEST(Visualizador, PontosComBarrasZeradasFicamEmRaioMais6) {
 
 TEST(Visualizador, BarrasVaoDe086RAteOTopo) {
   const std::vector<double> barras(8, 1.0);
-  const auto m = widget::gdip::desenhar_visualizador(barras, {}, "barras", 200, 40, 100, 0, 1, 1, 1);
+  const auto m = widget::mascaras::desenhar_visualizador(barras, {}, "barras", 200, 40, 100, 0, 1, 1, 1);
   // Bar 0 points straight up: from 0.86 r = 34.4 to M = 4 + 6 + 4 x 0.25 x 40 x 0.75 + 36 = 76 above the centre.
   auto em = [&](size_t x, size_t y) { return m.bytes[y * 200 + x]; };
   EXPECT_GT(em(100, 100 - 40), 200);
@@ -47,14 +47,14 @@ TEST(Visualizador, NivelZeroOuOffSoOndas) {
   const std::vector<double> barras(60, 0.5);
   for (const char* estilo : {"barras", "off"}) {
     const double nivel = std::string(estilo) == "off" ? 1.0 : 0.0;
-    const auto vazio = widget::gdip::desenhar_visualizador(barras, {}, estilo, 100, 30, 50, 0, nivel, 1, 1);
+    const auto vazio = widget::mascaras::desenhar_visualizador(barras, {}, estilo, 100, 30, 50, 0, nivel, 1, 1);
     EXPECT_EQ(*std::max_element(vazio.bytes.begin(), vazio.bytes.end()), 0) << estilo;
   }
-  const auto onda = widget::gdip::desenhar_visualizador(barras, std::vector<std::pair<double, double>>{{0.5, 1.0}},
-                                                        "off", 100, 30, 50, 0, 1, 1, 1);
+  const auto onda = widget::mascaras::desenhar_visualizador(barras, std::vector<std::pair<double, double>>{{0.5, 1.0}},
+                                                            "off", 100, 30, 50, 0, 1, 1, 1);
   // age 0.5: radius 10 + 30 + 0.75 x 6 = 44.5.
   EXPECT_NEAR(raio_medio(onda, 50), 44.5, 0.5);
-  EXPECT_TRUE(widget::gdip::desenhar_visualizador(barras, {}, "barras", 0, 30, 50, 0, 1, 1, 1).bytes.empty());
+  EXPECT_TRUE(widget::mascaras::desenhar_visualizador(barras, {}, "barras", 0, 30, 50, 0, 1, 1, 1).bytes.empty());
 }
 
 }  // namespace
@@ -135,9 +135,9 @@ TEST(Visualizador, TracosCobremAAreaExataDaCaneta) {
     for (size_t i = 0; i < k.n; ++i) barras[i] = 0.3 + 0.6 * static_cast<double>((i * 7) % 10) / 10;
     const double c = static_cast<double>(k.lado) / 2, r = k.raio, rotacao = 0.3;
     const auto novo =
-        widget::gdip::desenhar_visualizador(barras, k.ondas, k.estilo, k.lado, r, c, rotacao, k.nivel, 1, 1);
+        widget::mascaras::desenhar_visualizador(barras, k.ondas, k.estilo, k.lado, r, c, rotacao, k.nivel, 1, 1);
     const auto cairo =
-        widget::gdip::desenhar_visualizador_cairo(barras, k.ondas, k.estilo, k.lado, r, c, rotacao, k.nivel, 1, 1);
+        widget::mascaras::desenhar_visualizador_cairo(barras, k.ondas, k.estilo, k.lado, r, c, rotacao, k.nivel, 1, 1);
     ASSERT_EQ(novo.bytes.size(), k.lado * k.lado) << k.estilo;
     // The same geometry, written out independently.
     auto f = [](double v) { return static_cast<double>(static_cast<float>(v)); };
@@ -205,10 +205,10 @@ TEST(Visualizador, AreaDoQuadradoAlemDeUmaBorda) {
       {0.3, 0.6, 0.8, std::pow(0.4, 2) / (2 * 0.6 * 0.8)},
   };
   for (const auto& k : casos)
-    EXPECT_NEAR(widget::gdip::area_meio_plano(k.fora, k.nx, k.ny), k.area, 1e-9) << k.fora << " " << k.nx;
+    EXPECT_NEAR(widget::mascaras::area_meio_plano(k.fora, k.nx, k.ny), k.area, 1e-9) << k.fora << " " << k.nx;
   // A disc's edge bends inwards: less than the straight edge, a hole's more.
-  EXPECT_LT(widget::gdip::area_curva(0.1, 1, 0, 0.5), widget::gdip::area_meio_plano(0.1, 1, 0));
-  EXPECT_GT(widget::gdip::area_curva(0.1, 1, 0, -0.5), widget::gdip::area_meio_plano(0.1, 1, 0));
+  EXPECT_LT(widget::mascaras::area_curva(0.1, 1, 0, 0.5), widget::mascaras::area_meio_plano(0.1, 1, 0));
+  EXPECT_GT(widget::mascaras::area_curva(0.1, 1, 0, -0.5), widget::mascaras::area_meio_plano(0.1, 1, 0));
 }
 
 // A pixel whose square lies wholly inside the pen is full and one wholly
@@ -225,7 +225,7 @@ TEST(Visualizador, CanetaCobreTodoOQuadradoDeDentroENadaDeFora) {
   const double meia_diagonal = std::sqrt(0.5);
   for (const auto& k : casos) {
     std::vector<uint8_t> bytes(100 * 100, 0);
-    widget::gdip::tracar_linha({bytes, 100}, k.x0, k.y0, k.x1, k.y1, k.largura, 255);
+    widget::mascaras::tracar_linha({bytes, 100}, k.x0, k.y0, k.x1, k.y1, k.largura, 255);
     size_t dentro = 0;
     for (size_t y = 0; y < 100; ++y)
       for (size_t x = 0; x < 100; ++x) {
@@ -265,8 +265,8 @@ TEST(Visualizador, CirculoCentradoComoEmOutroQuadro) {
       for (size_t x = 0; x < k.lado; ++x)
         centrado[y * k.lado + x] = outro[y * maior + x] = static_cast<uint8_t>((x * 37 + y * 11) % 97);
     const double c = static_cast<double>(k.lado) / 2;
-    widget::gdip::tracar_circulo({centrado, k.lado}, c, c, k.raio, k.largura, k.alfa);
-    widget::gdip::tracar_circulo({outro, maior}, c, c, k.raio, k.largura, k.alfa);
+    widget::mascaras::tracar_circulo({centrado, k.lado}, c, c, k.raio, k.largura, k.alfa);
+    widget::mascaras::tracar_circulo({outro, maior}, c, c, k.raio, k.largura, k.alfa);
     size_t diferentes = 0, pintados = 0;
     for (size_t y = 0; y < k.lado; ++y)
       for (size_t x = 0; x < k.lado; ++x) {
@@ -281,12 +281,12 @@ TEST(Visualizador, CirculoCentradoComoEmOutroQuadro) {
 // Far-off or non-finite geometry draws nothing and stays inside the mask.
 TEST(Visualizador, GeometriaForaDoQuadroNaoEscreveFora) {
   std::vector<uint8_t> bytes(64 * 64, 0);
-  const widget::gdip::MascaraA8 m{bytes, 64};
-  widget::gdip::tracar_linha(m, -1e12, 5, 1e12, 5, 3, 255);
-  widget::gdip::tracar_linha(m, NAN, 5, 10, 5, 3, 255);
-  widget::gdip::tracar_linha(m, 5, 5, 10, 5, INFINITY, 255);
-  widget::gdip::tracar_circulo(m, 32, 32, 1e300, 3, 255);
-  widget::gdip::tracar_circulo(m, NAN, 32, 10, 3, 255);
+  const widget::mascaras::MascaraA8 m{bytes, 64};
+  widget::mascaras::tracar_linha(m, -1e12, 5, 1e12, 5, 3, 255);
+  widget::mascaras::tracar_linha(m, NAN, 5, 10, 5, 3, 255);
+  widget::mascaras::tracar_linha(m, 5, 5, 10, 5, INFINITY, 255);
+  widget::mascaras::tracar_circulo(m, 32, 32, 1e300, 3, 255);
+  widget::mascaras::tracar_circulo(m, NAN, 32, 10, 3, 255);
   // The first line runs across the whole mask along row 5.
   EXPECT_EQ(bytes[5 * 64 + 30], 255);
   EXPECT_EQ(bytes[20 * 64 + 30], 0);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "apoio.h"
+#include "apoio_render.h"
 #include "nucleo/apps/icones.h"
 #include "nucleo/widget/assets.h"
 #include "nucleo/widget/capa.h"

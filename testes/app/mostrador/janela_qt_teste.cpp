@@ -66,8 +66,8 @@ TEST(JanelaQt, MostraSemFocoEEsconde) {
 TEST(JanelaQt, TelaIgualAoQuadroDoDesenho) {
   apoio::MaquinaTemporaria m;
   mostrador::ContextoMostrador ctx = mostrador::criar_mostrador_qt(m.sistema());
-  const mostrador::EstiloMostrador escuro = mostrador::estilo(json::Valor{{"tema", "pravex"}});
-  mostrador::EstiloMostrador barra = mostrador::estilo(json::Valor{{"tema", "claro"}});
+  const mostrador::EstiloMostrador escuro = mostrador::estilo_config(json::Valor{{"tema", "pravex"}});
+  mostrador::EstiloMostrador barra = mostrador::estilo_config(json::Valor{{"tema", "claro"}});
   barra.barra = true;
   const std::pair<mostrador::EstadoMostrador, mostrador::EstiloMostrador> casos[] = {
       {{true, 96, "master", {}, 1, false}, escuro}, {{true, 30, "master", {}, 1, false}, escuro},
@@ -115,7 +115,7 @@ TEST(JanelaQt, Captura) {
       {"barra", {true, 64, "app:jogo.exe", {}, 1, false}, true, false, "azul"},
   };
   for (const Caso& c : casos) {
-    mostrador::EstiloMostrador e = mostrador::estilo(json::Valor{{"tema", c.claro ? "claro" : "pravex"}});
+    mostrador::EstiloMostrador e = mostrador::estilo_config(json::Valor{{"tema", c.claro ? "claro" : "pravex"}});
     e.barra = c.barra;
     e.cor = c.cor;
     const uint32_t lado = uint32_t(std::lround(34 * c.estado.escala));

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "app/main/widget_processo.h"
+#include "app/widget/entrada_saida.h"
 #include "nucleo/widget/pipe.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "apoio.h"
+#include "apoio_render.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "apoio.h"
+#include "apoio_render.h"
 #include "nucleo/widget/visualizador.h"
 
 namespace {
@@ -133,7 +133,7 @@ TEST_F(Barras, NivelEResultado) {
 TEST(Visualizador, PontosComBarrasZeradasFicamNoRaioMaisSeis) {
   const std::vector<double> barras(120, 0.0);  // thin enough a pen: width 2
   const double r = 40, c = 60;
-  const auto img = widget::gdip::desenhar_visualizador(barras, {}, "pontos", 120, r, c, 0, 1, 1, 1);
+  const auto img = widget::mascaras::desenhar_visualizador(barras, {}, "pontos", 120, r, c, 0, 1, 1, 1);
   ASSERT_EQ(img.largura, 120u);
   // Bar 0 points straight up: the dot sits at radius r + 6 = 46.
   auto a = [&](size_t x, size_t y) { return img.bytes[y * 120 + x]; };
@@ -141,14 +141,14 @@ TEST(Visualizador, PontosComBarrasZeradasFicamNoRaioMaisSeis) {
   EXPECT_EQ(a(60, 60 - 40), 0);
   EXPECT_EQ(a(60, 60), 0);
   // "barras" draws from 0.86 r outwards.
-  const auto linhas = widget::gdip::desenhar_visualizador(barras, {}, "barras", 120, r, c, 0, 1, 1, 1);
+  const auto linhas = widget::mascaras::desenhar_visualizador(barras, {}, "barras", 120, r, c, 0, 1, 1, 1);
   EXPECT_GT(linhas.bytes[(60 - 40) * 120 + 60], 200);
   EXPECT_EQ(linhas.bytes[(60 - 30) * 120 + 60], 0);
   // "off" draws nothing, and a low level hides the ring; waves still show.
-  const auto off = widget::gdip::desenhar_visualizador(barras, {}, "off", 120, r, c, 0, 1, 1, 1);
+  const auto off = widget::mascaras::desenhar_visualizador(barras, {}, "off", 120, r, c, 0, 1, 1, 1);
   EXPECT_EQ(std::count(off.bytes.begin(), off.bytes.end(), 0), 120 * 120);
   const std::vector<std::pair<double, double>> ondas{{0.5, 1.0}};
-  const auto onda = widget::gdip::desenhar_visualizador(barras, ondas, "off", 120, r, c, 0, 1, 1, 1);
+  const auto onda = widget::mascaras::desenhar_visualizador(barras, ondas, "off", 120, r, c, 0, 1, 1, 1);
   EXPECT_LT(std::count(onda.bytes.begin(), onda.bytes.end(), 0), 120 * 120);
 }
 
