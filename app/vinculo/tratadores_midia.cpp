@@ -64,7 +64,7 @@ void comando_midia_canal(const ContextoUi& ctx, int32_t indice, const std::strin
     const auto alvo = i >= controlador::canais_fixos ? controlador::alvo_extra(*c, i - controlador::canais_fixos)
                                                      : controlador::alvo_canal(*c, i);
     if (const auto id = canais::identidade(alvo); id && c->midia.midia) {
-      const std::string app = *id;
+      const std::string& app = *id;
       auto& estado = *c->midia.midia;
       auto& relogio = *c->sistema.relogio;
       job = [s = c->sistema, envio = c->midia.comandos_midia, comando, app,
