@@ -342,7 +342,10 @@ class FrenteKde final : public FonteJanelas {
     carregado_ = true;
     // The script's object is "/Scripting/Script<id>" on KWin 6 and "/<id>"
     // on KWin 5; start() runs whatever is loaded on either.
-    for (const std::string& caminho : {"/Scripting/Script" + std::to_string(id), "/" + std::to_string(id)}) {
+    const std::string numero = std::to_string(id);
+    std::string curto(1, '/');
+    curto += numero;
+    for (const std::string& caminho : {"/Scripting/Script" + numero, curto}) {
       sd_bus_message* rodou = c_->chamar(servico_kwin, caminho.c_str(), "org.kde.kwin.Script", "run");
       sd_bus_message_unref(rodou);
       if (rodou) return true;
