@@ -159,7 +159,7 @@ bool medidores_em_uso(const ContextoMedidores& ctx, const vinculo::EstadoTela& t
   if (!t.raiz) return false;
   const int pagina = t.raiz->pagina();
   if (pagina == pagina_ajustes) return t.raiz->aba_ajustes() == aba_widget && t.raiz->subaba_letra() == subaba_widget;
-  if (!config::ler_ajustes(c.config).vu) return false;
+  if (!config::ler_ajuste(c.config, &config::Ajustes::vu)) return false;
   if (pagina == pagina_microfone) return t.medidor_microfone.has_value();
   if (pagina == pagina_apps) return ctx.linhas_canais && ctx.linhas_canais(t) > 0;
   if (pagina == pagina_inicio) return t.tem_cartao_midia;

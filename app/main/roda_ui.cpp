@@ -28,7 +28,7 @@ void volume_pela_roda(ContextoRoda& ctx, int32_t indice, float delta) {
   plataforma::Instante agora;
   {
     auto c = ctx.estado->emprestar_mut();
-    if (!config::ler_ajustes(c->config).volume_roda) return;
+    if (!config::ler_ajuste(c->config, &config::Ajustes::volume_roda)) return;
     if (indice < 0) {
       const auto vm = audio::ler_volume_endpoint(c->motor.vol_entrada);
       if (vm.mudo != audio::Mudo::desconhecido) atual = vm.volume;

@@ -115,8 +115,8 @@ EstiloMostrador estilo_config(const json::Valor& config) {
 
 void disparar(ContextoMostrador& ctx, controlador::Controlador& c, const std::string& alvo, bool tem_valor,
               int32_t valor, bool mudo, float escala) {
-  if (!ctx.janela ||
-      !deve_disparar(c.sistema, config::ler_ajustes(c.config).mostrador, c.enlace_midi.silencio_mostrador_ate, alvo))
+  if (!ctx.janela || !deve_disparar(c.sistema, config::ler_ajuste(c.config, &config::Ajustes::mostrador),
+                                    c.enlace_midi.silencio_mostrador_ate, alvo))
     return;
   const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
   mostrar(ctx, estado(c.sistema, c.config, c.motor, alvo, resolvido, tem_valor, valor, mudo, escala),

@@ -28,7 +28,9 @@ constexpr double icone_midia = 20;
 
 enum Pagina { inicio = 0, aplicativos = 1, microfone = 2, equalizador = 3, ajustes = 4 };
 
-bool estilo_deslizante(const json::Valor& config) { return config::ler_ajustes(config).estilo_volume == "deslizante"; }
+bool estilo_deslizante(const json::Valor& config) {
+  return config::ler_ajuste(config, &config::Ajustes::estilo_volume) == "deslizante";
+}
 
 }  // namespace
 
@@ -117,10 +119,10 @@ void atualizar_tela(EstadoTela& tela, controlador::Controlador& c) {
   }
   if (tela.aparencia) tela.aparencia->definir_estilo_deslizante(deslizante);
   if (tela.aparencia) {
-    tela.aparencia->definir_volume_pela_roda(config::ler_ajustes(c.config).volume_roda);
+    tela.aparencia->definir_volume_pela_roda(config::ler_ajuste(c.config, &config::Ajustes::volume_roda));
   }
 
-  if (!config::ler_ajustes(c.config).vu) {
+  if (!config::ler_ajuste(c.config, &config::Ajustes::vu)) {
     tela.medidor_midia.reset();
     raiz.definir_imagem_visual_midia(nullptr);
     raiz.definir_imagem_nivel_microfone(nullptr);

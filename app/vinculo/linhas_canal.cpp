@@ -104,7 +104,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
                                             bool aplicativos) {
   const auto extras = config::canais_extras(c.config);
   const std::size_t n = extras.size() + controlador::canais_fixos;
-  const bool vu_ligado = config::ler_ajustes(c.config).vu;
+  const bool vu_ligado = config::ler_ajuste(c.config, &config::Ajustes::vu);
   const bool midi_conectado = midi::conectado(*c.enlace_midi.conexao_midi);
   const uint32_t limite = tela.edicao_inicio.limite_nome ? tela.edicao_inicio.limite_nome : limite_nome_padrao;
   auto& relogio = *c.sistema.relogio;

@@ -86,6 +86,16 @@ std::string_view chave_membro(Membro m) {
 std::string_view chave_ajuste(bool Ajustes::*campo) { return chave_membro(campo); }
 std::string_view chave_ajuste(std::string Ajustes::*campo) { return chave_membro(campo); }
 
+bool ler_ajuste(const json::Valor& documento, bool Ajustes::*campo) {
+  const json::Valor* v = json::membro(documento, chave_ajuste(campo));
+  return v ? json::verdadeiro(v) : Ajustes{}.*campo;
+}
+
+std::string ler_ajuste(const json::Valor& documento, std::string Ajustes::*campo) {
+  const json::Valor* v = json::membro(documento, chave_ajuste(campo));
+  return v && v->is_string() ? v->get<std::string>() : Ajustes{}.*campo;
+}
+
 void definir_ajuste(json::Valor& documento, bool Ajustes::*campo, bool valor) {
   documento[std::string(chave_ajuste(campo))] = valor;
 }

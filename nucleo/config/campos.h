@@ -47,6 +47,11 @@ std::size_t campo_ajustes(std::string_view chave);
 // holds no text keeps its default.
 Ajustes ler_ajustes(const json::Valor& documento);
 
+// One field alone, by the same rule: for readers that need one setting
+// often (a meter's tick, each refresh) without the whole record.
+bool ler_ajuste(const json::Valor& documento, bool Ajustes::*campo);
+std::string ler_ajuste(const json::Valor& documento, std::string Ajustes::*campo);
+
 // The record as JSON members, one per field.
 json::Valor documento_ajustes(const Ajustes& a);
 

@@ -53,6 +53,12 @@ TEST(CamposConfig, LeituraMembroAMembro) {
     EXPECT_EQ(a.tema, caso.tema) << caso.documento;
     EXPECT_EQ(a.estilo_volume, caso.estilo_volume) << caso.documento;
     EXPECT_EQ(a.mostrador_cor, "roxo") << caso.documento;
+    // One field read alone follows the same rule.
+    const auto d = Valor::parse(caso.documento);
+    EXPECT_EQ(config::ler_ajuste(d, &config::Ajustes::vu), caso.vu) << caso.documento;
+    EXPECT_EQ(config::ler_ajuste(d, &config::Ajustes::mobile), caso.mobile) << caso.documento;
+    EXPECT_EQ(config::ler_ajuste(d, &config::Ajustes::tema), caso.tema) << caso.documento;
+    EXPECT_EQ(config::ler_ajuste(d, &config::Ajustes::estilo_volume), caso.estilo_volume) << caso.documento;
   }
 }
 
