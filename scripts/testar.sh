@@ -8,8 +8,12 @@ bash "$raiz/scripts/instalar.sh" testar
 # Before building: a file off the .clang-format fails the run at once.
 bash "$raiz/scripts/formato.sh"
 build="${PRAVEX_BUILD_TESTE:-$raiz/build/teste}"
+# Line tables only (-g1), compressed: the sanitisers' reports still name file
+# and line, and the test build stays a few GB instead of ten, which a CI
+# machine's disk may not have.
 cmake -S "$raiz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DPRAVEX_SANITIZAR=ON -DPRAVEX_WERROR=ON >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -gz" -DCMAKE_EXE_LINKER_FLAGS="-Wl,--compress-debug-sections=zlib" \
+  -DPRAVEX_SANITIZAR=ON -DPRAVEX_WERROR=ON >/dev/null
 cmake --build "$build" -j "${PRAVEX_JOBS:-$(nproc)}"
 # qmllint over ui/: ui/.qmllint.ini says which findings fail the step. Only
 # those are shown; the full output (the unqualified reads it lists as info
