@@ -6,8 +6,8 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -230,8 +230,8 @@ void JanelaQt::menu_contexto(JanelaWidget& j, Ponto p) {
     QObject::connect(&relatorio, &QTimer::timeout, &menu, [&] {
       const bool aberto = menu.isVisible();
       const QRect r = aberto ? menu.geometry() : QRect();
-      const auto rect = aberto ? json::Valor{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}
-                               : json::Valor{0, 0, 0, 0};
+      const auto rect =
+          aberto ? json::Valor{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()} : json::Valor{0, 0, 0, 0};
       j.enviar(json::Valor{{"t", "teste_menu"}, {"aberto", aberto}, {"rect", rect}});
       menu.close();
     });

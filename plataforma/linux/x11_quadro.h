@@ -38,8 +38,7 @@ class QuadroX11 {
   // An exposed part of the window is shown again so, from the same
   // picture. False when the window is not one `aceita` takes or no segment of the
   // size could be made.
-  bool mostrar(uint32_t janela, int largura, int altura, const uint8_t* origem, size_t passo,
-               RetanguloQuadro mudou);
+  bool mostrar(uint32_t janela, int largura, int altura, const uint8_t* origem, size_t passo, RetanguloQuadro mudou);
 
  private:
   struct Segmento;

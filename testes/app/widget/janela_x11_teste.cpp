@@ -209,8 +209,8 @@ struct Geometria {
 Geometria geometria(xcb_connection_t* c, xcb_window_t w) {
   Geometria g;
   auto* geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-  auto* raiz = geo ? xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, geo->root, 0, 0), nullptr)
-                   : nullptr;
+  auto* raiz =
+      geo ? xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, geo->root, 0, 0), nullptr) : nullptr;
   if (geo && raiz) g = {raiz->dst_x, raiz->dst_y, geo->width, geo->height};
   std::free(geo);
   std::free(raiz);
@@ -279,8 +279,7 @@ TEST(JanelaWidgetX11, AJanelaMostraOQuadroInteiroOuEmParte) {
         // Qt's own way paints and flushes a moment after the answer.
         std::vector<uint32_t> lido;
         for (int i = 0; i < 100; ++i) {
-          if (geometria(c, w) == esperada &&
-              (lido = ler_janela(c, w, esperada.largura, esperada.altura)) == esperado)
+          if (geometria(c, w) == esperada && (lido = ler_janela(c, w, esperada.largura, esperada.altura)) == esperado)
             break;
           std::this_thread::sleep_for(50ms);
         }

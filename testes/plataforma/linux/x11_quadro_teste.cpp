@@ -1,7 +1,5 @@
 // A window's picture through a shared-memory segment, against a private
 // Xvfb: what the window then holds, read back with GetImage, word for word.
-#include "plataforma/linux/x11_quadro.h"
-
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -10,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "plataforma/linux/x11_quadro.h"
 #include "testes/apoio/tela_x11.h"
 
 namespace {
@@ -23,7 +22,8 @@ std::vector<uint32_t> padrao(int largura, int altura, uint32_t semente) {
   std::vector<uint32_t> v(static_cast<size_t>(largura * altura));
   for (int y = 0; y < altura; ++y)
     for (int x = 0; x < largura; ++x) {
-      uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u) ^ (semente * 83492791u);
+      uint32_t h =
+          (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u) ^ (semente * 83492791u);
       h ^= h >> 13;
       h *= 0x5bd1e995u;
       const uint32_t a = (x + y) % 7 == 0 ? 0 : (x + y) % 5 == 0 ? 255 : h >> 24;
@@ -51,7 +51,8 @@ class QuadroX11Teste : public testing::Test {
   xcb_window_t janela(uint8_t profundidade, int largura, int altura) {
     xcb_visualid_t visual = raiz_->root_visual;
     for (auto p = xcb_screen_allowed_depths_iterator(raiz_); p.rem; xcb_depth_next(&p))
-      if (p.data->depth == profundidade && profundidade == 32) visual = xcb_depth_visuals_iterator(p.data).data->visual_id;
+      if (p.data->depth == profundidade && profundidade == 32)
+        visual = xcb_depth_visuals_iterator(p.data).data->visual_id;
     const xcb_colormap_t mapa = xcb_generate_id(c_);
     xcb_create_colormap(c_, XCB_COLORMAP_ALLOC_NONE, mapa, raiz_->root, visual);
     const xcb_window_t w = xcb_generate_id(c_);
@@ -66,11 +67,10 @@ class QuadroX11Teste : public testing::Test {
 
   // The window's words as GetImage reads them (after every request before).
   std::vector<uint32_t> ler(xcb_window_t w, int largura, int altura) {
-    auto* r = xcb_get_image_reply(
-        c_,
-        xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, static_cast<uint16_t>(largura),
-                      static_cast<uint16_t>(altura), ~0u),
-        nullptr);
+    auto* r = xcb_get_image_reply(c_,
+                                  xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, static_cast<uint16_t>(largura),
+                                                static_cast<uint16_t>(altura), ~0u),
+                                  nullptr);
     std::vector<uint32_t> v;
     if (!r) return v;
     v.resize(static_cast<size_t>(largura * altura));
@@ -92,7 +92,7 @@ class QuadroX11Teste : public testing::Test {
 TEST_F(QuadroX11Teste, AJanelaMostraOQuadroEDoSeguinteSoORetanguloDado) {
   struct Caso {
     const char* nome;
-    int sobra;  // columns of the frame's rows right of the window's part
+    int sobra;         // columns of the frame's rows right of the window's part
     int deslocamento;  // columns of them left of it
     RetanguloQuadro mudou;
   };
