@@ -142,18 +142,20 @@ void BM_QuadroWidgetEntregue(benchmark::State& estado) {
 BENCHMARK(BM_QuadroWidgetEntregue)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A private Xvfb and Qt's xcb platform on it, made once for the process.
+// The application is never destroyed: at exit Qt's own statics may already
+// be gone, and the display is killed with the program.
 QGuiApplication* aplicacao_x11() {
   static apoio::TelaX11 tela;
-  static std::unique_ptr<QGuiApplication> app;
+  static QGuiApplication* app = nullptr;
   if (!app && apoio::TelaX11::existe() && tela.iniciar("1920x1080x24")) {
     qputenv("DISPLAY", tela.nome().c_str());
     qputenv("QT_QPA_PLATFORM", "xcb");
     static int argc = 1;
     static char nome[] = "bench_widget";
     static char* argv[] = {nome, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
+    app = new QGuiApplication(argc, argv);
   }
-  return app.get();
+  return app;
 }
 
 // One animated frame's changed region (the visual's square) at the default
