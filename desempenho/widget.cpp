@@ -3,11 +3,19 @@
 // as the frame loop does on every animated frame; the same frame end to end,
 // handed over to the window's picture, beside the hand-over it replaced. The
 // ring alone, stroked by cairo beside the analytic strokes that replaced it.
+// The frame's changed region handed to a translucent window on an X display,
+// through a shared segment and through Qt's backing store.
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
+#include <QBackingStore>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +24,9 @@
 #include "nucleo/widget/perf.h"
 #include "nucleo/widget/processo.h"
 #include "nucleo/widget/visualizador.h"
+#include "plataforma/linux/x11_quadro.h"
 #include "plataforma/simulada/relogio_virtual.h"
+#include "testes/apoio/tela_x11.h"
 #include "testes/nucleo/widget/apoio_render.h"
 
 namespace {
@@ -130,6 +140,90 @@ void BM_QuadroWidgetEntregue(benchmark::State& estado) {
   }
 }
 BENCHMARK(BM_QuadroWidgetEntregue)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A private Xvfb and Qt's xcb platform on it, made once for the process.
+// The application is never destroyed: at exit Qt's own statics may already
+// be gone, and the display is killed with the program.
+QGuiApplication* aplicacao_x11() {
+  static apoio::TelaX11 tela;
+  static QGuiApplication* app = nullptr;
+  if (!app && apoio::TelaX11::existe() && tela.iniciar("1920x1080x24")) {
+    qputenv("DISPLAY", tela.nome().c_str());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    static int argc = 1;
+    static char nome[] = "bench_widget";
+    static char* argv[] = {nome, nullptr};
+    app = new QGuiApplication(argc, argv);
+  }
+  return app;
+}
+
+// One animated frame's changed region (the visual's square) at the default
+// size onto a translucent window, the server done with it before the next.
+// Argument 0: copied into the shared segment and put from there; 1: Qt's
+// backing store as the widget's paint used it (the region cleared, the
+// frame drawn in strips, flushed).
+void BM_EntregaAoX11(benchmark::State& estado) {
+  QGuiApplication* app = aplicacao_x11();
+  if (!app) {
+    estado.SkipWithError("sem Xvfb");
+    return;
+  }
+  Cena cena(true);
+  JanelaEmImagem imagem;
+  auto j = widget::janela::nova_janela(std::make_shared<plataforma::simulada::RelogioVirtual>(), {});
+  j.plataforma = &imagem;
+  auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
+  widget::janela::apresentar_camadas(j, camadas, cena.l, 0, 0, 255, std::nullopt);
+  const auto& v = camadas.at(0);
+  const QRect sujo = QRect(static_cast<int>(v.x), static_cast<int>(v.y), static_cast<int>(v.imagem->largura),
+                           static_cast<int>(v.imagem->altura))
+                         .intersected(imagem.imagem.rect());
+  QWindow janela;
+  QSurfaceFormat formato;
+  formato.setAlphaBufferSize(8);
+  janela.setFormat(formato);
+  janela.setFlags(Qt::Tool | Qt::FramelessWindowHint);
+  janela.resize(imagem.imagem.size());
+  janela.show();
+  for (int i = 0; i < 200 && !janela.isExposed(); ++i) app->processEvents(QEventLoop::AllEvents, 10);
+  auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11->connection();
+  auto sincronizar = [&] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
+  const auto id = static_cast<uint32_t>(janela.winId());
+  if (estado.range(0) == 0) {
+    auto quadro = plataforma::nativo::QuadroX11::criar(c);
+    if (!quadro || !quadro->aceita(id)) {
+      estado.SkipWithError("sem MIT-SHM numa janela de 32 bits");
+      return;
+    }
+    const QImage& q = imagem.imagem;
+    (void)quadro->mostrar(id, q.width(), q.height(), q.constBits(), static_cast<size_t>(q.bytesPerLine()), {});
+    for (auto _ : estado) {
+      (void)quadro->mostrar(id, q.width(), q.height(), q.constBits(), static_cast<size_t>(q.bytesPerLine()),
+                            {sujo.x(), sujo.y(), sujo.width(), sujo.height()});
+      sincronizar();
+    }
+  } else {
+    QBackingStore loja(&janela);
+    loja.resize(janela.size());
+    for (auto _ : estado) {
+      loja.beginPaint(sujo);
+      {
+        QPainter p(loja.paintDevice());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int y = sujo.top(); y <= sujo.bottom(); y += 64) {
+          const QRect faixa(sujo.left(), y, sujo.width(), std::min(64, sujo.bottom() + 1 - y));
+          p.drawImage(faixa.topLeft(), imagem.imagem, faixa);
+        }
+      }
+      loja.endPaint();
+      loja.flush(sujo);
+      sincronizar();
+    }
+  }
+}
+BENCHMARK(BM_EntregaAoX11)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The composed frame into the window's bitmap, premultiplied and in B, G, R,
 // A order, at the default size. Argument 1 is the conversion as it was, with

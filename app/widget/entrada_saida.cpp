@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace app::main {
+namespace app::widget {
 
 namespace {
 
@@ -60,4 +60,4 @@ void enviar_ao_app(const json::Valor& mensagem) {
   }
 }
 
-}  // namespace app::main
+}  // namespace app::widget

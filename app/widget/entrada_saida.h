@@ -7,7 +7,7 @@
 
 #include "nucleo/widget/pipe.h"
 
-namespace app::main {
+namespace app::widget {
 
 // Exact reads of a descriptor through a buffer. A message arrives as a few
 // pieces (two lengths, its text, its payload): one read takes whatever the
@@ -30,7 +30,9 @@ class LeitorEntrada {
 // Reads exactly n bytes of standard input; false at its end or on an error.
 bool ler_entrada(char* destino, std::size_t n);
 
-// Writes one frame to standard output and flushes; errors are not reported.
+// One frame of a message to the host on standard output (JSON length, a zero
+// payload length, the JSON text), written under a lock and flushed; write
+// errors are not reported.
 void enviar_ao_app(const json::Valor& mensagem);
 
-}  // namespace app::main
+}  // namespace app::widget

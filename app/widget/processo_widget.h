@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "nucleo/json/escrita.h"
 #include "nucleo/widget/processo.h"
 
 namespace app::widget {
@@ -13,11 +12,6 @@ namespace app::widget {
 // Runs the widget process until the host says "sair", closes the pipe or
 // sends an unreadable frame. Returns the exit code (0).
 int executar_processo(int argc, char** argv);
-
-// One frame of a message to the host on standard output (JSON length, a zero
-// payload length, the JSON text), written under a lock and flushed; write
-// errors are not reported.
-void enviar_ao_app(const json::Valor& mensagem);
 
 // Body of the standard-input reader: every frame goes on the queue and
 // `acordar` is called; at the end of input, on a read error or on JSON that

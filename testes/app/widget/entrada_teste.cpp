@@ -34,7 +34,7 @@ struct Cano {
 // of input is not taken.
 TEST(LeitorEntrada, QuadrosJuntosPartidosEGrandesInteiros) {
   Cano cano;
-  app::main::LeitorEntrada leitor(cano.fd[0]);
+  app::widget::LeitorEntrada leitor(cano.fd[0]);
   const std::string grande(200 * 1024 + 7, 'x');
   const std::string a = widget::codificar_mensagem(json::Valor{{"t", "a"}});
   const std::string b = widget::codificar_mensagem(json::Valor{{"t", "b"}}, "carga");

@@ -1,0 +1,62 @@
+#pragma once
+// A window's picture handed to the X server through a shared-memory segment
+// (MIT-SHM): the changed rows are copied once into the segment and the
+// server puts them on the window from there, with no painter, no backing
+// store and no copy of the picture through the socket.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct xcb_connection_t;
+
+namespace plataforma::nativo {
+
+struct RetanguloQuadro {
+  int x = 0, y = 0, largura = 0, altura = 0;
+};
+
+class QuadroX11 {
+ public:
+  // The hand-over over connection `c`, which outlives it; null when the
+  // server has no MIT-SHM or cannot attach a segment of this process (a
+  // display on another machine). Given the toolkit's own connection, the
+  // puts reach the server after the toolkit's resizes and maps.
+  static std::unique_ptr<QuadroX11> criar(xcb_connection_t* c);
+  ~QuadroX11();
+  QuadroX11(const QuadroX11&) = delete;
+  QuadroX11& operator=(const QuadroX11&) = delete;
+
+  // Whether the window shows premultiplied B, G, R, A words as they are: 32
+  // bits deep with the ARGB visual, in little-endian image order. Asked of
+  // the server once per window.
+  bool aceita(uint32_t janela);
+
+  // The rectangle `mudou` of a picture of largura x altura (the window's
+  // size) whose row y starts at origem + y * passo, onto the window. The
+  // whole picture goes when the window, its size, `origem` or `passo`
+  // changed since the last call: the segment then holds nothing of it.
+  // An exposed part of the window is shown again so, from the same
+  // picture. False when the window is not one `aceita` takes or no segment of the
+  // size could be made.
+  bool mostrar(uint32_t janela, int largura, int altura, const uint8_t* origem, size_t passo, RetanguloQuadro mudou);
+
+ private:
+  struct Segmento;
+  explicit QuadroX11(xcb_connection_t* c);
+  bool segmento(size_t bytes);
+  void soltar_segmento();
+  void por(uint32_t janela, RetanguloQuadro r);
+
+  xcb_connection_t* c_;
+  std::unique_ptr<Segmento> seg_;
+  uint32_t gc_ = 0, janela_gc_ = 0;
+  uint32_t janela_vista_ = 0;
+  bool janela_aceita_ = false;
+  // What the segment holds: the picture last put, as the caller laid it out.
+  uint32_t janela_ = 0;
+  int largura_ = 0, altura_ = 0;
+  const uint8_t* origem_ = nullptr;
+  size_t passo_ = 0;
+};
+
+}  // namespace plataforma::nativo
