@@ -1,6 +1,8 @@
 // One controller tick with eight channels moving (four pots, four extra
 // channels) over fifty audio sessions: the MIDI queue drained, soft
-// take-over, the batched writes at the end of the tick.
+// take-over, the batched writes at the end of the tick. And the phone's
+// reply to a command, as its text, with the equalizer's gains still or
+// changing at each reply.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,7 +13,9 @@
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tique.h"
+#include "nucleo/json/escrita.h"
 #include "plataforma/simulada/maquina.h"
 
 namespace {
@@ -53,5 +57,17 @@ void BM_TiqueOitoCanais(benchmark::State& estado) {
   }
 }
 BENCHMARK(BM_TiqueOitoCanais);
+
+void BM_RespostaCelular(benchmark::State& estado) {
+  Cena cena;
+  auto& c = cena.m->controlador;
+  const bool mudando = estado.range(0) != 0;
+  int passo = 0;
+  for (auto _ : estado) {
+    if (mudando) c.config["eq"]["graves"] = double(passo++ % 25 - 12);
+    benchmark::DoNotOptimize(json::compacto(controlador::estado_geral(c, false)));
+  }
+}
+BENCHMARK(BM_RespostaCelular)->ArgName("ganho_mudando")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

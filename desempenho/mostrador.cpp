@@ -48,14 +48,19 @@ void BM_QuadroMostradorAnterior(benchmark::State& st) {
 void BM_QuadroMostrador(benchmark::State& st) {
   Caso c = caso(st);
   mostrador::CacheMostrador cache;
-  for (int32_t v : {0, 1, 64, 127}) {
-    for (bool mudo : {false, true}) {
-      c.estado.valor = v;
-      c.estado.mudo = mudo;
-      if (mostrador::desenhar_mostrador(c.estado, c.estilo, c.icone, caixas, cache).pixels !=
-          mostrador::anterior::desenhar_mostrador(c.estado, c.estilo, c.icone, caixas).pixels) {
-        st.SkipWithError("o quadro difere do desenho anterior");
-        return;
+  // Both themes, through the values, muted and not: each frame follows the
+  // one before it in the same cache, as a turning pot draws them.
+  for (bool claro : {true, false}) {
+    c.estilo.tema_claro = claro;
+    for (int32_t v : {0, 1, 17, 34, 51, 64, 85, 102, 119, 126, 127}) {
+      for (bool mudo : {false, true}) {
+        c.estado.valor = v;
+        c.estado.mudo = mudo;
+        if (mostrador::desenhar_mostrador(c.estado, c.estilo, c.icone, caixas, cache).pixels !=
+            mostrador::anterior::desenhar_mostrador(c.estado, c.estilo, c.icone, caixas).pixels) {
+          st.SkipWithError("o quadro difere do desenho anterior");
+          return;
+        }
       }
     }
   }

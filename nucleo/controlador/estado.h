@@ -26,6 +26,7 @@
 #include "nucleo/controlador/mensagens.h"
 #include "nucleo/display/trabalhador.h"
 #include "nucleo/equalizador/apo.h"
+#include "nucleo/json/valores.h"
 #include "nucleo/macros/execucao.h"
 #include "nucleo/midi/encaminhador.h"
 #include "nucleo/midi/enlace.h"
@@ -151,6 +152,15 @@ struct Controlador {
   equalizador::EqualizadorApo apo;
   uint8_t estado_apo = equalizador::apo_pendente;
   registro::VerificacaoApo verificacao_apo;
+  // The replies' bands, profile and 60-point response curve, kept with the
+  // gains they were made from: every reply carries them and only a gain
+  // changes them.
+  struct PartesEq {
+    equalizador::GanhosEq ganhos;
+    json::Valor bandas, curva;
+    std::string perfil;
+  };
+  std::optional<PartesEq> partes_eq;
   // comandos_midia and the shared media record.
   midia::AcessoMidia midia;
   std::shared_ptr<streaming::TrocaEpisodio> troca_episodio;

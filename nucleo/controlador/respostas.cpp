@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -219,8 +220,18 @@ json::Valor estado_celular(Controlador& c) {
           {"equalizer", {{"available", false}, {"reason", "Ainda não disponível pelo celular."}}}};
 }
 
-json::Valor estado_eq(Controlador& c) {
-  const auto ganhos = config::ganhos_eq(c.config);
+namespace {
+
+// Bit for bit: a gain of -0, which the replies spell apart from 0, is a
+// change.
+bool mesmos_ganhos(const equalizador::GanhosEq& a, const equalizador::GanhosEq& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.first == y.first && std::bit_cast<uint64_t>(x.second) == std::bit_cast<uint64_t>(y.second);
+  });
+}
+
+const Controlador::PartesEq& partes_eq(Controlador& c, equalizador::GanhosEq ganhos) {
+  if (c.partes_eq && mesmos_ganhos(c.partes_eq->ganhos, ganhos)) return *c.partes_eq;
   json::Valor bandas = json::Valor::array();
   for (std::size_t k = 0; k < equalizador::bandas_eq.size(); ++k) {
     const auto& b = equalizador::bandas_eq[k];
@@ -234,17 +245,25 @@ json::Valor estado_eq(Controlador& c) {
   json::Valor curva = json::Valor::array();
   for (const auto& [f, g] : equalizador::resposta_eq(ganhos, pontos_curva))
     curva.push_back({uma_decimal(f), numeros::arredondar_par(g * 100.0) / 100.0});
+  std::string perfil = perfil_eq_atual(ganhos);
+  return c.partes_eq.emplace(std::move(ganhos), std::move(bandas), std::move(curva), std::move(perfil));
+}
+
+}  // namespace
+
+json::Valor estado_eq(Controlador& c) {
+  const Controlador::PartesEq& partes = partes_eq(c, config::ganhos_eq(c.config));
   const auto sem_eq =
       registro::dispositivo_sem_eq_apo(c.sistema, c.estado_apo, c.verificacao_apo, agora_mono(*c.sistema.relogio));
   return {{"ligado", config::eq_ligado(c.config)},
           {"estado", equalizador::texto_estado_apo(c.estado_apo)},
           {"aviso", sem_eq ? fmt::format(fmt::runtime(c.sistema.textos->aviso_sem_eq), *sem_eq) : std::string()},
-          {"perfil", perfil_eq_atual(ganhos)},
-          {"bandas", std::move(bandas)},
+          {"perfil", partes.perfil},
+          {"bandas", partes.bandas},
           {"perfis", nomes_perfis_eq()},
           {"min", -12.0},
           {"max", 12.0},
-          {"curva", std::move(curva)}};
+          {"curva", partes.curva}};
 }
 
 namespace {

@@ -101,20 +101,39 @@ void passo_linhas(std::span<const float> nucleo, int64_t r, int64_t w, int64_t h
   }
 }
 
-// Whole spans of a source row at once, from its first to its last non-zero
-// pixel, so that the inner loop walks neighbouring pixels.
+// Whole runs of a source row's non-zero pixels at once, so that the inner
+// loop walks neighbouring pixels; a ring's rows are two runs with nothing
+// between them. Gaps of a few pixels stay in their run.
 void passo_colunas(std::span<const float> nucleo, int64_t r, int64_t w, int64_t h, const PixelTela* origem,
                    PixelTela* saida) {
+  constexpr int64_t vao_minimo = 8;
+  struct Trecho {
+    int64_t x0, x1;
+  };
+  std::vector<Trecho> trechos;
   for (int64_t s = 0; s < h; ++s) {
     const PixelTela* p = origem + s * w;
-    int64_t x0 = 0, x1 = w - 1;
-    while (x0 <= x1 && nulo(p[x0])) ++x0;
-    while (x1 >= x0 && nulo(p[x1])) --x1;
-    if (x0 > x1) continue;
+    trechos.clear();
+    for (int64_t x = 0; x < w;) {
+      if (nulo(p[x])) {
+        ++x;
+        continue;
+      }
+      int64_t fim = x, vao = 0;
+      for (int64_t k = x + 1; k < w && vao < vao_minimo; ++k)
+        if (nulo(p[k]))
+          ++vao;
+        else
+          fim = k, vao = 0;
+      trechos.push_back({x, fim});
+      x = fim + 1;
+    }
+    if (trechos.empty()) continue;
     for (int64_t y = std::max<int64_t>(0, s - r); y <= std::min(h - 1, s + r); ++y) {
       const float wk = nucleo[static_cast<size_t>(s - y + r)];
       PixelTela* d = saida + y * w;
-      for (int64_t x = x0; x <= x1; ++x) somar(d[x], wk, p[x]);
+      for (const Trecho& t : trechos)
+        for (int64_t x = t.x0; x <= t.x1; ++x) somar(d[x], wk, p[x]);
     }
   }
 }
@@ -222,32 +241,56 @@ namespace {
 // The colour is divided by the alpha as it is or, for the overlay, by the
 // alpha clamped to 0..1; the rounding is the caller's.
 template <uint8_t (*byte)(float), bool alfa_limitado>
-ImagemRgba converter(const Tela& tela) {
-  ImagemRgba saida;
-  saida.largura = numeros::saturar<uint32_t>(static_cast<double>(tela.largura));
-  saida.altura = numeros::saturar<uint32_t>(static_cast<double>(tela.altura));
-  const size_t total = tela.largura * tela.altura;
-  saida.pixels.assign(total * 4, 0);
-  const size_t n = std::min(tela.pixels.size(), total);
-  for (size_t i = 0; i < n; ++i) {
-    const PixelTela& p = tela.pixels[i];
-    uint8_t* d = saida.pixels.data() + i * 4;
-    const float a = alfa_limitado ? std::clamp(p.a, 0.0f, 1.0f) : p.a;
-    if (a > 0) {
-      d[0] = byte(std::clamp(p.r / a, 0.0f, 1.0f) * 255);
-      d[1] = byte(std::clamp(p.g / a, 0.0f, 1.0f) * 255);
-      d[2] = byte(std::clamp(p.b / a, 0.0f, 1.0f) * 255);
-    }
-    d[3] = byte(std::clamp(p.a, 0.0f, 1.0f) * 255);
+inline void converter_pixel(const PixelTela& p, uint8_t* d) {
+  const float a = alfa_limitado ? std::clamp(p.a, 0.0f, 1.0f) : p.a;
+  if (a > 0) {
+    d[0] = byte(std::clamp(p.r / a, 0.0f, 1.0f) * 255);
+    d[1] = byte(std::clamp(p.g / a, 0.0f, 1.0f) * 255);
+    d[2] = byte(std::clamp(p.b / a, 0.0f, 1.0f) * 255);
+  } else {
+    d[0] = d[1] = d[2] = 0;
   }
-  return saida;
+  d[3] = byte(std::clamp(p.a, 0.0f, 1.0f) * 255);
+}
+
+// Only the pixels that differ from `anterior` when `saida` holds its bytes
+// (same size), else every pixel.
+template <uint8_t (*byte)(float), bool alfa_limitado>
+void converter(const Tela& tela, const Tela* anterior, ImagemRgba& saida) {
+  const uint32_t w = numeros::saturar<uint32_t>(static_cast<double>(tela.largura));
+  const uint32_t h = numeros::saturar<uint32_t>(static_cast<double>(tela.altura));
+  const size_t total = tela.largura * tela.altura;
+  const size_t n = std::min(tela.pixels.size(), total);
+  const bool mudados = anterior && anterior->largura == tela.largura && anterior->altura == tela.altura &&
+                       anterior->pixels.size() >= n && saida.largura == w && saida.altura == h &&
+                       saida.pixels.size() == total * 4;
+  if (!mudados) {
+    saida.largura = w;
+    saida.altura = h;
+    saida.pixels.assign(total * 4, 0);
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (!mudados || !(tela.pixels[i] == anterior->pixels[i]))
+      converter_pixel<byte, alfa_limitado>(tela.pixels[i], saida.pixels.data() + i * 4);
+}
+
+void converter(const Tela& tela, const Tela* anterior, Conversao conversao, ImagemRgba& saida) {
+  if (conversao == Conversao::meio_acima)
+    converter<numeros::byte_meio_acima, false>(tela, anterior, saida);
+  else
+    converter<numeros::byte_arredondado, true>(tela, anterior, saida);
 }
 
 }  // namespace
 
 ImagemRgba para_bytes(const Tela& tela, Conversao conversao) {
-  return conversao == Conversao::meio_acima ? converter<numeros::byte_meio_acima, false>(tela)
-                                            : converter<numeros::byte_arredondado, true>(tela);
+  ImagemRgba saida;
+  converter(tela, nullptr, conversao, saida);
+  return saida;
+}
+
+void para_bytes_mudados(const Tela& tela, const Tela& anterior, Conversao conversao, ImagemRgba& saida) {
+  converter(tela, &anterior, conversao, saida);
 }
 
 ImagemRgba imagem_para_ui(const Tela& tela) { return para_bytes(tela, Conversao::meio_acima); }

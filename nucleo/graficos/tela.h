@@ -80,6 +80,10 @@ void desenhar_sombra(const Tela& forma, float escala, size_t largura, size_t alt
 // divided by it, every value rounded half away from zero.
 enum class Conversao : uint8_t { meio_acima, longe_de_zero };
 ImagemRgba para_bytes(const Tela& tela, Conversao conversao);
+// The same bytes into `saida`, which holds the bytes of `anterior`: only the
+// pixels that differ from it are converted again. A picture redrawn every
+// frame changes in a few places. When the sizes differ, every pixel.
+void para_bytes_mudados(const Tela& tela, const Tela& anterior, Conversao conversao, ImagemRgba& saida);
 
 // The main window's conversion (`meio_acima`); the UI turns the bytes into
 // its picture type.

@@ -8,20 +8,28 @@
 
 namespace json {
 
-std::string texto_float(double x) {
-  if (!std::isfinite(x)) return "null";
+namespace {
+
+// Appends the number's text to `saida`, with no allocation but the text's
+// own growth: every float of every message passes here.
+void anexar_float(std::string& saida, double x) {
+  if (!std::isfinite(x)) {
+    saida += "null";
+    return;
+  }
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
   std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
-  std::string saida;
   if (!s.empty() && s[0] == '-') {
     saida.push_back('-');
     s.remove_prefix(1);
   }
   const auto pos_e = s.find('e');
-  std::string digitos;
+  char digitos_buf[32];
+  std::size_t n = 0;
   for (char c : s.substr(0, pos_e))
-    if (c != '.') digitos.push_back(c);
+    if (c != '.') digitos_buf[n++] = c;
+  const std::string_view digitos(digitos_buf, n);
   int expoente = 0;
   std::from_chars(s.data() + pos_e + 1 + (s[pos_e + 1] == '+' ? 1 : 0), s.data() + s.size(), expoente);
   const int comprimento = static_cast<int>(digitos.size());
@@ -48,6 +56,13 @@ std::string texto_float(double x) {
     saida += 'e';
     saida += std::to_string(kk - 1);
   }
+}
+
+}  // namespace
+
+std::string texto_float(double x) {
+  std::string saida;
+  anexar_float(saida, x);
   return saida;
 }
 
@@ -58,7 +73,13 @@ void escrever_texto(std::string& out, const std::string& s) {
   const std::string valido = utf::valido(s) ? std::string() : utf::de_utf16(utf::para_utf16(s));
   const std::string& t = valido.empty() ? s : valido;
   out.push_back('"');
-  for (unsigned char c : t) {
+  // Runs that need no escape go in whole.
+  std::size_t corrido = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(t, corrido, i - corrido);
+    corrido = i + 1;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -82,16 +103,20 @@ void escrever_texto(std::string& out, const std::string& s) {
         out += "\\t";
         break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(hex[c >> 4]);
-          out.push_back(hex[c & 15]);
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
+        out += "\\u00";
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 15]);
     }
   }
+  out.append(t, corrido);
   out.push_back('"');
+}
+
+template <typename T>
+void anexar_inteiro(std::string& out, T x) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  out.append(buf, r.ptr);
 }
 
 void escrever(std::string& out, const Valor& v, int recuo, int nivel) {
@@ -109,13 +134,13 @@ void escrever(std::string& out, const Valor& v, int recuo, int nivel) {
       out += v.get<bool>() ? "true" : "false";
       return;
     case Valor::value_t::number_integer:
-      out += std::to_string(v.get<int64_t>());
+      anexar_inteiro(out, v.get<int64_t>());
       return;
     case Valor::value_t::number_unsigned:
-      out += std::to_string(v.get<uint64_t>());
+      anexar_inteiro(out, v.get<uint64_t>());
       return;
     case Valor::value_t::number_float:
-      out += texto_float(v.get<double>());
+      anexar_float(out, v.get<double>());
       return;
     case Valor::value_t::string:
       escrever_texto(out, v.get_ref<const std::string&>());

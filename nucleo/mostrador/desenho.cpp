@@ -48,6 +48,13 @@ CorRgba cor_texto(const EstadoMostrador& e, const EstiloMostrador& estilo) {
 int64_t arredondar(double v) { return numeros::saturar<int64_t>(std::round(v)); }
 size_t tamanho(double v) { return numeros::saturar<size_t>(std::max(std::round(v), 0.0)); }
 
+// The frame's bytes; the frame then becomes the one the next is compared with.
+ImagemRgba entregar(MolduraMostrador::Rascunho& r) {
+  tela_para_bytes_mudados(r.quadro, r.anterior, r.bytes);
+  std::swap(r.quadro, r.anterior);
+  return r.bytes;
+}
+
 // The bar's shadow and card, which the value does not change.
 void desenhar_moldura_barra(MolduraMostrador& m, double s, const Tema& cores) {
   const size_t wi = tamanho(68 * s), hi = tamanho(230 * s), mi = tamanho(16 * s);
@@ -104,7 +111,7 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
                  cor_texto(estado, estilo), M + 0.5 * W, M + 0.42 * W + s, rasterizar);
   colar_imagem(base, icone, arredondar(M + 0.5 * W - icone.largura / 2.0),
                arredondar(M + H - 0.5 * W - icone.altura / 2.0));
-  return tela_para_bytes(base);
+  return entregar(moldura.rascunho);
 }
 
 // The round card's shadow, its disc with the track, and the mixes of the
@@ -133,6 +140,19 @@ void desenhar_moldura_redonda(MolduraMostrador& m, double s, const Tema& cores) 
       if (th <= 270)
         Tela2{m.disco}.misturar(x, y, cores.trilho,
                                 limitar01(std::min(banda, std::min(th, 270 - th) * grau * d) + 0.5));
+    }
+  // Every pixel the arc can cover: its band around the ring and its round
+  // start. The round end sits on the ring, so the band's reach holds it; the
+  // margin keeps rounding from losing a pixel at the edge.
+  const double ix = h - 0.7071 * r, iy = h + 0.7071 * r;
+  m.arco.clear();
+  for (size_t y = 0; y < di; ++y)
+    for (size_t x = 0; x < di; ++x) {
+      const double px = x + 0.5, py = y + 0.5, dx = px - h, dy = py - h, d = graficos::comprimento(dx, dy);
+      const double banda = w / 2 - std::abs(d - r);
+      const double I = w / 2 - graficos::comprimento(px - ix, py - iy);
+      if (!(banda + 0.5 > -1e-6) && !(I + 0.5 > 0)) continue;
+      m.arco.push_back({y * di + x, px, py, d, banda, I, graficos::angulo_medidor(dx, dy)});
     }
   const double K = 0.3 * D;
   m.aro.clear();
@@ -170,25 +190,22 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
     arco.largura = arco.altura = di;
     arco.pixels.assign(di * di, PixelTela{});
     const double phi = 270 * n, fim = (135 + phi) * grau;
-    const double ix = h - 0.7071 * r, iy = h + 0.7071 * r, fx = h + r * std::cos(fim), fy = h + r * std::sin(fim);
-    for (size_t y = 0; y < di; ++y)
-      for (size_t x = 0; x < di; ++x) {
-        const double px = x + 0.5, py = y + 0.5, dx = px - h, dy = py - h, d = graficos::comprimento(dx, dy);
-        const double banda = w / 2 - std::abs(d - r);
-        const double I = w / 2 - graficos::comprimento(px - ix, py - iy),
-                     J = w / 2 - graficos::comprimento(px - fx, py - fy);
-        if (!(std::max({banda, I, J}) + 0.5 > 0)) continue;
-        const double th = graficos::angulo_medidor(dx, dy);
-        const double e = th > phi ? -1.0 : std::min(banda, std::min(th, phi - th) * grau * d);
-        double f;
-        if (J > I && e < J)
-          f = n;
-        else if (e < I)
-          f = 0;
-        else
-          f = std::min(th / 270, n);
-        Tela2{arco}.misturar(x, y, opaca(cor_nivel(estilo, vivo, float(f))), limitar01(std::max({e, I, J}) + 0.5));
-      }
+    const double fx = h + r * std::cos(fim), fy = h + r * std::sin(fim);
+    for (const MolduraMostrador::PontoArco& p : moldura.arco) {
+      const double banda = p.banda, I = p.inicio, J = w / 2 - graficos::comprimento(p.px - fx, p.py - fy);
+      if (!(std::max({banda, I, J}) + 0.5 > 0)) continue;
+      const double th = p.angulo;
+      const double e = th > phi ? -1.0 : std::min(banda, std::min(th, phi - th) * grau * p.d);
+      double f;
+      if (J > I && e < J)
+        f = n;
+      else if (e < I)
+        f = 0;
+      else
+        f = std::min(th / 270, n);
+      const double cob = limitar01(std::max({e, I, J}) + 0.5);
+      if (cob > 0) misturar_pixel(arco.pixels, p.indice, opaca(cor_nivel(estilo, vivo, float(f))), float(cob));
+    }
     const Tela& brilho = rr.brilho;
     if (estilo.tema_claro)
       desfocar_em(arco, float(0.032 * D), rr.brilho, rr.meio);
@@ -206,7 +223,7 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
   colar_imagem(base, icone, arredondar(c - icone.largura / 2.0), arredondar(c - 0.07 * D - icone.altura / 2.0));
   desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
                  cor_texto(estado, estilo), c, c + 0.17 * D, rasterizar);
-  return tela_para_bytes(base);
+  return entregar(moldura.rascunho);
 }
 
 }  // namespace

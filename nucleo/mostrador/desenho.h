@@ -80,14 +80,24 @@ struct MolduraMostrador {
     CorRgba cor;
     float cobertura;
   };
+  // A pixel of the round card's disc that the arc may reach at some value,
+  // with what of its geometry no value changes.
+  struct PontoArco {
+    size_t indice;
+    double px, py, d, banda, inicio, angulo;
+  };
   bool barra = false, tema_claro = false;
   float escala = 0;
   Tela base, disco;
   std::vector<Mistura> aro;
-  // Buffers of one frame, kept so that a redraw allocates nothing.
+  std::vector<PontoArco> arco;
+  // Buffers of one frame, kept so that a redraw allocates nothing, and the
+  // last frame with its bytes, so that only the pixels that changed are
+  // converted again.
   struct Rascunho {
-    Tela quadro, disco, camada, brilho;
+    Tela quadro, disco, camada, brilho, anterior;
     std::vector<PixelTela> meio, reta;
+    ImagemRgba bytes;
   } rascunho;
 };
 // Kept between frames by whoever draws them; redrawn when the style, theme

@@ -34,4 +34,8 @@ void colar_imagem(Tela& tela, const ImagemRgba& imagem, int64_t x, int64_t y) {
 
 ImagemRgba tela_para_bytes(const Tela& tela) { return graficos::para_bytes(tela, graficos::Conversao::longe_de_zero); }
 
+void tela_para_bytes_mudados(const Tela& tela, const Tela& anterior, ImagemRgba& bytes) {
+  graficos::para_bytes_mudados(tela, anterior, graficos::Conversao::longe_de_zero, bytes);
+}
+
 }  // namespace mostrador

@@ -39,5 +39,8 @@ void colar_imagem(Tela& tela, const ImagemRgba& imagem, int64_t x, int64_t y);
 
 // 8-bit straight-alpha RGBA bytes, rounded half away from zero.
 ImagemRgba tela_para_bytes(const Tela& tela);
+// The same into `bytes`, which holds the bytes of `anterior`: only pixels
+// that differ from it are converted (graficos::para_bytes_mudados).
+void tela_para_bytes_mudados(const Tela& tela, const Tela& anterior, ImagemRgba& bytes);
 
 }  // namespace mostrador

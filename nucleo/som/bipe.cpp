@@ -1,6 +1,7 @@
 #include "nucleo/som/bipe.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -90,7 +91,12 @@ void EstadoBipe::tocar(plataforma::Som& som, bool ligado, std::optional<float> n
   ultimo_ = 1 - ultimo_;
   // The slot overwritten held the beep before the one that may still play.
   auto& wav = wavs_[static_cast<std::size_t>(ultimo_)];
-  wav = wav_bipe((*amostras_)[ligado ? 0 : 1], ganho);
+  // Each chime's WAV is made once per gain; the slot takes a copy, whose
+  // storage it keeps from beep to beep.
+  auto& feito = feitos_[ligado ? 0 : 1];
+  if (!feito || std::bit_cast<uint64_t>(feito->first) != std::bit_cast<uint64_t>(ganho))
+    feito.emplace(ganho, wav_bipe((*amostras_)[ligado ? 0 : 1], ganho));
+  wav.assign(feito->second.begin(), feito->second.end());
   (void)som.tocar_memoria(wav.data(), wav.size(),
                           plataforma::snd_memory | plataforma::snd_nodefault | plataforma::snd_async);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "nucleo/plataforma/som.h"
@@ -35,6 +36,8 @@ class EstadoBipe {
   mutable std::mutex trava_;
   std::optional<std::array<std::vector<double>, 2>> amostras_;  // muting, unmuting
   std::array<std::vector<uint8_t>, 2> wavs_;
+  // The last WAV made of each chime and the gain it was made at.
+  std::array<std::optional<std::pair<double, std::vector<uint8_t>>>, 2> feitos_;
   int ultimo_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "controlador_fixture.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/respostas.h"
@@ -185,6 +187,27 @@ TEST_F(Estados, Equalizador) {
     EXPECT_NEAR(g, std::nearbyint(g), 1e-9);  // two decimals
   }
   EXPECT_EQ(eq["aviso"], "");
+}
+
+// The equalizer's parts kept between replies: after each change of the
+// gains the reply is the one a first reply would give, to the byte.
+TEST_F(Estados, EqualizadorGuardadoIgualAoNovo) {
+  const struct {
+    const char* banda;
+    std::optional<double> ganho;  // none: the band leaves the settings
+  } passos[] = {{"graves", 3.5},   {"graves", 3.5},          {"agudos", -6.0},    {"graves", 0.0}, {"graves", -0.0},
+                {"medios", 0.004}, {"medios", std::nullopt}, {"subgraves", 12.0}, {"graves", 3.5}};
+  (void)controlador::estado_eq(*c);
+  for (std::size_t i = 0; i < std::size(passos); ++i) {
+    const auto& [banda, ganho] = passos[i];
+    if (ganho)
+      c->config["eq"][banda] = *ganho;
+    else
+      c->config["eq"].erase(banda);
+    const std::string guardado = json::compacto(controlador::estado_eq(*c));
+    c->partes_eq.reset();
+    EXPECT_EQ(guardado, json::compacto(controlador::estado_eq(*c))) << "passo " << i;
+  }
 }
 
 TEST_F(Estados, TextosDeStatus) {

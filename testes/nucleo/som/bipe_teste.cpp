@@ -111,4 +111,26 @@ TEST(Bipe, TocarAlternaOsSlots) {
   EXPECT_EQ(estado.slot(0), toques[1].wav);
 }
 
+// Each beep sounds as a first beep of a fresh state would, whichever chime
+// and level came before it: a WAV kept from an earlier beep never plays at
+// another level or for the other direction.
+TEST(Bipe, CadaToqueIgualAoDeUmEstadoNovo) {
+  const struct {
+    bool ligado;
+    std::optional<float> nivel_db;
+  } sequencia[] = {{true, -20.0f}, {true, -20.0f}, {false, -20.0f}, {true, std::nullopt},
+                   {true, -20.0f}, {true, -6.0f},  {false, -6.0f},  {false, std::nullopt}};
+  plataforma::simulada::SomSimulado som;
+  som::EstadoBipe estado;
+  for (std::size_t i = 0; i < std::size(sequencia); ++i) {
+    const auto& [ligado, nivel] = sequencia[i];
+    estado.tocar(som, ligado, nivel);
+    plataforma::simulada::SomSimulado som_novo;
+    som::EstadoBipe novo;
+    novo.tocar(som_novo, ligado, nivel);
+    ASSERT_EQ(som.toques().size(), i + 1);
+    EXPECT_EQ(som.toques()[i].wav, som_novo.toques()[0].wav) << i;
+  }
+}
+
 }  // namespace
