@@ -617,8 +617,8 @@ void montar_contexto_ui(Programa& p) {
   x.ajustes.previa_mostrador = [](Controlador& c, vinculo::EstadoTela& t, const std::string& alvo, int32_t valor,
                                   double escala) {
     const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
-    const auto e = mostrador::estado(c.sistema, c.config, c.motor, alvo, resolvido, true, valor, false,
-                                     static_cast<float>(escala));
+    const auto e = mostrador::estado(c.sistema, controlador::mapas_apps(c), c.motor, alvo, resolvido, true, valor,
+                                     false, static_cast<float>(escala));
     mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo_config(c.config));
   };
   x.ajustes.preencher_seletor = [](vinculo::EstadoTela& t, Controlador& c,

@@ -6,6 +6,7 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/config/campos.h"
 #include "nucleo/controlador/alvos.h"
+#include "nucleo/controlador/canais.h"
 
 namespace mostrador {
 
@@ -119,7 +120,7 @@ void disparar(ContextoMostrador& ctx, controlador::Controlador& c, const std::st
                                     c.enlace_midi.silencio_mostrador_ate, alvo))
     return;
   const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
-  mostrar(ctx, estado(c.sistema, c.config, c.motor, alvo, resolvido, tem_valor, valor, mudo, escala),
+  mostrar(ctx, estado(c.sistema, controlador::mapas_apps(c), c.motor, alvo, resolvido, tem_valor, valor, mudo, escala),
           estilo_config(c.config));
 }
 

@@ -71,7 +71,9 @@ void atualizar_midia(EstadoTela& tela, controlador::Controlador& c) {
   const auto exe = midia::exe_da_sessao(*m);
   const std::string nome = controlador::nome_app_midia(c, *m);
   janela::Imagem icone;
-  if (exe) icone = icone_app_cache(tela, c, apps::caminho_exe_alvo(c.config, c.motor, "app:" + *exe), icone_midia);
+  if (exe)
+    icone = icone_app_cache(tela, c, apps::caminho_exe_alvo(controlador::mapas_apps(c), c.motor, "app:" + *exe),
+                            icone_midia);
   raiz.definir_midia_tem_icone_app(static_cast<bool>(icone));
   raiz.definir_midia_icone_app(icone);
   raiz.definir_midia_app(nome);

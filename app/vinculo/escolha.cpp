@@ -10,6 +10,7 @@
 #include "nucleo/apps/nomes.h"
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/controlador/canais.h"
 
 namespace app::vinculo {
 
@@ -48,7 +49,7 @@ void preencher_seletor(EstadoTela& tela, controlador::Controlador& c, std::vecto
     ItemEscolha item;
     item.y = y;
     if (icones && e.valor && tela.icone_alvo) {
-      const auto caminho = apps::caminho_exe_alvo(c.config, c.motor, *e.valor);
+      const auto caminho = apps::caminho_exe_alvo(controlador::mapas_apps(c), c.motor, *e.valor);
       if (auto im = tela.icone_alvo(tela.cache_icones_alvo, *e.valor, caminho, px))
         item.icone = std::make_shared<const ImagemRgba>(std::move(*im));
       item.tem_icone = static_cast<bool>(item.icone);

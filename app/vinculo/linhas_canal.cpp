@@ -139,7 +139,7 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       status = controlador::status_extra(c, k);
     }
     const auto texto = canais::texto_alvo(alvo);
-    const auto caminho = apps::caminho_exe_alvo(c.config, c.motor, texto);
+    const auto caminho = apps::caminho_exe_alvo(controlador::mapas_apps(c), c.motor, texto);
     // The system sounds have sessions but never an executable's icon.
     const auto identidade = canais::identidade(alvo);
     if (alvo.tipo == canais::Alvo::Tipo::app) {

@@ -178,10 +178,7 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
     if (indice < 0) return;
     {
       auto c = ctx->estado->emprestar_mut();
-      std::array<std::string, controlador::canais_fixos> alvos;
-      for (std::size_t i = 0; i < alvos.size(); ++i) alvos[i] = canais::texto_alvo(controlador::alvo_canal(*c, i));
-      const auto lista = apps::listar_alvos_canal(c->sistema, c->motor, c->config, alvos, apps::cache_descricoes());
-      if (lista.config_alterada) controlador::salvar_config(*c);
+      const auto lista = controlador::listar_alvos(*c);
       const std::string atual = alvo_da_posicao(*c, indice);
       auto t = ctx->tela->emprestar_mut();
       if (ctx->preencher_seletor) ctx->preencher_seletor(*c, *t, lista, atual);

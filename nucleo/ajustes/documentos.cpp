@@ -6,11 +6,13 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <variant>
 
 #include "nucleo/ajustes/faixas.h"
 #include "nucleo/comum/caminho.h"
 #include "nucleo/comum/pasta_dados.h"
 #include "nucleo/comum/utf.h"
+#include "nucleo/config/campos.h"
 #include "nucleo/config/pasta.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/estado.h"
@@ -126,14 +128,25 @@ Documento padrao_modo_view() {
 }
 
 Documento padrao_config() {
-  // The page's keys with config.json's own defaults, so that the two never
-  // drift apart.
-  const config::Configuracao todos = config::padrao();
+  // The page's fields, named by their members: their keys and defaults are
+  // the record's, so that the page and config.json never drift apart.
+  using A = config::Ajustes;
+  static constexpr config::CampoAjustes campos[] = {&A::tema,
+                                                    &A::vu,
+                                                    &A::estilo_volume,
+                                                    &A::mostrador,
+                                                    &A::mostrador_estilo,
+                                                    &A::mostrador_cor,
+                                                    &A::mostrador_canto,
+                                                    &A::atualizar_auto,
+                                                    &A::som_mudo,
+                                                    &A::volume_roda,
+                                                    &A::atalho_ligado,
+                                                    &A::mobile};
   Documento d = Documento::object();
-  for (const char* chave :
-       {"tema", "vu", "estilo_volume", "mostrador", "mostrador_estilo", "mostrador_cor", "mostrador_canto",
-        "atualizar_auto", "som_mudo", "volume_roda", "atalho_ligado", "mobile", "atalho"})
-    d[chave] = todos.at(chave);
+  for (const auto& campo : campos)
+    std::visit([&](auto membro) { d[std::string(config::chave_ajuste(membro))] = A{}.*membro; }, campo);
+  d["atalho"] = config::atalho_padrao();
   return d;
 }
 
@@ -243,6 +256,8 @@ bool iguais(const json::Valor& a, const json::Valor& b) {
 ValorAjuste ler_ajuste(const plataforma::Sistema& s, const config::Configuracao& config, std::string_view chave) {
   const auto [prefixo, nome] = dividir_chave(chave);
   if (prefixo == "c") {
+    // As stored, not as the program reads it: a switch holding a
+    // non-boolean shows off and marked changed.
     const Documento tabela = padrao_config();
     const json::Valor padrao = ou_nulo(valor_em(tabela, nome));
     const json::Valor* atual = valor_em(config, nome);

@@ -66,7 +66,8 @@ struct ValorAjuste {
 ValorAjuste ler_ajuste(const plataforma::Sistema& s, const config::Configuracao& config, std::string_view chave);
 bool alterado(const plataforma::Sistema& s, const config::Configuracao& config, std::string_view chave);
 // Stores the value where the key points (letra.json's counter `v` grows by
-// one), drops it for a key of no document, and always sets `alterado`.
+// one; for config.json, a value not of its field's kind is refused), drops
+// it for a key of no document, and always sets `alterado`.
 void definir_ajuste(controlador::Controlador& c, std::string_view chave, json::Valor valor);
 
 }  // namespace ajustes

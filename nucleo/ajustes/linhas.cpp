@@ -143,9 +143,11 @@ LinhaAjuste linha_atalho(const Leitor& ler, const EstadoCaptura& estado) {
   if (!l.ligado) {
     l.alterado = true;
   } else {
+    // The combination alone counts: its text is only how it was spelled.
+    const json::Valor padrao = config::atalho_padrao();
     const json::Valor* mods = json::membro(atalho, "mods");
     const json::Valor* vk = json::membro(atalho, "vk");
-    l.alterado = !(mods && vk && iguais(*mods, json::Valor(3)) && iguais(*vk, json::Valor(68)));
+    l.alterado = !(mods && vk && iguais(*mods, padrao["mods"]) && iguais(*vk, padrao["vk"]));
   }
   l.largura_item = 170;
   l.largura_controle = 240;

@@ -59,30 +59,28 @@ Mapa segundo_plano(const plataforma::Sistema& s, const ExclusaoShell& exclusao, 
   return r;
 }
 
-// Sets config[objeto][chave] := texto when it differs; true when it changed.
-bool gravar_texto(json::Valor& config, const char* objeto, const std::string& chave, const std::string& texto) {
-  if (!config.is_object()) config = json::Valor::object();
-  auto& o = config[objeto];
-  if (!o.is_object()) o = json::Valor::object();
-  auto it = o.find(chave);
-  if (it != o.end() && it->is_string() && it->get_ref<const std::string&>() == texto) return false;
-  o[chave] = texto;
+// Sets mapa[chave] := texto when it differs; true when it changed.
+bool gravar_texto(json::Valor& mapa, const std::string& chave, const std::string& texto) {
+  if (!mapa.is_object()) mapa = json::Valor::object();
+  auto it = mapa.find(chave);
+  if (it != mapa.end() && it->is_string() && it->get_ref<const std::string&>() == texto) return false;
+  mapa[chave] = texto;
   return true;
 }
 
 void grupo(std::vector<EntradaAlvo>& l, std::string_view titulo, std::vector<std::string> ids,
-           std::unordered_set<std::string>& usados, const std::set<std::string>& com_audio, const json::Valor& config,
+           std::unordered_set<std::string>& usados, const std::set<std::string>& com_audio, const MapasApps& mapas,
            bool ordenar) {
   if (ids.empty()) return;
   l.push_back({std::nullopt, std::string(titulo)});
   if (ordenar) {
     std::vector<std::pair<std::string, std::string>> chaves;
-    for (auto& id : ids) chaves.emplace_back(nome_exibicao_app(config, id), std::move(id));
+    for (auto& id : ids) chaves.emplace_back(nome_exibicao_app(mapas, id), std::move(id));
     std::stable_sort(chaves.begin(), chaves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     ids.clear();
     for (auto& [_, id] : chaves) ids.push_back(std::move(id));
   }
-  for (const auto& id : ids) l.push_back({"app:" + id, rotulo_app(usados, com_audio, config, id)});
+  for (const auto& id : ids) l.push_back({"app:" + id, rotulo_app(usados, com_audio, mapas, id)});
 }
 
 std::vector<std::string> chaves_de(const Mapa& m) {
@@ -93,8 +91,8 @@ std::vector<std::string> chaves_de(const Mapa& m) {
 
 }  // namespace
 
-ListaAlvos listar_alvos_canal(const plataforma::Sistema& s, audio::MotorAudio& motor, json::Valor& config,
-                              const std::array<std::string, 4>& alvos, CacheDescricoes& cache) {
+ListaAlvos listar_alvos_canal(const plataforma::Sistema& s, audio::MotorAudio& motor, json::Valor& nomes,
+                              json::Valor& caminhos, const std::array<std::string, 4>& alvos, CacheDescricoes& cache) {
   ListaAlvos r;
   audio::atualizar_sessoes(motor);
   Mapa sessoes;
@@ -120,18 +118,18 @@ ListaAlvos listar_alvos_canal(const plataforma::Sistema& s, audio::MotorAudio& m
   if (s.recursos_exe) {
     for (const Mapa* m : {&abertos, &fundo})
       for (const auto& [id, caminho] : *m) {
-        if (gravar_texto(config, "nomes", id, nome_amigavel(*s.recursos_exe, cache, id, caminho)))
-          r.config_alterada = true;
-        if (caminho && !caminho->empty() && gravar_texto(config, "caminhos", id, *caminho)) r.config_alterada = true;
+        if (gravar_texto(nomes, id, nome_amigavel(*s.recursos_exe, cache, id, caminho))) r.config_alterada = true;
+        if (caminho && !caminho->empty() && gravar_texto(caminhos, id, *caminho)) r.config_alterada = true;
       }
   }
 
+  const MapasApps mapas{nomes, caminhos};
   std::unordered_set<std::string> usados;
-  grupo(r.entradas, "APPS ABERTOS", chaves_de(abertos), usados, com_audio, config, true);
+  grupo(r.entradas, "APPS ABERTOS", chaves_de(abertos), usados, com_audio, mapas, true);
   r.entradas.push_back({std::nullopt, "SISTEMA"});
   for (const auto t : canais::tipos_fixos())
     r.entradas.push_back({canais::texto_alvo({t, {}}), std::string(canais::dados_tipo(t).rotulo)});
-  grupo(r.entradas, "EM SEGUNDO PLANO", chaves_de(fundo), usados, com_audio, config, true);
+  grupo(r.entradas, "EM SEGUNDO PLANO", chaves_de(fundo), usados, com_audio, mapas, true);
   std::vector<std::string> fechados;
   for (const auto& alvo : alvos) {
     if (!alvo.starts_with("app:")) continue;
@@ -139,7 +137,7 @@ ListaAlvos listar_alvos_canal(const plataforma::Sistema& s, audio::MotorAudio& m
     if (id.empty() || id == canais::identidade_sistema || abertos.contains(id) || fundo.contains(id)) continue;
     if (std::find(fechados.begin(), fechados.end(), id) == fechados.end()) fechados.push_back(std::move(id));
   }
-  grupo(r.entradas, "ESCOLHIDOS (FECHADOS)", std::move(fechados), usados, com_audio, config, false);
+  grupo(r.entradas, "ESCOLHIDOS (FECHADOS)", std::move(fechados), usados, com_audio, mapas, false);
   return r;
 }
 

@@ -27,8 +27,9 @@ struct ListaAlvos {
   bool config_alterada = false;  // `nomes` or `caminhos` changed: save once
 };
 
-// `alvos` are the four fixed channels' targets.
-ListaAlvos listar_alvos_canal(const plataforma::Sistema& s, audio::MotorAudio& motor, json::Valor& config,
-                              const std::array<std::string, 4>& alvos, CacheDescricoes& cache);
+// `alvos` are the four fixed channels' targets; `nomes` and `caminhos` are
+// the configuration's maps of MapasApps, which the listing fills in.
+ListaAlvos listar_alvos_canal(const plataforma::Sistema& s, audio::MotorAudio& motor, json::Valor& nomes,
+                              json::Valor& caminhos, const std::array<std::string, 4>& alvos, CacheDescricoes& cache);
 
 }  // namespace apps

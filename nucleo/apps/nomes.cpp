@@ -104,10 +104,8 @@ std::string sem_sufixo_motor(const std::string& nome) {
   return fim == 0 ? nome : nome.substr(0, fim);
 }
 
-const json::Valor* texto_em(const json::Valor& config, const char* objeto, const std::string& chave) {
-  const auto* o = json::membro(config, objeto);
-  if (!o) return nullptr;
-  const auto* v = json::membro(*o, chave);
+const json::Valor* texto_em(const json::Valor& mapa, const std::string& chave) {
+  const auto* v = json::membro(mapa, chave);
   return v && v->is_string() && !v->get_ref<const std::string&>().empty() ? v : nullptr;
 }
 
@@ -167,14 +165,14 @@ std::string nome_amigavel(plataforma::RecursosExe& r, CacheDescricoes& cache, co
   return sem_sufixo_motor(nome_de_exe(identidade));
 }
 
-std::string nome_exibicao_app(const json::Valor& config, const std::string& chave) {
-  const auto* v = texto_em(config, "nomes", chave);
+std::string nome_exibicao_app(const MapasApps& mapas, const std::string& chave) {
+  const auto* v = texto_em(mapas.nomes, chave);
   return utf::minusculas(v ? v->get_ref<const std::string&>() : chave);
 }
 
 std::string rotulo_app(std::unordered_set<std::string>& usados, const std::set<std::string>& com_audio,
-                       const json::Valor& config, const std::string& identidade) {
-  const auto* v = texto_em(config, "nomes", identidade);
+                       const MapasApps& mapas, const std::string& identidade) {
+  const auto* v = texto_em(mapas.nomes, identidade);
   const std::string base = v ? v->get_ref<const std::string&>() : nome_de_exe(identidade);
   std::string rotulo = usados.contains(base) ? base + " (" + identidade + ")" : base;
   usados.insert(rotulo);
@@ -182,18 +180,18 @@ std::string rotulo_app(std::unordered_set<std::string>& usados, const std::set<s
   return rotulo;
 }
 
-std::optional<std::string> caminho_exe_alvo(const json::Valor& config, const audio::MotorAudio& motor,
+std::optional<std::string> caminho_exe_alvo(const MapasApps& mapas, const audio::MotorAudio& motor,
                                             const std::string& alvo) {
   if (!alvo.starts_with("app:")) return std::nullopt;
   const auto identidade = alvo.substr(4);
   std::optional<std::string> caminho;
-  if (const auto* v = texto_em(config, "caminhos", identidade))
+  if (const auto* v = texto_em(mapas.caminhos, identidade))
     caminho = v->get<std::string>();
   else if (auto it = motor.caminhos.find(identidade); it != motor.caminhos.end())
     caminho = it->second;
   if (auto l = lancadores.find(identidade); l != lancadores.end()) {
     for (auto alt : l->second)
-      if (const auto* v = texto_em(config, "caminhos", std::string(alt))) return v->get<std::string>();
+      if (const auto* v = texto_em(mapas.caminhos, std::string(alt))) return v->get<std::string>();
   }
   return caminho;
 }

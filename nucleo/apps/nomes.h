@@ -29,6 +29,15 @@ class CacheDescricoes {
 // The process-wide cache.
 CacheDescricoes& cache_descricoes();
 
+// The configuration's two maps by application identity, as its document
+// holds them (the caller takes them from config.json's accessors): `nomes`,
+// the friendly names, and `caminhos`, the executables. A member that is no
+// text, or is empty, counts as absent; anything but an object as empty.
+struct MapasApps {
+  const json::Valor& nomes;
+  const json::Valor& caminhos;
+};
+
 // The well-known applications' friendly names by identity.
 std::optional<std::string> nome_conhecido(const std::string& identidade);
 std::optional<std::string> descricao_arquivo(plataforma::RecursosExe& r, CacheDescricoes& cache,
@@ -39,14 +48,14 @@ std::string nome_amigavel(plataforma::RecursosExe& r, CacheDescricoes& cache, co
 // first character is upper-cased.
 std::string nome_de_exe(const std::string& nome);
 // nomes[chave] when it is a non-empty text, else the key; lower-cased.
-std::string nome_exibicao_app(const json::Valor& config, const std::string& chave);
+std::string nome_exibicao_app(const MapasApps& mapas, const std::string& chave);
 // The chooser label; made unique through `usados`, with "   ♪" for an
 // application that has an audio session.
 std::string rotulo_app(std::unordered_set<std::string>& usados, const std::set<std::string>& com_audio,
-                       const json::Valor& config, const std::string& identidade);
+                       const MapasApps& mapas, const std::string& identidade);
 // The executable behind an "app:" target: the configuration's `caminhos`,
 // else the engine's, with the launchers of shared-runtime programs preferred.
-std::optional<std::string> caminho_exe_alvo(const json::Valor& config, const audio::MotorAudio& motor,
+std::optional<std::string> caminho_exe_alvo(const MapasApps& mapas, const audio::MotorAudio& motor,
                                             const std::string& alvo);
 
 }  // namespace apps

@@ -9,7 +9,7 @@ namespace config {
 
 namespace {
 
-using Membro = std::variant<bool Ajustes::*, std::string Ajustes::*>;
+using Membro = CampoAjustes;
 
 struct Campo {
   std::string_view chave;
@@ -52,6 +52,12 @@ std::size_t campo_ajustes(std::string_view chave) {
   for (std::size_t i = 0; i < campos.size(); ++i)
     if (campos[i].chave == chave) return i;
   return campos.size();
+}
+
+std::optional<CampoAjustes> campo_por_chave(std::string_view chave) {
+  const std::size_t i = campo_ajustes(chave);
+  if (i == campos.size()) return std::nullopt;
+  return campos[i].membro;
 }
 
 Ajustes ler_ajustes(const json::Valor& documento) {

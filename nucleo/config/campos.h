@@ -7,8 +7,10 @@
 // paths, the window, the hot key, the equalizer, the display, the trusted
 // phones) have their accessors in configuracao.h.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "nucleo/json/escrita.h"
 
@@ -41,6 +43,11 @@ inline constexpr std::size_t campos_ajustes = 18;
 // Field index of a key, compared byte for byte; campos_ajustes for a key the
 // record does not have.
 std::size_t campo_ajustes(std::string_view chave);
+
+// The member a key names, for code that meets a field by its key (the
+// settings page's generic rows); nothing for a key the record does not have.
+using CampoAjustes = std::variant<bool Ajustes::*, std::string Ajustes::*>;
+std::optional<CampoAjustes> campo_por_chave(std::string_view chave);
 
 // Each member on its own, over the defaults: a missing member keeps its
 // default; a boolean field is the member's truthiness; a text field that

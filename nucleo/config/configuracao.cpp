@@ -79,11 +79,13 @@ Configuracao padrao() {
   c["caminhos"] = json::Valor::object();
   c["janela"] = nullptr;
   c["mobile_confiaveis"] = json::Valor::array();
-  c["atalho"] = {{"mods", uint64_t{3}}, {"vk", uint64_t{68}}, {"texto", "Ctrl + Alt + D"}};
+  c["atalho"] = atalho_padrao();
   c["eq"] = {{"ligado", false}, {"graves", 0.0}, {"medios", 0.0}, {"agudos", 0.0}};
   c["display"] = display::config_padrao();
   return c;
 }
+
+json::Valor atalho_padrao() { return {{"mods", uint64_t{3}}, {"vk", uint64_t{68}}, {"texto", "Ctrl + Alt + D"}}; }
 
 LeituraConfig ler_arquivo(plataforma::Arquivos& arquivos, const std::string& caminho) {
   using Estado = LeituraConfig::Estado;
@@ -109,9 +111,12 @@ Configuracao carregar(plataforma::Arquivos& arquivos, const std::string& caminho
   for (const char* chave : {"nomes", "caminhos"})
     if (!c[chave].is_object()) c[chave] = json::Valor::object();
   c["extras"] = reparar_extras(c["extras"]);
-  // An older file gets the program's own theme exactly once.
-  if (!json::verdadeiro(json::membro(arquivo, "tema_pravex_aplicado"))) c["tema"] = "pravex";
-  c["tema_pravex_aplicado"] = true;
+  // An older file gets the program's own theme exactly once. The flag is
+  // read as the file has it: missing there means not yet applied, though the
+  // record's default (what a loaded document holds) is true.
+  if (!json::verdadeiro(json::membro(arquivo, chave_ajuste(&Ajustes::tema_pravex_aplicado))))
+    definir_ajuste(c, &Ajustes::tema, Ajustes{}.tema);
+  definir_ajuste(c, &Ajustes::tema_pravex_aplicado, true);
   c["eq"] = reparar_eq(c["eq"]);
   const auto* d = json::membro(arquivo, "display");
   c["display"] = display::normalizar_config(d ? *d : json::Valor());
@@ -144,6 +149,7 @@ json::Valor& objeto_mut(Configuracao& c, const char* chave) {
 const json::Valor& lista_canais(const Configuracao& c) { return membro_ou_nulo(c, "canais"); }
 const json::Valor& lista_extras(const Configuracao& c) { return membro_ou_nulo(c, "extras"); }
 const json::Valor& mapa_nomes(const Configuracao& c) { return membro_ou_nulo(c, "nomes"); }
+const json::Valor& mapa_caminhos(const Configuracao& c) { return membro_ou_nulo(c, "caminhos"); }
 const json::Valor& atalho(const Configuracao& c) { return membro_ou_nulo(c, "atalho"); }
 const json::Valor& janela(const Configuracao& c) { return membro_ou_nulo(c, "janela"); }
 const json::Valor& celulares_confiaveis(const Configuracao& c) { return membro_ou_nulo(c, "mobile_confiaveis"); }

@@ -27,6 +27,8 @@ std::string caminho_config(const plataforma::Ambiente& ambiente);
 
 // The default document, before repair.
 Configuracao padrao();
+// The default global hot key `atalho` (Ctrl + Alt + D) as padrao() holds it.
+json::Valor atalho_padrao();
 
 // What is on disk: no file, a file that is not a readable JSON object, an
 // object some of whose members could not be read (left out of `documento`,
@@ -52,6 +54,7 @@ std::optional<json::Valor> ler_canal_extra(const json::Valor& entrada);
 const json::Valor& lista_canais(const Configuracao& c);
 const json::Valor& lista_extras(const Configuracao& c);
 const json::Valor& mapa_nomes(const Configuracao& c);
+const json::Valor& mapa_caminhos(const Configuracao& c);
 const json::Valor& atalho(const Configuracao& c);
 const json::Valor& janela(const Configuracao& c);
 const json::Valor& celulares_confiaveis(const Configuracao& c);

@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "nucleo/apps/nomes.h"
 #include "nucleo/comum/numeros.h"
+#include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/mudos.h"
@@ -238,7 +240,20 @@ std::string nome_app_midia(const Controlador& c, const midia::EstadoMidia& m) {
 }
 
 std::string nome_exibicao_app(const Controlador& c, const std::string& chave) {
-  return apps::nome_exibicao_app(c.config, chave);
+  return apps::nome_exibicao_app(mapas_apps(c), chave);
+}
+
+apps::MapasApps mapas_apps(const Controlador& c) {
+  return {config::mapa_nomes(c.config), config::mapa_caminhos(c.config)};
+}
+
+apps::ListaAlvos listar_alvos(Controlador& c) {
+  std::array<std::string, canais_fixos> alvos;
+  for (std::size_t i = 0; i < canais_fixos; ++i) alvos[i] = canais::texto_alvo(alvo_canal(c, i));
+  auto lista = apps::listar_alvos_canal(c.sistema, c.motor, config::nomes_mut(c.config), config::caminhos_mut(c.config),
+                                        alvos, apps::cache_descricoes());
+  if (lista.config_alterada) salvar_config(c);
+  return lista;
 }
 
 std::set<std::string> nomes_apps_ativos(const audio::MotorAudio& motor) {

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "nucleo/apps/escolha.h"
+#include "nucleo/apps/nomes.h"
 #include "nucleo/canais/alvo.h"
 #include "nucleo/canais/pot.h"
 #include "nucleo/controlador/estado.h"
@@ -42,6 +44,11 @@ void atualizar_volumes(Controlador& c, bool de_fora = true);
 
 std::string nome_alvo(const Controlador& c, const canais::Alvo& alvo);
 std::string nome_exibicao_app(const Controlador& c, const std::string& chave);
+// The configuration's `nomes` and `caminhos` maps, for the apps module.
+apps::MapasApps mapas_apps(const Controlador& c);
+// What a channel can control, over the fixed channels' targets; the names
+// and paths it learns go into the configuration, saved when they changed.
+apps::ListaAlvos listar_alvos(Controlador& c);
 // The media session's application as the screens name it: the player's own
 // name when the system gives one, else the name of its executable's target,
 // else its id up to the first "!".

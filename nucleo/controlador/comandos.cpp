@@ -73,17 +73,11 @@ std::expected<uint32_t, std::string> param_processo(const Valor& params) {
 
 RespostaComando geral(Controlador& c) { return estado_geral(c, false); }
 
-std::vector<apps::EntradaAlvo> opcoes(Controlador& c) {
-  std::array<std::string, canais_fixos> alvos;
-  for (std::size_t i = 0; i < canais_fixos; ++i) alvos[i] = canais::texto_alvo(alvo_canal(c, i));
-  auto lista = apps::listar_alvos_canal(c.sistema, c.motor, c.config, alvos, apps::cache_descricoes());
-  if (lista.config_alterada) salvar_config(c);
-  return std::move(lista.entradas);
-}
+std::vector<apps::EntradaAlvo> opcoes(Controlador& c) { return listar_alvos(c).entradas; }
 
 Valor icone(Controlador& c, const std::string& alvo) {
   std::string png;
-  if (auto caminho = apps::caminho_exe_alvo(c.config, c.motor, alvo))
+  if (auto caminho = apps::caminho_exe_alvo(mapas_apps(c), c.motor, alvo))
     if (auto img = apps::icone_exe(c.sistema, *caminho, tamanho_icone, imagem::redimensionar))
       if (auto bytes = apps::codificar_png(*img)) png = base64::codificar(*bytes);
   return Valor{{"alvo", alvo}, {"png", png}};

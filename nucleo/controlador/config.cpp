@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "nucleo/comum/caminho.h"
 #include "nucleo/config/pasta.h"
@@ -67,7 +69,9 @@ void salvar_config(Controlador& c) {
     erros::anotar(c.sistema, "salvar config: " + r.error().texto);
 }
 
-void definir_config(Controlador& c, std::string_view chave, json::Valor valor) {
+namespace {
+
+void gravar(Controlador& c, std::string_view chave, json::Valor valor) {
   // Equal as written: 1 and 1.0 differ, since the file keeps the kind.
   if (auto it = c.config.find(chave); it != c.config.end() && json::compacto(*it) == json::compacto(valor)) return;
   c.config[std::string(chave)] = std::move(valor);
@@ -75,12 +79,37 @@ void definir_config(Controlador& c, std::string_view chave, json::Valor valor) {
   c.alterado = true;
 }
 
+}  // namespace
+
 void definir_config(Controlador& c, bool config::Ajustes::*campo, bool valor) {
-  definir_config(c, config::chave_ajuste(campo), valor);
+  gravar(c, config::chave_ajuste(campo), valor);
 }
 
 void definir_config(Controlador& c, std::string config::Ajustes::*campo, std::string valor) {
-  definir_config(c, config::chave_ajuste(campo), std::move(valor));
+  gravar(c, config::chave_ajuste(campo), std::move(valor));
+}
+
+bool definir_config(Controlador& c, std::string_view chave, json::Valor valor) {
+  const auto campo = config::campo_por_chave(chave);
+  if (!campo) {
+    gravar(c, chave, std::move(valor));
+    return true;
+  }
+  const bool aceito = std::visit(
+      [&](auto membro) {
+        using T = std::remove_reference_t<decltype(config::Ajustes{}.*membro)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          if (!valor.is_boolean()) return false;
+          definir_config(c, membro, valor.get<bool>());
+        } else {
+          if (!valor.is_string()) return false;
+          definir_config(c, membro, valor.get<std::string>());
+        }
+        return true;
+      },
+      *campo);
+  if (!aceito) erros::anotar(c.sistema, fmt::format("config: {} não aceita o valor {}", chave, json::compacto(valor)));
+  return aceito;
 }
 
 }  // namespace controlador

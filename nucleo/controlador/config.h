@@ -13,11 +13,13 @@ namespace controlador {
 void anotar_leitura_config(const plataforma::Sistema& s);
 // Writes the whole document; a failure goes to the error log only.
 void salvar_config(Controlador& c);
-// Stores one top-level key, saves and sets `alterado`, unless the key already
-// holds an equal value.
-void definir_config(Controlador& c, std::string_view chave, json::Valor valor);
-// The same for a field of the plain settings.
+// Stores one field of the plain settings, saves and sets `alterado`, unless
+// the document already holds an equal value.
 void definir_config(Controlador& c, bool config::Ajustes::*campo, bool valor);
 void definir_config(Controlador& c, std::string config::Ajustes::*campo, std::string valor);
+// The same by key. A key of the field table goes through it: a value not of
+// the field's kind is refused (false, and the error log says so). Any other
+// key is a structured one (`atalho`, `layout_inicio`) and stored as given.
+bool definir_config(Controlador& c, std::string_view chave, json::Valor valor);
 
 }  // namespace controlador

@@ -29,7 +29,7 @@ bool deve_disparar(const plataforma::Sistema& s, bool ligado, double silencio_at
   return true;
 }
 
-EstadoMostrador estado(const plataforma::Sistema&, const json::Valor& config, audio::MotorAudio& motor,
+EstadoMostrador estado(const plataforma::Sistema&, const apps::MapasApps& mapas, audio::MotorAudio& motor,
                        const std::string& alvo, const audio::AlvoResolvido& resolvido, bool tem_valor, int32_t valor,
                        bool mudo, float escala) {
   EstadoMostrador e;
@@ -40,7 +40,7 @@ EstadoMostrador estado(const plataforma::Sistema&, const json::Valor& config, au
   e.nome = alvo;
   if (canais::ler_alvo(alvo).tipo == canais::Alvo::Tipo::foco && resolvido.tipo == audio::AlvoResolvido::Tipo::sessao)
     e.nome = canais::texto_alvo(canais::alvo_app(resolvido.identidade));
-  if (e.nome.starts_with("app:")) e.caminho = apps::caminho_exe_alvo(config, motor, e.nome);
+  if (e.nome.starts_with("app:")) e.caminho = apps::caminho_exe_alvo(mapas, motor, e.nome);
   return e;
 }
 

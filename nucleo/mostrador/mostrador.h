@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "nucleo/apps/nomes.h"
 #include "nucleo/audio/motor.h"
-#include "nucleo/json/valores.h"
 #include "nucleo/mostrador/desenho.h"
 #include "nucleo/plataforma/sistema.h"
 
@@ -23,7 +23,7 @@ bool deve_disparar(const plataforma::Sistema& s, bool ligado, double silencio_at
 // `resolvido` is what the controller resolved the target to: "foco" shows
 // as "app:" and the application it reached, when it reached one; an "app:"
 // target carries its executable's path.
-EstadoMostrador estado(const plataforma::Sistema& s, const json::Valor& config, audio::MotorAudio& motor,
+EstadoMostrador estado(const plataforma::Sistema& s, const apps::MapasApps& mapas, audio::MotorAudio& motor,
                        const std::string& alvo, const audio::AlvoResolvido& resolvido, bool tem_valor, int32_t valor,
                        bool mudo, float escala);
 

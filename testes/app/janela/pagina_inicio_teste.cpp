@@ -21,7 +21,7 @@
 #include "nucleo/json/escrita.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/midia/sessoes.h"
-#include "testes/app/tratadores/apoio.h"
+#include "testes/app/vinculo/apoio.h"
 #include "testes/nucleo/controlador/controlador_fixture.h"  // id_saida, id_mic, EntradaParada
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "app/main/montagem.h"
 #include "nucleo/graficos/desenhos.h"
-#include "testes/app/tratadores/programa.h"
+#include "testes/app/vinculo/programa.h"
 
 namespace teste {
 

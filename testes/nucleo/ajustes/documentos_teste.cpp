@@ -37,6 +37,43 @@ TEST(PadraoConfigAjustes, ConcordaComOsPadroesDoArquivo) {
   }
 }
 
+controlador::Controlador carregado(apoio::MaquinaTemporaria& m) {
+  auto s = m.sistema();
+  auto c = std::move(controlador::montar(s, config::carregar(*s.arquivos, apoio::arquivo_config), [] {}).controlador);
+  c.alterado = false;
+  return c;
+}
+
+// Written through the field table: each page key written back as read, a
+// switch turned off and on, a choice changed and changed back leave the
+// saved file's bytes as they were; a value of another kind is refused.
+TEST(AjustesConfig, EscritaPelaPaginaGuardaOsBytes) {
+  apoio::MaquinaTemporaria m;
+  m.escrever(apoio::arquivo_config,
+             R"({"vu": false, "mostrador_cor": "azul", "minha": [1, 2.5], "tema_pravex_aplicado": true})");
+  const std::string original = json::indentado(config::carregar(m.maquina().arquivos(), apoio::arquivo_config));
+  m.escrever(apoio::arquivo_config, original);
+  auto c = carregado(m);
+  const auto pagina = ajustes::padrao_config();
+  for (const auto& [nome, _] : pagina.items()) {
+    const std::string chave = "c:" + nome;
+    ajustes::definir_ajuste(c, chave, ajustes::ler_ajuste(c.sistema, c.config, chave).atual);
+    EXPECT_EQ(m.ler(apoio::arquivo_config), original) << chave;
+  }
+  ajustes::definir_ajuste(c, "c:vu", true);
+  EXPECT_EQ(config::ler_ajustes(config::carregar(m.maquina().arquivos(), apoio::arquivo_config)).vu, true);
+  ajustes::definir_ajuste(c, "c:vu", false);
+  ajustes::definir_ajuste(c, "c:mostrador_cor", "verde");
+  ajustes::definir_ajuste(c, "c:mostrador_cor", "azul");
+  EXPECT_EQ(m.ler(apoio::arquivo_config), original);
+
+  ajustes::definir_ajuste(c, "c:vu", "true");
+  ajustes::definir_ajuste(c, "c:mostrador_cor", false);
+  EXPECT_EQ(m.ler(apoio::arquivo_config), original);
+  EXPECT_EQ(c.config["vu"], false);
+  EXPECT_NE(m.ler(apoio::arquivo_log).find("config: vu não aceita o valor \"true\""), std::string::npos);
+}
+
 TEST(IgualdadeAjustes, NumerosSoIguaisNoMesmoTipo) {
   struct Caso {
     json::Valor a, b;

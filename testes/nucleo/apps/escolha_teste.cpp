@@ -57,7 +57,7 @@ class Escolha : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(raiz_); }
   apps::ListaAlvos listar(const std::array<std::string, 4>& alvos) {
-    return apps::listar_alvos_canal(s_, motor_, config_, alvos, cache_);
+    return apps::listar_alvos_canal(s_, motor_, config_["nomes"], config_["caminhos"], alvos, cache_);
   }
 
   std::filesystem::path raiz_;

@@ -69,7 +69,9 @@ TEST(NomesApps, DescricaoLidaUmaVezPorCaminho) {
 }
 
 TEST(NomesApps, RotulosUnicosComNota) {
-  auto config = json::Valor::parse(R"({"nomes": {"a.exe": "Player", "b.exe": "Player", "c.exe": ""}})");
+  const auto nomes = json::Valor::parse(R"({"a.exe": "Player", "b.exe": "Player", "c.exe": ""})");
+  const json::Valor nenhum = json::Valor::object();
+  const apps::MapasApps config{nomes, nenhum};
   std::unordered_set<std::string> usados;
   const std::set<std::string> com_audio = {"b.exe"};
   EXPECT_EQ(apps::rotulo_app(usados, com_audio, config, "a.exe"), "Player");
@@ -84,10 +86,12 @@ TEST(NomesApps, CaminhoDoAlvo) {
   motor.caminhos = {{"spotify.exe", "C:\\motor\\spotify.exe"},
                     {"minecraft.java", "C:\\Java\\javaw.exe"},
                     {"x.exe", "C:\\motor\\x.exe"}};
-  auto config = json::Valor::parse(R"({"caminhos": {
+  const auto caminhos = json::Valor::parse(R"({
       "x.exe": "C:\\cfg\\x.exe", "y.exe": "",
       "minecraft.exe": "C:\\Games\\Minecraft.exe", "tlauncher.exe": "C:\\T\\tlauncher.exe",
-      "runelite.exe": ""}})");
+      "runelite.exe": ""})");
+  const json::Valor nenhum = json::Valor::object();
+  const apps::MapasApps config{nenhum, caminhos};
   EXPECT_EQ(apps::caminho_exe_alvo(config, motor, "app:spotify.exe"), "C:\\motor\\spotify.exe");
   EXPECT_EQ(apps::caminho_exe_alvo(config, motor, "app:x.exe"), "C:\\cfg\\x.exe");
   EXPECT_FALSE(apps::caminho_exe_alvo(config, motor, "app:y.exe"));

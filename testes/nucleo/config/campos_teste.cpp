@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "nucleo/config/campos.h"
@@ -19,11 +20,17 @@ TEST(CamposConfig, PadraoDoDocumentoEDoRegistro) {
   EXPECT_EQ(campos.size(), config::campos_ajustes);
   for (const auto& [chave, valor] : campos.items()) {
     EXPECT_LT(config::campo_ajustes(chave), config::campos_ajustes) << chave;
+    // The key finds its own member, whose key is that key again.
+    const auto campo = config::campo_por_chave(chave);
+    ASSERT_TRUE(campo) << chave;
+    EXPECT_EQ(std::visit([](auto m) { return config::chave_ajuste(m); }, *campo), chave);
     ASSERT_TRUE(padrao.contains(chave)) << chave;
     EXPECT_EQ(json::compacto(padrao[chave]), json::compacto(valor)) << chave;
   }
   EXPECT_EQ(config::campo_ajustes("Vu"), config::campos_ajustes);
   EXPECT_EQ(config::campo_ajustes("eq"), config::campos_ajustes);
+  EXPECT_FALSE(config::campo_por_chave("Vu"));
+  EXPECT_FALSE(config::campo_por_chave("atalho"));
   EXPECT_EQ(config::ler_ajustes(padrao), config::Ajustes{});
   EXPECT_EQ(config::ler_ajustes(Valor::object()), config::Ajustes{});
 }

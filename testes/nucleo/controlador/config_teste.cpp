@@ -119,6 +119,45 @@ TEST_F(SalvarConfig, DefinirConfigSoSalvaQuandoMuda) {
   EXPECT_NE(m.ler(arquivo_config).find("\"layout_inicio\": 1.0"), std::string::npos);
 }
 
+// A key of the field table is written only as its field's kind; what is
+// refused leaves the document and the file as they were and is logged.
+// Structured keys are stored as given.
+TEST_F(SalvarConfig, ChaveDeCampoSoNoTipoDoCampo) {
+  struct Caso {
+    const char* chave;
+    Valor valor;
+    bool aceito;
+  };
+  const Caso casos[] = {
+      {"vu", false, true},
+      {"vu", "false", false},
+      {"vu", 0, false},
+      {"tema", "claro", true},
+      {"tema", 3, false},
+      {"mostrador_cor", nullptr, false},
+      {"layout_inicio", Valor::array({1, 2}), true},
+  };
+  for (const auto& caso : casos) {
+    apoio::MaquinaTemporaria local;
+    auto s = local.sistema();
+    auto c = std::move(controlador::montar(s, config::carregar(*s.arquivos, arquivo_config), [] {}).controlador);
+    c.alterado = false;
+    const Valor antes = c.config;
+    EXPECT_EQ(controlador::definir_config(c, caso.chave, caso.valor), caso.aceito) << caso.chave;
+    EXPECT_EQ(c.alterado, caso.aceito) << caso.chave;
+    EXPECT_EQ(local.maquina().arquivos().existe(arquivo_config), caso.aceito) << caso.chave;
+    if (caso.aceito) {
+      EXPECT_EQ(json::compacto(c.config[caso.chave]), json::compacto(caso.valor)) << caso.chave;
+      EXPECT_EQ(local.ler(arquivo_log), "") << caso.chave;
+    } else {
+      EXPECT_EQ(c.config, antes) << caso.chave;
+      EXPECT_NE(local.ler(arquivo_log).find("config: " + std::string(caso.chave) + " não aceita o valor "),
+                std::string::npos)
+          << caso.chave;
+    }
+  }
+}
+
 TEST_F(SalvarConfig, FalhaVaiParaORegistro) {
   auto c = carregar();
   m.maquina().arquivos().falhar(arquivo_config, Operacao::escrever, ErroArquivo::sem_permissao);

@@ -4,6 +4,7 @@
 #include "nucleo/canais/alvo.h"
 #include "nucleo/config/campos.h"
 #include "nucleo/controlador/alvos.h"
+#include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/mostrador/mostrador.h"
@@ -108,7 +109,8 @@ TEST_F(Disparo, FocoViraOAppDaFrente) {
   // The target as the controller resolves it when the overlay fires.
   const auto estado = [&](const std::string& alvo, bool tem_valor, int32_t valor, bool mudo, float escala) {
     const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
-    return mostrador::estado(c.sistema, c.config, c.motor, alvo, resolvido, tem_valor, valor, mudo, escala);
+    return mostrador::estado(c.sistema, controlador::mapas_apps(c), c.motor, alvo, resolvido, tem_valor, valor, mudo,
+                             escala);
   };
   const mostrador::EstadoMostrador e = estado("foco", true, 90, false, 1.25f);
   EXPECT_EQ(e.nome, "app:jogo.exe");

@@ -187,8 +187,9 @@ class IdentidadeDosFluxos : public testing::TestWithParam<const char*> {
     apps::CacheDescricoes cache;
     json::Valor config = json::Valor::object();
     std::map<std::string, std::string> r;
-    for (const auto& e :
-         apps::listar_alvos_canal(sistema, motor, config, {"master", "mic", "foco", "nenhum"}, cache).entradas)
+    for (const auto& e : apps::listar_alvos_canal(sistema, motor, config["nomes"], config["caminhos"],
+                                                  {"master", "mic", "foco", "nenhum"}, cache)
+                             .entradas)
       if (e.valor && e.valor->starts_with("app:pacat")) r[*e.valor] = e.rotulo;
     return r;
   }

@@ -61,8 +61,9 @@ class NomesDosApps : public testing::Test {
     apps::CacheDescricoes cache;
     json::Valor config = json::Valor::object();
     std::vector<std::string> r;
-    for (const auto& e :
-         apps::listar_alvos_canal(sistema, motor, config, {"master", "mic", "foco", "nenhum"}, cache).entradas)
+    for (const auto& e : apps::listar_alvos_canal(sistema, motor, config["nomes"], config["caminhos"],
+                                                  {"master", "mic", "foco", "nenhum"}, cache)
+                             .entradas)
       if (e.valor == "app:" + app) r.push_back(e.rotulo);
     return r;
   }

@@ -53,7 +53,8 @@ TEST_F(MaquinaAudio, MaquinaPadraoDeUmaPontaAOutra) {
   EXPECT_EQ(registro::dispositivo_sem_eq_apo(s, 2, v, 0.0), "Headset (HyperX Cloud II)");
   json::Valor config = json::Valor::object();
   apps::CacheDescricoes cache;
-  auto l = apps::listar_alvos_canal(s, motor, config, {"master", "mic", "foco", "app:spotify.exe"}, cache);
+  auto l = apps::listar_alvos_canal(s, motor, config["nomes"], config["caminhos"],
+                                    {"master", "mic", "foco", "app:spotify.exe"}, cache);
   EXPECT_EQ(l.entradas.front().rotulo, "APPS ABERTOS");
   EXPECT_NE(std::find(l.entradas.begin(), l.entradas.end(), apps::EntradaAlvo{"app:steam.exe", "Steam"}),
             l.entradas.end());

@@ -7,7 +7,7 @@
 #include "nucleo/controlador/alertas.h"
 #include "nucleo/controlador/tempo.h"
 #include "plataforma/simulada/relogio_virtual.h"
-#include "testes/app/atualizar/apoio_tela.h"
+#include "testes/app/vinculo/apoio_tela.h"
 
 namespace {
 

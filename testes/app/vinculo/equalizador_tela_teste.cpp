@@ -6,13 +6,13 @@
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/equalizador/apo.h"
 #include "plataforma/simulada/textos_simulados.h"
-#include "testes/app/atualizar/apoio_tela.h"
+#include "testes/app/vinculo/apoio_tela.h"
 
 namespace {
 
 using app::vinculo::LinhaBandaEq;
 
-class Equalizador : public apoio::TelaTeste {
+class TelaEqualizador : public apoio::TelaTeste {
  protected:
   void SetUp() override {
     TelaTeste::SetUp();
@@ -27,7 +27,7 @@ class Equalizador : public apoio::TelaTeste {
 // Alpha of a pixel of the curve picture.
 uint8_t alfa(const ImagemRgba& im, uint32_t x, uint32_t y) { return im.pixels[(y * im.largura + x) * 4 + 3]; }
 
-TEST_F(Equalizador, ProcuraOApoUmaVezEMostraBandasEPerfis) {
+TEST_F(TelaEqualizador, ProcuraOApoUmaVezEMostraBandasEPerfis) {
   com_controlador([](controlador::Controlador& c) { EXPECT_EQ(c.estado_apo, equalizador::apo_pendente); });
   atualizar();
   com_controlador([](controlador::Controlador& c) { EXPECT_NE(c.estado_apo, equalizador::apo_pendente); });
@@ -98,7 +98,7 @@ TEST(StatusEq, EqualizadorDoSistemaSemBotao) {
   }
 }
 
-TEST_F(Equalizador, DesligadoSemBotao) {
+TEST_F(TelaEqualizador, DesligadoSemBotao) {
   com_controlador([](controlador::Controlador& c) {
     c.estado_apo = equalizador::apo_ok;
     c.config["eq"]["ligado"] = false;
@@ -113,7 +113,7 @@ TEST_F(Equalizador, DesligadoSemBotao) {
   });
 }
 
-TEST_F(Equalizador, CurvaDesenhadaSoQuandoMuda) {
+TEST_F(TelaEqualizador, CurvaDesenhadaSoQuandoMuda) {
   atualizar();
   const auto primeira = raiz.curva_equalizador();
   escritas();
@@ -132,7 +132,7 @@ TEST_F(Equalizador, CurvaDesenhadaSoQuandoMuda) {
   EXPECT_EQ(raiz.curva_equalizador()->largura, 100u);
 }
 
-TEST_F(Equalizador, BandaAlteradaReescreveSoSuaLinha) {
+TEST_F(TelaEqualizador, BandaAlteradaReescreveSoSuaLinha) {
   atualizar();
   auto* m = dynamic_cast<app::janela::ModeloLinhas<LinhaBandaEq>*>(raiz.bandas_equalizador().get());
   ASSERT_NE(m, nullptr);
@@ -179,7 +179,7 @@ TEST(TransicaoEq, MeioCaminhoEFimDosValores) {
   EXPECT_EQ(meio["curva"][1], (json::Valor{40}));
 }
 
-TEST_F(Equalizador, TransicaoTerminaDepoisDe220ms) {
+TEST_F(TelaEqualizador, TransicaoTerminaDepoisDe220ms) {
   json::Valor anterior;
   com_controlador([&](controlador::Controlador& c) {
     anterior = controlador::estado_eq(c);

@@ -9,7 +9,7 @@
 #include "nucleo/canais/alvo.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/ui/paineis.h"
-#include "testes/app/atualizar/apoio_tela.h"
+#include "testes/app/vinculo/apoio_tela.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void virar_o_laco() {
 
 using app::vinculo::ItemEscolha;
 
-class Escolha : public apoio::TelaTeste {
+class TelaEscolha : public apoio::TelaTeste {
  protected:
   void SetUp() override {
     TelaTeste::SetUp();
@@ -55,7 +55,7 @@ class Escolha : public apoio::TelaTeste {
   std::vector<std::pair<std::string, json::Valor>> ajustes;
 };
 
-TEST_F(Escolha, SaidasComCabecalhoEPosicoes) {
+TEST_F(TelaEscolha, SaidasComCabecalhoEPosicoes) {
   preencher(dispositivos(0));
   const auto l = itens();
   ASSERT_EQ(l.size(), 3u);
@@ -68,7 +68,7 @@ TEST_F(Escolha, SaidasComCabecalhoEPosicoes) {
   EXPECT_EQ(raiz.valor_escolhido(), apoio::id_saida);
 }
 
-TEST_F(Escolha, FontesEListaVazia) {
+TEST_F(TelaEscolha, FontesEListaVazia) {
   preencher(app::vinculo::lista_fontes(json::Valor::object()));
   const auto l = itens();
   ASSERT_EQ(l.size(), 7u);
@@ -84,7 +84,7 @@ TEST_F(Escolha, FontesEListaVazia) {
   EXPECT_DOUBLE_EQ(raiz.altura_itens_escolha(), 0);
 }
 
-TEST_F(Escolha, SemMicrofonePadraoNadaMarcado) {
+TEST_F(TelaEscolha, SemMicrofonePadraoNadaMarcado) {
   maquina.maquina().audio().remover(apoio::id_mic);
   const auto l = dispositivos(1);
   EXPECT_EQ(l.atual, "");
@@ -92,7 +92,7 @@ TEST_F(Escolha, SemMicrofonePadraoNadaMarcado) {
   EXPECT_EQ(l.entradas[0].rotulo, "MICROFONES");
 }
 
-TEST_F(Escolha, AplicativosDeUmCanalAbremOPainel) {
+TEST_F(TelaEscolha, AplicativosDeUmCanalAbremOPainel) {
   com_tela([](app::vinculo::EstadoTela& t) {
     t.icone_alvo = [](mostrador::CacheIconesAlvo&, const std::string&, const std::optional<std::string>&,
                       uint32_t px) -> std::optional<ImagemRgba> {
@@ -125,7 +125,7 @@ TEST_F(Escolha, AplicativosDeUmCanalAbremOPainel) {
   EXPECT_TRUE(alguma_entrada);
 }
 
-TEST_F(Escolha, EscolhaFeitaPorTipo) {
+TEST_F(TelaEscolha, EscolhaFeitaPorTipo) {
   raiz.definir_tipo_escolha(1);
   raiz.escolher_item(1, "master");
   // The panel whose entry asked is not destroyed under the click's handler.
@@ -153,7 +153,7 @@ TEST_F(Escolha, EscolhaFeitaPorTipo) {
   EXPECT_EQ(reinicios, 1);
 }
 
-TEST_F(Escolha, DispositivoRecusadoViraMensagemDeErro) {
+TEST_F(TelaEscolha, DispositivoRecusadoViraMensagemDeErro) {
   com_controlador([](controlador::Controlador& c) {
     c.alterado = false;
     c.fila_ui.clear();
@@ -173,7 +173,7 @@ TEST_F(Escolha, DispositivoRecusadoViraMensagemDeErro) {
             "{0.0.0.00000000}.{8a2d4e6f-1b3c-4d5e-8f70-91a2b3c4d5e6}");
 }
 
-TEST_F(Escolha, FecharSoFechaOPainel) {
+TEST_F(TelaEscolha, FecharSoFechaOPainel) {
   raiz.definir_tipo_escolha(101);
   raiz.fechar_escolha();
   EXPECT_EQ(raiz.tipo_escolha(), 101) << "closed after the key's or click's handler";

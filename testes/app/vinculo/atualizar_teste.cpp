@@ -9,7 +9,7 @@
 #include "app/vinculo/atualizar_midia.h"
 #include "nucleo/controlador/alertas.h"
 #include "testes/apoio/imagens.h"
-#include "testes/app/atualizar/apoio_tela.h"
+#include "testes/app/vinculo/apoio_tela.h"
 
 namespace {
 

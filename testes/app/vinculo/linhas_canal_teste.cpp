@@ -6,7 +6,7 @@
 #include "app/vinculo/linhas_canal.h"
 #include "nucleo/controlador/canais.h"
 #include "plataforma/simulada/recursos_simulados.h"
-#include "testes/app/atualizar/apoio_tela.h"
+#include "testes/app/vinculo/apoio_tela.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "apoio_ajustes.h"
 #include "app/main/previa_widget.h"
 #include "nucleo/ajustes/documentos.h"
-#include "testes/app/tratadores/programa.h"
+#include "testes/app/vinculo/programa.h"
 
 namespace {
 
