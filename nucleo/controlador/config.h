@@ -19,5 +19,10 @@ void definir_config(Controlador& c, std::string_view chave, json::Valor valor);
 // The same for a field of the plain settings.
 void definir_config(Controlador& c, bool config::Ajustes::*campo, bool valor);
 void definir_config(Controlador& c, std::string config::Ajustes::*campo, std::string valor);
+// The same for the structured keys of the hot key and the home page's
+// layout, through their accessors; an absent key reads as null, so a null
+// value is always stored.
+void definir_atalho(Controlador& c, json::Valor atalho);
+void definir_layout_inicio(Controlador& c, json::Valor layout);
 
 }  // namespace controlador

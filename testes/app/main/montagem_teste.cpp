@@ -5,6 +5,7 @@
 #include "app/main/montagem.h"
 #include "nucleo/comum/caminho.h"
 #include "nucleo/controlador/macros.h"
+#include "nucleo/controlador/partida.h"
 #include "nucleo/equalizador/apo.h"
 #include "nucleo/json/escrita.h"
 #include "testes/apoio/maquina_temporaria.h"
@@ -41,13 +42,13 @@ TEST(Montagem, MacrosDoArquivoEAtalhosRegistradosNaPartida) {
           {{"nome", "Ruim"}, {"acoes", Valor::array({{{"tipo", "pular"}}})}},
       })));
   auto c = controlador_com(m, {{"atalho", {{"mods", 3}, {"vk", 68}}}});
-  app::main::carregar_macros(c);
+  controlador::carregar_macros(c);
   ASSERT_EQ(c.macros_atalhos.macros.size(), 3u);  // the invalid one is left out
   EXPECT_EQ(c.macros_atalhos.macros[0]["id"], "a1");
   EXPECT_NE(m.ler(apoio::arquivo_log).find("[macro] macro \"Ruim\" ignorada: tipo de ação desconhecido: pular"),
             std::string::npos);
 
-  app::main::registrar_atalhos_iniciais(c);
+  controlador::registrar_atalhos_iniciais(c);
   // The main hot key (Ctrl+Alt+D) and the one enabled macro with a hot key
   // (Ctrl+Shift+K); neither the disabled macro nor the one without.
   EXPECT_EQ(combinacoes(m), (std::vector<std::pair<uint32_t, uint32_t>>{{3, 68}, {6, 75}}));
@@ -59,7 +60,7 @@ TEST(Montagem, MacrosDoArquivoEAtalhosRegistradosNaPartida) {
 TEST(Montagem, SemMacrosJsonNadaENenhumaLinha) {
   apoio::MaquinaTemporaria m;
   auto c = controlador_com(m, Valor::object());
-  app::main::carregar_macros(c);
+  controlador::carregar_macros(c);
   EXPECT_TRUE(c.macros_atalhos.macros.is_array());
   EXPECT_TRUE(c.macros_atalhos.macros.empty());
   EXPECT_EQ(m.ler(apoio::arquivo_log), "");
@@ -79,7 +80,7 @@ TEST(Montagem, IncludeDoEqualizadorNaPartidaEPrimeiraGravacao) {
     apoio::MaquinaTemporaria m;
     ASSERT_TRUE(m.maquina().carregar({{"equalizer_apo", {{"config", ""}}}}));
     auto c = controlador_com(m, caso.config);
-    app::main::restaurar_equalizador(c);
+    controlador::restaurar_equalizador(c);
     const std::string pasta = *c.apo.pasta_config;
     const bool incluido =
         m.ler(caminho::juntar(pasta, "config.txt")).find("Include: pravex_eq.txt") != std::string::npos;
@@ -93,10 +94,10 @@ TEST(Montagem, IncludeDoEqualizadorNaPartidaEPrimeiraGravacao) {
   apoio::MaquinaTemporaria m;
   ASSERT_TRUE(m.maquina().carregar({{"equalizer_apo", {{"config", ""}}}}));
   auto c = controlador_com(m, {{"eq", {{"ligado", true}, {"graves", 4.5}}}});
-  app::main::restaurar_equalizador(c);
+  controlador::restaurar_equalizador(c);
   const std::string arquivo = caminho::juntar(*c.apo.pasta_config, "pravex_eq.txt");
   ASSERT_EQ(m.ler(arquivo), equalizador::texto_arquivo_eq(false, {}));  // the include check's placeholder
-  app::main::gravar_equalizador_inicial(c);
+  controlador::gravar_equalizador_inicial(c);
   EXPECT_EQ(m.ler(arquivo), equalizador::texto_arquivo_eq(true, config::ganhos_eq(c.config)));
   EXPECT_NE(m.ler(arquivo).find("Gain 4.5 dB"), std::string::npos);
 
@@ -107,7 +108,7 @@ TEST(Montagem, IncludeDoEqualizadorNaPartidaEPrimeiraGravacao) {
     ASSERT_TRUE(outra.maquina().carregar({{"equalizer_apo", {{"config", ""}}}}));
     auto d = controlador_com(outra, {{"eq", {{"ligado", ligado}}}});
     d.estado_apo = estado;
-    app::main::gravar_equalizador_inicial(d);
+    controlador::gravar_equalizador_inicial(d);
     EXPECT_EQ(outra.ler(caminho::juntar(*d.apo.pasta_config, "pravex_eq.txt")), "") << ligado;
   }
 }
@@ -115,10 +116,10 @@ TEST(Montagem, IncludeDoEqualizadorNaPartidaEPrimeiraGravacao) {
 TEST(Montagem, IdentidadeDoPrograma) {
   apoio::MaquinaTemporaria m;
   auto c = controlador_com(m, Valor::object());
-  app::main::identificar_programa(c, "/opt/Pravex/bin/PRAVEX");
+  controlador::identificar_programa(c, "/opt/Pravex/bin/PRAVEX");
   EXPECT_EQ(c.nome_exe, "pravex");
   EXPECT_EQ(c.acoes.pasta_executavel(c), std::optional<std::string>("/opt/Pravex/bin"));
-  app::main::identificar_programa(c, std::nullopt);
+  controlador::identificar_programa(c, std::nullopt);
   EXPECT_EQ(c.nome_exe, "");
 }
 

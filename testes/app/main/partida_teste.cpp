@@ -3,7 +3,9 @@
 #include "app/main/partida.h"
 #include "app/main/vigia.h"
 #include "nucleo/config/configuracao.h"
+#include "nucleo/controlador/partida.h"
 #include "nucleo/controlador/tempo.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/json/valores.h"
 #include "testes/apoio/maquina_temporaria.h"
 
@@ -63,7 +65,7 @@ TEST(Partida, AvisosIniciais) {
     apoio::MaquinaTemporaria m;
     auto c = controlador_com(m, caso.cfg);
     c.primeira_execucao = caso.primeira;
-    app::main::avisos_iniciais(c);
+    controlador::avisos_iniciais(c);
     std::vector<std::string> ids;
     for (const auto& a : c.agenda.alertas) ids.push_back(a.id);
     EXPECT_EQ(ids, caso.ids);
@@ -116,7 +118,7 @@ TEST(Partida, TarefasIniciais) {
     apoio::MaquinaTemporaria m;
     auto c = controlador_com(m, caso.cfg);
     const auto agora = m.sistema().relogio->monotonico();
-    app::main::tarefas_iniciais(c);
+    controlador::tarefas_iniciais(c);
     ASSERT_EQ(c.agenda.tarefas.size(), caso.tarefas.size());
     for (std::size_t i = 0; i < caso.tarefas.size(); ++i) {
       EXPECT_EQ(c.agenda.tarefas[i].tipo, caso.tarefas[i].first);
@@ -125,16 +127,21 @@ TEST(Partida, TarefasIniciais) {
   }
 }
 
+// What start-up does with PRAVEX_NOTIF.
+void alertas_de_teste(controlador::Controlador& c, std::string_view texto) {
+  if (auto a = app::main::alertas_de_teste(texto, controlador::agora_relogio(*c.sistema.relogio)))
+    controlador::substituir_alertas(c, std::move(*a));
+}
+
 TEST(Partida, AlertasDeTeste) {
   apoio::MaquinaTemporaria m;
   auto c = controlador_com(m, json::Valor::object());
   c.alterado = false;
-  app::main::alertas_de_teste(c, "nao json");
-  app::main::alertas_de_teste(c, "{\"id\":1}");
+  alertas_de_teste(c, "nao json");
+  alertas_de_teste(c, "{\"id\":1}");
   EXPECT_TRUE(c.agenda.alertas.empty());
   EXPECT_FALSE(c.alterado);
-  app::main::alertas_de_teste(c,
-                              R"([{"id":"a","tipo":"info","titulo":"T","texto":"x","ha":120},{"id":5,"acao":"apps"}])");
+  alertas_de_teste(c, R"([{"id":"a","tipo":"info","titulo":"T","texto":"x","ha":120},{"id":5,"acao":"apps"}])");
   ASSERT_EQ(c.agenda.alertas.size(), 2u);
   EXPECT_EQ(c.agenda.alertas[0].id, "a");
   EXPECT_FALSE(c.agenda.alertas[0].acao);
@@ -210,7 +217,7 @@ TEST(VigiaJanela, TamanhoEMaximizada) {
     SCOPED_TRACE(caso.nome);
     apoio::MaquinaTemporaria m;
     auto c = controlador_com(m, caso.cfg);
-    app::main::vigiar_janela(c, caso.j);
+    controlador::editar_config(c, [&](config::Configuracao& cfg) { return app::main::vigiar_janela(cfg, caso.j); });
     const json::Valor* j = json::membro(c.config, "janela");
     EXPECT_EQ(j ? *j : V(nullptr), caso.janela);
     const json::Valor* mx = json::membro(c.config, "janela_maximizada");
