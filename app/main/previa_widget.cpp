@@ -13,7 +13,6 @@
 #include "nucleo/comum/pasta_dados.h"
 #include "nucleo/comum/utf.h"
 #include "nucleo/controlador/estado.h"
-#include "nucleo/controlador/vista.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/imagem/decodificar.h"
 #include "nucleo/json/valores.h"
@@ -177,10 +176,9 @@ std::string linha_letra_previa(const json::Valor& letra) {
   return caixa && caixa->is_boolean() && caixa->get<bool>() ? utf::maiusculas(amostra) : amostra;
 }
 
-void quadro_previa(vinculo::EstadoTela& tela, controlador::Controlador& c, const DesenharPrevia& desenhar,
-                   double largura_disponivel) {
+void quadro_previa(vinculo::EstadoTela& tela, const plataforma::Sistema& sistema, const midia::AcessoMidia& acesso,
+                   const DesenharPrevia& desenhar, double largura_disponivel) {
   if (previa_travada().load() && tela.previa && tela.previa->ajustes) return;
-  const plataforma::Sistema& sistema = controlador::sistema(c);
   plataforma::Relogio& relogio = *sistema.relogio;
   const plataforma::Instante comeco = relogio.monotonico();
   if (!tela.previa) {
@@ -197,7 +195,7 @@ void quadro_previa(vinculo::EstadoTela& tela, controlador::Controlador& c, const
 
   std::string titulo, artista;
   bool capa_nova = false;
-  if (const auto& acesso = controlador::acesso_midia(c); acesso.midia) {
+  if (acesso.midia) {
     const auto e = midia::estado_atual(*acesso.midia, relogio);
     if (e) {
       titulo = e->titulo;

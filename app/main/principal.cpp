@@ -146,12 +146,12 @@ class InterfaceQt final : public InterfacePasso {
       auto t = tela_->emprestar_mut();
       vinculo::atualizar_tela(*t, c);
     }
-    ajustar_medidores(c);
+    ajustar_medidores(controlador::configuracao(c));
   }
   // The meters timer runs while the window is shown on a page with live
   // content; every refresh (a page or tab change is one) checks it.
-  void ajustar_medidores(const Controlador& c) {
-    const bool em_uso = janela_.mostrada() && medidores_em_uso_ && medidores_em_uso_(*tela_->emprestar(), c);
+  void ajustar_medidores(const config::Configuracao& config) {
+    const bool em_uso = janela_.mostrada() && medidores_em_uso_ && medidores_em_uso_(*tela_->emprestar(), config);
     if (!em_uso)
       timer_medidores_.stop();
     else if (!timer_medidores_.isActive())
@@ -203,7 +203,7 @@ class InterfaceQt final : public InterfacePasso {
   QTimer timer_passo_, timer_aparar_, timer_medidores_;
   QTimer* vigia_ = nullptr;  // the window watch, which the tick's timer may meet
   const std::function<void()> reiniciar_;
-  std::function<bool(const vinculo::EstadoTela&, const Controlador&)> medidores_em_uso_;
+  std::function<bool(const vinculo::EstadoTela&, const config::Configuracao&)> medidores_em_uso_;
   bool mostrada_antes_ = false;
 
  private:
@@ -542,13 +542,13 @@ void ligar_medidores(Programa& p) {
   m.parar = [ui] { ui->timer_medidores_.stop(); };
   m.linhas_canais = &vinculo::numero_linhas_canal;
   m.imagem_linha = &vinculo::definir_vu_linha;
-  m.desenhar_previa = [jan, desenhar = DesenharPrevia(&desenhar_previa_widget)](vinculo::EstadoTela& t,
-                                                                                Controlador& c) {
-    quadro_previa(t, c, desenhar, largura_previa(*jan));
+  m.desenhar_previa = [jan, desenhar = DesenharPrevia(&desenhar_previa_widget)](
+                          vinculo::EstadoTela& t, const plataforma::Sistema& s, const midia::AcessoMidia& acesso) {
+    quadro_previa(t, s, acesso, desenhar, largura_previa(*jan));
   };
   QObject::connect(&ui->timer_medidores_, &QTimer::timeout, [&m] { atualizar_medidores(m); });
-  ui->medidores_em_uso_ = [&m](const vinculo::EstadoTela& t, const Controlador& c) {
-    return medidores_em_uso(m, t, c);
+  ui->medidores_em_uso_ = [&m](const vinculo::EstadoTela& t, const config::Configuracao& config) {
+    return medidores_em_uso(m, t, config);
   };
   QObject::connect(&ui->timer_aparar_, &QTimer::timeout, [jan, &s = p.sistema] {
     if (jan->mostrada()) return;

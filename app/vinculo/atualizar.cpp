@@ -74,7 +74,7 @@ void atualizar_midia(EstadoTela& tela, controlador::Controlador& c) {
   const std::string nome = controlador::nome_app_midia(c, *m);
   janela::Imagem icone;
   if (exe)
-    icone = icone_app_cache(tela, c,
+    icone = icone_app_cache(tela, controlador::sistema(c),
                             apps::caminho_exe_alvo(controlador::configuracao(c), controlador::motor(c), "app:" + *exe),
                             icone_midia);
   raiz.definir_midia_tem_icone_app(static_cast<bool>(icone));
