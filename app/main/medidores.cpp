@@ -14,6 +14,7 @@
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tempo.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/midia/estado.h"
 #include "nucleo/ui/paginas.h"
@@ -36,21 +37,22 @@ double nivel_pico(double pico) { return vu::nivel_medidor_microfone(pico, false)
 
 void medidor_microfone(vinculo::EstadoTela& t, Controlador& c) {
   if (!t.medidor_microfone) return;
-  const auto vm = audio::ler_volume_endpoint(c.motor.vol_entrada);
+  auto& motor = controlador::motor(c);
+  const auto vm = audio::ler_volume_endpoint(motor.vol_entrada);
   const double nivel =
       vm.mudo != audio::Mudo::nao
           ? 0.0
-          : nivel_pico(audio::nivel_pico_alvo(c.motor, controlador::resolver_alvo(c, {canais::Alvo::Tipo::mic, {}})));
-  if (!vu::atualizar_medidor(*t.medidor_microfone, *c.sistema.relogio, std::nullopt, nivel)) return;
+          : nivel_pico(audio::nivel_pico_alvo(motor, controlador::resolver_alvo(c, {canais::Alvo::Tipo::mic, {}})));
+  if (!vu::atualizar_medidor(*t.medidor_microfone, *controlador::sistema(c).relogio, std::nullopt, nivel)) return;
   t.imagem_medidor_microfone = copia(*t.medidor_microfone);
   if (t.raiz) t.raiz->definir_imagem_nivel_microfone(t.imagem_medidor_microfone);
 }
 
 // The gain a target's peak is read with: the master's volume, the
 // channel's own value for an application.
-double ganho(Controlador& c, const canais::Alvo& alvo, std::optional<int32_t> valor) {
+double ganho(const audio::MotorAudio& motor, const canais::Alvo& alvo, std::optional<int32_t> valor) {
   if (alvo.tipo == canais::Alvo::Tipo::master) {
-    if (auto db = audio::nivel_db_endpoint(c.motor.vol_saida)) return std::pow(10.0, *db / 20.0);
+    if (auto db = audio::nivel_db_endpoint(motor.vol_saida)) return std::pow(10.0, *db / 20.0);
     return 1;
   }
   if (alvo.tipo == canais::Alvo::Tipo::mic) return 1;
@@ -58,7 +60,10 @@ double ganho(Controlador& c, const canais::Alvo& alvo, std::optional<int32_t> va
 }
 
 void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlador& c) {
-  const double agora = controlador::agora_mono(*c.sistema.relogio);
+  const plataforma::Sistema& sistema = controlador::sistema(c);
+  auto& motor = controlador::motor(c);
+  auto& med = controlador::medidores(c);
+  const double agora = controlador::agora_mono(*sistema.relogio);
   struct Canal {
     canais::Alvo alvo;
     bool mudo;
@@ -67,10 +72,10 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
   std::vector<Canal> canais;
   bool foco = false;
   for (std::size_t k = 0; k < controlador::canais_fixos; ++k) {
-    canais.push_back({controlador::alvo_canal(c, k), controlador::canal_mudo(c, k), c.pots[k].valor});
+    canais.push_back({controlador::alvo_canal(c, k), controlador::canal_mudo(c, k), controlador::pot(c, k).valor});
     foco = foco || canais.back().alvo.tipo == canais::Alvo::Tipo::foco;
   }
-  const auto extras = config::canais_extras(c.config);
+  const auto extras = config::canais_extras(controlador::configuracao(c));
   for (std::size_t e = 0; e < extras.size() && canais.size() < controlador::canais_medidos; ++e)
     canais.push_back(
         {::canais::ler_alvo(extras[e].first), controlador::extra_mudo(c, e), controlador::volume_extra(c, e)});
@@ -78,26 +83,26 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
   // Only a fixed channel on "foco" makes the focused application worth reading.
   std::optional<std::string> nome_foco;
   if (foco) {
-    if ((!c.medidores.foco_atual || agora - c.medidores.foco_atual_em > validade_foco) && c.sistema.processos) {
-      c.medidores.foco_atual = controlador::app_em_foco(c);
-      c.medidores.foco_atual_em = agora;
+    if ((!med.foco_atual || agora - med.foco_atual_em > validade_foco) && sistema.processos) {
+      med.foco_atual = controlador::app_em_foco(c);
+      med.foco_atual_em = agora;
     }
-    nome_foco = c.medidores.foco_atual;
+    nome_foco = med.foco_atual;
   }
 
   for (std::size_t k = 0; k < canais.size(); ++k) {
     const Canal& ch = canais[k];
     double nivel = 0;
     if (ch.alvo.tipo != canais::Alvo::Tipo::nenhum && !ch.mudo)
-      nivel = nivel_pico(audio::nivel_pico_alvo(c.motor, controlador::resolver_com_foco(ch.alvo, nome_foco)) *
-                         ganho(c, ch.alvo, ch.valor));
-    c.medidores.niveis[k] = nivel_mostrado(nivel, c.medidores.medias_nivel[k]);
+      nivel = nivel_pico(audio::nivel_pico_alvo(motor, controlador::resolver_com_foco(ch.alvo, nome_foco)) *
+                         ganho(motor, ch.alvo, ch.valor));
+    med.niveis[k] = nivel_mostrado(nivel, med.medias_nivel[k]);
   }
 
   const std::size_t linhas = ctx.linhas_canais ? ctx.linhas_canais(t) : 0;
   for (std::size_t m = 0; m < linhas && m < canais.size(); ++m) {
-    vu::MedidorVu& medidor = capa::imagem_vu_canal(t.medidores_vu, *c.sistema.relogio, m);
-    if (vu::atualizar_medidor(medidor, *c.sistema.relogio, std::nullopt, c.medidores.niveis[m]) && ctx.imagem_linha)
+    vu::MedidorVu& medidor = capa::imagem_vu_canal(t.medidores_vu, *sistema.relogio, m);
+    if (vu::atualizar_medidor(medidor, *sistema.relogio, std::nullopt, med.niveis[m]) && ctx.imagem_linha)
       ctx.imagem_linha(t, m, copia(medidor));
   }
 }
@@ -105,7 +110,7 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
 void medidor_midia(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlador& c) {
   if (!t.tem_cartao_midia) return;
   const std::pair<int32_t, int32_t> cartao{t.largura_cartao_midia, t.altura_cartao_midia};
-  plataforma::Relogio& relogio = *c.sistema.relogio;
+  plataforma::Relogio& relogio = *controlador::sistema(c).relogio;
   if (!t.medidor_midia || ctx.cartao_medidor_midia != cartao) {
     const auto [l, a] = vu::tamanho_medidor_midia(cartao.first, cartao.second);
     t.medidor_midia = vu::novo_medidor(relogio, l, a, false);
@@ -120,8 +125,8 @@ void medidor_midia(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlador& 
   }
   std::optional<std::string> exe;
   bool tocando = false;
-  if (c.midia.midia) {
-    if (auto e = midia::estado_atual(*c.midia.midia, relogio)) {
+  if (const auto& acesso = controlador::acesso_midia(c); acesso.midia) {
+    if (auto e = midia::estado_atual(*acesso.midia, relogio)) {
       tocando = e->tocando;
       if (!e->app.empty()) {
         if (auto nome = midia::exe_da_sessao(*e)) {
@@ -155,11 +160,11 @@ double topo_medidor_midia(double altura_cartao) {
   return sobra > 0 ? topo_midia + sobra / 2 : topo_midia;
 }
 
-bool medidores_em_uso(const ContextoMedidores& ctx, const vinculo::EstadoTela& t, const controlador::Controlador& c) {
+bool medidores_em_uso(const ContextoMedidores& ctx, const vinculo::EstadoTela& t, const config::Configuracao& config) {
   if (!t.raiz) return false;
   const int pagina = t.raiz->pagina();
   if (pagina == pagina_ajustes) return t.raiz->aba_ajustes() == aba_widget && t.raiz->subaba_letra() == subaba_widget;
-  if (!config::ler_ajuste(c.config, &config::Ajustes::vu)) return false;
+  if (!config::ler_ajuste(config, &config::Ajustes::vu)) return false;
   if (pagina == pagina_microfone) return t.medidor_microfone.has_value();
   if (pagina == pagina_apps) return ctx.linhas_canais && ctx.linhas_canais(t) > 0;
   if (pagina == pagina_inicio) return t.tem_cartao_midia;
@@ -173,21 +178,21 @@ void atualizar_medidores(ContextoMedidores& ctx) {
   }
   auto t = ctx.tela->emprestar_mut();
   auto c = ctx.estado->emprestar_mut();
-  GuardaTempo g(c->sistema, "medidores e amostra");
+  GuardaTempo g(controlador::sistema(*c), "medidores e amostra");
   if (!t->raiz) return;
   // A page with nothing to animate would wake the program 30 times a second
   // for nothing; the refresh starts the timer again when one comes into view.
-  if (!medidores_em_uso(ctx, *t, *c) && ctx.parar) ctx.parar();
+  if (!medidores_em_uso(ctx, *t, controlador::configuracao(*c)) && ctx.parar) ctx.parar();
   const int pagina = t->raiz->pagina();
   if (pagina == pagina_ajustes) {
     if (t->raiz->aba_ajustes() == aba_widget && t->raiz->subaba_letra() == subaba_widget) {
-      if (ctx.desenhar_previa) ctx.desenhar_previa(*t, *c);
+      if (ctx.desenhar_previa) ctx.desenhar_previa(*t, controlador::sistema(*c), controlador::acesso_midia(*c));
     } else {
       t->previa.reset();
     }
     return;
   }
-  if (const auto* vu = json::membro(c->config, "vu"); vu && !json::verdadeiro(*vu)) return;
+  if (const auto* vu = json::membro(controlador::configuracao(*c), "vu"); vu && !json::verdadeiro(*vu)) return;
   if (pagina == pagina_microfone)
     medidor_microfone(*t, *c);
   else if (pagina == pagina_apps)

@@ -22,7 +22,7 @@ struct ContextoMedidores {
   std::function<std::size_t(const vinculo::EstadoTela&)> linhas_canais;
   std::function<void(vinculo::EstadoTela&, std::size_t, janela::Imagem)> imagem_linha;
   // Draws one frame of the widget preview (the widget's render engine).
-  std::function<void(vinculo::EstadoTela&, controlador::Controlador&)> desenhar_previa;
+  std::function<void(vinculo::EstadoTela&, const plataforma::Sistema&, const midia::AcessoMidia&)> desenhar_previa;
   // The Mídia card size (logical pixels) the media meter was made for.
   std::optional<std::pair<int32_t, int32_t>> cartao_medidor_midia;
 };
@@ -35,7 +35,7 @@ void atualizar_medidores(ContextoMedidores& ctx);
 // preview's sub-tab, or, with the meters on, the microphone's meter, the
 // channel rows or the Mídia card. The View is a window of its own, which may
 // sit beside the main one: it stops nothing here.
-bool medidores_em_uso(const ContextoMedidores& ctx, const vinculo::EstadoTela& t, const controlador::Controlador& c);
+bool medidores_em_uso(const ContextoMedidores& ctx, const vinculo::EstadoTela& t, const config::Configuracao& config);
 
 // Updates the running mean and gives the shown level: a channel above its
 // average shows up to 25% above its level, a steady one about 55% of it.

@@ -4,13 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "nucleo/config/campos.h"
-#include "nucleo/config/configuracao.h"
-#include "nucleo/controlador/alertas.h"
-#include "nucleo/controlador/config.h"
-#include "nucleo/controlador/tempo.h"
-#include "nucleo/controlador/versao.h"
-#include "nucleo/display/estado.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/ui/paginas.h"
 
@@ -84,44 +77,9 @@ std::optional<int> pagina_do_argumento(const std::vector<std::string>& argumento
   return ui::numero(*pagina);
 }
 
-void avisos_iniciais(controlador::Controlador& c) {
-  const config::Ajustes ajustes = config::ler_ajustes(c.config);
-  const std::string& ultima = ajustes.ultima_versao;
-  const std::string& novidades = ajustes.novidades;
-  if (c.primeira_execucao) {
-    controlador::adicionar_alerta(
-        c, "boas_vindas", "info", "Bem-vindo ao PRAVEX!",
-        "Escolha o aplicativo de cada canal e gire os potenciômetros para controlar o volume.", "apps",
-        "Escolher aplicativos");
-  } else if (ultima != c.versao) {
-    controlador::adicionar_alerta(c, "atualizado", "sucesso",
-                                  "PRAVEX atualizado para a versão " + controlador::texto_versao(c.versao),
-                                  novidades.empty() ? std::string("Confira as melhorias desta versão.") : novidades);
-  }
-  if (ultima == c.versao && novidades.empty()) return;
-  config::definir_ajuste(c.config, &config::Ajustes::ultima_versao, c.versao);
-  config::definir_ajuste(c.config, &config::Ajustes::novidades, "");
-  controlador::salvar_config(c);
-}
-
-void tarefas_iniciais(controlador::Controlador& c) {
-  using controlador::TipoTarefa;
-  controlador::agendar(c, 50, TipoTarefa::manutencao);
-  const config::Ajustes ajustes = config::ler_ajustes(c.config);
-  if (ajustes.atualizar_auto) controlador::agendar(c, 8'000, TipoTarefa::verificar_atualizacao, 0);
-  controlador::agendar(c, 10'800'000, TipoTarefa::verificacao_periodica);
-  if (ajustes.mobile) {
-    const bool tem_confiavel = c.ponte.estado && !mobile::lista_confiaveis(c.ponte).empty();
-    controlador::agendar(c, 1'500, tem_confiavel ? TipoTarefa::iniciar_ponte : TipoTarefa::abrir_procura);
-  }
-  if (display::ler_ajustes_display(config::secao_display(c.config)).ligado)
-    controlador::agendar(c, 2'500, TipoTarefa::iniciar_display);
-}
-
-void alertas_de_teste(controlador::Controlador& c, std::string_view texto) {
+std::optional<std::vector<controlador::Alerta>> alertas_de_teste(std::string_view texto, double agora) {
   auto lido = json::ler(texto);
-  if (!lido || !lido->is_array()) return;
-  const double agora = controlador::agora_relogio(*c.sistema.relogio);
+  if (!lido || !lido->is_array()) return std::nullopt;
   std::vector<controlador::Alerta> alertas;
   for (const auto& e : *lido) {
     controlador::Alerta a;
@@ -135,8 +93,7 @@ void alertas_de_teste(controlador::Controlador& c, std::string_view texto) {
     a.hora = agora - (ha && ha->is_number() ? ha->get<double>() : 0.0);
     alertas.push_back(std::move(a));
   }
-  c.agenda.alertas = std::move(alertas);
-  c.alterado = true;
+  return alertas;
 }
 
 std::array<int, 3> numeros_abrir(std::string_view texto) {

@@ -8,19 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/alertas.h"
 
 namespace app::main {
 
 // The last "--pagina=" argument's page index, when its value is a page key.
 std::optional<int> pagina_do_argumento(const std::vector<std::string>& argumentos);
 
-// The welcome or new-version notice, and `ultima_versao` / `novidades`.
-void avisos_iniciais(controlador::Controlador& c);
-// Housekeeping, update checks, phone bridge and serial display, in order.
-void tarefas_iniciais(controlador::Controlador& c);
-// PRAVEX_NOTIF: a JSON array replaces the alerts; anything else is ignored.
-void alertas_de_teste(controlador::Controlador& c, std::string_view texto);
+// PRAVEX_NOTIF: the alerts a JSON array gives, each `ha` seconds before
+// `agora`; nothing for anything else.
+std::optional<std::vector<controlador::Alerta>> alertas_de_teste(std::string_view texto, double agora);
 
 // PRAVEX_ABRIR: page, settings tab and sub-tab; a missing or unreadable piece is 0.
 std::array<int, 3> numeros_abrir(std::string_view texto);

@@ -5,6 +5,7 @@
 #include "app/main/guarda_tempo.h"
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/comum/tempo.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/json/escrita.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/ui/paginas.h"
@@ -83,10 +84,10 @@ void tratar_evento(ContextoPasso& ctx, const controlador::EventoUi& e) {
       ui.mostrar_janela();
       break;
     case TipoEventoUi::alternar_widget: {
-      plataforma::Sistema s = ctx.estado->emprestar()->sistema;
+      plataforma::Sistema s = controlador::sistema(*ctx.estado->emprestar());
       alternar_widget_no_arquivo(s);
       ui.reiniciar_widget();
-      ctx.estado->emprestar_mut()->alterado = true;
+      controlador::marcar_alterado(*ctx.estado->emprestar_mut());
       break;
     }
   }
@@ -127,17 +128,18 @@ void passo_principal(ContextoPasso& ctx) {
   using controlador::TipoEventoUi;
   InterfacePasso& ui = *ctx.ui;
   // 1-2. The named events of a second start.
-  if (ctx.sair && ctx.sair->sinalizado()) ctx.estado->emprestar_mut()->fila_ui.push_back(evento_de(TipoEventoUi::sair));
+  if (ctx.sair && ctx.sair->sinalizado())
+    controlador::enviar_ui(*ctx.estado->emprestar_mut(), evento_de(TipoEventoUi::sair));
   if (ctx.mostrar && ctx.mostrar->sinalizado()) {
     ctx.mostrar->reiniciar();
-    ctx.estado->emprestar_mut()->fila_ui.push_back(evento_de(TipoEventoUi::mostrar));
+    controlador::enviar_ui(*ctx.estado->emprestar_mut(), evento_de(TipoEventoUi::mostrar));
   }
 
   std::vector<EventoUi> eventos;
   std::optional<nanoseconds> prazo;
   {
     auto c = ctx.estado->emprestar_mut();
-    const plataforma::Sistema& s = c->sistema;
+    const plataforma::Sistema& s = controlador::sistema(*c);
     {
       GuardaTempo g(s, "tarefas do controlador");
       if (ctx.entradas.tique) ctx.entradas.tique(*c);
@@ -147,31 +149,31 @@ void passo_principal(ContextoPasso& ctx) {
       ctx.entradas.desligar_ouvir_microfone(*c);
 
     std::optional<nanoseconds> espera_mostrador;
-    if (c->pedido_mostrador.fixo || c->pedido_mostrador.extra)
+    if (controlador::ha_pedido_mostrador(*c))
       espera_mostrador = espera_quadro(ctx.ultimo_mostrador, s.relogio->monotonico());
     const double escala = ui.fator_escala();
     if (!espera_mostrador) {
-      if (auto fixo = std::exchange(c->pedido_mostrador.fixo, std::nullopt);
-          fixo && *fixo < controlador::canais_fixos) {
+      auto pedido = controlador::tomar_pedido_mostrador(*c);
+      if (const auto fixo = pedido.fixo; fixo && *fixo < controlador::canais_fixos) {
         const std::string alvo = ctx.entradas.alvo_canal ? ctx.entradas.alvo_canal(*c, *fixo) : std::string("nenhum");
-        const bool mudo = ctx.entradas.canal_mudo ? ctx.entradas.canal_mudo(*c, *fixo) : c->pots[*fixo].mudo;
-        ui.disparar_mostrador(*c, alvo, c->pots[*fixo].valor, mudo, escala);
+        const auto& pot = controlador::pot(*c, *fixo);
+        const bool mudo = ctx.entradas.canal_mudo ? ctx.entradas.canal_mudo(*c, *fixo) : pot.mudo;
+        ui.disparar_mostrador(*c, alvo, pot.valor, mudo, escala);
       }
-      if (auto extra = std::exchange(c->pedido_mostrador.extra, std::nullopt))
-        ui.disparar_mostrador(*c, extra->alvo, extra->valor, extra->mudo, escala);
+      if (auto& extra = pedido.extra) ui.disparar_mostrador(*c, extra->alvo, extra->valor, extra->mudo, escala);
     }
 
     std::optional<nanoseconds> espera_tela;
-    if (c->alterado && ui.janela_visivel()) {
+    if (controlador::alterado(*c) && ui.janela_visivel()) {
       espera_tela = espera_quadro(ctx.ultima_tela, s.relogio->monotonico());
       if (!espera_tela) {
-        c->alterado = false;
+        controlador::limpar_alterado(*c);
         GuardaTempo g(s, "atualizar a tela");
         ui.atualizar_tela(*c);
       }
     }
-    eventos = std::exchange(c->fila_ui, {});
-    prazo = prazo_mais_cedo(c->agenda.tarefas, s.relogio->monotonico());
+    eventos = controlador::tomar_fila_ui(*c);
+    prazo = prazo_mais_cedo(controlador::tarefas(*c), s.relogio->monotonico());
     mais_cedo(prazo, espera_mostrador);
     mais_cedo(prazo, espera_tela);
   }

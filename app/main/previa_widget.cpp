@@ -176,10 +176,10 @@ std::string linha_letra_previa(const json::Valor& letra) {
   return caixa && caixa->is_boolean() && caixa->get<bool>() ? utf::maiusculas(amostra) : amostra;
 }
 
-void quadro_previa(vinculo::EstadoTela& tela, controlador::Controlador& c, const DesenharPrevia& desenhar,
-                   double largura_disponivel) {
+void quadro_previa(vinculo::EstadoTela& tela, const plataforma::Sistema& sistema, const midia::AcessoMidia& acesso,
+                   const DesenharPrevia& desenhar, double largura_disponivel) {
   if (previa_travada().load() && tela.previa && tela.previa->ajustes) return;
-  plataforma::Relogio& relogio = *c.sistema.relogio;
+  plataforma::Relogio& relogio = *sistema.relogio;
   const plataforma::Instante comeco = relogio.monotonico();
   if (!tela.previa) {
     tela.previa.emplace();
@@ -190,13 +190,13 @@ void quadro_previa(vinculo::EstadoTela& tela, controlador::Controlador& c, const
   const double t = segundos(comeco) - segundos(p.inicio);
   const double dt = std::clamp(t - p.anterior, 0.0, 0.2);
   p.anterior = t;
-  AjustesPrevia ajustes = p.ajustes ? std::move(*p.ajustes) : ler_ajustes_widget_letra(c.sistema);
+  AjustesPrevia ajustes = p.ajustes ? std::move(*p.ajustes) : ler_ajustes_widget_letra(sistema);
   p.ajustes.reset();
 
   std::string titulo, artista;
   bool capa_nova = false;
-  if (c.midia.midia) {
-    const auto e = midia::estado_atual(*c.midia.midia, relogio);
+  if (acesso.midia) {
+    const auto e = midia::estado_atual(*acesso.midia, relogio);
     if (e) {
       titulo = e->titulo;
       artista = e->artista;
@@ -220,7 +220,7 @@ void quadro_previa(vinculo::EstadoTela& tela, controlador::Controlador& c, const
   const plataforma::Instante fim = relogio.monotonico();
   const double ms = (segundos(fim) - segundos(comeco)) * 1000.0;
   if (ms > limite_quadro_ms && !previa_travada().exchange(true))
-    erros::anotar(c.sistema, fmt::format("amostra do widget lenta ({} ms): animação parada", std::lround(ms)));
+    erros::anotar(sistema, fmt::format("amostra do widget lenta ({} ms): animação parada", std::lround(ms)));
   p.ajustes = std::move(ajustes);
 }
 

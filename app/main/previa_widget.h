@@ -12,13 +12,10 @@
 
 #include "app/janela/tipos_raiz.h"
 #include "nucleo/json/escrita.h"
+#include "nucleo/midia/estado.h"
 #include "nucleo/plataforma/relogio.h"
 #include "nucleo/plataforma/sistema.h"
 #include "nucleo/widget/motor.h"
-
-namespace controlador {
-struct Controlador;
-}
 
 namespace app::vinculo {
 struct EstadoTela;
@@ -86,7 +83,8 @@ std::optional<janela::Estrutura> desenhar_previa_widget(const QuadroPrevia& q);
 
 // One frame: after a stall the preview stands still until a setting change
 // clears its cached settings; a frame over 300 ms stalls it (one log line).
-void quadro_previa(vinculo::EstadoTela& tela, controlador::Controlador& c, const DesenharPrevia& desenhar,
-                   double largura_disponivel);
+// The titles and cover are the media session's.
+void quadro_previa(vinculo::EstadoTela& tela, const plataforma::Sistema& sistema, const midia::AcessoMidia& acesso,
+                   const DesenharPrevia& desenhar, double largura_disponivel);
 
 }  // namespace app::main

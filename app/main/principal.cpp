@@ -60,8 +60,11 @@
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/encerrar.h"
 #include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/partida.h"
 #include "nucleo/controlador/pedidos.h"
+#include "nucleo/controlador/tempo.h"
 #include "nucleo/controlador/tique.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/erros/registro.h"
 #include "nucleo/graficos/desenhos.h"
 #include "nucleo/graficos/tema.h"
@@ -143,12 +146,12 @@ class InterfaceQt final : public InterfacePasso {
       auto t = tela_->emprestar_mut();
       vinculo::atualizar_tela(*t, c);
     }
-    ajustar_medidores(c);
+    ajustar_medidores(controlador::configuracao(c));
   }
   // The meters timer runs while the window is shown on a page with live
   // content; every refresh (a page or tab change is one) checks it.
-  void ajustar_medidores(const Controlador& c) {
-    const bool em_uso = janela_.mostrada() && medidores_em_uso_ && medidores_em_uso_(*tela_->emprestar(), c);
+  void ajustar_medidores(const config::Configuracao& config) {
+    const bool em_uso = janela_.mostrada() && medidores_em_uso_ && medidores_em_uso_(*tela_->emprestar(), config);
     if (!em_uso)
       timer_medidores_.stop();
     else if (!timer_medidores_.isActive())
@@ -171,10 +174,10 @@ class InterfaceQt final : public InterfacePasso {
     return true;
   }
   void caixa(int tipo, const std::string& texto) override {
-    caixa_nao_modal(*estado_->emprestar()->sistema.ambiente, tipo, texto);
+    caixa_nao_modal(*controlador::sistema(*estado_->emprestar()).ambiente, tipo, texto);
   }
   void caixa_ouvir_microfone() override {
-    const plataforma::Sistema s = estado_->emprestar()->sistema;
+    const plataforma::Sistema s = controlador::sistema(*estado_->emprestar());
     main::caixa_ouvir_microfone(s);
   }
   void reiniciar_widget() override {
@@ -200,7 +203,7 @@ class InterfaceQt final : public InterfacePasso {
   QTimer timer_passo_, timer_aparar_, timer_medidores_;
   QTimer* vigia_ = nullptr;  // the window watch, which the tick's timer may meet
   const std::function<void()> reiniciar_;
-  std::function<bool(const vinculo::EstadoTela&, const Controlador&)> medidores_em_uso_;
+  std::function<bool(const vinculo::EstadoTela&, const config::Configuracao&)> medidores_em_uso_;
   bool mostrada_antes_ = false;
 
  private:
@@ -226,8 +229,8 @@ void InterfaceQt::mostrar_janela() {
       bool maximizar = false;
       {
         auto c = estado_->emprestar();
-        salvo = tamanho_janela_salvo(c->config);
-        maximizar = config::ler_ajustes(c->config).janela_maximizada;
+        salvo = tamanho_janela_salvo(controlador::configuracao(*c));
+        maximizar = config::ler_ajustes(controlador::configuracao(*c)).janela_maximizada;
       }
       if (salvo) janela_.definir_tamanho(static_cast<uint32_t>(salvo->first), static_cast<uint32_t>(salvo->second));
       (void)janela_.mostrar();
@@ -255,7 +258,7 @@ void InterfaceQt::mostrar_janela() {
   {
     auto c = estado_->emprestar_mut();
     atualizar_tela(*c);  // starts the meters when the page has any
-    c->alterado = false;
+    controlador::limpar_alterado(*c);
   }
   if (janela_.minimizada()) w.showNormal();
   w.raise();
@@ -441,20 +444,19 @@ void montar_controlador(Programa& p) {
                                          motores_com_midia(p.sistema, &acordar_interface)));
   std::thread(midi::encaminhar_eventos, std::move(p.montagem->encaminhador_midi), &acordar_interface).detach();
   Controlador& montado = p.montagem->controlador;
-  montado.primeira_execucao = primeira;
-  carregar_macros(montado);
-  identificar_programa(montado, caminho_programa());
-  restaurar_equalizador(montado);
   // A test-mode run never leaves the machine: no update check, no lyric search.
-  montado.sem_internet = p.teste;
-  p.notificador = montado.notificador;
+  controlador::definir_execucao(montado, primeira, p.teste);
+  controlador::carregar_macros(montado);
+  controlador::identificar_programa(montado, caminho_programa());
+  controlador::restaurar_equalizador(montado);
+  p.notificador = controlador::notificador(montado);
   p.estado = std::make_shared<EstadoApp>(std::move(p.montagem->controlador));
 }
 
 void aplicar_tema(Programa& p) {
   auto t = p.tela->emprestar_mut();
   auto c = p.estado->emprestar();
-  graficos::aplicar_tema(*t, c->config);
+  graficos::aplicar_tema(*t, controlador::configuracao(*c));
 }
 
 // The overlay and the desktop widget's host.
@@ -518,7 +520,7 @@ void ligar_vigia(Programa& p) {
       l.largura = static_cast<int>(largura);
       l.altura = static_cast<int>(altura);
       if (l.mostrada_antes && l.visivel && !l.minimizada) p.raiz->definir_maximizada(l.maximizada);
-      vigiar_janela(*c, l);
+      controlador::editar_config(*c, [&l](config::Configuracao& cfg) { return vigiar_janela(cfg, l); });
     }
     p.rodar_passo();
   });
@@ -540,13 +542,13 @@ void ligar_medidores(Programa& p) {
   m.parar = [ui] { ui->timer_medidores_.stop(); };
   m.linhas_canais = &vinculo::numero_linhas_canal;
   m.imagem_linha = &vinculo::definir_vu_linha;
-  m.desenhar_previa = [jan, desenhar = DesenharPrevia(&desenhar_previa_widget)](vinculo::EstadoTela& t,
-                                                                                Controlador& c) {
-    quadro_previa(t, c, desenhar, largura_previa(*jan));
+  m.desenhar_previa = [jan, desenhar = DesenharPrevia(&desenhar_previa_widget)](
+                          vinculo::EstadoTela& t, const plataforma::Sistema& s, const midia::AcessoMidia& acesso) {
+    quadro_previa(t, s, acesso, desenhar, largura_previa(*jan));
   };
   QObject::connect(&ui->timer_medidores_, &QTimer::timeout, [&m] { atualizar_medidores(m); });
-  ui->medidores_em_uso_ = [&m](const vinculo::EstadoTela& t, const Controlador& c) {
-    return medidores_em_uso(m, t, c);
+  ui->medidores_em_uso_ = [&m](const vinculo::EstadoTela& t, const config::Configuracao& config) {
+    return medidores_em_uso(m, t, config);
   };
   QObject::connect(&ui->timer_aparar_, &QTimer::timeout, [jan, &s = p.sistema] {
     if (jan->mostrada()) return;
@@ -591,9 +593,7 @@ void montar_contexto_ui(Programa& p) {
   x.reiniciar_widget = ui->reiniciar_;
   x.abrir_modo_view = [&v = p.modo_view] { abrir_modo_view(v); };
   x.volume_pela_roda = [&r = p.roda](int32_t i, float d) { volume_pela_roda(r, i, d); };
-  x.definir_ajuste = [](Controlador& c, const std::string& chave, const json::Valor& valor) {
-    ajustes::definir_ajuste(c, chave, valor);
-  };
+  x.definir_ajuste = &ajustes::definir_ajuste;
   x.posicionar_popup = [jan](double px, double py, double largura, double altura) {
     jan->globais().posicao_popup->definir(px, py, largura, altura);
   };
@@ -617,17 +617,18 @@ void montar_contexto_ui(Programa& p) {
   x.ajustes.previa_mostrador = [](Controlador& c, vinculo::EstadoTela& t, const std::string& alvo, int32_t valor,
                                   double escala) {
     const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
-    const auto e = mostrador::estado(c.sistema, controlador::mapas_apps(c), c.motor, alvo, resolvido, true, valor,
-                                     false, static_cast<float>(escala));
-    mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo_config(c.config));
+    const auto& cfg = controlador::configuracao(c);
+    const auto e = mostrador::estado(controlador::sistema(c), controlador::mapas_apps(c), controlador::motor(c), alvo,
+                                     resolvido, true, valor, false, static_cast<float>(escala));
+    mostrador::mostrar(t.contexto_mostrador, e, mostrador::estilo_config(cfg));
   };
-  x.ajustes.preencher_seletor = [](vinculo::EstadoTela& t, Controlador& c,
-                                   std::vector<vinculo::EntradaSeletor> entradas, const std::string& atual,
-                                   bool icones) {
+  x.ajustes.preencher_seletor = [](vinculo::EstadoTela& t, const config::Configuracao& config,
+                                   const audio::MotorAudio& motor, std::vector<vinculo::EntradaSeletor> entradas,
+                                   const std::string& atual, bool icones) {
     std::vector<vinculo::EntradaEscolha> e;
     e.reserve(entradas.size());
     for (auto& item : entradas) e.push_back({std::move(item.valor), std::move(item.texto)});
-    vinculo::preencher_seletor(t, c, std::move(e), atual, icones);
+    vinculo::preencher_seletor(t, config, motor, std::move(e), atual, icones);
   };
   x.ajustes.caminho_programa = [] { return caminho_programa(); };
 }
@@ -645,7 +646,7 @@ void ligar_moldura(Programa& p) {
   raiz.ao_sair([n = p.notificador] { controlador::notificar(n, controlador::evento::Sair{}); });
   raiz.ao_navegar([&p](int pagina) {
     p.raiz->definir_pagina(pagina);
-    p.estado->emprestar_mut()->alterado = true;
+    controlador::marcar_alterado(*p.estado->emprestar_mut());
     p.rodar_passo();
   });
 }
@@ -691,12 +692,14 @@ void ligar_pedido_fechar(Programa& p) {
 // notifications.
 void primeiras_tarefas(Programa& p) {
   auto c = p.estado->emprestar_mut();
-  gravar_equalizador_inicial(*c);
-  avisos_iniciais(*c);
-  registrar_atalhos_iniciais(*c);
-  tarefas_iniciais(*c);
+  controlador::gravar_equalizador_inicial(*c);
+  controlador::avisos_iniciais(*c);
+  controlador::registrar_atalhos_iniciais(*c);
+  controlador::tarefas_iniciais(*c);
   if (p.teste) {
-    if (auto n = texto_env(p.ambiente, "PRAVEX_NOTIF")) alertas_de_teste(*c, *n);
+    if (auto n = texto_env(p.ambiente, "PRAVEX_NOTIF"))
+      if (auto a = alertas_de_teste(*n, controlador::agora_relogio(*controlador::sistema(*c).relogio)))
+        controlador::substituir_alertas(*c, std::move(*a));
   }
 }
 
@@ -734,7 +737,7 @@ void ligar_microfone(Programa& p) {
 void abrir_primeira_pagina(Programa& p) {
   if (auto pagina = pagina_do_argumento(p.args)) {
     p.raiz->definir_pagina(*pagina);
-    p.estado->emprestar_mut()->alterado = true;
+    controlador::marcar_alterado(*p.estado->emprestar_mut());
   }
 }
 

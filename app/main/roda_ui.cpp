@@ -4,6 +4,7 @@
 #include "nucleo/config/campos.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/respostas.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/json/valores.h"
 
 namespace app::main {
@@ -28,16 +29,16 @@ void volume_pela_roda(ContextoRoda& ctx, int32_t indice, float delta) {
   plataforma::Instante agora;
   {
     auto c = ctx.estado->emprestar_mut();
-    if (!config::ler_ajuste(c->config, &config::Ajustes::volume_roda)) return;
+    if (!config::ler_ajuste(controlador::configuracao(*c), &config::Ajustes::volume_roda)) return;
     if (indice < 0) {
-      const auto vm = audio::ler_volume_endpoint(c->motor.vol_entrada);
+      const auto vm = audio::ler_volume_endpoint(controlador::motor(*c).vol_entrada);
       if (vm.mudo != audio::Mudo::desconhecido) atual = vm.volume;
     } else if (static_cast<std::size_t>(indice) < controlador::canais_fixos) {
-      atual = c->pots[static_cast<std::size_t>(indice)].valor;
+      atual = controlador::pot(*c, static_cast<std::size_t>(indice)).valor;
     } else {
       atual = controlador::volume_extra(*c, static_cast<std::size_t>(indice) - controlador::canais_fixos);
     }
-    agora = c->sistema.relogio->monotonico();
+    agora = controlador::sistema(*c).relogio->monotonico();
   }
   ctx.roda.entalhe(indice, delta, atual, agora);
   if (ctx.suavizacao && !ctx.suavizacao->ativo()) ctx.suavizacao->iniciar(intervalo_suavizacao_ms);

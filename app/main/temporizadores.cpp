@@ -5,6 +5,7 @@
 #include "app/main/guarda_tempo.h"
 #include "nucleo/audio/motor.h"
 #include "nucleo/controlador/pedidos.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/midia/estado.h"
 #include "nucleo/ui/paginas.h"
 
@@ -16,7 +17,7 @@ constexpr int pagina_inicio = ui::numero(ui::Pagina::inicio), pagina_microfone =
 constexpr int pagina_ajustes = ui::numero(ui::Pagina::ajustes), aba_widget = 3, subaba_widget = 1;
 constexpr int intervalo_inicial_ms = 33, intervalo_minimo_ms = 4;
 
-void marcar_alterado(EstadoApp& e) { e.emprestar_mut()->alterado = true; }
+void marcar_alterado(EstadoApp& e) { controlador::marcar_alterado(*e.emprestar_mut()); }
 
 }  // namespace
 
@@ -35,8 +36,8 @@ void ler_microfone(ContextoMicrofone& ctx) {
   bool mudou = false;
   {
     auto c = ctx.estado->emprestar();
-    GuardaTempo g(c->sistema, "ler o microfone");
-    const auto vm = audio::ler_volume_endpoint(c->motor.vol_entrada);
+    GuardaTempo g(controlador::sistema(*c), "ler o microfone");
+    const auto vm = audio::ler_volume_endpoint(controlador::motor(*c).vol_entrada);
     mudou = microfone_mudou(ctx.ultima, static_cast<uint32_t>(std::max(0, vm.volume)), static_cast<uint8_t>(vm.mudo));
   }
   if (!mudou) return;
@@ -58,7 +59,7 @@ void AlimentadorWidget::enviar() {
   bool ativo = false;
   {
     auto c = estado_->emprestar_mut();
-    GuardaTempo g(c->sistema, "enviar ao widget");
+    GuardaTempo g(controlador::sistema(*c), "enviar ao widget");
     if (g_.passo_host) resultado = g_.passo_host(*c);
     if (g_.intervalo_ms) pedido = g_.intervalo_ms();
     ativo = g_.ativo && g_.ativo();
@@ -71,7 +72,7 @@ void AlimentadorWidget::enviar() {
     }
     controlador::EventoUi e;
     e.tipo = controlador::TipoEventoUi::mostrar;
-    estado_->emprestar_mut()->fila_ui.push_back(e);
+    controlador::enviar_ui(*estado_->emprestar_mut(), e);
   }
   if (resultado == 1 || resultado == 2) {
     marcar_alterado(*estado_);
@@ -116,7 +117,7 @@ void abrir_modo_view(ContextoModoView& ctx) {
       adiar([estado, agora] {
         controlador::EventoUi e;
         e.tipo = controlador::TipoEventoUi::alternar_widget;
-        estado->emprestar_mut()->fila_ui.push_back(e);
+        controlador::enviar_ui(*estado->emprestar_mut(), e);
         if (agora) agora();
       });
     };
@@ -150,13 +151,13 @@ void abrir_modo_view(ContextoModoView& ctx) {
 
 EstadoBarra ler_estado_barra(const controlador::Controlador& c) {
   EstadoBarra e;
-  if (c.midia.midia) {
-    if (auto m = midia::estado_atual(*c.midia.midia, *c.sistema.relogio)) {
+  if (const auto& acesso = controlador::acesso_midia(c); acesso.midia) {
+    if (auto m = midia::estado_atual(*acesso.midia, *controlador::sistema(c).relogio)) {
       e.tem_midia = true;
       e.tocando = m->tocando;
     }
   }
-  e.microfone = static_cast<uint8_t>(audio::ler_volume_endpoint(c.motor.vol_entrada).mudo);
+  e.microfone = static_cast<uint8_t>(audio::ler_volume_endpoint(controlador::motor(c).vol_entrada).mudo);
   return e;
 }
 

@@ -4,7 +4,6 @@
 
 #include "nucleo/config/campos.h"
 #include "nucleo/config/configuracao.h"
-#include "nucleo/controlador/config.h"
 #include "nucleo/json/valores.h"
 
 namespace app::main {
@@ -24,22 +23,22 @@ std::optional<std::pair<int, int>> tamanho_janela_salvo(const json::Valor& confi
   return std::pair{std::max(limitar(a.get<uint64_t>()), 640), std::max(limitar(b.get<uint64_t>()), 400)};
 }
 
-void vigiar_janela(controlador::Controlador& c, const LeituraJanela& j) {
-  if (!j.mostrada_antes || !j.visivel || j.minimizada) return;
+bool vigiar_janela(config::Configuracao& config, const LeituraJanela& j) {
+  if (!j.mostrada_antes || !j.visivel || j.minimizada) return false;
   if (!j.maximizada && j.largura >= 640 && j.altura >= 400) {
-    const auto salvo = tamanho_janela_salvo(c.config);
+    const auto salvo = tamanho_janela_salvo(config);
     if (!salvo || *salvo != std::pair{j.largura, j.altura}) {
-      config::definir_janela(c.config, json::Valor::array({j.largura, j.altura}));
-      if (config::ler_ajustes(c.config).janela_maximizada)
-        config::definir_ajuste(c.config, &config::Ajustes::janela_maximizada, false);
-      controlador::salvar_config(c);
-      return;
+      config::definir_janela(config, json::Valor::array({j.largura, j.altura}));
+      if (config::ler_ajustes(config).janela_maximizada)
+        config::definir_ajuste(config, &config::Ajustes::janela_maximizada, false);
+      return true;
     }
   }
-  if (config::ler_ajustes(c.config).janela_maximizada != j.maximizada) {
-    config::definir_ajuste(c.config, &config::Ajustes::janela_maximizada, j.maximizada);
-    controlador::salvar_config(c);
+  if (config::ler_ajustes(config).janela_maximizada != j.maximizada) {
+    config::definir_ajuste(config, &config::Ajustes::janela_maximizada, j.maximizada);
+    return true;
   }
+  return false;
 }
 
 }  // namespace app::main

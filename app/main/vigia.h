@@ -4,7 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "nucleo/controlador/estado.h"
+#include "nucleo/config/configuracao.h"
+#include "nucleo/json/escrita.h"
 
 namespace app::main {
 
@@ -16,7 +17,8 @@ struct LeituraJanela {
   int largura = 0, altura = 0;  // physical pixels
 };
 
-// Writes `janela` / `janela_maximizada` when they changed and saves.
-void vigiar_janela(controlador::Controlador& c, const LeituraJanela& j);
+// Writes `janela` / `janela_maximizada` when they changed; true then, for
+// the caller to save.
+bool vigiar_janela(config::Configuracao& config, const LeituraJanela& j);
 
 }  // namespace app::main

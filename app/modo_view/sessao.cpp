@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/modo_view/documentos.h"
 #include "nucleo/modo_view/entrada.h"
 
@@ -46,7 +47,7 @@ std::optional<SessaoModoView> abrir(std::shared_ptr<mv::CelulaControlador> contr
   plataforma::Sistema sistema;
   {
     auto c = controlador->emprestar();
-    sistema = c->sistema;
+    sistema = controlador::sistema(*c);
   }
   auto criada = JanelaModoViewQt::criar(*opcoes.motor);
   if (!criada) return std::nullopt;

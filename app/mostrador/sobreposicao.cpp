@@ -7,6 +7,7 @@
 #include "nucleo/config/campos.h"
 #include "nucleo/controlador/alvos.h"
 #include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/vista.h"
 
 namespace mostrador {
 
@@ -116,12 +117,15 @@ EstiloMostrador estilo_config(const json::Valor& config) {
 
 void disparar(ContextoMostrador& ctx, controlador::Controlador& c, const std::string& alvo, bool tem_valor,
               int32_t valor, bool mudo, float escala) {
-  if (!ctx.janela || !deve_disparar(c.sistema, config::ler_ajuste(c.config, &config::Ajustes::mostrador),
-                                    c.enlace_midi.silencio_mostrador_ate, alvo))
+  const plataforma::Sistema& sistema = controlador::sistema(c);
+  const json::Valor& cfg = controlador::configuracao(c);
+  if (!ctx.janela || !deve_disparar(sistema, config::ler_ajuste(cfg, &config::Ajustes::mostrador),
+                                    controlador::silencio_mostrador_ate(c), alvo))
     return;
   const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
-  mostrar(ctx, estado(c.sistema, controlador::mapas_apps(c), c.motor, alvo, resolvido, tem_valor, valor, mudo, escala),
-          estilo_config(c.config));
+  mostrar(ctx, estado(sistema, controlador::mapas_apps(c), controlador::motor(c), alvo, resolvido, tem_valor, valor, mudo,
+                      escala),
+          estilo_config(cfg));
 }
 
 }  // namespace mostrador

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/vinculo/temporizador.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/config/configuracao.h"
 #include "nucleo/plataforma/estado_teclas.h"
 
 namespace controlador {
@@ -36,9 +38,10 @@ struct ServicosAjustes {
   // configuration and mostrador::mostrar with the overlay's resources.
   std::function<void(controlador::Controlador&, EstadoTela&, const std::string& alvo, int32_t valor, double escala)>
       previa_mostrador;
-  // preencher_seletor (entries, current value, icons flag).
-  std::function<void(EstadoTela&, controlador::Controlador&, std::vector<EntradaSeletor>, const std::string& atual,
-                     bool icones)>
+  // preencher_seletor (entries, current value, icons flag), the icons' paths
+  // from the configuration and the audio engine.
+  std::function<void(EstadoTela&, const config::Configuracao&, const audio::MotorAudio&, std::vector<EntradaSeletor>,
+                     const std::string& atual, bool icones)>
       preencher_seletor;
   // The running executable, for the autostart entry.
   std::function<std::optional<std::string>()> caminho_programa;

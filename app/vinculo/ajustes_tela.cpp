@@ -8,6 +8,7 @@
 #include "nucleo/ajustes/linhas.h"
 #include "nucleo/capa/processamento.h"
 #include "nucleo/comum/utf.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/json/valores.h"
 
 namespace app::vinculo {
@@ -24,8 +25,8 @@ ui::Cor cor_de_pacote(uint32_t c) {
 }
 
 // The lyric style's preview on the Lyrics tab.
-void previa_letra(janela::Raiz& raiz, const controlador::Controlador& c) {
-  const auto letra = ajustes::carregar_documento(c.sistema, ajustes::arquivo_letra, ajustes::padrao_letra());
+void previa_letra(janela::Raiz& raiz, const plataforma::Sistema& sistema) {
+  const auto letra = ajustes::carregar_documento(sistema, ajustes::arquivo_letra, ajustes::padrao_letra());
   const double tam = numero_ou(json::membro(letra, "tam"), 100);
   raiz.definir_tamanho_letra(std::max(std::floor(tam * 30 / 100), 8.0));
   const json::Valor* cor = json::membro(letra, "cor");
@@ -40,17 +41,17 @@ void previa_letra(janela::Raiz& raiz, const controlador::Controlador& c) {
 
 }  // namespace
 
-void atualizar_ajustes(EstadoTela& tela, controlador::Controlador& c) {
+void atualizar_ajustes(EstadoTela& tela, const controlador::VistaAjustes& vista) {
   if (!tela.raiz) return;
   janela::Raiz& raiz = *tela.raiz;
   const auto& estado = tela.estado_ajustes;
   const bool modo_view = estado.modo_view_aberto && estado.modo_view_aberto();
-  const auto pagina = ajustes::montar_linhas(c, estado, raiz.aba_ajustes(), raiz.subaba_letra(), modo_view);
+  const auto pagina = ajustes::montar_linhas(vista, estado, raiz.aba_ajustes(), raiz.subaba_letra(), modo_view);
   auto atual = raiz.secoes_ajustes();
   auto modelo = reconciliar_secoes(atual, pagina.secoes);
   if (modelo != atual) raiz.definir_secoes_ajustes(modelo);
   raiz.definir_nota_ajustes(pagina.nota);
-  previa_letra(raiz, c);
+  previa_letra(raiz, vista.sistema);
 }
 
 }  // namespace app::vinculo

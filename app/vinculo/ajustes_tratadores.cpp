@@ -10,12 +10,14 @@
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/comum/numeros.h"
 #include "nucleo/config/campos.h"
+#include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/atualizacao.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/celular.h"
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/macros.h"
 #include "nucleo/controlador/mudos.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/sistema/autostart.h"
 #include "nucleo/ui/paineis.h"
@@ -53,31 +55,31 @@ std::optional<double> ler_numero(std::string_view s) {
   return x;
 }
 
-Seletor seletor_dispositivos(const controlador::Controlador& c, int fluxo) {
+Seletor seletor_dispositivos(const plataforma::Sistema& sistema, int fluxo) {
   Seletor s;
   s.tipo = numero(fluxo == 0 ? TipoEscolha::saida : TipoEscolha::microfone);
   s.entradas.push_back({std::nullopt, fluxo == 0 ? "SAÍDAS DE SOM" : "MICROFONES"});
-  if (c.sistema.audio) {
-    for (auto& d : audio::listar_dispositivos(*c.sistema.audio, fluxo)) s.entradas.push_back({d.id, d.nome});
-    if (auto padrao = audio::dispositivo_padrao(*c.sistema.audio, fluxo)) s.atual = padrao->id;
+  if (sistema.audio) {
+    for (auto& d : audio::listar_dispositivos(*sistema.audio, fluxo)) s.entradas.push_back({d.id, d.nome});
+    if (auto padrao = audio::dispositivo_padrao(*sistema.audio, fluxo)) s.atual = padrao->id;
   }
   return s;
 }
 
-Seletor seletor_fontes(const controlador::Controlador& c) {
-  const auto letra = ajustes::carregar_documento(c.sistema, ajustes::arquivo_letra, ajustes::padrao_letra());
+Seletor seletor_fontes(const plataforma::Sistema& sistema) {
+  const auto letra = ajustes::carregar_documento(sistema, ajustes::arquivo_letra, ajustes::padrao_letra());
   const json::Valor* fonte = json::membro(letra, "fonte");
   return {numero(TipoEscolha::fonte), lista_fontes(),
           fonte && fonte->is_string() ? fonte->get<std::string>() : "Inter"};
 }
 
 void alternar_booleano(controlador::Controlador& c, std::string_view chave) {
-  const json::Valor atual = ajustes::ler_ajuste(c.sistema, c.config, chave).atual;
+  const json::Valor atual = ajustes::ler_ajuste(controlador::sistema(c), controlador::configuracao(c), chave).atual;
   ajustes::definir_ajuste(c, chave, atual.is_boolean() ? !atual.get<bool>() : true);
 }
 
 void compor_canto(controlador::Controlador& c, std::string_view chave, const std::string& valor) {
-  const ajustes::Canto canto = ajustes::ler_canto(ajustes::carregar_widget(c.sistema));
+  const ajustes::Canto canto = ajustes::ler_canto(ajustes::carregar_widget(controlador::sistema(c)));
   std::string novo;
   if (chave == "w:@lado")
     novo = valor == "livre" ? "livre" : parte_canto_ou_meio(canto.altura) + valor;
@@ -87,7 +89,7 @@ void compor_canto(controlador::Controlador& c, std::string_view chave, const std
 }
 
 void regra_geral(controlador::Controlador& c, const std::string& chave, const std::string& valor) {
-  const ajustes::ValorAjuste v = ajustes::ler_ajuste(c.sistema, c.config, chave);
+  const ajustes::ValorAjuste v = ajustes::ler_ajuste(controlador::sistema(c), controlador::configuracao(c), chave);
   json::Valor novo;
   if (valor.empty()) {
     if (!v.atual.is_boolean()) return;
@@ -113,21 +115,23 @@ std::optional<Seletor> agir(ContextoUi& ctx, controlador::Controlador& c, Estado
   } else if (chave == "c:vu" || chave == "c:mostrador" || chave == "c:volume_roda" || chave == "c:atualizar_auto") {
     alternar_booleano(c, chave);
   } else if (chave == "atalho") {
-    controlador::definir_config(c, &config::Ajustes::atalho_ligado, !config::ler_ajustes(c.config).atalho_ligado);
+    controlador::definir_config(c, &config::Ajustes::atalho_ligado,
+                                !config::ler_ajustes(controlador::configuracao(c)).atalho_ligado);
     controlador::registrar_atalhos(c);
   } else if (chave == "mobile") {
     controlador::alternar_celular(c);
   } else if (chave == "iniciar") {
-    const bool ligar = !sistema::ler_inicializacao(c.sistema, sistema::nome_inicializacao);
+    const bool ligar = !sistema::ler_inicializacao(controlador::sistema(c), sistema::nome_inicializacao);
     const auto programa = ctx.ajustes.caminho_programa ? ctx.ajustes.caminho_programa() : std::nullopt;
-    if (!sistema::definir_inicializacao(c.sistema, ligar, programa))
-      c.fila_ui.push_back({controlador::TipoEventoUi::mensagem_erro, "", "Não consegui alterar a inicialização.", ""});
+    if (!sistema::definir_inicializacao(controlador::sistema(c), ligar, programa))
+      controlador::enviar_ui(
+          c, {controlador::TipoEventoUi::mensagem_erro, "", "Não consegui alterar a inicialização.", ""});
   } else if (chave == "w:@lado" || chave == "w:@altura") {
     compor_canto(c, chave, valor);
   } else if (chave == "dev_saida") {
-    return seletor_dispositivos(c, 0);
+    return seletor_dispositivos(controlador::sistema(c), 0);
   } else if (chave == "dev_entrada") {
-    return seletor_dispositivos(c, 1);
+    return seletor_dispositivos(controlador::sistema(c), 1);
   } else if (chave == "c:som_mudo") {
     controlador::alternar_som_mudo(c);
   } else if (chave == "atalho:botao" || chave == "atalho_botao") {
@@ -137,7 +141,7 @@ std::optional<Seletor> agir(ContextoUi& ctx, controlador::Controlador& c, Estado
   } else if (chave == "simular_pausa") {
     // The preview's pause is not a stored setting.
   } else if (chave == "l:fonte_botao") {
-    return seletor_fontes(c);
+    return seletor_fontes(controlador::sistema(c));
   } else if (chave == "w:atalho_botao") {
     iniciar_captura_atalho(c, tela.estado_ajustes, "widget");
   } else {
@@ -154,7 +158,7 @@ void previa_mostrador(ContextoUi& ctx) {
   auto t = ctx.tela->emprestar_mut();
   auto alvo = controlador::alvo_canal(*c, 0);
   if (alvo.tipo == canais::Alvo::Tipo::nenhum) alvo = {canais::Alvo::Tipo::master, {}};
-  const int32_t valor = c->pots[0].posicao.value_or(83);
+  const int32_t valor = controlador::pot(*c, 0).posicao.value_or(83);
   ctx.ajustes.previa_mostrador(*c, *t, canais::texto_alvo(alvo), valor, escala);
 }
 
@@ -197,9 +201,9 @@ std::string nome_tecla(plataforma::EstadoTeclas& teclas, uint16_t vk) {
 
 void encerrar_captura(controlador::Controlador& c, EstadoAjustes& estado) {
   estado.alvo_captura.reset();
-  c.macros_atalhos.capturando_atalho = false;
+  controlador::definir_capturando_atalho(c, false);
   controlador::registrar_atalhos(c);
-  c.alterado = true;
+  controlador::marcar_alterado(c);
 }
 
 }  // namespace
@@ -225,7 +229,7 @@ void ajuste_alterado(ContextoUi& ctx, const std::string& chave, const std::strin
   {
     auto c = ctx.estado->emprestar_mut();
     auto t = ctx.tela->emprestar_mut();
-    c->alterado = true;
+    controlador::marcar_alterado(*c);
     seletor = agir(ctx, *c, *t, chave, valor);
   }
   depois_da_mudanca(ctx, chave);
@@ -234,7 +238,8 @@ void ajuste_alterado(ContextoUi& ctx, const std::string& chave, const std::strin
     auto c = ctx.estado->emprestar_mut();
     auto t = ctx.tela->emprestar_mut();
     if (ctx.ajustes.preencher_seletor)
-      ctx.ajustes.preencher_seletor(*t, *c, std::move(seletor->entradas), seletor->atual, false);
+      ctx.ajustes.preencher_seletor(*t, controlador::configuracao(*c), controlador::motor(*c),
+                                    std::move(seletor->entradas), seletor->atual, false);
     if (t->raiz) t->raiz->definir_tipo_escolha(seletor->tipo);
   }
   iniciar_temporizador(ctx);
@@ -245,24 +250,26 @@ void restaurar_ajuste(ContextoUi& ctx, const std::string& chave) {
   descartar_previa(ctx);
   {
     auto c = ctx.estado->emprestar_mut();
-    c->alterado = true;
+    controlador::marcar_alterado(*c);
     if (chave == "atalho") {
-      controlador::definir_config(*c, "atalho", ajustes::padrao_config()["atalho"]);
+      controlador::definir_atalho(*c, config::atalho(ajustes::padrao_config()));
       controlador::definir_config(*c, &config::Ajustes::atalho_ligado, true);
       controlador::registrar_atalhos(*c);
     } else if (chave == "w:@lado" || chave == "w:@altura") {
-      auto w = ajustes::carregar_widget(c->sistema);
+      const auto& s = controlador::sistema(*c);
+      auto w = ajustes::carregar_widget(s);
       w["canto"] = "livre";
       w["movido"] = false;
-      ajustes::salvar_documento(c->sistema, ajustes::arquivo_widget, w);
+      ajustes::salvar_documento(s, ajustes::arquivo_widget, w);
     } else if (chave == "c:som_mudo") {
-      if (!config::ler_ajustes(c->config).som_mudo) controlador::alternar_som_mudo(*c);
+      if (!config::ler_ajustes(controlador::configuracao(*c)).som_mudo) controlador::alternar_som_mudo(*c);
     } else if (chave == "l:fonte_botao") {
       ajustes::definir_ajuste(*c, "l:fonte", "Inter");
     } else if (chave == "w:atalho_botao") {
       ajustes::definir_ajuste(*c, "w:atalho", ajustes::padrao_widget()["atalho"]);
     } else {
-      ajustes::definir_ajuste(*c, chave, ajustes::ler_ajuste(c->sistema, c->config, chave).padrao);
+      ajustes::definir_ajuste(
+          *c, chave, ajustes::ler_ajuste(controlador::sistema(*c), controlador::configuracao(*c), chave).padrao);
     }
   }
   if (ctx.ajustes.recarregar_modo_view) ctx.ajustes.recarregar_modo_view();
@@ -274,7 +281,7 @@ void iniciar_captura_atalho(controlador::Controlador& c, EstadoAjustes& estado, 
   if (estado.alvo_captura) return;
   estado.alvo_captura = std::string(alvo);
   estado.combinacao_em_uso = false;
-  c.macros_atalhos.capturando_atalho = true;
+  controlador::definir_capturando_atalho(c, true);
   controlador::registrar_atalhos(c);
 }
 
@@ -307,7 +314,7 @@ void capturar_atalho(ContextoUi& ctx) {
           if (estado.alvo_captura == "widget") {
             ajustes::definir_ajuste(*c, "w:atalho", std::move(atalho));
           } else {
-            controlador::definir_config(*c, "atalho", std::move(atalho));
+            controlador::definir_atalho(*c, std::move(atalho));
             controlador::definir_config(*c, &config::Ajustes::atalho_ligado, true);
           }
           encerrar_captura(*c, estado);

@@ -13,9 +13,9 @@
 #include "nucleo/audio/dispositivos.h"
 #include "nucleo/config/campos.h"
 #include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/imagem/decodificar.h"
 #include "nucleo/json/valores.h"
-#include "nucleo/midi/conexao.h"
 #include "nucleo/midia/estado.h"
 
 namespace app::vinculo {
@@ -34,23 +34,24 @@ bool estilo_deslizante(const json::Valor& config) {
 
 }  // namespace
 
-void atualizar_microfone(EstadoTela& tela, controlador::Controlador& c, bool grande) {
+void atualizar_microfone(EstadoTela& tela, const plataforma::Sistema& sistema, const audio::MotorAudio& motor,
+                         audio::Ouvir ouvir, bool grande) {
   janela::Raiz& raiz = *tela.raiz;
-  const auto leitura = audio::ler_volume_endpoint(c.motor.vol_entrada);
+  const auto leitura = audio::ler_volume_endpoint(motor.vol_entrada);
   const bool ausente = leitura.mudo == audio::Mudo::desconhecido;
   const auto imagem = graficos::desenhar_anel_volume(tela, grande ? anel_microfone_grande : anel_microfone,
                                                      ausente ? 0 : leitura.volume, leitura.mudo == audio::Mudo::nao,
                                                      leitura.mudo == audio::Mudo::sim, std::nullopt);
   std::string nome;
-  if (c.sistema.audio)
-    if (auto d = audio::dispositivo_padrao(*c.sistema.audio, 1); d && d->nome) nome = *d->nome;
+  if (sistema.audio)
+    if (auto d = audio::dispositivo_padrao(*sistema.audio, 1); d && d->nome) nome = *d->nome;
   raiz.definir_microfone_nome(nome);
   raiz.definir_microfone_presente(!ausente);
   raiz.definir_microfone_percentual(ausente ? 0 : static_cast<int>(controlador::percentual(leitura.volume)));
   // No microphone (or no sound server) reads as muted: nothing is captured,
   // and the mute button says so.
   raiz.definir_microfone_mudo(leitura.mudo != audio::Mudo::nao);
-  raiz.definir_ouvindo_microfone(c.ouvir_mic == audio::Ouvir::ligado);
+  raiz.definir_ouvindo_microfone(ouvir == audio::Ouvir::ligado);
   if (grande)
     raiz.definir_imagem_volume_microfone_grande(imagem);
   else
@@ -59,7 +60,8 @@ void atualizar_microfone(EstadoTela& tela, controlador::Controlador& c, bool gra
 
 void atualizar_midia(EstadoTela& tela, controlador::Controlador& c) {
   janela::Raiz& raiz = *tela.raiz;
-  const auto m = c.midia.midia ? midia::estado_atual(*c.midia.midia, *c.sistema.relogio) : std::nullopt;
+  const auto& acesso = controlador::acesso_midia(c);
+  const auto m = acesso.midia ? midia::estado_atual(*acesso.midia, *controlador::sistema(c).relogio) : std::nullopt;
   if (!m) {
     raiz.definir_midia_ativa(false);
     return;
@@ -72,7 +74,8 @@ void atualizar_midia(EstadoTela& tela, controlador::Controlador& c) {
   const std::string nome = controlador::nome_app_midia(c, *m);
   janela::Imagem icone;
   if (exe)
-    icone = icone_app_cache(tela, c, apps::caminho_exe_alvo(controlador::mapas_apps(c), c.motor, "app:" + *exe),
+    icone = icone_app_cache(tela, controlador::sistema(c),
+                            apps::caminho_exe_alvo(controlador::mapas_apps(c), controlador::motor(c), "app:" + *exe),
                             icone_midia);
   raiz.definir_midia_tem_icone_app(static_cast<bool>(icone));
   raiz.definir_midia_icone_app(icone);
@@ -109,22 +112,24 @@ void atualizar_tela(EstadoTela& tela, controlador::Controlador& c) {
   if (!tela.raiz) return;
   janela::Raiz& raiz = *tela.raiz;
 
-  raiz.definir_notificacoes_nao_lidas(static_cast<int>(std::count_if(
-      c.agenda.alertas.begin(), c.agenda.alertas.end(), [](const controlador::Alerta& a) { return !a.lida; })));
+  const auto& alertas = controlador::alertas(c);
+  raiz.definir_notificacoes_nao_lidas(static_cast<int>(
+      std::count_if(alertas.begin(), alertas.end(), [](const controlador::Alerta& a) { return !a.lida; })));
 
-  graficos::aplicar_tema(tela, c.config);
+  const auto& cfg = controlador::configuracao(c);
+  graficos::aplicar_tema(tela, cfg);
 
-  const bool deslizante = estilo_deslizante(c.config);
+  const bool deslizante = estilo_deslizante(cfg);
   if (deslizante != tela.estilo_aplicado) {
     tela.estilo_aplicado = deslizante;
     tela.cache_aneis = graficos::CacheAneis{};
   }
   if (tela.aparencia) tela.aparencia->definir_estilo_deslizante(deslizante);
   if (tela.aparencia) {
-    tela.aparencia->definir_volume_pela_roda(config::ler_ajuste(c.config, &config::Ajustes::volume_roda));
+    tela.aparencia->definir_volume_pela_roda(config::ler_ajuste(cfg, &config::Ajustes::volume_roda));
   }
 
-  if (!config::ler_ajuste(c.config, &config::Ajustes::vu)) {
+  if (!config::ler_ajuste(cfg, &config::Ajustes::vu)) {
     tela.medidor_midia.reset();
     raiz.definir_imagem_visual_midia(nullptr);
     raiz.definir_imagem_nivel_microfone(nullptr);
@@ -132,7 +137,7 @@ void atualizar_tela(EstadoTela& tela, controlador::Controlador& c) {
 
   const int pagina = raiz.pagina();
 
-  const auto modelo = midi::modelo_controle(*c.enlace_midi.conexao_midi, c.ponte);
+  const auto modelo = controlador::modelo_controle_midi(c);
   raiz.definir_controle_conectado(modelo.has_value());
   raiz.definir_status_controle(modelo ? *modelo + " conectado" : std::string("Procurando o controle\u2026"));
 
@@ -140,21 +145,21 @@ void atualizar_tela(EstadoTela& tela, controlador::Controlador& c) {
     case inicio:
       atualizar_inicio(tela, c);
       atualizar_linhas_canal(tela, c, tela.edicao_inicio.tamanho_anel_inicio, false);
-      atualizar_microfone(tela, c, false);
+      atualizar_microfone(tela, controlador::sistema(c), controlador::motor(c), controlador::ouvir_mic(c), false);
       atualizar_midia(tela, c);
       break;
     case aplicativos:
       atualizar_linhas_canal(tela, c, anel_aplicativos, true);
-      atualizar_microfone(tela, c, false);
+      atualizar_microfone(tela, controlador::sistema(c), controlador::motor(c), controlador::ouvir_mic(c), false);
       break;
     case microfone:
-      atualizar_microfone(tela, c, true);
+      atualizar_microfone(tela, controlador::sistema(c), controlador::motor(c), controlador::ouvir_mic(c), true);
       break;
     case equalizador:
       atualizar_equalizador(tela, c);
       break;
     case ajustes:
-      atualizar_ajustes(tela, c);
+      atualizar_ajustes(tela, controlador::vista_ajustes(c));
       break;
     default:
       break;

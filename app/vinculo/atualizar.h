@@ -15,7 +15,8 @@ void atualizar_tela(EstadoTela& tela, controlador::Controlador& c);
 
 // The microphone block: a picture of `tamanho` pixels into the big (Microfone
 // page) or the small picture property.
-void atualizar_microfone(EstadoTela& tela, controlador::Controlador& c, bool grande);
+void atualizar_microfone(EstadoTela& tela, const plataforma::Sistema& sistema, const audio::MotorAudio& motor,
+                         audio::Ouvir ouvir, bool grande);
 // The home page's media card.
 void atualizar_midia(EstadoTela& tela, controlador::Controlador& c);
 

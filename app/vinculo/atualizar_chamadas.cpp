@@ -6,9 +6,9 @@
 
 namespace app::vinculo {
 
-void preencher_lista_canal(controlador::Controlador& c, EstadoTela& tela, const apps::ListaAlvos& lista,
-                           const std::string& atual) {
-  preencher_seletor(tela, c, lista.entradas, atual, true);
+void preencher_lista_canal(EstadoTela& tela, const config::Configuracao& config, const audio::MotorAudio& motor,
+                           const apps::ListaAlvos& lista, const std::string& atual) {
+  preencher_seletor(tela, config, motor, lista.entradas, atual, true);
 }
 
 void iniciar_transicao_preset(EstadoTela& tela, json::Valor anterior, plataforma::Instante agora) {

@@ -14,6 +14,8 @@
 #include "app/vinculo/estado_tela.h"
 #include "app/vinculo/operacoes_janela.h"
 #include "nucleo/apps/escolha.h"
+#include "nucleo/audio/motor.h"
+#include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/mensagens.h"
 #include "nucleo/plataforma/sistema.h"
 
@@ -21,8 +23,8 @@ namespace app::vinculo {
 
 // Fills the choice list with a channel's targets, marking the current one,
 // with the targets' icons.
-void preencher_lista_canal(controlador::Controlador& c, EstadoTela& tela, const apps::ListaAlvos& lista,
-                           const std::string& atual);
+void preencher_lista_canal(EstadoTela& tela, const config::Configuracao& config, const audio::MotorAudio& motor,
+                           const apps::ListaAlvos& lista, const std::string& atual);
 // Starts the Equalizador page's blend from `anterior` as of `agora`.
 void iniciar_transicao_preset(EstadoTela& tela, json::Valor anterior, plataforma::Instante agora);
 
@@ -44,7 +46,8 @@ struct ContextoUi {
   // Writes the PosicaoPopup global (x, y, largura, altura).
   std::function<void(double, double, double, double)> posicionar_popup;
   // Fills the choice list with the channel targets, marking the current one.
-  std::function<void(controlador::Controlador&, EstadoTela&, const apps::ListaAlvos&, const std::string&)>
+  std::function<void(EstadoTela&, const config::Configuracao&, const audio::MotorAudio&, const apps::ListaAlvos&,
+                     const std::string&)>
       preencher_seletor = preencher_lista_canal;
   // The shell's timers and window: the 33 ms meter timer, the 5 s
   // memory-trim timer, hiding the main window, whether a tray icon exists,

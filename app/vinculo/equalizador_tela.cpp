@@ -10,6 +10,7 @@
 #include "nucleo/comum/numeros.h"
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tempo.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/equalizador/apo.h"
 #include "nucleo/equalizador/sistema.h"
 #include "nucleo/graficos/tela.h"
@@ -184,12 +185,12 @@ ImagemRgba desenhar_curva_eq(const std::vector<std::pair<double, double>>& ponto
 
 void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c) {
   janela::Raiz& raiz = *tela.raiz;
-  if (equalizador::verificar_de_novo(c.sistema, c.estado_apo) && c.sistema.arquivos)
-    c.estado_apo = equalizador::verificar_eq(c.sistema, c.apo);
+  const plataforma::Sistema& sistema = controlador::sistema(c);
+  if (sistema.arquivos) controlador::reverificar_apo(c);
   json::Valor estado = controlador::estado_eq(c);
 
   if (tela.transicao_eq) {
-    const double t = (controlador::agora_mono(*c.sistema.relogio) - tela.transicao_eq->inicio) / duracao_transicao_eq;
+    const double t = (controlador::agora_mono(*sistema.relogio) - tela.transicao_eq->inicio) / duracao_transicao_eq;
     if (t >= 1 || !std::isfinite(t))
       tela.transicao_eq.reset();
     else
@@ -199,8 +200,7 @@ void atualizar_equalizador(EstadoTela& tela, controlador::Controlador& c) {
   const auto* lig = json::membro(estado, "ligado");
   const bool ligado = lig && lig->is_boolean() && lig->get<bool>();
   const std::string est = texto(estado, "estado");
-  const StatusEq s =
-      status_eq(est, texto(estado, "aviso"), ligado, *c.sistema.textos, c.sistema.equalizador != nullptr);
+  const StatusEq s = status_eq(est, texto(estado, "aviso"), ligado, *sistema.textos, sistema.equalizador != nullptr);
   raiz.definir_equalizador_ligado(ligado);
   raiz.definir_estado_equalizador(s.texto);
   raiz.definir_mostrar_acao_equalizador(s.acao);

@@ -38,8 +38,8 @@ std::shared_ptr<janela::ModeloLinhas<ItemEscolha>> novo_modelo_escolha(janela::A
   return std::make_shared<janela::ModeloLinhas<L>>(std::move(papeis), [](const L&, const L&) { return true; });
 }
 
-void preencher_seletor(EstadoTela& tela, controlador::Controlador& c, std::vector<EntradaEscolha> entradas,
-                       const std::string& atual, bool icones) {
+void preencher_seletor(EstadoTela& tela, const config::Configuracao& config, const audio::MotorAudio& motor,
+                       std::vector<EntradaEscolha> entradas, const std::string& atual, bool icones) {
   const auto px =
       std::max<uint32_t>(px_minimo, numeros::saturar<uint32_t>(std::round(icone_escolha * fator_escala(tela))));
   std::vector<ItemEscolha> itens;
@@ -49,7 +49,8 @@ void preencher_seletor(EstadoTela& tela, controlador::Controlador& c, std::vecto
     ItemEscolha item;
     item.y = y;
     if (icones && e.valor && tela.icone_alvo) {
-      const auto caminho = apps::caminho_exe_alvo(controlador::mapas_apps(c), c.motor, *e.valor);
+      const auto caminho =
+          apps::caminho_exe_alvo({config::mapa_nomes(config), config::mapa_caminhos(config)}, motor, *e.valor);
       if (auto im = tela.icone_alvo(tela.cache_icones_alvo, *e.valor, caminho, px))
         item.icone = std::make_shared<const ImagemRgba>(std::move(*im));
       item.tem_icone = static_cast<bool>(item.icone);
@@ -70,13 +71,13 @@ void preencher_seletor(EstadoTela& tela, controlador::Controlador& c, std::vecto
   tela.raiz->definir_valor_escolhido(atual);
 }
 
-ListaEscolha lista_dispositivos(controlador::Controlador& c, int fluxo) {
+ListaEscolha lista_dispositivos(const plataforma::Sistema& sistema, int fluxo) {
   ListaEscolha r;
   r.entradas.push_back({std::nullopt, fluxo == 0 ? "SAÍDAS DE SOM" : "MICROFONES"});
-  if (!c.sistema.audio) return r;
-  for (auto& d : audio::listar_dispositivos(*c.sistema.audio, fluxo))
+  if (!sistema.audio) return r;
+  for (auto& d : audio::listar_dispositivos(*sistema.audio, fluxo))
     r.entradas.push_back({std::move(d.id), std::move(d.nome)});
-  if (auto d = audio::dispositivo_padrao(*c.sistema.audio, fluxo)) r.atual = d->id;
+  if (auto d = audio::dispositivo_padrao(*sistema.audio, fluxo)) r.atual = d->id;
   return r;
 }
 

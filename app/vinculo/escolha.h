@@ -31,9 +31,10 @@ std::shared_ptr<janela::ModeloLinhas<ItemEscolha>> novo_modelo_escolha(janela::A
 
 // Replaces every row of `modelo_escolha`, then writes `altura_itens_escolha`
 // and `valor_escolhido`. With `icones`, every entry with a value gets the
-// overlay's icon of that target.
-void preencher_seletor(EstadoTela& tela, controlador::Controlador& c, std::vector<EntradaEscolha> entradas,
-                       const std::string& atual, bool icones);
+// overlay's icon of that target, its executable found through the
+// configuration's paths and the audio engine.
+void preencher_seletor(EstadoTela& tela, const config::Configuracao& config, const audio::MotorAudio& motor,
+                       std::vector<EntradaEscolha> entradas, const std::string& atual, bool icones);
 
 // What the device and font lists pass: the entries and the current value.
 struct ListaEscolha {
@@ -42,7 +43,7 @@ struct ListaEscolha {
 };
 // fluxo 0: "SAÍDAS DE SOM" and the active outputs; 1: "MICROFONES" and the
 // active inputs. The current value is the default endpoint's id, "" without.
-ListaEscolha lista_dispositivos(controlador::Controlador& c, int fluxo);
+ListaEscolha lista_dispositivos(const plataforma::Sistema& sistema, int fluxo);
 // The seven lyric fonts; the current one is letra.json's `fonte` when it is
 // a text, else "Inter".
 ListaEscolha lista_fontes(const json::Valor& letra);

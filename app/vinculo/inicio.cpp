@@ -11,6 +11,7 @@
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/respostas.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/equalizador/apo.h"
 #include "nucleo/equalizador/sistema.h"
 #include "nucleo/json/valores.h"
@@ -75,8 +76,7 @@ void montar_modelos(EstadoTela& tela, ModelosInicio& m) {
 
 void cartao_equalizador(EstadoTela& tela, controlador::Controlador& c, const inicio::Retangulo& r, ModelosInicio& m) {
   EdicaoInicio& e = tela.edicao_inicio;
-  if (equalizador::verificar_de_novo(c.sistema, c.estado_apo))
-    c.estado_apo = equalizador::verificar_eq(c.sistema, c.apo);
+  controlador::reverificar_apo(c);
   const json::Valor estado = controlador::estado_eq(c);
   const auto membro = [&](const char* k) {
     const json::Valor* v = json::membro(estado, k);
@@ -92,7 +92,8 @@ void cartao_equalizador(EstadoTela& tela, controlador::Controlador& c, const ini
   e.chave_eq = chave;
   std::array<inicio::Rgb, 2> paleta{inicio::Rgb{110, 110, 130}, inicio::Rgb{170, 170, 190}};
   if (e.desenhos.paleta_grafico) paleta = e.desenhos.paleta_grafico(chave.tema);
-  auto cartao = inicio::montar_cartao_eq(estado, chave.largura, chave.altura, paleta, c.sistema.equalizador != nullptr);
+  auto cartao = inicio::montar_cartao_eq(estado, chave.largura, chave.altura, paleta,
+                                         controlador::sistema(c).equalizador != nullptr);
   janela::Raiz& raiz = *tela.raiz;
   raiz.definir_equalizador_ligado(cartao.ligado);
   raiz.definir_equalizador_ok(cartao.ok);
@@ -102,8 +103,8 @@ void cartao_equalizador(EstadoTela& tela, controlador::Controlador& c, const ini
   raiz.definir_curva_cartao_equalizador(imagem(std::move(cartao.curva)));
 }
 
-std::string nome_dispositivo(controlador::Controlador& c, int fluxo, const inicio::Retangulo& r) {
-  const auto d = c.sistema.audio ? audio::dispositivo_padrao(*c.sistema.audio, fluxo) : std::nullopt;
+std::string nome_dispositivo(const plataforma::Sistema& s, int fluxo, const inicio::Retangulo& r) {
+  const auto d = s.audio ? audio::dispositivo_padrao(*s.audio, fluxo) : std::nullopt;
   const std::string nome = d && d->nome && !d->nome->empty() ? *d->nome : "—";
   const auto limite = numeros::arredondar_para<int64_t>(r.largura * 34 / 252);
   return capa::encurtar_texto(nome, static_cast<std::size_t>(std::max<int64_t>(limite, 0)));
@@ -134,7 +135,7 @@ void atualizar_inicio(EstadoTela& tela, controlador::Controlador& c) {
   if (!(escala > 0)) escala = 1;
   e.geometria = inicio::medir(w, h, escala, raiz.largura_menu());
   e.geometria_conhecida = true;
-  auto layout = inicio::ler_layout(&config::layout_inicio(c.config), e.geometria.linhas);
+  auto layout = inicio::ler_layout(&config::layout_inicio(controlador::configuracao(c)), e.geometria.linhas);
 
   const EdicaoInicio::ChaveModelos chave{numeros::saturar<int32_t>(e.geometria.largura_conteudo),
                                          numeros::saturar<int32_t>(e.geometria.altura_pagina), e.editando};
@@ -164,8 +165,8 @@ void atualizar_inicio(EstadoTela& tela, controlador::Controlador& c) {
       tela.largura_cartao_midia = numeros::saturar<int32_t>(r.largura);
       tela.altura_cartao_midia = numeros::saturar<int32_t>(r.altura);
     } else if (p.id == "disp") {
-      raiz.definir_dispositivo_saida(nome_dispositivo(c, 0, r));
-      raiz.definir_dispositivo_entrada(nome_dispositivo(c, 1, r));
+      raiz.definir_dispositivo_saida(nome_dispositivo(controlador::sistema(c), 0, r));
+      raiz.definir_dispositivo_entrada(nome_dispositivo(controlador::sistema(c), 1, r));
     } else if (p.id == "eq") {
       cartao_equalizador(tela, c, r, m);
     }

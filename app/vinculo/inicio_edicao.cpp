@@ -7,6 +7,7 @@
 #include "app/vinculo/inicio_modelos.h"
 #include "app/vinculo/tratadores_apoio.h"
 #include "nucleo/controlador/config.h"
+#include "nucleo/controlador/vista.h"
 
 namespace app::vinculo {
 
@@ -25,8 +26,8 @@ const inicio::PosicaoCartao* achar(const inicio::Cartoes& cartoes, std::string_v
 void guardar_layout(const Contexto& ctx, const Vida& vida, json::Valor layout) {
   {
     auto c = ctx->estado->emprestar_mut();
-    controlador::definir_config(*c, "layout_inicio", std::move(layout));
-    c->alterado = true;
+    controlador::definir_layout_inicio(*c, std::move(layout));
+    controlador::marcar_alterado(*c);
   }
   adiar(vida, [ctx] { rodar_passo(*ctx); });
 }
@@ -168,8 +169,8 @@ void conectar_edicao_inicio(janela::Raiz& raiz, ContextoUi& contexto) {
       if (!layout) return;
       {
         auto c = ctx->estado->emprestar_mut();
-        controlador::definir_config(*c, "layout_inicio", *layout);
-        c->alterado = true;
+        controlador::definir_layout_inicio(*c, *layout);
+        controlador::marcar_alterado(*c);
       }
       rodar_passo(*ctx);
     });

@@ -24,9 +24,9 @@
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tempo.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/imagem/redimensionar.h"
 #include "nucleo/json/valores.h"
-#include "nucleo/midi/conexao.h"
 #include "nucleo/midia/estado.h"
 
 namespace app::vinculo {
@@ -83,11 +83,11 @@ double fator_escala(const EstadoTela& tela) {
   return std::isfinite(f) && f > 0 ? f : 1.0;
 }
 
-janela::Imagem icone_app_cache(EstadoTela& tela, controlador::Controlador& c, const std::optional<std::string>& caminho,
-                               double tamanho_logico) {
+janela::Imagem icone_app_cache(EstadoTela& tela, const plataforma::Sistema& sistema,
+                               const std::optional<std::string>& caminho, double tamanho_logico) {
   const uint32_t px = px_de(tela, tamanho_logico);
   if (!caminho) return nullptr;
-  const double agora = controlador::agora_mono(*c.sistema.relogio);
+  const double agora = controlador::agora_mono(*sistema.relogio);
   const std::string chave = fmt::format("{}|{}", px, *caminho);
   if (const auto it = tela.cache_icones_app.find(chave); it != tela.cache_icones_app.end()) {
     if (it->second.icone) return it->second.icone;
@@ -95,23 +95,28 @@ janela::Imagem icone_app_cache(EstadoTela& tela, controlador::Controlador& c, co
   }
   if (tela.cache_icones_app.size() > max_icones_cache) tela.cache_icones_app.clear();
   janela::Imagem icone;
-  if (auto im = apps::icone_exe(c.sistema, *caminho, px, imagem::redimensionar)) icone = para_ui(std::move(*im));
+  if (auto im = apps::icone_exe(sistema, *caminho, px, imagem::redimensionar)) icone = para_ui(std::move(*im));
   tela.cache_icones_app[chave] = EntradaIconeApp{icone, agora};
   return icone;
 }
 
 std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Controlador& c, uint32_t tamanho_anel,
                                             bool aplicativos) {
-  const auto extras = config::canais_extras(c.config);
+  const auto& cfg = controlador::configuracao(c);
+  const auto extras = config::canais_extras(cfg);
   const std::size_t n = extras.size() + controlador::canais_fixos;
-  const bool vu_ligado = config::ler_ajuste(c.config, &config::Ajustes::vu);
-  const bool midi_conectado = midi::conectado(*c.enlace_midi.conexao_midi);
+  const bool vu_ligado = config::ler_ajuste(cfg, &config::Ajustes::vu);
+  const bool midi_conectado = controlador::midi_conectado(c);
   const uint32_t limite = tela.edicao_inicio.limite_nome ? tela.edicao_inicio.limite_nome : limite_nome_padrao;
-  auto& relogio = *c.sistema.relogio;
+  const plataforma::Sistema& sistema = controlador::sistema(c);
+  auto& relogio = *sistema.relogio;
+  const auto& motor = controlador::motor(c);
+  const auto mapas = controlador::mapas_apps(c);
+  const auto& acesso_midia = controlador::acesso_midia(c);
 
   // With no device at all (no sound server answers) no channel has a value
   // to show, whatever a pot last said.
-  const bool sem_som = !c.motor.vol_saida && !c.motor.vol_entrada;
+  const bool sem_som = !motor.vol_saida && !motor.vol_entrada;
 
   std::vector<LinhaCanal> linhas;
   linhas.reserve(n);
@@ -126,9 +131,10 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       status = controlador::status_canal(c, i);
       disponivel = status.ativo;
       l.titulo_canal = fmt::format("PRAVEX {}", i + 1);
-      if (!sem_som) valor = c.pots[i].valor;
+      const auto& pot = controlador::pot(c, i);
+      if (!sem_som) valor = pot.valor;
       mudo = controlador::canal_mudo(c, i);
-      if (midi_conectado && !c.pots[i].engatado) marcador = c.pots[i].posicao;
+      if (midi_conectado && !pot.engatado) marcador = pot.posicao;
     } else {
       const std::size_t k = i - controlador::canais_fixos;
       alvo = canais::ler_alvo(extras[k].first);
@@ -139,12 +145,12 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       status = controlador::status_extra(c, k);
     }
     const auto texto = canais::texto_alvo(alvo);
-    const auto caminho = apps::caminho_exe_alvo(controlador::mapas_apps(c), c.motor, texto);
+    const auto caminho = apps::caminho_exe_alvo(mapas, motor, texto);
     // The system sounds have sessions but never an executable's icon.
     const auto identidade = canais::identidade(alvo);
     if (alvo.tipo == canais::Alvo::Tipo::app) {
       const double tamanho = aplicativos ? icone_aplicativos : icone_inicio;
-      l.icone = icone_app_cache(tela, c, caminho, tamanho);
+      l.icone = icone_app_cache(tela, sistema, caminho, tamanho);
       if (!l.icone && tela.icone_alvo)
         if (auto im = tela.icone_alvo(tela.cache_icones_alvo, texto, caminho, px_de(tela, tamanho)))
           l.icone = para_ui(std::move(*im));
@@ -161,11 +167,11 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
     l.glifo = std::string(canais::dados_tipo(alvo.tipo).glifo);
     if (identidade) {
       const std::string& nome = *identidade;
-      if (c.midia.midia) {
+      if (acesso_midia.midia) {
         l.app_midia =
             !nome.empty() && (std::find(players_midia.begin(), players_midia.end(), nome) != players_midia.end() ||
-                              midia::sessao_do_app(*c.midia.midia, nome).has_value());
-        l.app_tocando = midia::app_tocando(*c.midia.midia, relogio, nome) == 1;
+                              midia::sessao_do_app(*acesso_midia.midia, nome).has_value());
+        l.app_tocando = midia::app_tocando(*acesso_midia.midia, relogio, nome) == 1;
       } else {
         l.app_midia =
             !nome.empty() && std::find(players_midia.begin(), players_midia.end(), nome) != players_midia.end();

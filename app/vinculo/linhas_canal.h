@@ -55,8 +55,8 @@ void definir_vu_linha(EstadoTela& tela, std::size_t m, janela::Imagem imagem);
 // An executable's icon at a logical size, cached by pixel size and path; a
 // failed extraction is not tried again for 15 s. Null without a path or an
 // icon.
-janela::Imagem icone_app_cache(EstadoTela& tela, controlador::Controlador& c, const std::optional<std::string>& caminho,
-                               double tamanho_logico);
+janela::Imagem icone_app_cache(EstadoTela& tela, const plataforma::Sistema& sistema,
+                               const std::optional<std::string>& caminho, double tamanho_logico);
 
 // The window's physical pixels per logical pixel (1 without a window).
 double fator_escala(const EstadoTela& tela);

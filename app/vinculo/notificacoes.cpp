@@ -10,6 +10,7 @@
 
 #include "nucleo/comum/numeros.h"
 #include "nucleo/controlador/tempo.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/erros/registro.h"
 
 namespace notificacoes {
@@ -231,9 +232,9 @@ void atualizar_notificacoes(janela::Raiz& raiz, ContextoUi& ctx) {
   PainelNotificacoes painel;
   {
     const auto c = ctx.estado->emprestar();
-    auto& relogio = *c->sistema.relogio;
-    painel = montar_notificacoes(c->agenda.alertas, controlador::agora_relogio(relogio), deslocamento_local(relogio),
-                                 *titulo, *texto);
+    auto& relogio = *controlador::sistema(*c).relogio;
+    painel = montar_notificacoes(controlador::alertas(*c), controlador::agora_relogio(relogio),
+                                 deslocamento_local(relogio), *titulo, *texto);
   }
   atualizar_no_lugar<ItemNotificacao>(
       raiz.notificacoes(), std::move(painel.itens), novo_modelo_notificacoes,
@@ -244,20 +245,12 @@ void atualizar_notificacoes(janela::Raiz& raiz, ContextoUi& ctx) {
       });
   raiz.definir_altura_notificacoes(painel.altura);
   raiz.definir_notificacoes_abertas(true);
-  {
-    auto c = ctx.estado->emprestar_mut();
-    for (auto& a : c->agenda.alertas) a.lida = true;
-    c->alterado = true;
-  }
+  controlador::marcar_alertas_lidas(*ctx.estado->emprestar_mut());
   rodar_passo(ctx);
 }
 
 void limpar_alertas(janela::Raiz& raiz, ContextoUi& ctx) {
-  {
-    auto c = ctx.estado->emprestar_mut();
-    c->agenda.alertas.clear();
-    c->alterado = true;
-  }
+  controlador::limpar_alertas(*ctx.estado->emprestar_mut());
   adiar([r = &raiz, passo = ctx.atualizar] {
     r->definir_notificacoes_abertas(false);
     if (passo && *passo) (*passo)();

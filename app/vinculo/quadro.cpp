@@ -14,6 +14,7 @@
 #include "nucleo/controlador/config.h"
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/pedidos.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/midia/instantes.h"
 #include "nucleo/ui/paginas.h"
@@ -137,7 +138,7 @@ void navegar(const ContextoUi& ctx, janela::Raiz& raiz, int pagina) {
   bool disponivel = false;
   {
     auto c = ctx.estado->emprestar();
-    const json::Valor* estado = json::membro(c->atualizador.atualizacao, "estado");
+    const json::Valor* estado = json::membro(controlador::atualizacao(*c), "estado");
     disponivel = estado && *estado == "disponivel";
   }
   // With an update waiting, the settings open on the tab that shows it. The
@@ -155,10 +156,8 @@ void navegar(const ContextoUi& ctx, janela::Raiz& raiz, int pagina) {
   raiz.definir_pagina(pagina);
   {
     auto c = ctx.estado->emprestar_mut();
-    const auto& s = c->sistema;
-    if (pagina == ui::numero(ui::Pagina::mic) && s.audio && s.politica_audio)
-      c->ouvir_mic = audio::ler_ouvir_microfone(*s.audio, *s.politica_audio);
-    c->alterado = true;
+    if (pagina == ui::numero(ui::Pagina::mic)) controlador::reler_ouvir_mic(*c);
+    controlador::marcar_alterado(*c);
   }
   rodar_passo(ctx);
 }
@@ -166,7 +165,7 @@ void navegar(const ContextoUi& ctx, janela::Raiz& raiz, int pagina) {
 void trocar_tema(const ContextoUi& ctx) {
   {
     auto c = ctx.estado->emprestar_mut();
-    const std::string nome = config::ler_ajustes(c->config).tema;
+    const std::string nome = config::ler_ajustes(controlador::configuracao(*c)).tema;
     uint8_t indice = 0;
     {
       auto t = ctx.tela->emprestar();

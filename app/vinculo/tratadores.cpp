@@ -11,6 +11,7 @@
 #include "nucleo/controlador/mudos.h"
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tempo.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/ui/paginas.h"
 #include "nucleo/ui/paineis.h"
@@ -35,8 +36,7 @@ void conectar_microfone(janela::Raiz& raiz, const Contexto& ctx) {
     if (ctx->volume_pela_roda) ctx->volume_pela_roda(-1, static_cast<float>(delta));
   });
   raiz.ao_mutar_microfone([ctx] { no_controlador(*ctx, controlador::alternar_mudo_mic); });
-  raiz.ao_alternar_ouvir_microfone(
-      [ctx] { no_controlador(*ctx, [](controlador::Controlador& c) { controlador::alternar_ouvir_microfone(c); }); });
+  raiz.ao_alternar_ouvir_microfone([ctx] { no_controlador(*ctx, controlador::alternar_ouvir_microfone); });
   // The page reports the drag in percent of the knob; only its angle counts,
   // over the channel knob's 270-degree sweep.
   raiz.ao_girar_knob_microfone([ctx](janela::Ponto p) {
@@ -46,17 +46,12 @@ void conectar_microfone(janela::Raiz& raiz, const Contexto& ctx) {
 }
 
 // Indices come from the markup: a channel past the last extra one is none.
-bool canal_existe(const controlador::Controlador& c, int32_t indice) {
-  return indice >= 0 && static_cast<std::size_t>(indice) < controlador::canais_fixos + controlador::numero_extras(c);
+bool canal_existe(std::size_t extras, int32_t indice) {
+  return indice >= 0 && static_cast<std::size_t>(indice) < controlador::canais_fixos + extras;
 }
 
-bool canal_existe(const ContextoUi& ctx, int32_t indice) { return canal_existe(*ctx.estado->emprestar(), indice); }
-
-std::string alvo_da_posicao(controlador::Controlador& c, int32_t indice) {
-  return canais::texto_alvo(
-      indice >= static_cast<int32_t>(controlador::canais_fixos)
-          ? controlador::alvo_extra(c, static_cast<std::size_t>(indice) - controlador::canais_fixos)
-          : controlador::alvo_canal(c, static_cast<std::size_t>(indice)));
+bool canal_existe(const ContextoUi& ctx, int32_t indice) {
+  return canal_existe(controlador::numero_extras(*ctx.estado->emprestar()), indice);
 }
 
 // The panel closes on a later turn of the event loop: the entry's click (or
@@ -78,18 +73,18 @@ void escolha_feita(const ContextoUi& ctx, janela::Raiz& raiz, const Vida& vida, 
       const std::size_t e = static_cast<std::size_t>(tipo) - fixos;
       if (e < controlador::numero_extras(*c)) controlador::definir_alvo_extra(*c, e, canais::ler_alvo(valor));
     } else if (tipo == numero(TipoEscolha::saida) || tipo == numero(TipoEscolha::microfone)) {
-      const auto& s = c->sistema;
+      const auto& s = controlador::sistema(*c);
       if (!s.politica_audio || !audio::definir_dispositivo_padrao(*s.politica_audio, valor))
-        c->fila_ui.push_back({controlador::TipoEventoUi::mensagem_erro, "", erro_dispositivo, ""});
-      if (s.audio && s.politica_audio) c->ouvir_mic = audio::ler_ouvir_microfone(*s.audio, *s.politica_audio);
-      c->alterado = true;
+        controlador::enviar_ui(*c, {controlador::TipoEventoUi::mensagem_erro, "", erro_dispositivo, ""});
+      controlador::reler_ouvir_mic(*c);
+      controlador::marcar_alterado(*c);
     } else if (tipo == numero(TipoEscolha::fonte)) {
       // The font name is stored as text, never parsed as JSON.
       if (ctx.definir_ajuste) ctx.definir_ajuste(*c, "l:fonte", json::Valor(valor));
-      c->alterado = true;
+      controlador::marcar_alterado(*c);
       reiniciar_widget = true;
     } else if (tipo > numero(TipoEscolha::fonte)) {
-      c->alterado = true;
+      controlador::marcar_alterado(*c);
     }
   }
   if (reiniciar_widget && ctx.reiniciar_widget) ctx.reiniciar_widget();
@@ -121,14 +116,14 @@ int32_t banda_da_roda(double x, int32_t largura) {
 void definir_valor_canal_ui(const ContextoUi& ctx, int32_t indice, int64_t valor) {
   {
     auto c = ctx.estado->emprestar_mut();
-    if (!canal_existe(*c, indice)) return;
+    if (!canal_existe(controlador::numero_extras(*c), indice)) return;
     const auto i = static_cast<std::size_t>(indice);
     if (i >= controlador::canais_fixos) {
       controlador::volume_extra_de_pot(*c, i - controlador::canais_fixos, valor);
     } else {
       // The physical pot may not take the channel back for 0.6 s.
-      controlador::definir_pot(*c, i, valor, controlador::agora_mono(*c->sistema.relogio));
-      c->alterado = true;
+      controlador::definir_pot(*c, i, valor, controlador::agora_mono(*controlador::sistema(*c).relogio));
+      controlador::marcar_alterado(*c);
     }
   }
   rodar_passo(ctx);
@@ -179,9 +174,10 @@ void conectar_canais(janela::Raiz& raiz, ContextoUi& contexto) {
     {
       auto c = ctx->estado->emprestar_mut();
       const auto lista = controlador::listar_alvos(*c);
-      const std::string atual = alvo_da_posicao(*c, indice);
+      const std::string atual = canais::texto_alvo(controlador::alvo_na_posicao(*c, static_cast<std::size_t>(indice)));
       auto t = ctx->tela->emprestar_mut();
-      if (ctx->preencher_seletor) ctx->preencher_seletor(*c, *t, lista, atual);
+      if (ctx->preencher_seletor)
+        ctx->preencher_seletor(*t, controlador::configuracao(*c), controlador::motor(*c), lista, atual);
     }
     r->definir_tipo_escolha(indice);
   });

@@ -10,6 +10,7 @@
 #include "app/janela/raiz.h"
 #include "app/vinculo/contexto_ui.h"
 #include "app/vinculo/temporizador_ui.h"
+#include "nucleo/controlador/vista.h"
 
 namespace app::vinculo {
 
@@ -31,7 +32,7 @@ void no_controlador(const ContextoUi& ctx, F&& f) {
   rodar_passo(ctx);
 }
 
-inline void marcar_alterado(const ContextoUi& ctx) { ctx.estado->emprestar_mut()->alterado = true; }
+inline void marcar_alterado(const ContextoUi& ctx) { controlador::marcar_alterado(*ctx.estado->emprestar_mut()); }
 
 // What the deferred jobs of a group of handlers live by: a job still queued
 // when its handlers are gone (the window with them) does not run.

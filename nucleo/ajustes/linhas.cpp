@@ -9,7 +9,7 @@
 #include "nucleo/comum/utf.h"
 #include "nucleo/config/campos.h"
 #include "nucleo/config/configuracao.h"
-#include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/json/valores.h"
 #include "nucleo/letra/busca.h"
 #include "nucleo/sistema/autostart.h"
@@ -154,7 +154,7 @@ LinhaAjuste linha_atalho(const Leitor& ler, const EstadoCaptura& estado) {
   return l;
 }
 
-LinhaAjuste linha_celular(const controlador::Controlador& c) {
+LinhaAjuste linha_celular(const controlador::VistaAjustes& c) {
   LinhaAjuste l = base("Conectar o celular",
                        "Ainda não está disponível para todos. O PIN só é pedido na primeira vez que o celular conecta.",
                        "mobile", tipo_linha::alternar_botao);
@@ -199,8 +199,8 @@ LinhaAjuste linha_celular(const controlador::Controlador& c) {
   return l;
 }
 
-LinhaAjuste linha_atualizacao(const controlador::Controlador& c) {
-  const json::Valor& att = c.atualizador.atualizacao;
+LinhaAjuste linha_atualizacao(const controlador::VistaAjustes& c) {
+  const json::Valor& att = c.atualizacao;
   const json::Valor* e = json::membro(att, "estado");
   const std::string estado = e && e->is_string() ? e->get<std::string>() : "";
   const json::Valor* v = json::membro(att, "versao");
@@ -244,7 +244,7 @@ LinhaAjuste linha_atualizacao(const controlador::Controlador& c) {
   return linha_botao("Atualizações", ajuda, "att", botao, 180, destaque);
 }
 
-void aba_geral(const controlador::Controlador& c, const Leitor& ler, const EstadoCaptura& estado, PaginaAjustes& p) {
+void aba_geral(const controlador::VistaAjustes& c, const Leitor& ler, const EstadoCaptura& estado, PaginaAjustes& p) {
   LinhaAjuste iniciar =
       base(c.sistema.textos->iniciar_com_sistema, "Abre minimizado, perto do relógio, quando você liga o PC.",
            "iniciar", tipo_linha::alternar);
@@ -431,7 +431,7 @@ void subaba_letra(const Leitor& ler, PaginaAjustes& p) {
 
 // The rows of tab 4, Áudio.
 
-void aba_audio(const controlador::Controlador& c, const Leitor& ler, PaginaAjustes& p) {
+void aba_audio(const controlador::VistaAjustes& c, const Leitor& ler, PaginaAjustes& p) {
   LinhaAjuste saida = base("Saída", "Fone, caixa de som…", "dev_saida", tipo_linha::dispositivo);
   saida.valor = nome_dispositivo_padrao(c, true);
   saida.icone = "\uE767";
@@ -469,15 +469,15 @@ SecaoAjustes secao(std::string_view titulo, std::vector<LinhaAjuste> linhas) {
   return {utf::maiusculas(titulo), std::move(linhas)};
 }
 
-std::string nome_dispositivo_padrao(const controlador::Controlador& c, bool saida) {
+std::string nome_dispositivo_padrao(const controlador::VistaAjustes& c, bool saida) {
   if (!c.sistema.audio) return "—";
   const auto d = audio::dispositivo_padrao(*c.sistema.audio, saida ? 0 : 1);
   if (!d || !d->nome || d->nome->empty()) return "—";
   return *d->nome;
 }
 
-PaginaAjustes montar_linhas(const controlador::Controlador& c, const EstadoCaptura& estado, int32_t aba, int32_t subaba,
-                            bool modo_view_aberto) {
+PaginaAjustes montar_linhas(const controlador::VistaAjustes& c, const EstadoCaptura& estado, int32_t aba,
+                            int32_t subaba, bool modo_view_aberto) {
   const Leitor ler{c.sistema, c.config};
   PaginaAjustes p;
   switch (aba) {

@@ -13,7 +13,7 @@
 #include "nucleo/ui/cor.h"
 
 namespace controlador {
-struct Controlador;
+struct VistaAjustes;
 }
 
 namespace ajustes {
@@ -86,8 +86,8 @@ struct PaginaAjustes {
 // Tabs: 0 Geral, 1 Aparência (with the overlay block of tab 2), 2 the
 // overlay block alone, 3 Lyrics, 4 Áudio; anything else gives nothing. The
 // sub-tab matters for tab 3 only: 0 Modo View, 1 Widget, any other Letra.
-PaginaAjustes montar_linhas(const controlador::Controlador& c, const EstadoCaptura& estado, int32_t aba, int32_t subaba,
-                            bool modo_view_aberto);
+PaginaAjustes montar_linhas(const controlador::VistaAjustes& c, const EstadoCaptura& estado, int32_t aba,
+                            int32_t subaba, bool modo_view_aberto);
 
 // widget.json's `canto`: "livre", or a height letter (s, m, i) and a side
 // letter (e, c, d). A text that is not two ASCII bytes has no letters.
@@ -102,6 +102,6 @@ SecaoAjustes secao(std::string_view titulo, std::vector<LinhaAjuste> linhas);
 
 // The default device's friendly name (saida true: output, else input), or
 // "—" when there is none or it has no name.
-std::string nome_dispositivo_padrao(const controlador::Controlador& c, bool saida);
+std::string nome_dispositivo_padrao(const controlador::VistaAjustes& c, bool saida);
 
 }  // namespace ajustes

@@ -54,6 +54,10 @@ canais::Alvo alvo_extra(const Controlador& c, std::size_t e) {
   return canais::ler_alvo(alvo && alvo->is_string() ? alvo->get_ref<const std::string&>() : std::string_view());
 }
 
+canais::Alvo alvo_na_posicao(const Controlador& c, std::size_t i) {
+  return i >= canais_fixos ? alvo_extra(c, i - canais_fixos) : alvo_canal(c, i);
+}
+
 std::size_t numero_extras(const Controlador& c) {
   const auto* extras = &config::lista_extras(c.config);
   return extras && extras->is_array() ? extras->size() : 0;

@@ -21,6 +21,8 @@ inline constexpr std::size_t max_extras = 4;
 
 canais::Alvo alvo_canal(const Controlador& c, std::size_t i);
 canais::Alvo alvo_extra(const Controlador& c, std::size_t e);
+// By the window's position: the fixed channels, then the extra ones.
+canais::Alvo alvo_na_posicao(const Controlador& c, std::size_t i);
 std::size_t numero_extras(const Controlador& c);
 
 void atualizar_sincronia_pot(Controlador& c, std::size_t i);

@@ -79,7 +79,26 @@ void gravar(Controlador& c, std::string_view chave, json::Valor valor) {
   c.alterado = true;
 }
 
+bool igual_como_escrito(const json::Valor& atual, const json::Valor& valor) {
+  // 1 and 1.0 differ, since the file keeps the kind.
+  return !atual.is_null() && json::compacto(atual) == json::compacto(valor);
+}
+
 }  // namespace
+
+void definir_atalho(Controlador& c, json::Valor atalho) {
+  if (igual_como_escrito(config::atalho(c.config), atalho)) return;
+  config::definir_atalho(c.config, std::move(atalho));
+  salvar_config(c);
+  c.alterado = true;
+}
+
+void definir_layout_inicio(Controlador& c, json::Valor layout) {
+  if (igual_como_escrito(config::layout_inicio(c.config), layout)) return;
+  config::definir_layout_inicio(c.config, std::move(layout));
+  salvar_config(c);
+  c.alterado = true;
+}
 
 void definir_config(Controlador& c, bool config::Ajustes::*campo, bool valor) {
   gravar(c, config::chave_ajuste(campo), valor);

@@ -21,5 +21,10 @@ void definir_config(Controlador& c, std::string config::Ajustes::*campo, std::st
 // the field's kind is refused (false, and the error log says so). Any other
 // key is a structured one (`atalho`, `layout_inicio`) and stored as given.
 bool definir_config(Controlador& c, std::string_view chave, json::Valor valor);
+// The same for the structured keys of the hot key and the home page's
+// layout, through their accessors; an absent key reads as null, so a null
+// value is always stored.
+void definir_atalho(Controlador& c, json::Valor atalho);
+void definir_layout_inicio(Controlador& c, json::Valor layout);
 
 }  // namespace controlador

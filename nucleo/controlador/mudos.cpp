@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "nucleo/audio/dispositivos.h"
+#include "nucleo/comum/caminho.h"
 #include "nucleo/comum/numeros.h"
 #include "nucleo/config/campos.h"
 #include "nucleo/controlador/alvos.h"
@@ -14,11 +15,32 @@
 #include "nucleo/controlador/tempo.h"
 #include "nucleo/equalizador/sistema.h"
 #include "nucleo/json/valores.h"
+#include "nucleo/registro/registro.h"
 #include "nucleo/som/bipe.h"
 
 namespace controlador {
 
 namespace {
+
+constexpr uint64_t nova_procura_apo_ms = 3000;
+constexpr int mostrar_normal = 1, esconder = 0;
+constexpr const char* pagina_download_apo = "https://sourceforge.net/projects/equalizerapo/files/";
+
+// The parent of Equalizer APO's configuration folder, trailing separators removed.
+std::optional<std::string> pasta_instalacao_apo(const std::optional<std::string>& pasta_config) {
+  if (!pasta_config) return std::nullopt;
+  std::string p = *pasta_config;
+  while (!p.empty() && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+  std::string pai = caminho::pasta(p);
+  if (pai.empty()) return std::nullopt;
+  return pai;
+}
+
+// Only a path that cannot leave its quotes reaches icacls's command line.
+bool caminho_citavel(const std::string& p) {
+  return !p.empty() &&
+         std::none_of(p.begin(), p.end(), [](char ch) { return ch == '"' || static_cast<unsigned char>(ch) < 0x20; });
+}
 
 using Tipo = canais::Alvo::Tipo;
 
@@ -228,6 +250,45 @@ void desligar_ouvir_microfone(Controlador& c) {
   c.ouvir_mic = e.estado;
   c.ouvir_mic_nosso = e.nosso;
   if (r.alterado) c.alterado = true;
+}
+
+void acao_equalizador(Controlador& c) {
+  // The system's own equalizer has nothing to download, allow or enable.
+  if (!c.sistema.shell || c.sistema.equalizador) return;
+  auto& shell = *c.sistema.shell;
+  switch (c.estado_apo) {
+    case equalizador::apo_ok: {
+      const double agora = agora_mono(*c.sistema.relogio);
+      if (!registro::dispositivo_sem_eq_apo(c.sistema, c.estado_apo, c.verificacao_apo, agora)) return;
+      bool iniciado = false;
+      if (const auto pasta = pasta_instalacao_apo(c.apo.pasta_config)) {
+        // Device Selector, or Configurator in older installations.
+        for (const char* exe : {"DeviceSelector.exe", "Configurator.exe"}) {
+          const std::string arquivo = caminho::juntar(*pasta, exe);
+          if (!c.sistema.arquivos->existe(arquivo)) continue;
+          iniciado = shell.executar("runas", arquivo, std::nullopt, *pasta, mostrar_normal) > 32;
+          break;
+        }
+      }
+      if (!iniciado)
+        c.fila_ui.push_back({TipoEventoUi::mensagem_info, "", std::string(c.sistema.textos->ativar_eq_na_saida), ""});
+      c.verificacao_apo.resultado.reset();  // the next refresh asks again
+      return;
+    }
+    case equalizador::apo_sem_permissao:
+      if (c.apo.pasta_config && caminho_citavel(*c.apo.pasta_config)) {
+        // Modify rights for the local Users group over the whole tree.
+        const std::string params = "\"" + *c.apo.pasta_config + "\" /grant *S-1-5-32-545:(OI)(CI)M /T /C /Q";
+        (void)shell.executar("runas", "icacls.exe", params, std::nullopt, esconder);
+      }
+      agendar(c, nova_procura_apo_ms, TipoTarefa::procurar_apo);
+      return;
+    case equalizador::apo_ausente:
+      (void)shell.executar("open", pagina_download_apo, std::nullopt, std::nullopt, mostrar_normal);
+      return;
+    default:
+      return;
+  }
 }
 
 }  // namespace controlador

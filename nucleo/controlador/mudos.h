@@ -33,6 +33,11 @@ void aplicar_eq(Controlador& c);
 void definir_ganho_eq(Controlador& c, const std::string& banda, double ganho);
 // An unknown name changes nothing.
 void aplicar_perfil_eq(Controlador& c, std::string_view nome);
+// The equalizer page's action button, by Equalizer APO's state: start its
+// device selector (or say to enable it on the output), grant the Users
+// group write access to its folder, or open its download page. Nothing
+// with the system's own equalizer.
+void acao_equalizador(Controlador& c);
 
 // The preset whose seven gains all lie within 0.01 dB of these (a missing
 // band counts as 0), else "Personalizado".

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/main/montagem.h"
+#include "nucleo/controlador/partida.h"
 #include "nucleo/graficos/desenhos.h"
 #include "testes/app/vinculo/programa.h"
 
@@ -26,7 +27,7 @@ class Paginas : public testing::Test {
               std::function<void(apoio::MaquinaTemporaria&)> arranjar = {}) {
     p = std::make_unique<apoio::Programa>(apoio::Programa::Opcoes{
         .descricao = descricao, .arranjar = std::move(arranjar), .config = std::move(config), .tarefas = true});
-    app::main::restaurar_equalizador(c());
+    controlador::restaurar_equalizador(c());
     // The floating card's raised picture is the theme's masked card.
     p->ctx.tela->emprestar_mut()->edicao_inicio.desenhos = graficos::desenhos_tema();
   }

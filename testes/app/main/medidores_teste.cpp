@@ -51,7 +51,9 @@ struct Medidores {
       EXPECT_TRUE(img);
       linhas_escritas.push_back(l);
     };
-    ctx.desenhar_previa = [this](app::vinculo::EstadoTela&, controlador::Controlador&) { ++previas; };
+    ctx.desenhar_previa = [this](app::vinculo::EstadoTela&, const plataforma::Sistema&, const midia::AcessoMidia&) {
+      ++previas;
+    };
   }
   void passo(int pagina) {
     raiz.simular_pagina(pagina);
@@ -215,7 +217,7 @@ TEST(Medidores, TimerSoOndeHaConteudoVivo) {
     t.raiz.simular_aba_ajustes(k.aba);
     t.raiz.simular_subaba_letra(k.subaba);
     t.raiz.simular_pagina(k.pagina);
-    EXPECT_EQ(app::main::medidores_em_uso(t.ctx, t.tela(), t.c()), k.em_uso);
+    EXPECT_EQ(app::main::medidores_em_uso(t.ctx, t.tela(), t.c().config), k.em_uso);
     t.passo(k.pagina);
     EXPECT_EQ(t.paradas, k.em_uso ? 0 : 1);
     if (k.pagina == 0 && k.cartao_midia) {

@@ -4,13 +4,13 @@
 #include "app/main/vigia.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/tempo.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/json/valores.h"
 #include "testes/apoio/maquina_temporaria.h"
 
 namespace {
 
 using app::main::EventoPonteiro;
-using controlador::TipoTarefa;
 using T = EventoPonteiro::Tipo;
 
 controlador::Controlador controlador_com(apoio::MaquinaTemporaria& m, json::Valor cfg) {
@@ -32,109 +32,21 @@ TEST(Partida, PaginaDoArgumento) {
   for (const auto& [args, esperado] : casos) EXPECT_EQ(app::main::pagina_do_argumento(args), esperado) << args.back();
 }
 
-TEST(Partida, AvisosIniciais) {
-  struct Caso {
-    const char* nome;
-    bool primeira;
-    json::Valor cfg;
-    std::vector<std::string> ids;
-    std::string texto;
-    bool salva;
-  };
-  const std::vector<Caso> casos = {
-      {"primeira", true, json::Valor::object(), {"boas_vindas"}, "", true},
-      {"nova_versao_com_novidades",
-       false,
-       {{"ultima_versao", "3.0.6"}, {"novidades", "Novo mixer."}},
-       {"atualizado"},
-       "Novo mixer.",
-       true},
-      {"nova_versao_sem_novidades",
-       false,
-       {{"ultima_versao", "3.0.6"}},
-       {"atualizado"},
-       "Confira as melhorias desta versão.",
-       true},
-      {"mesma_versao", false, {{"ultima_versao", "3.0.7"}, {"novidades", ""}}, {}, "", false},
-      {"mesma_versao_com_novidades", false, {{"ultima_versao", "3.0.7"}, {"novidades", "x"}}, {}, "", true},
-  };
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.nome);
-    apoio::MaquinaTemporaria m;
-    auto c = controlador_com(m, caso.cfg);
-    c.primeira_execucao = caso.primeira;
-    app::main::avisos_iniciais(c);
-    std::vector<std::string> ids;
-    for (const auto& a : c.agenda.alertas) ids.push_back(a.id);
-    EXPECT_EQ(ids, caso.ids);
-    if (!ids.empty() && ids[0] == "atualizado") {
-      EXPECT_EQ(c.agenda.alertas[0].titulo, "PRAVEX atualizado para a versão 3.0.7 beta");
-      EXPECT_EQ(c.agenda.alertas[0].texto, caso.texto);
-      EXPECT_FALSE(c.agenda.alertas[0].acao);
-    }
-    if (!ids.empty() && ids[0] == "boas_vindas") {
-      EXPECT_EQ(c.agenda.alertas[0].acao, "apps");
-      EXPECT_EQ(c.agenda.alertas[0].rotulo, "Escolher aplicativos");
-    }
-    const bool salvou = !m.ler(config::caminho_config(*m.sistema().ambiente)).empty();
-    EXPECT_EQ(salvou, caso.salva);
-    if (caso.salva) {
-      EXPECT_EQ(c.config["ultima_versao"], "3.0.7");
-      EXPECT_EQ(c.config["novidades"], "");
-    }
-  }
-}
-
-TEST(Partida, TarefasIniciais) {
-  struct Caso {
-    const char* nome;
-    json::Valor cfg;
-    std::vector<std::pair<TipoTarefa, uint64_t>> tarefas;  // kind, ms from now
-  };
-  using V = json::Valor;
-  const std::vector<Caso> casos = {
-      {"padrao",
-       V::object(),
-       {{TipoTarefa::manutencao, 50},
-        {TipoTarefa::verificar_atualizacao, 8000},
-        {TipoTarefa::verificacao_periodica, 10'800'000}}},
-      {"sem_atualizar",
-       {{"atualizar_auto", false}},
-       {{TipoTarefa::manutencao, 50}, {TipoTarefa::verificacao_periodica, 10'800'000}}},
-      {"celular_sem_confiaveis_e_display",
-       {{"atualizar_auto", false}, {"mobile", true}, {"display", {{"ligado", true}}}},
-       {{TipoTarefa::manutencao, 50},
-        {TipoTarefa::verificacao_periodica, 10'800'000},
-        {TipoTarefa::abrir_procura, 1500},
-        {TipoTarefa::iniciar_display, 2500}}},
-      {"display_ligado_em_texto",
-       {{"atualizar_auto", false}, {"display", {{"ligado", "true"}}}},
-       {{TipoTarefa::manutencao, 50}, {TipoTarefa::verificacao_periodica, 10'800'000}}},
-  };
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.nome);
-    apoio::MaquinaTemporaria m;
-    auto c = controlador_com(m, caso.cfg);
-    const auto agora = m.sistema().relogio->monotonico();
-    app::main::tarefas_iniciais(c);
-    ASSERT_EQ(c.agenda.tarefas.size(), caso.tarefas.size());
-    for (std::size_t i = 0; i < caso.tarefas.size(); ++i) {
-      EXPECT_EQ(c.agenda.tarefas[i].tipo, caso.tarefas[i].first);
-      EXPECT_EQ(c.agenda.tarefas[i].vence, controlador::somar_ms(agora, caso.tarefas[i].second));
-    }
-  }
+// What start-up does with PRAVEX_NOTIF.
+void alertas_de_teste(controlador::Controlador& c, std::string_view texto) {
+  if (auto a = app::main::alertas_de_teste(texto, controlador::agora_relogio(*c.sistema.relogio)))
+    controlador::substituir_alertas(c, std::move(*a));
 }
 
 TEST(Partida, AlertasDeTeste) {
   apoio::MaquinaTemporaria m;
   auto c = controlador_com(m, json::Valor::object());
   c.alterado = false;
-  app::main::alertas_de_teste(c, "nao json");
-  app::main::alertas_de_teste(c, "{\"id\":1}");
+  alertas_de_teste(c, "nao json");
+  alertas_de_teste(c, "{\"id\":1}");
   EXPECT_TRUE(c.agenda.alertas.empty());
   EXPECT_FALSE(c.alterado);
-  app::main::alertas_de_teste(c,
-                              R"([{"id":"a","tipo":"info","titulo":"T","texto":"x","ha":120},{"id":5,"acao":"apps"}])");
+  alertas_de_teste(c, R"([{"id":"a","tipo":"info","titulo":"T","texto":"x","ha":120},{"id":5,"acao":"apps"}])");
   ASSERT_EQ(c.agenda.alertas.size(), 2u);
   EXPECT_EQ(c.agenda.alertas[0].id, "a");
   EXPECT_FALSE(c.agenda.alertas[0].acao);
@@ -210,7 +122,7 @@ TEST(VigiaJanela, TamanhoEMaximizada) {
     SCOPED_TRACE(caso.nome);
     apoio::MaquinaTemporaria m;
     auto c = controlador_com(m, caso.cfg);
-    app::main::vigiar_janela(c, caso.j);
+    controlador::editar_config(c, [&](config::Configuracao& cfg) { return app::main::vigiar_janela(cfg, caso.j); });
     const json::Valor* j = json::membro(c.config, "janela");
     EXPECT_EQ(j ? *j : V(nullptr), caso.janela);
     const json::Valor* mx = json::membro(c.config, "janela_maximizada");

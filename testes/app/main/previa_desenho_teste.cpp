@@ -9,6 +9,7 @@
 #include "app/vinculo/estado_tela.h"
 #include "nucleo/comum/caminho.h"
 #include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/widget/janela_layout.h"
 #include "nucleo/widget/modelo.h"
 #include "nucleo/widget/processo.h"
@@ -197,20 +198,24 @@ TEST(DesenharPreviaWidget, QuadroIgualNaoReescreveAPropriedade) {
   app::vinculo::EstadoTela tela;
   tela.raiz = &raiz;
   app::main::previa_travada().store(false);  // another test may have stalled the preview
-  app::main::quadro_previa(tela, c, app::main::desenhar_previa_widget, largura_pagina);
+  app::main::quadro_previa(tela, controlador::sistema(c), controlador::acesso_midia(c),
+                           app::main::desenhar_previa_widget, largura_pagina);
   ASSERT_FALSE(raiz.escritas.empty());
   ASSERT_TRUE(std::get<app::janela::Imagem>(raiz.previa_widget().at("imagem")));
   raiz.escritas.clear();
   m.maquina().relogio().avancar(std::chrono::milliseconds(33));
-  app::main::quadro_previa(tela, c, app::main::desenhar_previa_widget, largura_pagina);
+  app::main::quadro_previa(tela, controlador::sistema(c), controlador::acesso_midia(c),
+                           app::main::desenhar_previa_widget, largura_pagina);
   EXPECT_TRUE(raiz.escritas.empty());
   // A moving sample does write.
   tela.previa.reset();
   m.escrever(caminho::juntar(apoio::pasta_dados, "widget.json"), "{}");
-  app::main::quadro_previa(tela, c, app::main::desenhar_previa_widget, largura_pagina);
+  app::main::quadro_previa(tela, controlador::sistema(c), controlador::acesso_midia(c),
+                           app::main::desenhar_previa_widget, largura_pagina);
   raiz.escritas.clear();
   m.maquina().relogio().avancar(std::chrono::milliseconds(33));
-  app::main::quadro_previa(tela, c, app::main::desenhar_previa_widget, largura_pagina);
+  app::main::quadro_previa(tela, controlador::sistema(c), controlador::acesso_midia(c),
+                           app::main::desenhar_previa_widget, largura_pagina);
   EXPECT_FALSE(raiz.escritas.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "app/vinculo/estado_tela.h"
 #include "nucleo/comum/caminho.h"
 #include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/vista.h"
 #include "testes/apoio/maquina_temporaria.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST(QuadroPrevia, RelogioEAjustesEmCache) {
     e["titulo"] = app::main::linha_titulo_previa(q.amostra);
     return std::optional(e);
   };
-  app::main::quadro_previa(tela, c, desenhar, 700);
+  app::main::quadro_previa(tela, controlador::sistema(c), controlador::acesso_midia(c), desenhar, 700);
   ASSERT_TRUE(tela.previa);
   ASSERT_TRUE(tela.previa->ajustes);
   EXPECT_EQ(tela.previa->ajustes->letra["caixa"], true);
@@ -98,11 +99,11 @@ TEST(QuadroPrevia, RelogioEAjustesEmCache) {
   m.escrever(caminho::juntar(apoio::pasta_dados, "letra.json"), R"({"caixa":false})");
   m.maquina().relogio().avancar(std::chrono::milliseconds(500));
   raiz.escritas.clear();
-  app::main::quadro_previa(tela, c, desenhar, 700);
+  app::main::quadro_previa(tela, controlador::sistema(c), controlador::acesso_midia(c), desenhar, 700);
   EXPECT_EQ(tela.previa->ajustes->letra["caixa"], true);
   EXPECT_TRUE(raiz.escritas.empty());  // the same value is not written again
   tela.previa->ajustes.reset();
-  app::main::quadro_previa(tela, c, desenhar, 700);
+  app::main::quadro_previa(tela, controlador::sistema(c), controlador::acesso_midia(c), desenhar, 700);
   EXPECT_EQ(tela.previa->ajustes->letra["caixa"], false);
   ASSERT_EQ(tempos.size(), 3u);
   EXPECT_DOUBLE_EQ(tempos[0].first, 0);
@@ -123,14 +124,14 @@ TEST(QuadroPrevia, QuadroLentoParaAAnimacaoAteUmAjusteMudar) {
     m.maquina().relogio().avancar(std::chrono::milliseconds(350));
     return std::optional<app::janela::Estrutura>{};
   };
-  app::main::quadro_previa(tela, c, lento, 500);
+  app::main::quadro_previa(tela, controlador::sistema(c), controlador::acesso_midia(c), lento, 500);
   EXPECT_TRUE(app::main::previa_travada().load());
   const std::string log = m.ler(apoio::arquivo_log);
   EXPECT_NE(log.find("amostra do widget lenta (350 ms): animação parada"), std::string::npos) << log;
-  app::main::quadro_previa(tela, c, lento, 500);
+  app::main::quadro_previa(tela, controlador::sistema(c), controlador::acesso_midia(c), lento, 500);
   EXPECT_EQ(quadros, 1);         // stands still
   tela.previa->ajustes.reset();  // a setting changed
-  app::main::quadro_previa(tela, c, lento, 500);
+  app::main::quadro_previa(tela, controlador::sistema(c), controlador::acesso_midia(c), lento, 500);
   EXPECT_EQ(quadros, 2);
   // The second slow frame logs nothing more.
   EXPECT_EQ(m.ler(apoio::arquivo_log), log);

@@ -10,6 +10,7 @@
 #include "apoio_ajustes.h"
 #include "app/main/previa_widget.h"
 #include "nucleo/ajustes/documentos.h"
+#include "nucleo/controlador/vista.h"
 #include "testes/app/vinculo/programa.h"
 
 namespace {
@@ -397,7 +398,8 @@ TEST_F(PaginaAjustes, PreviaDoWidget) {
   {
     auto c = ctx.estado->emprestar_mut();
     auto t = ctx.tela->emprestar_mut();
-    app::main::quadro_previa(*t, *c, app::main::desenhar_previa_widget,
+    app::main::quadro_previa(*t, controlador::sistema(*c), controlador::acesso_midia(*c),
+                             app::main::desenhar_previa_widget,
                              QQmlProperty::read(&w(), "largura_conteudo").toDouble());
   }
   esperar(20);

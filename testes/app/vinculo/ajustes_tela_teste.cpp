@@ -30,7 +30,7 @@ class TelaAjustes : public apoio::ContextoAjustes {
   void atualizar() {
     auto cc = ctx.estado->emprestar_mut();
     auto t = ctx.tela->emprestar_mut();
-    app::vinculo::atualizar_ajustes(*t, *cc);
+    app::vinculo::atualizar_ajustes(*t, controlador::vista_ajustes(*cc));
   }
   std::shared_ptr<ModeloSecoesAjuste> secoes() {
     return std::dynamic_pointer_cast<ModeloSecoesAjuste>(raiz.secoes_ajustes());

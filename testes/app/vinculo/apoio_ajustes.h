@@ -48,9 +48,9 @@ class ContextoAjustes : public testing::Test {
                                           int32_t valor, double) {
       feito.push_back("mostrador " + alvo + " " + std::to_string(valor));
     };
-    ctx.ajustes.preencher_seletor = [this](app::vinculo::EstadoTela&, controlador::Controlador&,
-                                           std::vector<app::vinculo::EntradaSeletor> e, const std::string& atual,
-                                           bool icones) {
+    ctx.ajustes.preencher_seletor = [this](app::vinculo::EstadoTela&, const config::Configuracao&,
+                                           const audio::MotorAudio&, std::vector<app::vinculo::EntradaSeletor> e,
+                                           const std::string& atual, bool icones) {
       entradas = std::move(e);
       valor_atual = atual;
       com_icones = icones;

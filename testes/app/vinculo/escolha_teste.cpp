@@ -8,6 +8,7 @@
 #include "app/vinculo/tratadores.h"
 #include "nucleo/canais/alvo.h"
 #include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/ui/paineis.h"
 #include "testes/app/vinculo/apoio_tela.h"
 
@@ -41,13 +42,15 @@ class TelaEscolha : public apoio::TelaTeste {
   void preencher(app::vinculo::ListaEscolha l, bool icones = false) {
     com_controlador([&](controlador::Controlador& c) {
       com_tela([&](app::vinculo::EstadoTela& t) {
-        app::vinculo::preencher_seletor(t, c, std::move(l.entradas), l.atual, icones);
+        app::vinculo::preencher_seletor(t, controlador::configuracao(c), controlador::motor(c), std::move(l.entradas),
+                                        l.atual, icones);
       });
     });
   }
   app::vinculo::ListaEscolha dispositivos(int fluxo) {
     app::vinculo::ListaEscolha l;
-    com_controlador([&](controlador::Controlador& c) { l = app::vinculo::lista_dispositivos(c, fluxo); });
+    com_controlador(
+        [&](controlador::Controlador& c) { l = app::vinculo::lista_dispositivos(controlador::sistema(c), fluxo); });
     return l;
   }
 

@@ -5,6 +5,7 @@
 #include "app/janela/modelo_linhas.h"
 #include "app/vinculo/linhas_canal.h"
 #include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/vista.h"
 #include "plataforma/simulada/recursos_simulados.h"
 #include "testes/app/vinculo/apoio_tela.h"
 
@@ -250,7 +251,9 @@ TEST_F(LinhasCanal, CacheDeIcones) {
   const auto pedir = [&](std::optional<std::string> caminho, double tamanho) {
     app::janela::Imagem r;
     com_controlador([&](controlador::Controlador& c) {
-      com_tela([&](app::vinculo::EstadoTela& t) { r = app::vinculo::icone_app_cache(t, c, caminho, tamanho); });
+      com_tela([&](app::vinculo::EstadoTela& t) {
+        r = app::vinculo::icone_app_cache(t, controlador::sistema(c), caminho, tamanho);
+      });
     });
     return r;
   };
@@ -284,7 +287,7 @@ TEST_F(LinhasCanal, CacheDeIconesEsvaziadoAcimaDeDuzentas) {
   });
   com_controlador([&](controlador::Controlador& c) {
     com_tela([&](app::vinculo::EstadoTela& t) {
-      (void)app::vinculo::icone_app_cache(t, c, std::string(apoio::spotify), 24);
+      (void)app::vinculo::icone_app_cache(t, controlador::sistema(c), std::string(apoio::spotify), 24);
     });
   });
   com_tela([](app::vinculo::EstadoTela& t) { EXPECT_EQ(t.cache_icones_app.size(), 1u); });

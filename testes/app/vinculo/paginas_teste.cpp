@@ -7,6 +7,7 @@
 #include "nucleo/audio/motor.h"
 #include "nucleo/controlador/alertas.h"
 #include "nucleo/controlador/tempo.h"
+#include "nucleo/controlador/vista.h"
 #include "programa.h"
 
 namespace {
@@ -168,7 +169,8 @@ struct Escolha : Programa {
     {
       auto c = ctx.estado->emprestar_mut();
       auto t = ctx.tela->emprestar_mut();
-      app::vinculo::preencher_seletor(*t, *c, std::move(e), "v1", false);
+      app::vinculo::preencher_seletor(*t, controlador::configuracao(*c), controlador::motor(*c), std::move(e), "v1",
+                                      false);
     }
     janela->globais().posicao_popup->definir(ancora.x(), ancora.y(), ancora.width(), ancora.height());
     raiz().definir_tipo_escolha(tipo);

@@ -76,13 +76,13 @@ struct Programa {
     ctx.posicionar_popup = [this](double x, double y, double l, double a) {
       janela->globais().posicao_popup->definir(x, y, l, a);
     };
-    ctx.ajustes.preencher_seletor = [](app::vinculo::EstadoTela& t, controlador::Controlador& c,
-                                       std::vector<app::vinculo::EntradaSeletor> entradas, const std::string& atual,
-                                       bool icones) {
-      std::vector<app::vinculo::EntradaEscolha> e;
-      for (auto& x : entradas) e.push_back({std::move(x.valor), std::move(x.texto)});
-      app::vinculo::preencher_seletor(t, c, std::move(e), atual, icones);
-    };
+    ctx.ajustes.preencher_seletor =
+        [](app::vinculo::EstadoTela& t, const config::Configuracao& config, const audio::MotorAudio& motor,
+           std::vector<app::vinculo::EntradaSeletor> entradas, const std::string& atual, bool icones) {
+          std::vector<app::vinculo::EntradaEscolha> e;
+          for (auto& x : entradas) e.push_back({std::move(x.valor), std::move(x.texto)});
+          app::vinculo::preencher_seletor(t, config, motor, std::move(e), atual, icones);
+        };
     ligar_roda(ctx, roda, timer_roda);
     graficos::conectar_chamadas(*janela->globais().chamadas);
     app::vinculo::conectar_chamadas_atualizar(janela->raiz(), ctx);

@@ -157,8 +157,8 @@ TEST(Canais, AbrirCanalTrocaDePaginaEAbreOSeletorAoLado) {
   std::vector<double> ancora;
   std::string atual;
   a.ctx.posicionar_popup = [&](double x, double y, double w, double h) { ancora = {x, y, w, h}; };
-  a.ctx.preencher_seletor = [&](controlador::Controlador&, app::vinculo::EstadoTela&, const apps::ListaAlvos& l,
-                                const std::string& alvo) {
+  a.ctx.preencher_seletor = [&](app::vinculo::EstadoTela&, const config::Configuracao&, const audio::MotorAudio&,
+                                const apps::ListaAlvos& l, const std::string& alvo) {
     atual = alvo;
     EXPECT_FALSE(l.entradas.empty());
   };

@@ -3,6 +3,7 @@
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/ajustes/linhas.h"
 #include "nucleo/controlador/estado.h"
+#include "nucleo/controlador/vista.h"
 #include "testes/apoio/maquina_temporaria.h"
 
 namespace {
@@ -17,7 +18,7 @@ class LinhasAjustes : public testing::Test {
   LinhasAjustes() : c(std::move(controlador::montar(m.sistema(), config::Configuracao::object(), [] {}).controlador)) {}
 
   PaginaAjustes montar(int aba, int subaba = 0, bool view = false) {
-    return ajustes::montar_linhas(c, estado, aba, subaba, view);
+    return ajustes::montar_linhas(controlador::vista_ajustes(c), estado, aba, subaba, view);
   }
   static std::vector<std::string> titulos(const PaginaAjustes& p) {
     std::vector<std::string> r;

@@ -16,6 +16,7 @@
 #include "nucleo/controlador/pedidos.h"
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tique.h"
+#include "nucleo/controlador/vista.h"
 #include "nucleo/equalizador/apo.h"
 #include "plataforma/linux/nativo.h"
 #include "plataforma/linux/procurados.h"
@@ -85,7 +86,7 @@ TEST_F(SistemaReal, AjustesNaoFalamDoWindows) {
   };
   for (int32_t aba = 0; aba <= 4; ++aba) {
     for (int32_t subaba = 0; subaba < (aba == 3 ? 3 : 1); ++subaba) {
-      const auto p = ajustes::montar_linhas(c, {}, aba, subaba, false);
+      const auto p = ajustes::montar_linhas(controlador::vista_ajustes(c), {}, aba, subaba, false);
       EXPECT_TRUE(sem_windows(p.nota)) << p.nota;
       for (const auto& secao : p.secoes) {
         EXPECT_TRUE(sem_windows(secao.titulo)) << secao.titulo;
