@@ -21,7 +21,8 @@ pravex side by side (an older one and this one), in three situations:
   wake-ups per second and the peak-detect streams the program holds open,
   as the server lists them (--por-thread: and which threads wake); and
   hidden with a media player playing on a private session bus as well
-  (the tests' MPRIS player);
+  (the tests' MPRIS player), and the same over a private PipeWire
+  (pipewire, wireplumber and pipewire-pulse, as the tests start them);
 - the desktop widget's own process while a track plays (offscreen): share
   of one core and wake-ups per second.
 
@@ -388,6 +389,65 @@ class BarramentoComTocador:
         shutil.rmtree(self.pasta, ignore_errors=True)
 
 
+class ServidorPipewire:
+    """A private PipeWire on `barramento`'s session bus, with a null sink as
+    its only device and a pacat playing into it, as the tests start it. Its
+    own `endereco` and `pactl`, so that it stands where ServidorPulse does."""
+
+    def __init__(self, barramento, tom):
+        self.pasta = tempfile.mkdtemp(prefix="pravex-medida-pw-")
+        self.run = os.path.join(self.pasta, "run")
+        # pipewire-pulse gives up when a client makes its folder first.
+        os.makedirs(os.path.join(self.run, "pulse"), mode=0o700)
+        os.chmod(self.run, 0o700)
+        self.env = {"HOME": self.pasta, "XDG_RUNTIME_DIR": self.run, "PATH": "/usr/bin:/bin",
+                    "DBUS_SESSION_BUS_ADDRESS": barramento.endereco, "DISABLE_RTKIT": "1"}
+        self.servidores = []
+        for programa, pronto in (("pipewire", "pipewire-0"), ("wireplumber", None), ("pipewire-pulse", None)):
+            self.servidores.append(subprocess.Popen(["/usr/bin/" + programa], env=self.env,
+                                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            if pronto:
+                self._esperar(lambda: os.path.exists(os.path.join(self.run, pronto)), "o pipewire não abriu")
+        self._esperar(lambda: self.pactl("info"), "o pipewire-pulse não abriu")
+        self.pactl("load-module", "module-null-sink", "sink_name=dispositivo")
+        self._esperar(lambda: "dispositivo" in self.pactl("list", "short", "sinks"), "o sink não apareceu")
+        self.pactl("set-default-sink", "dispositivo")
+        self.tom = tom
+        self.tocadores = []
+
+    @staticmethod
+    def _esperar(pronto, erro):
+        for _ in range(600):
+            if pronto():
+                return
+            time.sleep(0.05)
+        raise RuntimeError(erro)
+
+    def endereco(self):
+        return "unix:" + os.path.join(self.run, "pulse", "native")
+
+    def pactl(self, *args):
+        r = subprocess.run(["pactl", *args], env=self.env, capture_output=True, text=True)
+        return r.stdout if r.returncode == 0 else ""
+
+    def tocar(self, n):
+        for _ in range(n):
+            self.tocadores.append(subprocess.Popen(
+                ["pacat", "--playback", "--raw", "--format=s16le", "--rate=48000", "--channels=1",
+                 "--latency-msec=30", self.tom], env=self.env, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL))
+
+    parar_tocadores = ServidorPulse.parar_tocadores
+    fluxos_de_pico = ServidorPulse.fluxos_de_pico
+
+    def fechar(self):
+        self.parar_tocadores()
+        for p in reversed(self.servidores):
+            p.kill()
+            p.wait()
+        shutil.rmtree(self.pasta, ignore_errors=True)
+
+
 def ambiente_pulse(appdata, pulse, plataforma, pagina=None, tela=None, barramento=None):
     """The real machine's services over the private server: no simulated
     machine; with `barramento`, its session bus and player too."""
@@ -396,6 +456,8 @@ def ambiente_pulse(appdata, pulse, plataforma, pagina=None, tela=None, barrament
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     if barramento:
         env["DBUS_SESSION_BUS_ADDRESS"] = barramento.endereco
+    if isinstance(pulse, ServidorPipewire):
+        env["PIPEWIRE_RUNTIME_DIR"] = pulse.run
     env.update({"APPDATA": appdata, "QT_QPA_PLATFORM": plataforma, "PULSE_SERVER": pulse.endereco(),
                 "XDG_RUNTIME_DIR": appdata, "QT_QUICK_BACKEND": "software"})
     if tela:
@@ -467,7 +529,17 @@ def main():
     bandeja = BandejaFalsa(":71")
     pulse = ServidorPulse()
     barramento = BarramentoComTocador()
+    pipewire = None
     try:
+        def com_pipewire(f):
+            """`f` over the private PipeWire, started by the first row that needs it."""
+            def medir_pw(antes, depois):
+                nonlocal pipewire
+                if not pipewire:
+                    pipewire = ServidorPipewire(barramento, pulse.tom)
+                return f(pipewire, antes, depois)
+            return medir_pw
+
         # The offscreen rows run both builds at the same time (medians of the
         # rounds); the X display rows share one display and tray, one build
         # after the other.
@@ -501,6 +573,10 @@ def main():
              lambda x, y: no_pulse([x, y], pulse, 1, args.segundos, args.rodadas, bandeja=bandeja,
                                    barramento=barramento),
              ("cpu", "acordadas", "picos")),
+            ("PipeWire e um tocador: oculto",
+             com_pipewire(lambda pw, x, y: no_pulse([x, y], pw, 1, args.segundos, args.rodadas, bandeja=bandeja,
+                                                    barramento=barramento)),
+             ("cpu", "acordadas", "picos")),
             ("Pulse: página sem medidores", lambda x, y: no_pulse([x, y], pulse, 1, args.segundos, args.rodadas, "3,0,0"),
              ("cpu", "acordadas", "picos")),
             ("Pulse: Aplicativos, 3", lambda x, y: no_pulse([x, y], pulse, 3, args.segundos, args.rodadas, "1,0,0"),
@@ -521,6 +597,8 @@ def main():
                 print(f"{nome:30} {unidades[m]:18} {antes[m]:10.1f} {depois[m]:10.1f}")
             sys.stdout.flush()
     finally:
+        if pipewire:
+            pipewire.fechar()
         barramento.fechar()
         pulse.fechar()
         bandeja.fechar()
