@@ -12,12 +12,17 @@ pravex side by side (an older one and this one), in three situations:
   replaces by the software one): share of one core, memory and threads;
 - hidden in the tray for a minute (Xvfb with a stand-in tray): resident
   memory, threads and wake-ups per second, with Qt's default scene graph
-  and with the software one (under which no GL driver is loaded);
+  and with the software one (under which no GL driver is loaded); and
+  hidden with the phone bridge on and idle (a trusted phone that never
+  comes), which is the bridge's own cost next to the plain hidden row;
 - on a real PulseAudio server of its own (null sinks, pacat players):
   hidden in the tray, shown on a page without meters, and on the
   Aplicativos page with 3 and with 50 streams playing: share of one core,
   wake-ups per second and the peak-detect streams the program holds open,
-  as the server lists them (--por-thread: and which threads wake);
+  as the server lists them (--por-thread: and which threads wake); and
+  hidden with a media player playing on a private session bus as well
+  (the tests' MPRIS player), and the same over a private PipeWire
+  (pipewire, wireplumber and pipewire-pulse, as the tests start them);
 - the desktop widget's own process while a track plays (offscreen): share
   of one core and wake-ups per second.
 
@@ -26,7 +31,9 @@ pravex side by side (an older one and this one), in three situations:
 ANTES and DEPOIS are pravex executables built with CMAKE_BUILD_TYPE=Release.
 The offscreen rows run both at the same time and give the median of
 --rodadas rounds (3 unless told): measured one after the other, the same
-build moves by a point or two on a shared machine.
+build moves by a point or two on a shared machine. The X display rows,
+which share one display and tray (and the bridge's fixed ports), run one
+build after the other, --rodadas times too.
 A wake-up is a context switch of any of the process's threads (voluntary or
 not), counted from /proc/PID/task/*/status. Each run has a data folder of
 its own and the simulated machine."""
@@ -252,12 +259,23 @@ class BandejaFalsa:
         self.xvfb.wait()
 
 
-def oculto_na_bandeja(programa, segundos, bandeja, backend=None):
+def ponte_ligada(appdata):
+    """config.json with the bridge on and one trusted phone, so that it
+    serves for as long as the program runs; the phone never comes."""
+    pasta = os.path.join(appdata, "PRAVEX")
+    os.makedirs(pasta, exist_ok=True)
+    with open(os.path.join(pasta, "config.json"), "w") as f:
+        json.dump({"mobile": True, "mobile_confiaveis": [{"id": "medida", "hash": "0" * 64, "nome": "Celular"}]}, f)
+
+
+def oculto_na_bandeja(programa, segundos, bandeja, backend=None, ponte=False):
     appdata = pasta_de_dados()
     env = ambiente_base(appdata, "xcb")
     env["DISPLAY"] = bandeja.tela
     if backend:
         env["QT_QUICK_BACKEND"] = backend
+    if ponte:
+        ponte_ligada(appdata)
     try:
         return medir([programa, "--minimizado"], env, 8, segundos)
     finally:
@@ -337,10 +355,109 @@ class ServidorPulse:
         shutil.rmtree(self.pasta, ignore_errors=True)
 
 
-def ambiente_pulse(appdata, pulse, plataforma, pagina=None, tela=None):
-    """The real machine's services over the private server: no simulated machine."""
+class BarramentoComTocador:
+    """A private session bus (dbus-daemon) with one test player playing on it
+    (testes/apoio/tocador_mpris.py), as the media tests start them."""
+
+    def __init__(self):
+        self.pasta = tempfile.mkdtemp(prefix="pravex-medida-bus-")
+        soquete = os.path.join(self.pasta, "bus")
+        self.endereco = "unix:path=" + soquete
+        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                        "--address=" + self.endereco],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            if os.path.exists(soquete):
+                break
+            time.sleep(0.05)
+        else:
+            raise RuntimeError("o dbus-daemon não abriu")
+        tocador = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testes", "apoio",
+                               "tocador_mpris.py")
+        # Its standard input stays open: the player ends when it closes.
+        self.tocador = subprocess.Popen(["/usr/bin/python3", tocador, "medida", "Canção", "Artista", "-", "Playing",
+                                         "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL,
+                                        env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.endereco))
+        if self.tocador.stdout.readline().strip() != b"pronto":
+            raise RuntimeError("o tocador de teste não abriu")
+
+    def fechar(self):
+        for p in (self.tocador, self.daemon):
+            p.kill()
+            p.wait()
+        shutil.rmtree(self.pasta, ignore_errors=True)
+
+
+class ServidorPipewire:
+    """A private PipeWire on `barramento`'s session bus, with a null sink as
+    its only device and a pacat playing into it, as the tests start it. Its
+    own `endereco` and `pactl`, so that it stands where ServidorPulse does."""
+
+    def __init__(self, barramento, tom):
+        self.pasta = tempfile.mkdtemp(prefix="pravex-medida-pw-")
+        self.run = os.path.join(self.pasta, "run")
+        # pipewire-pulse gives up when a client makes its folder first.
+        os.makedirs(os.path.join(self.run, "pulse"), mode=0o700)
+        os.chmod(self.run, 0o700)
+        self.env = {"HOME": self.pasta, "XDG_RUNTIME_DIR": self.run, "PATH": "/usr/bin:/bin",
+                    "DBUS_SESSION_BUS_ADDRESS": barramento.endereco, "DISABLE_RTKIT": "1"}
+        self.servidores = []
+        for programa, pronto in (("pipewire", "pipewire-0"), ("wireplumber", None), ("pipewire-pulse", None)):
+            self.servidores.append(subprocess.Popen(["/usr/bin/" + programa], env=self.env,
+                                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            if pronto:
+                self._esperar(lambda: os.path.exists(os.path.join(self.run, pronto)), "o pipewire não abriu")
+        self._esperar(lambda: self.pactl("info"), "o pipewire-pulse não abriu")
+        self.pactl("load-module", "module-null-sink", "sink_name=dispositivo")
+        self._esperar(lambda: "dispositivo" in self.pactl("list", "short", "sinks"), "o sink não apareceu")
+        self.pactl("set-default-sink", "dispositivo")
+        self.tom = tom
+        self.tocadores = []
+
+    @staticmethod
+    def _esperar(pronto, erro):
+        for _ in range(600):
+            if pronto():
+                return
+            time.sleep(0.05)
+        raise RuntimeError(erro)
+
+    def endereco(self):
+        return "unix:" + os.path.join(self.run, "pulse", "native")
+
+    def pactl(self, *args):
+        r = subprocess.run(["pactl", *args], env=self.env, capture_output=True, text=True)
+        return r.stdout if r.returncode == 0 else ""
+
+    def tocar(self, n):
+        for _ in range(n):
+            self.tocadores.append(subprocess.Popen(
+                ["pacat", "--playback", "--raw", "--format=s16le", "--rate=48000", "--channels=1",
+                 "--latency-msec=30", self.tom], env=self.env, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL))
+
+    parar_tocadores = ServidorPulse.parar_tocadores
+    fluxos_de_pico = ServidorPulse.fluxos_de_pico
+
+    def fechar(self):
+        self.parar_tocadores()
+        for p in reversed(self.servidores):
+            p.kill()
+            p.wait()
+        shutil.rmtree(self.pasta, ignore_errors=True)
+
+
+def ambiente_pulse(appdata, pulse, plataforma, pagina=None, tela=None, barramento=None):
+    """The real machine's services over the private server: no simulated
+    machine; with `barramento`, its session bus and player too."""
     env = dict(os.environ)
     env.pop("PRAVEX_MAQUINA", None)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    if barramento:
+        env["DBUS_SESSION_BUS_ADDRESS"] = barramento.endereco
+    if isinstance(pulse, ServidorPipewire):
+        env["PIPEWIRE_RUNTIME_DIR"] = pulse.run
     env.update({"APPDATA": appdata, "QT_QPA_PLATFORM": plataforma, "PULSE_SERVER": pulse.endereco(),
                 "XDG_RUNTIME_DIR": appdata, "QT_QUICK_BACKEND": "software"})
     if tela:
@@ -350,13 +467,15 @@ def ambiente_pulse(appdata, pulse, plataforma, pagina=None, tela=None):
     return env
 
 
-def no_pulse(programas, pulse, tocando, segundos, rodadas, pagina=None, bandeja=None):
+def no_pulse(programas, pulse, tocando, segundos, rodadas, pagina=None, bandeja=None, barramento=None):
     """Both builds at once on the same server with `tocando` players."""
     pulse.tocar(tocando)
     try:
         if bandeja:
-            return lado_a_lado(programas, lambda d: ambiente_pulse(d, pulse, "xcb", tela=bandeja.tela), segundos,
-                               rodadas, ["--minimizado"], 8, extra=lambda pid: {"picos": pulse.fluxos_de_pico(pid)})
+            return lado_a_lado(programas,
+                               lambda d: ambiente_pulse(d, pulse, "xcb", tela=bandeja.tela, barramento=barramento),
+                               segundos, rodadas, ["--minimizado"], 8,
+                               extra=lambda pid: {"picos": pulse.fluxos_de_pico(pid)})
         return lado_a_lado(programas, lambda d: ambiente_pulse(d, pulse, "offscreen", pagina), segundos, rodadas, (),
                            8, extra=lambda pid: {"picos": pulse.fluxos_de_pico(pid)})
     finally:
@@ -400,7 +519,8 @@ def main():
     a.add_argument("--segundos", type=float, default=10)
     a.add_argument("--segundos-oculto", type=float, default=60)
     a.add_argument("--rodadas", type=int, default=3, help="rounds of the offscreen rows, both builds at once")
-    a.add_argument("--so", help="only the rows whose situation contains this text")
+    a.add_argument("--so", action="append",
+                   help="only the rows whose situation contains this text (again: or that one)")
     a.add_argument("--por-thread", action="store_true",
                    help="also list each thread's wake-ups per second (stderr)")
     args = a.parse_args()
@@ -408,7 +528,18 @@ def main():
     POR_THREAD = args.por_thread
     bandeja = BandejaFalsa(":71")
     pulse = ServidorPulse()
+    barramento = BarramentoComTocador()
+    pipewire = None
     try:
+        def com_pipewire(f):
+            """`f` over the private PipeWire, started by the first row that needs it."""
+            def medir_pw(antes, depois):
+                nonlocal pipewire
+                if not pipewire:
+                    pipewire = ServidorPipewire(barramento, pulse.tom)
+                return f(pipewire, antes, depois)
+            return medir_pw
+
         # The offscreen rows run both builds at the same time (medians of the
         # rounds); the X display rows share one display and tray, one build
         # after the other.
@@ -416,7 +547,10 @@ def main():
             return lambda antes, depois: lado_a_lado([antes, depois], ambiente, args.segundos, args.rodadas)
 
         def um_a_um(f):
-            return lambda antes, depois: (f(antes), f(depois))
+            def rodadas(antes, depois):
+                medidas = [(f(antes), f(depois)) for _ in range(args.rodadas)]
+                return medianas([a for a, _ in medidas]), medianas([d for _, d in medidas])
+            return rodadas
 
         casos = [
             ("Modo View tocando", juntos(ambiente_view), ("cpu", "acordadas")),
@@ -429,8 +563,19 @@ def main():
             ("oculto, cena em software",
              um_a_um(lambda p: oculto_na_bandeja(p, args.segundos_oculto, bandeja, "software")),
              ("cpu", "acordadas", "rss", "threads")),
+            ("oculto, ponte ligada ociosa",
+             um_a_um(lambda p: oculto_na_bandeja(p, args.segundos_oculto, bandeja, ponte=True)),
+             ("cpu", "acordadas", "threads")),
             ("Pulse: oculto na bandeja",
              lambda x, y: no_pulse([x, y], pulse, 1, args.segundos, args.rodadas, bandeja=bandeja),
+             ("cpu", "acordadas", "picos")),
+            ("Pulse e um tocador: oculto",
+             lambda x, y: no_pulse([x, y], pulse, 1, args.segundos, args.rodadas, bandeja=bandeja,
+                                   barramento=barramento),
+             ("cpu", "acordadas", "picos")),
+            ("PipeWire e um tocador: oculto",
+             com_pipewire(lambda pw, x, y: no_pulse([x, y], pw, 1, args.segundos, args.rodadas, bandeja=bandeja,
+                                                    barramento=barramento)),
              ("cpu", "acordadas", "picos")),
             ("Pulse: página sem medidores", lambda x, y: no_pulse([x, y], pulse, 1, args.segundos, args.rodadas, "3,0,0"),
              ("cpu", "acordadas", "picos")),
@@ -445,13 +590,16 @@ def main():
                     "picos": "fluxos de pico"}
         print(f"{'situação':30} {'medida':18} {'antes':>10} {'depois':>10}")
         for nome, f, medidas in casos:
-            if args.so and args.so not in nome:
+            if args.so and not any(t in nome for t in args.so):
                 continue
             antes, depois = f(args.antes, args.depois)
             for m in medidas:
                 print(f"{nome:30} {unidades[m]:18} {antes[m]:10.1f} {depois[m]:10.1f}")
             sys.stdout.flush()
     finally:
+        if pipewire:
+            pipewire.fechar()
+        barramento.fechar()
         pulse.fechar()
         bandeja.fechar()
 

@@ -5,6 +5,7 @@
 #include "app/main/guarda_tempo.h"
 #include "nucleo/ajustes/documentos.h"
 #include "nucleo/comum/tempo.h"
+#include "nucleo/controlador/tique.h"
 #include "nucleo/controlador/vista.h"
 #include "nucleo/json/escrita.h"
 #include "nucleo/json/valores.h"
@@ -147,6 +148,8 @@ void passo_principal(ContextoPasso& ctx) {
     // Listening to the microphone only while the Microfone page is on screen.
     if (!(ui.pagina() == ui::numero(ui::Pagina::mic) && ui.janela_visivel()) && ctx.entradas.desligar_ouvir_microfone)
       ctx.entradas.desligar_ouvir_microfone(*c);
+    // The media card's position, on the home page.
+    controlador::janela_mostra_posicao(*c, ui.pagina() == ui::numero(ui::Pagina::inicio) && ui.janela_visivel());
 
     std::optional<nanoseconds> espera_mostrador;
     if (controlador::ha_pedido_mostrador(*c))

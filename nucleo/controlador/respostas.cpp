@@ -44,7 +44,7 @@ json::Valor escalar_json(float x) {
 double uma_decimal(double x) { return numeros::arredondar_par(x * 10.0) / 10.0; }
 
 json::Valor objeto_midia(Controlador& c) {
-  const auto m = midia::estado_atual(*c.midia.midia, *c.sistema.relogio);
+  const auto m = midia::estado_com_posicao(*c.midia.midia, *c.sistema.relogio);
   if (!m) return json::Valor();
   json::Valor r = json::Valor::object();
   r["titulo"] = m->titulo;

@@ -202,4 +202,8 @@ void manutencao(Controlador& c) {
   agendar(c, periodo_manutencao_ms, TipoTarefa::manutencao);
 }
 
+void janela_mostra_posicao(Controlador& c, bool mostra) {
+  if (c.midia.midia) midia::mostrar_posicao_na_janela(*c.midia.midia, mostra);
+}
+
 }  // namespace controlador

@@ -12,4 +12,8 @@ void tique(Controlador& c);
 // The housekeeping task, every 2 s.
 void manutencao(Controlador& c);
 
+// Whether the window now shows the media position (its page, while shown):
+// the main step says so each time it runs.
+void janela_mostra_posicao(Controlador& c, bool mostra);
+
 }  // namespace controlador

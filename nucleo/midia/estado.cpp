@@ -74,6 +74,33 @@ std::optional<EstadoMidia> estado_atual(EstadoMidiaCompartilhado& m, plataforma:
   return lendo(m, [&] { return copiar(m, agora); });
 }
 
+std::optional<EstadoMidia> estado_com_posicao(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio) {
+  const auto agora = relogio.monotonico();
+  return lendo(m, [&] {
+    m.posicao_lida_em = agora;
+    return copiar(m, agora);
+  });
+}
+
+void mostrar_posicao_na_janela(EstadoMidiaCompartilhado& m, bool mostra) {
+  bool esperando = false;
+  {
+    std::lock_guard g(m.trava);
+    if (m.posicao_na_janela == mostra) return;
+    m.posicao_na_janela = mostra;
+    if (mostra) {
+      m.lido = true;
+      esperando = std::exchange(m.esperando_leitor, false);
+    }
+  }
+  if (esperando) (void)m.despertar.enviar(Despertar{});
+}
+
+bool posicoes_desejadas(const EstadoMidiaCompartilhado& m, plataforma::Instante agora) {
+  return m.posicao_na_janela || (m.posicao_lida_em && nanos_de(agora) - nanos_de(*m.posicao_lida_em) <
+                                                          std::chrono::nanoseconds(retencao_posicao).count());
+}
+
 bool tem_sessao(EstadoMidiaCompartilhado& m) {
   std::lock_guard g(m.trava);
   return m.gerenciador_pronto;

@@ -65,6 +65,12 @@ struct EstadoMidiaCompartilhado : DadosMidia {
   bool lido = false;
   bool esperando_leitor = false;
   comum::EmissorFraco<ComandoMidia> despertar;
+  // Who shows or sends the playing position: the window's page (as the
+  // controller last said) and the readers of estado_com_posicao, the last
+  // of them at `posicao_lida_em`. The thread tells the manager at each pass
+  // whether positions are wanted (posicoes_desejadas).
+  bool posicao_na_janela = false;
+  std::optional<plataforma::Instante> posicao_lida_em;
 };
 
 // A snapshot, owned by the caller; the cover is shared, not copied.
@@ -80,12 +86,23 @@ struct AcessoMidia {
 
 // How long a pressed play/pause shows its expected result.
 inline constexpr std::chrono::seconds duracao_otimista{3};
+// How long after a reader of estado_com_posicao the position stays wanted:
+// phones and the serial display ask for it every few seconds at most.
+inline constexpr std::chrono::seconds retencao_posicao{5};
 
 // The executable behind the snapshot's player: the one the system names,
 // else the one its application id stands for (exe_do_app).
 std::optional<std::string> exe_da_sessao(const EstadoMidia& m);
 
 std::optional<EstadoMidia> estado_atual(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio);
+// The snapshot of a reader that shows or sends the playing position (the
+// View mode, the widget, the replies to phones and the display).
+std::optional<EstadoMidia> estado_com_posicao(EstadoMidiaCompartilhado& m, plataforma::Relogio& relogio);
+// Whether the window's page now shows the position; when it starts to, a
+// thread waiting for a reader passes at once.
+void mostrar_posicao_na_janela(EstadoMidiaCompartilhado& m, bool mostra);
+// With the record's lock held: whether the position is wanted at `agora`.
+bool posicoes_desejadas(const EstadoMidiaCompartilhado& m, plataforma::Instante agora);
 bool tem_sessao(EstadoMidiaCompartilhado& m);
 std::optional<std::string> sessao_do_app(EstadoMidiaCompartilhado& m, const std::string& exe);
 // 1 playing, 0 not, 2 cannot be told.

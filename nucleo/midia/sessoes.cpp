@@ -71,6 +71,18 @@ LeitorSessoes::LeitorSessoes(plataforma::Sistema sistema, std::shared_ptr<plataf
       acordar_(std::move(acordar)) {}
 
 void LeitorSessoes::passar() {
+  // Positions first: once wanted again, this pass already reads a fresh one.
+  bool desejadas = false;
+  {
+    const auto agora = sistema_.relogio->monotonico();
+    std::lock_guard g(estado_->trava);
+    desejadas = posicoes_desejadas(*estado_, agora);
+  }
+  if (posicoes_ != desejadas) {
+    posicoes_ = desejadas;
+    gerenciador_->querer_posicoes(desejadas);
+  }
+
   // 1. Every session whose status can be read; a later one of the same id wins.
   const auto sessoes = gerenciador_->sessoes();
   std::map<std::string, uint8_t> tabela;

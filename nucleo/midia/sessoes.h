@@ -5,11 +5,14 @@
 // arrive on its channel, one at a time and in order. While nobody reads the
 // record (the window hidden, no View, widget, display or phone) the passes
 // wait for a reader, a command or espera_sem_leitor, so a program at rest
-// does not ask the players every 400 ms for what nobody sees.
+// does not ask the players every 400 ms for what nobody sees. Each pass
+// tells the manager whether anyone shows or sends the playing position
+// (posicoes_desejadas), which players are asked for only then.
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -58,7 +61,8 @@ class LeitorSessoes {
   std::shared_ptr<plataforma::GerenciadorMidia> gerenciador_;
   std::shared_ptr<EstadoMidiaCompartilhado> estado_;
   std::function<void()> acordar_;
-  bool publicado_ = false;  // the first pass always wakes the UI thread
+  bool publicado_ = false;        // the first pass always wakes the UI thread
+  std::optional<bool> posicoes_;  // what the manager was last told (querer_posicoes)
   uint64_t passes_ = 0;
   std::map<std::string, Textos> textos_;
   std::map<std::string, CacheCapa> capas_;

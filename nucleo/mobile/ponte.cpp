@@ -79,6 +79,10 @@ bool esta_ativa(const PonteCelular& ponte, uint64_t g) {
   return e.ligada && !e.confiaveis.empty();
 }
 
+void acordar_servico_travado(EstadoPonte& e) {
+  for (const auto& s : e.sinais_servico) s->levantar();
+}
+
 std::string chave_endereco(plataforma::EnderecoRede e) {
   e.porta = 0;
   return plataforma::texto_endereco(e);

@@ -84,6 +84,11 @@ struct EstadoPonte {
   std::map<std::string, RecusasChave> recusas_chave;         // refused tokens, by peer address (no port)
   uint32_t threads_servindo = 0;                             // responder and listener threads alive, any generation
   std::condition_variable fim_servico;                       // signalled when one of them has closed its socket
+  // The serving threads' wake-ups, one each, of the generation that serves:
+  // they wait on their sockets with no period, so whatever changes their
+  // test (esta_ativa) raises these, except the pairing window's end, which
+  // they wait for.
+  std::vector<std::shared_ptr<plataforma::SinalRede>> sinais_servico;
 };
 
 // Where the bridge listens; tests move it to ports of their own.
@@ -127,6 +132,8 @@ std::optional<std::string> texto_estado(const PonteCelular& ponte);
 bool procura_aberta(const EstadoPonte& estado, plataforma::Instante agora);
 // Whether a serving thread of generation `g` goes on.
 bool esta_ativa(const PonteCelular& ponte, uint64_t g);
+// With the lock held: the serving threads test esta_ativa again now.
+void acordar_servico_travado(EstadoPonte& estado);
 // The key of a peer in the per-address counts: its address without the port.
 std::string chave_endereco(plataforma::EnderecoRede e);
 // With the lock held: whether a peer from that address (chave_endereco) has

@@ -1,6 +1,7 @@
 #include "nucleo/mobile/servidor.h"
 
 #include <fmt/format.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <array>
@@ -22,13 +23,13 @@ namespace {
 
 constexpr uint64_t segundos_procura = 30;
 constexpr int fila_escuta = 128;
-// Both serving threads look at their generation at least every 100 ms, so a
-// stopped generation lets its ports go quickly.
+// The serving threads wait on their sockets and on their signal, which a
+// stop raises, so a stopped generation lets its ports go at once; a receive
+// that finds its datagram gone still ends within this.
 constexpr std::chrono::milliseconds prazo_descoberta{100};
 // How long a start waits for the threads of an earlier generation to close
 // their sockets, rather than report the port as taken by ourselves.
 constexpr std::chrono::milliseconds espera_geracao_antiga{500};
-constexpr std::chrono::milliseconds espera_aceitar{100};
 constexpr std::size_t buffer_descoberta = 512;
 // Connections that have not paired are served at most this many at once, so
 // that a flood of them cannot exhaust the program's threads, and at most
@@ -96,6 +97,34 @@ void parar_travado(EstadoPonte& e) {
   e.geracao = 0;
   e.prazo_procura.reset();
   e.pin.reset();
+  acordar_servico_travado(e);
+  e.sinais_servico.clear();
+}
+
+std::chrono::nanoseconds nanos(plataforma::Instante i) {
+  return std::chrono::seconds(i.segundos) + std::chrono::nanoseconds(i.nanos);
+}
+
+// How long a serving thread may wait on its socket before its test can
+// change by itself: until the pairing window's end while it is open, with
+// no limit otherwise (every other change raises the thread's signal).
+std::optional<std::chrono::nanoseconds> espera_servico(const PonteCelular& p) {
+  plataforma::Relogio& relogio = *p.sistema.relogio;
+  const auto agora = relogio.monotonico();
+  std::optional<plataforma::Instante> fim;
+  {
+    std::lock_guard t(p.estado->trava);
+    fim = p.estado->prazo_procura;
+  }
+  if (!fim || agora >= *fim) return std::nullopt;
+  return relogio.espera_externa(nanos(*fim) - nanos(agora));
+}
+
+// Lowers the thread's signal, then tests: a change made after the test
+// raises it again, and the next wait ends at once.
+bool seguir_servindo(const PonteCelular& p, uint64_t g, plataforma::SinalRede& sinal) {
+  sinal.baixar();
+  return esta_ativa(p, g);
 }
 
 // Stops the service when generation `g` is still the current one (tested and
@@ -155,7 +184,8 @@ class OrcamentoDescoberta {
   Cota novos_, conhecidos_;
 };
 
-void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> socket, uint64_t g) {
+void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> socket,
+                       std::shared_ptr<plataforma::SinalRede> sinal, uint64_t g) {
   const auto resposta = json::compacto(json::Valor{{"name", sistema::nome_pc(p.sistema)},
                                                    {"port", p.opcoes.servidor.porta},
                                                    {"pravex", true},
@@ -164,7 +194,11 @@ void thread_descoberta(PonteCelular p, std::unique_ptr<plataforma::SocketUdp> so
   const std::span<const uint8_t> bytes_resposta(reinterpret_cast<const uint8_t*>(resposta.data()), resposta.size());
   std::array<uint8_t, buffer_descoberta> buffer{};
   OrcamentoDescoberta orcamento;
-  while (esta_ativa(p, g)) {
+  while (seguir_servindo(p, g, *sinal)) {
+    if (auto w = socket->esperar(*sinal, espera_servico(p)); !w) {
+      if (w.error().tipo == plataforma::ErroRede::bloquearia) continue;
+      break;
+    }
     auto r = socket->receber(buffer);
     if (!r) {
       using plataforma::ErroRede;
@@ -261,9 +295,11 @@ bool abrir_vaga_travado(EstadoPonte& e, const std::string& chave, std::chrono::s
   return true;
 }
 
-void thread_aceitar(PonteCelular p, std::unique_ptr<plataforma::OuvinteTcp> ouvinte, uint64_t g) {
-  while (esta_ativa(p, g)) {
-    auto r = ouvinte->aceitar(espera_aceitar);
+void thread_aceitar(PonteCelular p, std::unique_ptr<plataforma::OuvinteTcp> ouvinte,
+                    std::shared_ptr<plataforma::SinalRede> sinal, uint64_t g) {
+  while (seguir_servindo(p, g, *sinal)) {
+    const auto w = ouvinte->esperar(*sinal, espera_servico(p));
+    plataforma::ResultadoRede<plataforma::OuvinteTcp::Aceita> r = w ? ouvinte->aceitar({}) : std::unexpected(w.error());
     if (!r) {
       if (r.error().tipo == plataforma::ErroRede::bloquearia) continue;
       // The settings row must not go on showing a PIN no phone can use.
@@ -337,6 +373,8 @@ void abrir_procura(const PonteCelular& ponte) {
     e.ligada = true;
     e.erro.reset();
     e.tentativas_pin = 0;
+    // The serving threads wait for the window's end they knew: this one's comes later.
+    acordar_servico_travado(e);
     if (bytes) {
       const uint32_t n = uint32_t{(*bytes)[0]} << 24 | uint32_t{(*bytes)[1]} << 16 | uint32_t{(*bytes)[2]} << 8 |
                          uint32_t{(*bytes)[3]};
@@ -374,9 +412,14 @@ bool iniciar(const PonteCelular& ponte) {
   auto& rede = *ponte.sistema.rede;
   auto udp = rede.abrir_udp(ponte.opcoes.descoberta);
   auto tcp = rede.ouvir_tcp(ponte.opcoes.servidor, fila_escuta);
-  if (!udp || !tcp) {
+  auto sinal_udp = rede.criar_sinal();
+  auto sinal_tcp = rede.criar_sinal();
+  if (!udp || !tcp || !sinal_udp || !sinal_tcp) {
     // The socket that did open closes with its result.
-    const auto texto = texto_falha(!udp ? udp.error() : tcp.error());
+    const auto texto = texto_falha(!udp         ? udp.error()
+                                   : !tcp       ? tcp.error()
+                                   : !sinal_udp ? sinal_udp.error()
+                                                : sinal_tcp.error());
     {
       std::lock_guard t(e.trava);
       e.erro = texto;
@@ -392,16 +435,19 @@ bool iniciar(const PonteCelular& ponte) {
     e.geracao = g;
     e.ativa = true;
     e.threads_servindo += 2;
+    e.sinais_servico = {*sinal_udp, *sinal_tcp};
   }
   int iniciadas = 0;
   try {
-    std::thread([p = ponte, s = std::move(*udp), g]() mutable {
-      corpo_protegido(p, [&] { thread_descoberta(p, std::move(s), g); });
+    std::thread([p = ponte, s = std::move(*udp), w = std::move(*sinal_udp), g]() mutable {
+      pthread_setname_np(pthread_self(), "mobile-descober");  // the system keeps 15 characters
+      corpo_protegido(p, [&] { thread_descoberta(p, std::move(s), std::move(w), g); });
       fim_de_thread(p);
     }).detach();
     ++iniciadas;
-    std::thread([p = ponte, s = std::move(*tcp), g]() mutable {
-      corpo_protegido(p, [&] { thread_aceitar(p, std::move(s), g); });
+    std::thread([p = ponte, s = std::move(*tcp), w = std::move(*sinal_tcp), g]() mutable {
+      pthread_setname_np(pthread_self(), "mobile-espera");
+      corpo_protegido(p, [&] { thread_aceitar(p, std::move(s), std::move(w), g); });
       fim_de_thread(p);
     }).detach();
   } catch (const std::exception& ex) {

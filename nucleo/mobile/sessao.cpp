@@ -188,6 +188,7 @@ bool enviar_texto(CanalBytes& c, const json::Valor& mensagem) {
 bool fechar_procura_travado(EstadoPonte& e) {
   e.prazo_procura.reset();
   e.pin.reset();
+  acordar_servico_travado(e);
   return !(e.ligada && !e.confiaveis.empty());
 }
 
@@ -470,6 +471,7 @@ void esquecer_celular(const PonteCelular& p, const std::string& id) {
   {
     std::lock_guard t(p.estado->trava);
     removidos = std::erase_if(p.estado->confiaveis, [&](const CelularConfiavel& c) { return c.id == id; });
+    if (removidos > 0) acordar_servico_travado(*p.estado);  // the last one may have kept the service
   }
   if (removidos == 0) return;
   salvar_confiaveis(p);

@@ -104,7 +104,7 @@ std::optional<RegistroMidia> midia_ao_vivo(EstadoModoView& e, std::shared_ptr<co
   }
   const controlador::Controlador* c = &**emprestimo;
   if (!c->midia.midia) return m;
-  auto snap = midia::estado_atual(*c->midia.midia, *c->sistema.relogio);
+  auto snap = midia::estado_com_posicao(*c->midia.midia, *c->sistema.relogio);
   if (!snap) return m;
   m.titulo = snap->titulo;
   m.artista = snap->artista;

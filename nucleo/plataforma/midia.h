@@ -81,6 +81,10 @@ class GerenciadorMidia {
   virtual std::vector<std::shared_ptr<SessaoMidia>> sessoes() = 0;
   // Null when there is no current session or the call fails.
   virtual std::shared_ptr<SessaoMidia> sessao_atual() = 0;
+  // Whether anyone shows or sends the playing position. A manager that must
+  // ask its players for it asks only while it is wanted; told it is wanted
+  // again, it has asked anew by the time this returns (or stopped waiting).
+  virtual void querer_posicoes(bool sim) { (void)sim; }
 };
 
 class Midia {

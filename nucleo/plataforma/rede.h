@@ -55,6 +55,16 @@ struct FalhaRede {
 template <typename T>
 using ResultadoRede = std::expected<T, FalhaRede>;
 
+// What ends a thread's wait on its socket from another thread: raised, it
+// ends the wait at once (or the next one), and stays raised until the
+// waiter lowers it. One waiter per signal.
+class SinalRede {
+ public:
+  virtual ~SinalRede() = default;
+  virtual void levantar() = 0;
+  virtual void baixar() = 0;
+};
+
 class SocketUdp {
  public:
   virtual ~SocketUdp() = default;
@@ -66,6 +76,9 @@ class SocketUdp {
   virtual ResultadoRede<void> enviar(std::span<const uint8_t> dados, const EnderecoRede& destino) = 0;
   virtual ResultadoRede<void> definir_prazo_recepcao(std::chrono::milliseconds prazo) = 0;
   virtual ResultadoRede<EnderecoRede> endereco_local() = 0;
+  // Waits until a datagram can be received, `sinal` is raised or `espera`
+  // has passed (none: no limit); `bloquearia` when no datagram waits.
+  virtual ResultadoRede<void> esperar(const SinalRede& sinal, std::optional<std::chrono::nanoseconds> espera) = 0;
 };
 
 class ConexaoTcp {
@@ -97,6 +110,9 @@ class OuvinteTcp {
   // Waits at most `espera` for a connection; `bloquearia` when none came.
   virtual ResultadoRede<Aceita> aceitar(std::chrono::milliseconds espera) = 0;
   virtual ResultadoRede<EnderecoRede> endereco_local() = 0;
+  // Waits until a connection can be accepted, `sinal` is raised or `espera`
+  // has passed (none: no limit); `bloquearia` when none waits.
+  virtual ResultadoRede<void> esperar(const SinalRede& sinal, std::optional<std::chrono::nanoseconds> espera) = 0;
 };
 
 class Rede {
@@ -105,6 +121,8 @@ class Rede {
   virtual ResultadoRede<std::unique_ptr<SocketUdp>> abrir_udp(const EnderecoRede& local) = 0;
   virtual ResultadoRede<std::unique_ptr<OuvinteTcp>> ouvir_tcp(const EnderecoRede& local, int fila) = 0;
   virtual ResultadoRede<std::unique_ptr<ConexaoTcp>> conectar_tcp(const EnderecoRede& remoto) = 0;
+  // A signal for the waits of this network's sockets, lowered.
+  virtual ResultadoRede<std::shared_ptr<SinalRede>> criar_sinal() = 0;
   // The computer's network name; nothing when the system gives none.
   virtual std::optional<std::string> nome_host() = 0;
 };

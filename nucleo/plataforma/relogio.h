@@ -34,6 +34,9 @@ class Relogio {
   // passed on this clock. Returns pronto().
   virtual bool esperar(std::unique_lock<std::mutex>& trava, std::condition_variable& sinal,
                        std::chrono::nanoseconds prazo, const std::function<bool()>& pronto) = 0;
+  // How long a wait on something of the system (a socket, a descriptor) may
+  // last for its waiter to notice that `prazo` of this clock has passed.
+  virtual std::chrono::nanoseconds espera_externa(std::chrono::nanoseconds prazo) { return prazo; }
 };
 
 }  // namespace plataforma

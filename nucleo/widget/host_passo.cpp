@@ -167,7 +167,7 @@ uint8_t passo_host(HostWidget& h, controlador::Controlador& c) {
 
   // 5. The media snapshot.
   std::optional<midia::EstadoMidia> m;
-  if (c.midia.midia) m = midia::estado_atual(*c.midia.midia, relogio);
+  if (c.midia.midia) m = midia::estado_com_posicao(*c.midia.midia, relogio);
   if (!m) {
     enviar_se_livre(*h.processo, json::Valor{{"t", "est"}, {"est", {{"barras", json::Valor::array()}, {"grave", 0}}}},
                     relogio);

@@ -2,12 +2,14 @@
 
 #include <malloc.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -230,7 +232,23 @@ class Barramento {
     chamar("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames", nullptr,
            [this](sd_bus_message* m) { listar_nomes(m); });
     thread_ = std::thread([this] { laco(); });
+    pthread_setname_np(thread_.native_handle(), "midia-mpris");
     return true;
+  }
+
+  // Players do not signal their position as it moves: it is asked of each
+  // playing one every intervalo_posicao while wanted, and not at all
+  // otherwise. Wanted again, it is asked at once, and this waits (a little)
+  // for the answers, so the pass that follows reads a fresh one.
+  void querer_posicoes(bool sim) {
+    if (posicoes_.exchange(sim) == sim || !sim) return;
+    auto respondidas = std::make_shared<std::promise<void>>();
+    auto futuro = respondidas->get_future();
+    enfileirar([this, respondidas] {
+      proxima_posicao_ = std::chrono::steady_clock::now() + opcoes_.intervalo_posicao;
+      pedir_posicoes([respondidas] { respondidas->set_value(); });
+    });
+    (void)futuro.wait_for(opcoes_.prazo_comando);
   }
 
   // A method of a player's Player interface, run on the bus thread; whether
@@ -273,7 +291,7 @@ class Barramento {
 
   void laco() {
     try {
-      auto proxima_posicao = std::chrono::steady_clock::now() + opcoes_.intervalo_posicao;
+      proxima_posicao_ = std::chrono::steady_clock::now() + opcoes_.intervalo_posicao;
       while (!parar_) {
         if (!perdido_) {
           int r = 0;
@@ -294,22 +312,29 @@ class Barramento {
           drenar();
           continue;
         }
-        const auto agora = std::chrono::steady_clock::now();
-        if (agora >= proxima_posicao) {
-          pedir_posicoes();
-          proxima_posicao = agora + opcoes_.intervalo_posicao;
+        // With nobody wanting positions, or no player playing, only the bus
+        // and the queue wake the thread.
+        int espera = -1;
+        if (posicoes_ && algum_tocando()) {
+          const auto agora = std::chrono::steady_clock::now();
+          if (agora >= proxima_posicao_) {
+            pedir_posicoes();
+            proxima_posicao_ = agora + opcoes_.intervalo_posicao;
+          }
+          espera = static_cast<int>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(proxima_posicao_ - agora).count() + 1);
         }
-        int espera = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(proxima_posicao - agora).count() + 1);
         uint64_t limite = 0;
         if (sd_bus_get_timeout(bus_, &limite) >= 0 && limite != UINT64_MAX) {
           timespec ts{};
           clock_gettime(CLOCK_MONOTONIC, &ts);
           const uint64_t ja = static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
-          espera = std::min(espera, limite > ja ? static_cast<int>((limite - ja) / 1000 + 1) : 0);
+          const int ate_limite =
+              limite > ja ? static_cast<int>(std::min<uint64_t>((limite - ja) / 1000 + 1, INT_MAX)) : 0;
+          espera = espera < 0 ? ate_limite : std::min(espera, ate_limite);
         }
         pollfd p[2] = {{sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0}, {acorda_, POLLIN, 0}};
-        ::poll(p, 2, std::max(espera, 0));
+        ::poll(p, 2, espera);
         drenar();
       }
     } catch (const std::exception& e) {
@@ -574,26 +599,47 @@ class Barramento {
     return sd_bus_message_exit_container(m);
   }
 
-  void pedir_posicao(const std::string& nome, uint64_t g) {
-    obter(nome, interface_tocador, "Position", [this, nome, g](sd_bus_message* r) {
+  // `respondida` runs once the player answered, or failed to.
+  void pedir_posicao(const std::string& nome, uint64_t g, std::function<void()> respondida = nullptr) {
+    const bool enviado = obter(nome, interface_tocador, "Position", [this, nome, g, respondida](sd_bus_message* r) {
       Valor v;
-      if (!r || ler_variante(r, v) < 0 || !v.inteiro) return;
-      std::lock_guard trava_g(trava);
-      if (Tocador* t = achar(nome, g)) {
-        t->posicao_us = *v.inteiro;
-        t->posicao_em = ticks_agora();
+      if (r && ler_variante(r, v) >= 0 && v.inteiro) {
+        std::lock_guard trava_g(trava);
+        if (Tocador* t = achar(nome, g)) {
+          t->posicao_us = *v.inteiro;
+          t->posicao_em = ticks_agora();
+        }
       }
+      if (respondida) respondida();
     });
+    if (!enviado && respondida) respondida();
   }
 
-  void pedir_posicoes() {
+  bool algum_tocando() {
+    std::lock_guard g(trava);
+    return std::any_of(tocadores.begin(), tocadores.end(),
+                       [](const Tocador& t) { return t.pendentes == 0 && t.status == status_tocando; });
+  }
+
+  // `respondidas` runs once every playing player answered, or failed to.
+  void pedir_posicoes(std::function<void()> respondidas = nullptr) {
     std::vector<std::pair<std::string, uint64_t>> alvos;
     {
       std::lock_guard g(trava);
       for (const auto& t : tocadores)
         if (t.pendentes == 0 && t.status == status_tocando) alvos.emplace_back(t.nome, t.geracao);
     }
-    for (const auto& [n, g] : alvos) pedir_posicao(n, g);
+    if (alvos.empty()) {
+      if (respondidas) respondidas();
+      return;
+    }
+    auto faltam = std::make_shared<size_t>(alvos.size());
+    for (const auto& [n, g] : alvos)
+      pedir_posicao(n, g,
+                    respondidas ? std::function<void()>([faltam, respondidas] {
+                      if (--*faltam == 0) respondidas();
+                    })
+                                : nullptr);
   }
 
   static int ao_mudar_dono(sd_bus_message* m, void* u, sd_bus_error*) {
@@ -670,6 +716,8 @@ class Barramento {
   std::thread thread_;
   std::atomic<bool> parar_{false};
   std::atomic<bool> perdido_{false};
+  std::atomic<bool> posicoes_{true};
+  std::chrono::steady_clock::time_point proxima_posicao_{};  // the bus thread's
   std::mutex fila_trava_;
   std::deque<std::function<void()>> fila_;
   uint64_t geracoes_ = 0;
@@ -817,6 +865,7 @@ class MidiaMpris final : public Midia, public GerenciadorMidia, public std::enab
 
   std::shared_ptr<GerenciadorMidia> obter_gerenciador() override { return shared_from_this(); }
   bool conectada() const { return b_->conectado(); }
+  void querer_posicoes(bool sim) override { b_->querer_posicoes(sim); }
 
   std::vector<std::shared_ptr<SessaoMidia>> sessoes() override {
     std::vector<std::shared_ptr<SessaoMidia>> r;

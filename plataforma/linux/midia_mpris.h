@@ -21,7 +21,8 @@ struct OpcoesMpris {
   // (DBUS_SESSION_BUS_ADDRESS, else the runtime folder's bus).
   std::optional<std::string> endereco;
   std::chrono::milliseconds prazo_comando{500};
-  // How often the playing position is asked again: players do not signal it.
+  // How often the playing position is asked again while it is wanted
+  // (GerenciadorMidia::querer_posicoes): players do not signal it.
   std::chrono::milliseconds intervalo_posicao{1000};
   // Where each player's desktop entry is noted for its executable, so the
   // program is drawn with the player's icon; none: nowhere.

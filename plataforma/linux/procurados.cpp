@@ -1,6 +1,8 @@
 #include "plataforma/linux/procurados.h"
 
 #include <cstdio>
+#include <mutex>
+#include <optional>
 
 #include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/midia_mpris.h"
@@ -26,13 +28,38 @@ class MidiaProcurada final : public Midia,
     auto g = gerenciador();
     return g ? g->sessao_atual() : nullptr;
   }
+  // Kept, so that a service found later is told as well.
+  void querer_posicoes(bool sim) override {
+    {
+      std::lock_guard t(trava_);
+      posicoes_ = sim;
+      avisado_.reset();
+    }
+    (void)gerenciador();
+  }
 
  private:
+  // The current service's manager; one found since the last word on
+  // positions is told it first.
   std::shared_ptr<GerenciadorMidia> gerenciador() {
     auto m = procura_.atual();
-    return m ? m->obter_gerenciador() : nullptr;
+    auto g = m ? m->obter_gerenciador() : nullptr;
+    if (!g) return g;
+    std::optional<bool> avisar;
+    {
+      std::lock_guard t(trava_);
+      if (posicoes_ && avisado_.lock() != g) {
+        avisado_ = g;
+        avisar = posicoes_;
+      }
+    }
+    if (avisar) g->querer_posicoes(*avisar);
+    return g;
   }
   Procura<Midia> procura_;
+  std::mutex trava_;
+  std::optional<bool> posicoes_;  // nothing: never said
+  std::weak_ptr<GerenciadorMidia> avisado_;
 };
 
 class PortasProcuradas final : public PortasMidi {

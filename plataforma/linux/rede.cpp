@@ -3,10 +3,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "plataforma/linux/rede_posix.h"
@@ -91,6 +94,40 @@ class Descritor {
   int fd_;
 };
 
+class SinalPosix final : public SinalRede {
+ public:
+  SinalPosix() : d_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  bool valido() const { return d_.fd() >= 0; }
+  int fd() const { return d_.fd(); }
+  void levantar() override {
+    const uint64_t um = 1;
+    (void)!::write(d_.fd(), &um, sizeof um);
+  }
+  void baixar() override {
+    uint64_t n = 0;
+    (void)!::read(d_.fd(), &n, sizeof n);
+  }
+
+ private:
+  Descritor d_;
+};
+
+// Waits until `fd` is readable, `sinal` is raised or `espera` has passed.
+ResultadoRede<void> esperar_leitura(int fd, const SinalRede& sinal, std::optional<std::chrono::nanoseconds> espera) {
+  const auto* s = dynamic_cast<const SinalPosix*>(&sinal);
+  pollfd p[2] = {{fd, POLLIN, 0}, {s ? s->fd() : -1, POLLIN, 0}};
+  int ms = -1;
+  if (espera) {
+    // Rounded up, so that the wait never ends just before its deadline.
+    const auto c = std::chrono::ceil<std::chrono::milliseconds>(std::max(*espera, std::chrono::nanoseconds(0))).count();
+    ms = static_cast<int>(std::min<int64_t>(c, INT_MAX));
+  }
+  const int r = ::poll(p, 2, ms);
+  if (r < 0 && errno != EINTR) return std::unexpected(falha(errno));
+  if (r > 0 && p[0].revents != 0) return {};
+  return std::unexpected(FalhaRede{ErroRede::bloquearia, std::strerror(EAGAIN)});
+}
+
 class UdpPosix final : public SocketUdp {
  public:
   explicit UdpPosix(int fd) : d_(fd) {}
@@ -124,6 +161,10 @@ class UdpPosix final : public SocketUdp {
   }
 
   ResultadoRede<EnderecoRede> endereco_local() override { return local_de(d_.fd()); }
+
+  ResultadoRede<void> esperar(const SinalRede& sinal, std::optional<std::chrono::nanoseconds> espera) override {
+    return esperar_leitura(d_.fd(), sinal, espera);
+  }
 
  private:
   Descritor d_;
@@ -222,6 +263,10 @@ class OuvintePosix final : public OuvinteTcp {
 
   ResultadoRede<EnderecoRede> endereco_local() override { return local_de(d_.fd()); }
 
+  ResultadoRede<void> esperar(const SinalRede& sinal, std::optional<std::chrono::nanoseconds> espera) override {
+    return esperar_leitura(d_.fd(), sinal, espera);
+  }
+
  private:
   Descritor d_;
 };
@@ -263,6 +308,12 @@ class RedePosix final : public Rede {
     sockaddr_storage a;
     const auto tam = para_sockaddr(remoto, a);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), tam) != 0) return std::unexpected(falha(errno));
+    return s;
+  }
+
+  ResultadoRede<std::shared_ptr<SinalRede>> criar_sinal() override {
+    auto s = std::make_shared<SinalPosix>();
+    if (!s->valido()) return std::unexpected(falha(errno));
     return s;
   }
 

@@ -148,6 +148,16 @@ std::shared_ptr<SessaoMidia> MidiaSimulada::sessao_atual() {
   return atual_;
 }
 
+void MidiaSimulada::querer_posicoes(bool sim) {
+  std::lock_guard g(trava_);
+  posicoes_ = sim;
+}
+
+std::optional<bool> MidiaSimulada::posicoes_desejadas() const {
+  std::lock_guard g(trava_);
+  return posicoes_;
+}
+
 void MidiaSimulada::usar_relogio(std::shared_ptr<Relogio> relogio) {
   std::vector<std::shared_ptr<SessaoSimulada>> sessoes;
   int64_t desvio = 0;

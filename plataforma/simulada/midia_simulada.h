@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ class MidiaSimulada final : public Midia, public GerenciadorMidia, public std::e
   std::shared_ptr<GerenciadorMidia> obter_gerenciador() override;
   std::vector<std::shared_ptr<SessaoMidia>> sessoes() override;
   std::shared_ptr<SessaoMidia> sessao_atual() override;
+  void querer_posicoes(bool sim) override;
+  // What the manager was last told; nothing before that.
+  std::optional<bool> posicoes_desejadas() const;
 
   // The clock that stamps the players' timelines; stamps already given move
   // with it, so a position read "2 s ago" stays 2 s ago.
@@ -83,6 +87,7 @@ class MidiaSimulada final : public Midia, public GerenciadorMidia, public std::e
   bool sessoes_falham_ = false;
   std::vector<std::shared_ptr<SessaoSimulada>> sessoes_;
   std::shared_ptr<SessaoSimulada> atual_;
+  std::optional<bool> posicoes_;
 };
 
 }  // namespace plataforma::simulada

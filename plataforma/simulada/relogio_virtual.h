@@ -2,6 +2,7 @@
 // A clock that moves only when told. Waits and sleeps end when virtual time
 // reaches their deadline; with `dormir_avanca` a sleep moves time itself, so a
 // single-threaded test never blocks.
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -18,6 +19,11 @@ class RelogioVirtual final : public Relogio {
   void dormir(std::chrono::nanoseconds d) override;
   bool esperar(std::unique_lock<std::mutex>& trava, std::condition_variable& sinal, std::chrono::nanoseconds prazo,
                const std::function<bool()>& pronto) override;
+  // Virtual time moves without waking the system's waits: they look again
+  // every few real milliseconds, as esperar does.
+  std::chrono::nanoseconds espera_externa(std::chrono::nanoseconds prazo) override {
+    return std::min<std::chrono::nanoseconds>(prazo, std::chrono::milliseconds(2));
+  }
 
   void avancar(std::chrono::nanoseconds d);
   void definir_monotonico(Instante i);

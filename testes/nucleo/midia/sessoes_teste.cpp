@@ -335,6 +335,62 @@ TEST_F(Sessoes, ComandosVaoParaASessaoCerta) {
   EXPECT_EQ(b->comandos(), (std::vector<std::string>{"alternar", "tocar", "pausar"}));
 }
 
+// The manager is asked for positions only while someone shows or sends
+// them: the window's home page, or a reader of estado_com_posicao within the
+// last five seconds; told before the pass reads the timeline, and only on a
+// change.
+TEST_F(Sessoes, PosicoesSoDesejadasEnquantoAlguemAsMostra) {
+  sim->definir_atual(sim->adicionar(player("Spotify.exe", true)));
+  auto janela = [this](bool v) { return [this, v] { midia::mostrar_posicao_na_janela(*estado, v); }; };
+  auto ler_posicao = [this] { (void)midia::estado_com_posicao(*estado, *relogio); };
+  auto ler = [this] { (void)midia::estado_atual(*estado, *relogio); };
+  auto esperar = [this](std::chrono::nanoseconds d) { return [this, d] { relogio->avancar(d); }; };
+  const struct {
+    const char* passo;
+    std::function<void()> antes;
+    bool desejadas;
+  } casos[] = {
+      {"ninguém", [] {}, false},
+      {"um leitor sem posição", ler, false},
+      {"o Modo View, o widget, um celular", ler_posicao, true},
+      {"quase cinco segundos depois", esperar(midia::retencao_posicao - 1ms), true},
+      {"cinco segundos depois", esperar(1ms), false},
+      {"a página Início na janela", janela(true), true},
+      {"muito depois, ainda nela", esperar(1min), true},
+      {"a janela escondida", janela(false), false},
+  };
+  for (const auto& c : casos) {
+    c.antes();
+    leitor.passar();
+    EXPECT_EQ(sim->posicoes_desejadas(), c.desejadas) << c.passo;
+  }
+}
+
+// The window's page starting to show the position brings a thread that waits
+// for a reader back, as a reader does.
+TEST(ThreadMidia, JanelaQueMostraAPosicaoAcordaAThread) {
+  auto relogio = std::make_shared<plataforma::simulada::RelogioVirtual>();
+  auto sim = std::make_shared<MidiaSimulada>(relogio);
+  sim->definir_atual(sim->adicionar(player("Spotify.exe", true)));
+  plataforma::Sistema sis;
+  sis.relogio = relogio;
+  sis.midia = sim;
+  auto iniciada = midia::iniciar(sis, [] {});
+  ASSERT_TRUE(iniciada.thread.joinable());
+  auto& m = *iniciada.acesso.midia;
+  ASSERT_TRUE(apoio::ate([&] {
+    std::lock_guard g(m.trava);
+    if (m.esperando_leitor) return true;
+    relogio->avancar(10ms);
+    return false;
+  }));
+  EXPECT_EQ(sim->posicoes_desejadas(), false);
+  midia::mostrar_posicao_na_janela(m, true);
+  EXPECT_TRUE(apoio::ate([&] { return sim->posicoes_desejadas() == true; }));
+  iniciada.acesso = {};
+  iniciada.thread.join();
+}
+
 TEST(IdCapa, SipHashDeReferenciaEIdsEstaveis) {
   // The reference vectors of SipHash-2-4 (key 00..0f) check the rounds.
   const std::vector<uint8_t> mensagem{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};

@@ -51,6 +51,14 @@ class RedeFalsa final : public plataforma::Rede {
  public:
   explicit RedeFalsa(std::shared_ptr<Fio> f) : f_(std::move(f)) {}
 
+  // The fake's sockets never block: their waits end at once, and the reads
+  // that find nothing sleep a little instead.
+  class Sinal final : public plataforma::SinalRede {
+   public:
+    void levantar() override {}
+    void baixar() override {}
+  };
+
   class Udp final : public plataforma::SocketUdp {
    public:
     explicit Udp(std::shared_ptr<Fio> f) : f_(std::move(f)) {}
@@ -74,6 +82,10 @@ class RedeFalsa final : public plataforma::Rede {
     }
     plataforma::ResultadoRede<void> definir_prazo_recepcao(std::chrono::milliseconds) override { return {}; }
     plataforma::ResultadoRede<EnderecoRede> endereco_local() override { return EnderecoRede{}; }
+    plataforma::ResultadoRede<void> esperar(const plataforma::SinalRede&,
+                                            std::optional<std::chrono::nanoseconds>) override {
+      return {};
+    }
 
    private:
     std::shared_ptr<Fio> f_;
@@ -95,6 +107,10 @@ class RedeFalsa final : public plataforma::Rede {
       return std::unexpected(plataforma::FalhaRede{plataforma::ErroRede::bloquearia, ""});
     }
     plataforma::ResultadoRede<EnderecoRede> endereco_local() override { return EnderecoRede{}; }
+    plataforma::ResultadoRede<void> esperar(const plataforma::SinalRede&,
+                                            std::optional<std::chrono::nanoseconds>) override {
+      return {};
+    }
 
    private:
     std::shared_ptr<Fio> f_;
@@ -108,6 +124,9 @@ class RedeFalsa final : public plataforma::Rede {
   }
   plataforma::ResultadoRede<std::unique_ptr<plataforma::ConexaoTcp>> conectar_tcp(const EnderecoRede&) override {
     return std::unexpected(plataforma::FalhaRede{});
+  }
+  plataforma::ResultadoRede<std::shared_ptr<plataforma::SinalRede>> criar_sinal() override {
+    return std::make_shared<Sinal>();
   }
   std::optional<std::string> nome_host() override { return std::nullopt; }
 

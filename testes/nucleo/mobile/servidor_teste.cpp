@@ -9,6 +9,7 @@
 #include "nucleo/controlador/celular.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/mobile/sessao.h"
+#include "testes/apoio/trocas_thread.h"
 
 namespace {
 
@@ -112,6 +113,40 @@ TEST_F(Servidor, FimDaJanelaParaOServicoSemCelularesConfiaveis) {
   EXPECT_TRUE(esperar_ate([&] { return !ativa(); }, 2000ms));
   EXPECT_GT(avisos, antes);
   EXPECT_TRUE(ler([](auto& e) { return !e.pin && !e.prazo_procura && e.geracao == 0; }));
+}
+
+// Reopened, the window ends 30 s after the new PIN: the serving threads,
+// which waited for the first end, wait for the second.
+TEST_F(Servidor, JanelaReabertaTerminaNoNovoPrazo) {
+  mobile::abrir_procura(ponte);
+  ASSERT_TRUE(ativa());
+  maquina.maquina().relogio().avancar(20s);
+  mobile::abrir_procura(ponte);
+  maquina.maquina().relogio().avancar(15s);  // past the first window's end
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(ativa());
+  maquina.maquina().relogio().avancar(15s);
+  EXPECT_TRUE(esperar_ate([&] { return !ativa(); }, 2000ms));
+}
+
+// Serving and idle, the responder and the listener sleep on their sockets,
+// not on a period; what ends their service still wakes them at once: here
+// the phone that kept it, forgotten while no window is open.
+TEST_F(Servidor, OciosoNaoAcordaEParaAoPerderOUltimoConfiavel) {
+  confiar("antigo", "tok");
+  mobile::iniciar_confiaveis(ponte);
+  ASSERT_TRUE(ativa());
+  std::this_thread::sleep_for(100ms);
+  const auto trocas = [] {
+    return apoio::trocas_da_thread("mobile-descober") + apoio::trocas_da_thread("mobile-espera");
+  };
+  const auto antes = trocas();
+  std::this_thread::sleep_for(500ms);  // a period of 100 ms would wake them 10 times
+  EXPECT_LE(trocas() - antes, 2u);
+
+  mobile::esquecer_celular(ponte, "antigo");
+  EXPECT_TRUE(esperar_ate([&] { return !ativa(); }, 50ms));
+  EXPECT_TRUE(esperar_ate([&] { return ler([](auto& e) { return e.threads_servindo == 0u; }); }, 50ms));
 }
 
 TEST_F(Servidor, CelularesConfiaveisMantemOServico) {

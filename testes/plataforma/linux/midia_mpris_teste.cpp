@@ -29,8 +29,11 @@
 #include "testes/apoio/imagens.h"
 #include "testes/apoio/maquina_temporaria.h"
 #include "testes/apoio/servidor_https.h"
+#include "testes/apoio/trocas_thread.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class MidiaMpris : public testing::Test {
  protected:
@@ -530,6 +533,44 @@ TEST_F(MidiaMpris, CapaEmArquivoComCabecalhoEnormeNaoEhCapa) {
     EXPECT_EQ(instantaneo()->capa, nullptr);
   }
   std::filesystem::remove_all(pasta);
+}
+
+// The bus thread asks the playing players for their position only while it
+// is wanted, and without a player playing it sleeps until the bus or a
+// command wakes it; wanted again, the position has been asked by the time
+// querer_posicoes returns.
+TEST(MidiaMprisPosicoes, PedidasSoEnquantoDesejadasEComAlguemTocando) {
+  if (auto f = apoio::BarramentoSessao::falta(); !f.empty()) GTEST_SKIP() << f;
+  apoio::BarramentoSessao bus;
+  ASSERT_TRUE(bus.iniciar());
+  plataforma::nativo::OpcoesMpris o;
+  o.endereco = bus.endereco();
+  o.intervalo_posicao = 20ms;
+  auto midia = plataforma::nativo::criar_midia_mpris(o);
+  ASSERT_TRUE(midia);
+  auto g = midia->obter_gerenciador();
+  // Over 400 ms, a position asked every 20 ms wakes the thread 20 times.
+  const auto acordadas = [] {
+    const auto antes = apoio::trocas_da_thread("midia-mpris");
+    std::this_thread::sleep_for(400ms);
+    return apoio::trocas_da_thread("midia-mpris") - antes;
+  };
+  std::this_thread::sleep_for(100ms);  // the first calls are answered
+  EXPECT_LE(acordadas(), 3u) << "sem tocador";
+
+  ASSERT_TRUE(bus.tocador("pravex_teste", "Canção", "Artista", "-", "Playing", "pravex-teste"));
+  ASSERT_TRUE(apoio::ate([&] { return g->sessao_atual() != nullptr; }));
+  EXPECT_GE(acordadas(), 10u) << "tocando e desejadas";
+
+  g->querer_posicoes(false);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_LE(acordadas(), 3u) << "tocando, não desejadas";
+
+  auto sessao = g->sessao_atual();
+  ASSERT_TRUE(sessao);
+  const auto antes = sessao->linha_tempo()->atualizado_em;
+  g->querer_posicoes(true);
+  EXPECT_GT(sessao->linha_tempo()->atualizado_em, antes);
 }
 
 TEST(MidiaMprisSemBarramento, EnderecoQueNaoRespondeNaoDaServico) {

@@ -24,6 +24,7 @@
 #include "testes/apoio/barramento_sessao.h"
 #include "testes/apoio/esperar.h"
 #include "testes/apoio/servidor_pulse.h"
+#include "testes/apoio/trocas_thread.h"
 
 namespace {
 
@@ -215,6 +216,8 @@ TEST_F(SistemaReal, TocadoresDoBarramentoQueChegaDepoisEDoQueReinicia) {
     return p && p->titulo ? *p->titulo : std::string();
   };
   EXPECT_TRUE(gerenciador->sessoes().empty());
+  // Said before any bus answered, it holds for every bus found later.
+  gerenciador->querer_posicoes(false);
 
   std::this_thread::sleep_for(2s);
   ASSERT_TRUE(barramento.iniciar());
@@ -230,6 +233,12 @@ TEST_F(SistemaReal, TocadoresDoBarramentoQueChegaDepoisEDoQueReinicia) {
   EXPECT_LT(std::chrono::steady_clock::now() - reiniciou, 5s);
   // The manager taken once stays the one that lists them.
   EXPECT_EQ(midia->obter_gerenciador(), gerenciador);
+  // Asked every second, the position would wake the bus thread twice a
+  // second (the time-out, the answer).
+  std::this_thread::sleep_for(200ms);
+  const auto antes = apoio::trocas_da_thread("midia-mpris");
+  std::this_thread::sleep_for(2200ms);
+  EXPECT_LE(apoio::trocas_da_thread("midia-mpris") - antes, 1u);
 }
 
 }  // namespace
