@@ -16,9 +16,9 @@ pravex side by side (an older one and this one), in three situations:
 - on a real PulseAudio server of its own (null sinks, pacat players):
   hidden in the tray, shown on a page without meters, and on the
   Aplicativos page with 3, 10 and 50 streams playing, beside pavucontrol's
-  playback tab on the same server, all shown on the X display (Qt's xcb
-  platform, whose backing store the software renderer flushes to the X
-  server each frame) over the same seconds:
+  playback tab on the same server, each shown on an X display of its own
+  (Qt's xcb platform, whose backing store the software renderer flushes to
+  the X server each frame) over the same seconds:
   share of one core, wake-ups per second and the peak-detect streams each
   holds open, as the server lists them (--por-thread: and which threads
   wake);
@@ -354,39 +354,45 @@ def ambiente_pulse(appdata, pulse, plataforma, pagina=None, tela=None):
     return env
 
 
-def pavucontrol_junto(pulse, bandeja):
-    """pavucontrol on its playback tab over the same server, shown on the
-    X display, as the mixer to compare the Aplicativos page's meters with:
-    it holds a peak stream per stream playing."""
-    def ambiente(d):
-        env = {"HOME": d, "PULSE_SERVER": pulse.endereco(), "DISPLAY": bandeja.tela, "XDG_RUNTIME_DIR": d,
-               "PATH": "/usr/bin:/bin", "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"}
-        return env
+def pavucontrol_junto(pulse):
+    """pavucontrol on its playback tab over the same server, as the mixer to
+    compare the Aplicativos page's meters with: it holds a peak stream per
+    stream playing. Its environment takes the X display to show on."""
+    def ambiente(d, tela):
+        return {"HOME": d, "PULSE_SERVER": pulse.endereco(), "DISPLAY": tela, "XDG_RUNTIME_DIR": d,
+                "PATH": "/usr/bin:/bin", "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"}
     return ["pavucontrol", "--tab=1"], ambiente
 
 
 def no_pulse(programas, pulse, tocando, segundos, rodadas, pagina=None, bandeja=None, comparar=None):
     """Both builds at once on the same server with `tocando` players; with
     `comparar` (a command and its environment maker) a third program beside
-    them, measured over the same seconds, all three shown on the X display
-    of `bandeja`, as a user sees them."""
+    them, measured over the same seconds, each shown on an X display of its
+    own, as a user sees it: on one display they would cover each other, and
+    a covered window is not painted."""
     pulse.tocar(tocando)
     try:
         if comparar:
             comando, ambiente = comparar
             resultados = [[] for _ in range(len(programas) + 1)]
-            for _ in range(rodadas):
-                pastas = [pasta_de_dados() for _ in range(len(programas) + 1)]
-                try:
-                    execucoes = [([p], ambiente_pulse(d, pulse, "xcb", pagina, tela=bandeja.tela))
-                                 for p, d in zip(programas, pastas)]
-                    execucoes.append((comando, ambiente(pastas[-1])))
-                    medidas = medir_juntos(execucoes, 8, segundos, extra=lambda pid: {"picos": pulse.fluxos_de_pico(pid)})
-                finally:
-                    for d in pastas:
-                        shutil.rmtree(d, ignore_errors=True)
-                for r, m in zip(resultados, medidas):
-                    r.append(m)
+            telas = [BandejaFalsa(f":{72 + k}") for k in range(len(programas) + 1)]
+            try:
+                for _ in range(rodadas):
+                    pastas = [pasta_de_dados() for _ in range(len(programas) + 1)]
+                    try:
+                        execucoes = [([p], ambiente_pulse(d, pulse, "xcb", pagina, tela=t.tela))
+                                     for p, d, t in zip(programas, pastas, telas)]
+                        execucoes.append((comando, ambiente(pastas[-1], telas[-1].tela)))
+                        medidas = medir_juntos(execucoes, 8, segundos,
+                                               extra=lambda pid: {"picos": pulse.fluxos_de_pico(pid)})
+                    finally:
+                        for d in pastas:
+                            shutil.rmtree(d, ignore_errors=True)
+                    for r, m in zip(resultados, medidas):
+                        r.append(m)
+            finally:
+                for t in telas:
+                    t.fechar()
             return [medianas(r) for r in resultados]
         if bandeja:
             return lado_a_lado(programas, lambda d: ambiente_pulse(d, pulse, "xcb", tela=bandeja.tela), segundos,
@@ -473,7 +479,7 @@ def main():
         for n in (3, 10, 50):
             casos.append((f"Pulse: Aplicativos, {n}",
                           lambda x, y, n=n: no_pulse([x, y], pulse, n, args.segundos, args.rodadas, "1,0,0",
-                                                     bandeja, pavucontrol_junto(pulse, bandeja)),
+                                                     comparar=pavucontrol_junto(pulse)),
                           ("cpu", "acordadas", "picos")))
         casos += [
             ("widget tocando", lambda x, y: widget_tocando([x, y], args.segundos, args.rodadas),
