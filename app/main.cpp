@@ -30,6 +30,12 @@ int main(int argc, char** argv) {
   // draws the same pages without them. A machine with a device keeps OpenGL.
   if (!std::getenv("QT_QUICK_BACKEND") && !std::getenv("QSG_RHI_BACKEND") && !tem_placa_grafica())
     setenv("QT_QUICK_BACKEND", "software", 0);
+  // Over X11 the software renderer's backing store puts each frame through
+  // shared memory, and before painting over a region still being read it
+  // waits for the server: a round trip, two wake-ups, per meter frame. Sent
+  // over the socket, the small regions the meters change need no wait.
+  if (const char* b = std::getenv("QT_QUICK_BACKEND"); b && std::string_view(b) == "software")
+    setenv("QT_XCB_NO_MITSHM", "1", 0);
   // Qt holds a window's update request for 5 ms to gather others; the
   // program's live pictures (the meters every 33 ms, the View's frames)
   // each come from one timer already, so the wait only gave every frame a

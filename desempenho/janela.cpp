@@ -1,8 +1,10 @@
 // The main window's pictures, over the real window (offscreen, software scene
 // graph) and the default simulated machine: a refresh with nothing changed on
-// the Aplicativos page and on the home page, and one 33 ms frame of the
+// the Aplicativos page and on the home page; one 33 ms frame of the
 // Aplicativos page's meters with its eight channel rows (four fixed, four
-// extra), each a new picture handed to the markup.
+// extra), each a new picture handed to the markup, with 8, 50 and 200
+// application sessions playing; and the channel rows' part of a refresh
+// alone (rows made, compared with those shown), at the same counts.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -33,10 +35,20 @@ struct Cena {
   app::vinculo::ContextoUi ctx;
   app::main::ContextoMedidores medidores;
 
-  explicit Cena(int pagina) {
+  // `sessoes` sessions of twenty applications added on the default output,
+  // each with a peak of its own, so the meters read them all.
+  explicit Cena(int pagina, int sessoes = 0) {
     for (const char* exe : {"C:\\Users\\usuario\\AppData\\Roaming\\Spotify\\Spotify.exe",
                             "C:\\Users\\usuario\\AppData\\Local\\Discord\\app-1.0.9\\Discord.exe"})
       maquina.escrever(exe, "MZ");
+    auto& audio = maquina.maquina().audio();
+    if (const auto saida = audio.padrao(plataforma::Fluxo::saida, plataforma::Papel::console))
+      for (int i = 0; i < sessoes; ++i) {
+        const uint32_t pid = 5000 + static_cast<uint32_t>(i);
+        const std::string nome = i % 20 == 0 ? "chrome" : i % 20 == 1 ? "steam" : "app" + std::to_string(i % 20);
+        audio.adicionar_sessao(*saida, pid).pico = 0.2f + 0.6f * static_cast<float>(i % 7) / 7;
+        maquina.maquina().processos().adicionar(pid, "C:\\Apps\\" + nome + "\\" + nome + ".exe");
+      }
     auto j = app::janela::JanelaPrincipal::criar(motor);
     if (!j) throw std::runtime_error(j.error());
     janela = std::move(*j);
@@ -82,7 +94,7 @@ void BM_AtualizarSemMudanca(benchmark::State& estado) {
 BENCHMARK(BM_AtualizarSemMudanca)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_MedidoresOitoLinhas(benchmark::State& estado) {
-  Cena cena(1);
+  Cena cena(1, static_cast<int>(estado.range(0)));
   if (app::vinculo::numero_linhas_canal(*cena.ctx.tela->emprestar()) != 8) {
     estado.SkipWithError("a página não tem oito linhas");
     return;
@@ -94,7 +106,25 @@ void BM_MedidoresOitoLinhas(benchmark::State& estado) {
     QCoreApplication::processEvents();
   }
 }
-BENCHMARK(BM_MedidoresOitoLinhas)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MedidoresOitoLinhas)->Arg(8)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The eight rows made and compared with those shown, while the meters move
+// between refreshes as they do on the page.
+void BM_LinhasCanal(benchmark::State& estado) {
+  Cena cena(1, static_cast<int>(estado.range(0)));
+  auto& relogio = cena.maquina.maquina().relogio();
+  for (auto _ : estado) {
+    estado.PauseTiming();
+    relogio.avancar(std::chrono::milliseconds(33));
+    app::main::atualizar_medidores(cena.medidores);
+    QCoreApplication::processEvents();
+    estado.ResumeTiming();
+    auto c = cena.ctx.estado->emprestar_mut();
+    auto t = cena.ctx.tela->emprestar_mut();
+    app::vinculo::atualizar_linhas_canal(*t, *c, 140, true);  // the Aplicativos ring
+  }
+}
+BENCHMARK(BM_LinhasCanal)->Arg(8)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

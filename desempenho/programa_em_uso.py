@@ -17,11 +17,14 @@ pravex side by side (an older one and this one), in three situations:
   comes), which is the bridge's own cost next to the plain hidden row;
 - on a real PulseAudio server of its own (null sinks, pacat players):
   hidden in the tray, shown on a page without meters, and on the
-  Aplicativos page with 3 and with 50 streams playing: share of one core,
-  wake-ups per second and the peak-detect streams the program holds open,
-  as the server lists them (--por-thread: and which threads wake); and
-  hidden with a media player playing on a private session bus as well
-  (the tests' MPRIS player), and the same over a private PipeWire
+  Aplicativos page with 3, 10 and 50 streams playing, beside pavucontrol's
+  playback tab on the same server, each shown on an X display of its own
+  (Qt's xcb platform, whose backing store the software renderer flushes to
+  the X server each frame) over the same seconds:
+  share of one core, wake-ups per second and the peak-detect streams each
+  holds open, as the server lists them (--por-thread: and which threads
+  wake); and hidden with a media player playing on a private session bus
+  as well (the tests' MPRIS player), and the same over a private PipeWire
   (pipewire, wireplumber and pipewire-pulse, as the tests start them);
 - the desktop widget's own process while a track plays (offscreen): share
   of one core and wake-ups per second.
@@ -345,7 +348,7 @@ class ServidorPulse:
             saidas = json.loads(self.pactl("-f", "json", "list", "source-outputs") or "[]")
         except json.JSONDecodeError:
             return 0
-        return sum(1 for o in saidas if o.get("properties", {}).get("media.name") == "PRAVEX medidor"
+        return sum(1 for o in saidas if o.get("properties", {}).get("media.name") in ("PRAVEX medidor", "Peak detect")
                    and o.get("properties", {}).get("application.process.id") == str(pid))
 
     def fechar(self):
@@ -467,10 +470,47 @@ def ambiente_pulse(appdata, pulse, plataforma, pagina=None, tela=None, barrament
     return env
 
 
-def no_pulse(programas, pulse, tocando, segundos, rodadas, pagina=None, bandeja=None, barramento=None):
-    """Both builds at once on the same server with `tocando` players."""
+def pavucontrol_junto(pulse):
+    """pavucontrol on its playback tab over the same server, as the mixer to
+    compare the Aplicativos page's meters with: it holds a peak stream per
+    stream playing. Its environment takes the X display to show on."""
+    def ambiente(d, tela):
+        return {"HOME": d, "PULSE_SERVER": pulse.endereco(), "DISPLAY": tela, "XDG_RUNTIME_DIR": d,
+                "PATH": "/usr/bin:/bin", "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11"}
+    return ["pavucontrol", "--tab=1"], ambiente
+
+
+def no_pulse(programas, pulse, tocando, segundos, rodadas, pagina=None, bandeja=None, comparar=None,
+             barramento=None):
+    """Both builds at once on the same server with `tocando` players; with
+    `comparar` (a command and its environment maker) a third program beside
+    them, measured over the same seconds, each shown on an X display of its
+    own, as a user sees it: on one display they would cover each other, and
+    a covered window is not painted."""
     pulse.tocar(tocando)
     try:
+        if comparar:
+            comando, ambiente = comparar
+            resultados = [[] for _ in range(len(programas) + 1)]
+            telas = [BandejaFalsa(f":{72 + k}") for k in range(len(programas) + 1)]
+            try:
+                for _ in range(rodadas):
+                    pastas = [pasta_de_dados() for _ in range(len(programas) + 1)]
+                    try:
+                        execucoes = [([p], ambiente_pulse(d, pulse, "xcb", pagina, tela=t.tela))
+                                     for p, d, t in zip(programas, pastas, telas)]
+                        execucoes.append((comando, ambiente(pastas[-1], telas[-1].tela)))
+                        medidas = medir_juntos(execucoes, 8, segundos,
+                                               extra=lambda pid: {"picos": pulse.fluxos_de_pico(pid)})
+                    finally:
+                        for d in pastas:
+                            shutil.rmtree(d, ignore_errors=True)
+                    for r, m in zip(resultados, medidas):
+                        r.append(m)
+            finally:
+                for t in telas:
+                    t.fechar()
+            return [medianas(r) for r in resultados]
         if bandeja:
             return lado_a_lado(programas,
                                lambda d: ambiente_pulse(d, pulse, "xcb", tela=bandeja.tela, barramento=barramento),
@@ -579,22 +619,27 @@ def main():
              ("cpu", "acordadas", "picos")),
             ("Pulse: página sem medidores", lambda x, y: no_pulse([x, y], pulse, 1, args.segundos, args.rodadas, "3,0,0"),
              ("cpu", "acordadas", "picos")),
-            ("Pulse: Aplicativos, 3", lambda x, y: no_pulse([x, y], pulse, 3, args.segundos, args.rodadas, "1,0,0"),
-             ("cpu", "acordadas", "picos")),
-            ("Pulse: Aplicativos, 50", lambda x, y: no_pulse([x, y], pulse, 50, args.segundos, args.rodadas, "1,0,0"),
-             ("cpu", "acordadas", "picos")),
+        ]
+        # The Aplicativos page beside pavucontrol's playback tab, all three at once.
+        for n in (3, 10, 50):
+            casos.append((f"Pulse: Aplicativos, {n}",
+                          lambda x, y, n=n: no_pulse([x, y], pulse, n, args.segundos, args.rodadas, "1,0,0",
+                                                     comparar=pavucontrol_junto(pulse)),
+                          ("cpu", "acordadas", "picos")))
+        casos += [
             ("widget tocando", lambda x, y: widget_tocando([x, y], args.segundos, args.rodadas),
              ("cpu", "acordadas")),
         ]
         unidades = {"cpu": "% de um núcleo", "acordadas": "acordadas/s", "rss": "MB residentes", "threads": "threads",
                     "picos": "fluxos de pico"}
-        print(f"{'situação':30} {'medida':18} {'antes':>10} {'depois':>10}")
+        print(f"{'situação':30} {'medida':18} {'antes':>10} {'depois':>10} {'pavucontrol':>12}")
         for nome, f, medidas in casos:
             if args.so and not any(t in nome for t in args.so):
                 continue
-            antes, depois = f(args.antes, args.depois)
+            antes, depois, *outro = f(args.antes, args.depois)
             for m in medidas:
-                print(f"{nome:30} {unidades[m]:18} {antes[m]:10.1f} {depois[m]:10.1f}")
+                terceiro = f" {outro[0][m]:12.1f}" if outro else ""
+                print(f"{nome:30} {unidades[m]:18} {antes[m]:10.1f} {depois[m]:10.1f}{terceiro}")
             sys.stdout.flush()
     finally:
         if pipewire:

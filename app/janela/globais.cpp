@@ -34,6 +34,23 @@ QImage para_qimage(const ImagemRgba& imagem) {
   return q.copy();
 }
 
+namespace {
+// A QImage over a picture's own pixels, holding the picture alive: pictures
+// never change once made, and a QImage over constant data copies itself
+// before any write, so Qt reads the live pictures where they are rather
+// than from a copy made each frame.
+QImage sobre_a_imagem(const Imagem& imagem) {
+  if (!imagem || imagem->largura == 0 || imagem->altura == 0 ||
+      imagem->pixels.size() != static_cast<size_t>(imagem->largura) * imagem->altura * 4)
+    return {};
+  auto* dono = new Imagem(imagem);
+  return QImage(
+      static_cast<const uchar*>(imagem->pixels.data()), static_cast<int>(imagem->largura),
+      static_cast<int>(imagem->altura), static_cast<qsizetype>(imagem->largura) * 4, QImage::Format_RGBA8888,
+      [](void* p) { delete static_cast<Imagem*>(p); }, dono);
+}
+}  // namespace
+
 ArmazemImagens::ArmazemImagens(QString id) : QQuickImageProvider(QQuickImageProvider::Image), id_(std::move(id)) {}
 
 QString ArmazemImagens::guardar(const QString& chave, const Imagem& imagem) {
@@ -51,7 +68,7 @@ QString ArmazemImagens::guardar(const QString& chave, QImage imagem) {
 }
 
 QString ArmazemImagens::guardar_vivo(const QString& chave, const Imagem& imagem) {
-  QImage q = imagem ? para_qimage(*imagem) : QImage();
+  QImage q = sobre_a_imagem(imagem);
   QMutexLocker trava(&trava_);
   if (q.isNull()) {
     imagens_.erase(chave);

@@ -35,7 +35,18 @@ janela::Imagem copia(const vu::MedidorVu& m) { return std::make_shared<const Ima
 
 double nivel_pico(double pico) { return vu::nivel_medidor_microfone(pico, false); }
 
-void medidor_microfone(vinculo::EstadoTela& t, Controlador& c) {
+// Updates a meter; true when its picture is one the window has not had yet
+// (`entregue`: the number of the last one handed, noted then). A steady
+// level redraws no pixel, and then nothing is handed.
+bool atualizar_e_entregar(vu::MedidorVu& m, plataforma::Relogio& relogio, std::optional<std::span<const float>> barras,
+                          double nivel, uint64_t& entregue) {
+  vu::atualizar_medidor(m, relogio, barras, nivel);
+  if (m.versao == entregue) return false;
+  entregue = m.versao;
+  return true;
+}
+
+void medidor_microfone(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlador& c) {
   if (!t.medidor_microfone) return;
   auto& motor = controlador::motor(c);
   const auto vm = audio::ler_volume_endpoint(motor.vol_entrada);
@@ -43,7 +54,9 @@ void medidor_microfone(vinculo::EstadoTela& t, Controlador& c) {
       vm.mudo != audio::Mudo::nao
           ? 0.0
           : nivel_pico(audio::nivel_pico_alvo(motor, controlador::resolver_alvo(c, {canais::Alvo::Tipo::mic, {}})));
-  if (!vu::atualizar_medidor(*t.medidor_microfone, *controlador::sistema(c).relogio, std::nullopt, nivel)) return;
+  if (!atualizar_e_entregar(*t.medidor_microfone, *controlador::sistema(c).relogio, std::nullopt, nivel,
+                            ctx.versao_microfone))
+    return;
   t.imagem_medidor_microfone = copia(*t.medidor_microfone);
   if (t.raiz) t.raiz->definir_imagem_nivel_microfone(t.imagem_medidor_microfone);
 }
@@ -102,7 +115,9 @@ void medidores_canais(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlado
   const std::size_t linhas = ctx.linhas_canais ? ctx.linhas_canais(t) : 0;
   for (std::size_t m = 0; m < linhas && m < canais.size(); ++m) {
     vu::MedidorVu& medidor = capa::imagem_vu_canal(t.medidores_vu, *sistema.relogio, m);
-    if (vu::atualizar_medidor(medidor, *sistema.relogio, std::nullopt, med.niveis[m]) && ctx.imagem_linha)
+    if (ctx.versoes_linhas.size() <= m) ctx.versoes_linhas.resize(m + 1, 0);
+    if (atualizar_e_entregar(medidor, *sistema.relogio, std::nullopt, med.niveis[m], ctx.versoes_linhas[m]) &&
+        ctx.imagem_linha)
       ctx.imagem_linha(t, m, copia(medidor));
   }
 }
@@ -121,6 +136,7 @@ void medidor_midia(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlador& 
       t.raiz->definir_topo_visual_midia(topo_medidor_midia(cartao.second));
       vu::desenhar_medidor(*t.medidor_midia);
       t.raiz->definir_imagem_visual_midia(copia(*t.medidor_midia));
+      ctx.versao_midia = t.medidor_midia->versao;
     }
   }
   std::optional<std::string> exe;
@@ -141,9 +157,9 @@ void medidor_midia(ContextoMedidores& ctx, vinculo::EstadoTela& t, Controlador& 
   const double nivel = controlador::nivel_midia(c);
   std::optional<std::pair<std::vector<float>, float>> espectro;
   if (tocando && t.captura) espectro = vu::pedir_espectro(t.captura, t.medidor_midia->barras, exe);
-  const bool mudou =
-      espectro ? vu::atualizar_medidor(*t.medidor_midia, relogio, std::span<const float>(espectro->first), nivel)
-               : vu::atualizar_medidor(*t.medidor_midia, relogio, std::nullopt, nivel);
+  const bool mudou = atualizar_e_entregar(
+      *t.medidor_midia, relogio, espectro ? std::optional<std::span<const float>>(espectro->first) : std::nullopt,
+      nivel, ctx.versao_midia);
   if (mudou && t.raiz) t.raiz->definir_imagem_visual_midia(copia(*t.medidor_midia));
 }
 
@@ -194,7 +210,7 @@ void atualizar_medidores(ContextoMedidores& ctx) {
   }
   if (const auto* vu = json::membro(controlador::configuracao(*c), "vu"); vu && !json::verdadeiro(*vu)) return;
   if (pagina == pagina_microfone)
-    medidor_microfone(*t, *c);
+    medidor_microfone(ctx, *t, *c);
   else if (pagina == pagina_apps)
     medidores_canais(ctx, *t, *c);
   else if (pagina == pagina_inicio)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/main/passo.h"
 #include "app/vinculo/estado_tela.h"
@@ -25,6 +26,10 @@ struct ContextoMedidores {
   std::function<void(vinculo::EstadoTela&, const plataforma::Sistema&, const midia::AcessoMidia&)> desenhar_previa;
   // The Mídia card size (logical pixels) the media meter was made for.
   std::optional<std::pair<int32_t, int32_t>> cartao_medidor_midia;
+  // The numbers of the meter pictures last handed to the window (see
+  // vu::MedidorVu::versao): the microphone's, the media card's, each row's.
+  uint64_t versao_microfone = 0, versao_midia = 0;
+  std::vector<uint64_t> versoes_linhas;
 };
 
 // One run of the timer; it stops the timer when the window is hidden or the

@@ -118,10 +118,16 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
   // to show, whatever a pot last said.
   const bool sem_som = !motor.vol_saida && !motor.vol_entrada;
 
+  // The rows mostradas now: a picture whose inputs did not change is taken from
+  // there, neither drawn nor looked up again.
+  const std::vector<LinhaCanal>* mostradas = nullptr;
+  if (tela.modelo_canais) mostradas = &tela.modelo_canais->linhas();
+
   std::vector<LinhaCanal> linhas;
   linhas.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     LinhaCanal l;
+    const LinhaCanal* anterior = mostradas && i < mostradas->size() ? &(*mostradas)[i] : nullptr;
     canais::Alvo alvo;
     controlador::StatusCanal status;
     bool disponivel = false, mudo = false;
@@ -157,13 +163,27 @@ std::vector<LinhaCanal> montar_linhas_canal(EstadoTela& tela, controlador::Contr
       l.tem_icone = static_cast<bool>(l.icone);
     }
     l.estado_som = estado_som_de(status);
-    l.imagem_volume =
-        graficos::desenhar_anel_volume(tela, tamanho_anel, valor.value_or(0), disponivel && !mudo, mudo, marcador);
+    l.entradas_volume = {tamanho_anel, valor.value_or(0),    disponivel && !mudo, mudo,
+                         marcador,     tela.estilo_aplicado, tela.tipo_tema};
+    if (anterior && anterior->imagem_volume && anterior->entradas_volume == l.entradas_volume)
+      l.imagem_volume = anterior->imagem_volume;
+    else
+      l.imagem_volume = graficos::desenhar_anel_volume(tela, tamanho_anel, l.entradas_volume.nivel,
+                                                       l.entradas_volume.vivo, mudo, marcador);
     l.nome_alvo = controlador::nome_alvo(c, alvo);
     l.nome_curto = capa::encurtar_texto(l.nome_alvo, limite);
     std::tie(l.status_linha1, l.status_linha2) = controlador::linhas_status(status);
     l.percentual = valor ? static_cast<int>(controlador::percentual(*valor)) : -1;
-    if (vu_ligado) l.imagem_vu = para_ui(capa::imagem_vu_canal(tela.medidores_vu, relogio, i).imagem);
+    if (vu_ligado) {
+      // The meter's picture is copied only when it changed since the copy
+      // the row holds.
+      const vu::MedidorVu& medidor = capa::imagem_vu_canal(tela.medidores_vu, relogio, i);
+      l.versao_vu = medidor.versao;
+      if (anterior && anterior->imagem_vu && anterior->versao_vu == medidor.versao)
+        l.imagem_vu = anterior->imagem_vu;
+      else
+        l.imagem_vu = para_ui(medidor.imagem);
+    }
     l.glifo = std::string(canais::dados_tipo(alvo.tipo).glifo);
     if (identidade) {
       const std::string& nome = *identidade;
@@ -193,13 +213,19 @@ QString chave_vu(int indice) { return QStringLiteral("canais.%1.vu").arg(indice)
 
 bool mesma_imagem(const janela::Imagem& a, const janela::Imagem& b) { return a == b || (a && b && *a == *b); }
 
-// Rows equal field by field, pictures by their pixels: a refresh remakes the
-// meter's and may remake other pictures with the same content, which must not
-// send the markup a new URL for each.
+// Rows equal field by field; the volume and meter pictures by what they were
+// drawn from (the row's inputs beside them), so a refresh that remade one with
+// the same content sends the markup no new URL and compares no pixels. An icon
+// (small, and from caches that may make it anew) by its pixels.
 bool linhas_diferem(const LinhaCanal& antes, const LinhaCanal& nova) {
+  if (!mesma_imagem(antes.icone, nova.icone)) return true;
+  const auto mesma_presenca = [](const janela::Imagem& a, const janela::Imagem& b) { return !a == !b; };
+  if (!mesma_presenca(antes.imagem_volume, nova.imagem_volume) || !mesma_presenca(antes.imagem_vu, nova.imagem_vu))
+    return true;
   LinhaCanal a = antes;
-  for (auto campo : {&LinhaCanal::icone, &LinhaCanal::imagem_volume, &LinhaCanal::imagem_vu})
-    if (mesma_imagem(a.*campo, nova.*campo)) a.*campo = nova.*campo;
+  a.icone = nova.icone;
+  a.imagem_volume = nova.imagem_volume;
+  a.imagem_vu = nova.imagem_vu;
   return !(a == nova);
 }
 
@@ -246,7 +272,11 @@ void definir_vu_linha(EstadoTela& tela, std::size_t m, janela::Imagem imagem) {
   // The row keeps the picture for the next refresh's comparison; the item
   // that shows it reads it again under its unchanged URL, so no binding runs
   // and no new URL is made thirty times a second.
-  tela.modelo_canais->alterar_quieto(m, [&](LinhaCanal& l) { l.imagem_vu = imagem; });
+  const uint64_t versao = m < tela.medidores_vu.medidores.size() ? tela.medidores_vu.medidores[m].versao : 0;
+  tela.modelo_canais->alterar_quieto(m, [&](LinhaCanal& l) {
+    l.imagem_vu = imagem;
+    l.versao_vu = versao;
+  });
   if (tela.armazem) janela::ImagemDireta::recarregar(tela.armazem->guardar_vivo(chave_vu(static_cast<int>(m)), imagem));
 }
 

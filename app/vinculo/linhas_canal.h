@@ -13,6 +13,18 @@
 
 namespace app::vinculo {
 
+// What a row's volume picture is drawn from: equal inputs, equal pixels.
+struct EntradasVolume {
+  uint32_t tamanho = 0;
+  int32_t nivel = 0;
+  bool vivo = false;
+  bool mudo = false;
+  std::optional<int32_t> marcador;
+  bool deslizante = false;  // the volume style
+  uint8_t tema = 0;
+  friend bool operator==(const EntradasVolume&, const EntradasVolume&) = default;
+};
+
 struct LinhaCanal {
   std::string titulo_canal;
   std::string nome_alvo;
@@ -32,6 +44,10 @@ struct LinhaCanal {
   bool tem_alvo = false;
   bool tem_icone = false;
   bool app_tocando = false;
+  // The pictures' inputs, which the rows compare instead of their pixels:
+  // the volume picture's, and the count of the meter's picture changes.
+  EntradasVolume entradas_volume;
+  uint64_t versao_vu = 0;
   friend bool operator==(const LinhaCanal&, const LinhaCanal&) = default;
 };
 
@@ -48,7 +64,8 @@ void atualizar_linhas_canal(EstadoTela& tela, controlador::Controlador& c, uint3
 
 // What the 33 ms meters write between refreshes: the rows `canais` holds
 // (0 before the first refresh), and row m's meter picture, changed in place
-// so only that row's `imagem_vu` is read again.
+// so only that row's `imagem_vu` is read again (the row notes the meter's
+// count of changes it was copied at).
 std::size_t numero_linhas_canal(const EstadoTela& tela);
 void definir_vu_linha(EstadoTela& tela, std::size_t m, janela::Imagem imagem);
 

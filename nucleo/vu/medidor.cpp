@@ -1,8 +1,10 @@
 #include "nucleo/vu/medidor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "nucleo/comum/numeros.h"
 
@@ -115,78 +117,148 @@ bool atualizar_medidor(MedidorVu& m, plataforma::Relogio& relogio, std::optional
   return true;
 }
 
-void desenhar_medidor(MedidorVu& m) {
-  const int64_t W = m.largura, A = m.altura, base = m.base, lb = m.largura_barra, raio = m.raio;
-  std::vector<uint8_t> mascara(static_cast<std::size_t>(W * A), 0);
-  auto por = [&](int64_t x, int64_t y, uint8_t v) {
-    if (x >= 0 && x < W && y >= 0 && y < A) mascara[static_cast<std::size_t>(y * W + x)] = v;
-  };
-  // One row of a bar, cut at the picture's edges.
-  auto linha = [&](int64_t x0, int64_t y, uint8_t v) {
-    if (y < 0 || y >= A) return;
-    const int64_t fim = std::min(x0 + lb, W);
-    for (int64_t x = std::max<int64_t>(x0, 0); x < fim; ++x) mascara[static_cast<std::size_t>(y * W + x)] = v;
-  };
-  constexpr int64_t altura_minima = 3, altura_pico = 2, folga_pico = 4;
-  const int64_t u = std::max<int64_t>(base - 5, 0);
+namespace {
+
+constexpr int64_t altura_minima = 3, altura_pico = 2, folga_pico = 4;
+
+std::array<uint32_t, 9> geometria(const MedidorVu& m) {
+  return {m.largura, m.altura, m.base, m.largura_barra, m.passo, m.raio, m.espaco_reflexo, m.folga_reflexo, m.barras};
+}
+
+FormaBarra forma_barra(const MedidorVu& m, std::size_t i, int64_t u) {
+  FormaBarra f;
+  const double nivel = m.nivel[i];
+  if (!(nivel < 0.02)) {
+    f.altura = static_cast<int32_t>(
+        std::clamp<int64_t>(numeros::arredondar_par_para<int64_t>(nivel * u), altura_minima, int64_t{m.base}));
+    f.brilho = numeros::arredondar((0.55 + 0.45 * std::min(2 * nivel, 1.0)) * 255);
+  }
+  if (m.pico[i] > 0.04)
+    f.pico = static_cast<int32_t>(
+        std::max<int64_t>(int64_t{m.base} - folga_pico - numeros::arredondar_par_para<int64_t>(m.pico[i] * u), 0));
+  return f;
+}
+
+uint64_t nova_versao() {
+  static std::atomic<uint64_t> ultima{0};
+  return ++ultima;
+}
+
+// The reflection's rows under a bar `altura` rows high.
+int64_t linhas_reflexo(const MedidorVu& m, int64_t altura) {
+  return altura > 0 ? std::min<int64_t>(m.espaco_reflexo, numeros::arredondar_para<int64_t>(0.35 * altura)) : 0;
+}
+
+// The rows [de, ate) a bar drawn in shape `f` touched.
+std::pair<int64_t, int64_t> linhas_da_forma(const MedidorVu& m, const FormaBarra& f) {
+  const int64_t base = m.base;
+  int64_t de = base - (f.altura > 0 ? f.altura : altura_minima);
+  if (f.pico >= 0) de = std::min<int64_t>(de, f.pico);
+  const int64_t r = linhas_reflexo(m, f.altura);
+  return {de, r > 0 ? base + m.folga_reflexo + r : base};
+}
+
+// The coverage of a circle of radius `raio` at the corners of a bar's
+// rounded top, `raio` rows of `largura_barra`.
+std::vector<double> cobertura_cantos(const MedidorVu& m) {
+  const int64_t lb = m.largura_barra, raio = m.raio;
+  std::vector<double> c(static_cast<std::size_t>(lb * raio));
+  for (int64_t r = 0; r < raio; ++r)
+    for (int64_t k = 0; k < lb; ++k) {
+      const double cx = k + 0.5;
+      const double dx = cx - entre(cx, static_cast<double>(raio), static_cast<double>(lb - raio));
+      const double dy = (r + 0.5) - static_cast<double>(raio);
+      c[static_cast<std::size_t>(r * lb + k)] =
+          entre(static_cast<double>(raio) - std::sqrt(dx * dx + dy * dy) + 0.5, 0, 1);
+    }
+  return c;
+}
+
+// Writes one bar's alpha into the tinted picture, whose colours never change:
+// each row the bar covers now or covered in shape `antes` is written once,
+// with what the bar shows there (a rounded top's corners, its body, its
+// reflection fading from 80 to 0, its peak marker over all of them) or 0.
+void desenhar_barra(MedidorVu& m, int64_t x0, const FormaBarra& f, const FormaBarra* antes) {
+  const int64_t W = m.largura, A = m.altura, base = m.base, lb = m.largura_barra;
+  const bool barra = f.altura > 0;
+  const int64_t topo = base - (barra ? f.altura : altura_minima);
+  const int64_t redondas = barra && int64_t{f.altura} >= int64_t{m.raio} ? m.raio : 0;
+  const int64_t R = linhas_reflexo(m, f.altura), reflexo = base + m.folga_reflexo;
+  const uint8_t cheio = barra ? byte(f.brilho) : 70;  // a dim stub marks a silent bar
+  auto [de, ate] = linhas_da_forma(m, f);
+  if (antes) {
+    const auto [de0, ate0] = linhas_da_forma(m, *antes);
+    de = std::min(de, de0);
+    ate = std::max(ate, ate0);
+  }
+  de = std::max<int64_t>(de, 0);
+  ate = std::min(ate, A);
+  const int64_t x_ini = std::max<int64_t>(x0, 0), x_fim = std::min(x0 + lb, W);
+  uint8_t* const alfa = m.imagem.pixels.data() + 3;
+  for (int64_t y = de; y < ate; ++y) {
+    uint8_t* const linha = alfa + static_cast<std::size_t>(y * W) * 4;
+    if (f.pico >= 0 && y >= f.pico && y < f.pico + altura_pico) {
+      for (int64_t x = x_ini; x < x_fim; ++x) linha[x * 4] = 235;
+      continue;
+    }
+    if (y >= topo && y < topo + redondas) {
+      const double* cobertura = &m.cantos[static_cast<std::size_t>((y - topo) * lb)];
+      for (int64_t x = x_ini; x < x_fim; ++x) linha[x * 4] = byte(f.brilho * cobertura[x - x0]);
+      continue;
+    }
+    uint8_t v = 0;
+    if (y >= topo + redondas && y < base)
+      v = cheio;
+    else if (y >= reflexo && y < reflexo + R)
+      v = byte(std::max(80.0 * (1.0 - static_cast<double>(y - reflexo) / static_cast<double>(R)), 0.0));
+    for (int64_t x = x_ini; x < x_fim; ++x) linha[x * 4] = v;
+  }
+}
+
+}  // namespace
+
+bool desenhar_medidor(MedidorVu& m) {
+  const int64_t W = m.largura, A = m.altura;
+  const auto g = geometria(m);
+  // Bars that could overlap are drawn afresh together, as is a picture of
+  // another geometry.
+  const bool inteira = g != m.geometria_desenhada || m.desenho.size() != m.barras || m.passo < m.largura_barra ||
+                       m.imagem.largura != m.largura || m.imagem.altura != m.altura ||
+                       m.imagem.pixels.size() != static_cast<std::size_t>(W * A) * 4 ||
+                       m.cantos.size() != std::size_t{m.largura_barra} * m.raio;
+  if (inteira) {
+    // Tint: the violet-blue gradient from left to right, every pixel clear;
+    // bytes R, G, B, A in memory order.
+    m.imagem.largura = m.largura;
+    m.imagem.altura = m.altura;
+    m.imagem.pixels.resize(static_cast<std::size_t>(W * A) * 4);
+    const double d = W > 1 ? static_cast<double>(W - 1) : 1.0;
+    std::vector<uint8_t> cores(static_cast<std::size_t>(W) * 4);
+    for (int64_t x = 0; x < W; ++x) {
+      const double t = static_cast<double>(x) / d;
+      uint8_t* c = &cores[static_cast<std::size_t>(x) * 4];
+      c[0] = byte(61 + 79 * t);
+      c[1] = byte(123 - 41 * t);
+      c[2] = 255;
+      c[3] = 0;
+    }
+    uint8_t* p = m.imagem.pixels.data();
+    for (int64_t y = 0; y < A; ++y, p += W * 4) std::memcpy(p, cores.data(), cores.size());
+    m.desenho.assign(m.barras, FormaBarra{});
+    m.cantos = cobertura_cantos(m);
+    m.geometria_desenhada = g;
+  }
+  const int64_t u = std::max<int64_t>(int64_t{m.base} - 5, 0);
+  bool mudou = inteira;
   for (uint32_t i = 0; i < m.barras; ++i) {
-    const int64_t x0 = int64_t{i} * m.passo;
-    const double nivel = m.nivel[i];
-    if (nivel < 0.02) {
-      // A dim stub marks a silent bar.
-      for (int64_t y = base - altura_minima; y < base; ++y) linha(x0, y, 70);
-    } else {
-      const int64_t F = std::clamp<int64_t>(numeros::arredondar_par_para<int64_t>(nivel * u), altura_minima, base);
-      const double H = numeros::arredondar((0.55 + 0.45 * std::min(2 * nivel, 1.0)) * 255);
-      const int64_t topo = base - F;
-      const int64_t redondas = F >= raio ? raio : 0;
-      for (int64_t r = 0; r < redondas; ++r) {
-        // Rounded top: coverage of a circle of radius `raio` at the corners.
-        for (int64_t c = 0; c < lb; ++c) {
-          const double cx = c + 0.5;
-          const double dx = cx - entre(cx, static_cast<double>(raio), static_cast<double>(lb - raio));
-          const double dy = (r + 0.5) - static_cast<double>(raio);
-          por(x0 + c, topo + r, byte(H * entre(static_cast<double>(raio) - std::sqrt(dx * dx + dy * dy) + 0.5, 0, 1)));
-        }
-      }
-      const uint8_t cheio = byte(H);
-      for (int64_t y = topo + redondas; y < base; ++y) linha(x0, y, cheio);
-      // Reflection below the baseline, fading from 80 to 0.
-      const int64_t R = std::min<int64_t>(m.espaco_reflexo, numeros::arredondar_para<int64_t>(0.35 * F));
-      for (int64_t r = 0; r < R; ++r) {
-        linha(x0, base + m.folga_reflexo + r,
-              byte(std::max(80.0 * (1.0 - static_cast<double>(r) / static_cast<double>(R)), 0.0)));
-      }
-    }
-    if (m.pico[i] > 0.04) {
-      const int64_t topo =
-          std::max<int64_t>(base - folga_pico - numeros::arredondar_par_para<int64_t>(m.pico[i] * u), 0);
-      for (int64_t y = topo; y < topo + altura_pico; ++y) linha(x0, y, 235);
-    }
+    const FormaBarra f = forma_barra(m, i, u);
+    if (!inteira && f == m.desenho[i]) continue;
+    desenhar_barra(m, int64_t{i} * m.passo, f, inteira ? nullptr : &m.desenho[i]);
+    m.desenho[i] = f;
+    mudou = true;
   }
-  // Tint: the violet-blue gradient from left to right, the mask as alpha.
-  m.imagem.largura = m.largura;
-  m.imagem.altura = m.altura;
-  m.imagem.pixels.resize(static_cast<std::size_t>(W * A) * 4);
-  const double d = W > 1 ? static_cast<double>(W - 1) : 1.0;
-  // Bytes R, G, B, A in memory order, built as one word a pixel.
-  std::vector<uint8_t> cores(static_cast<std::size_t>(W) * 4);
-  for (int64_t x = 0; x < W; ++x) {
-    const double t = static_cast<double>(x) / d;
-    uint8_t* c = &cores[static_cast<std::size_t>(x) * 4];
-    c[0] = byte(61 + 79 * t);
-    c[1] = byte(123 - 41 * t);
-    c[2] = 255;
-    c[3] = 0;
-  }
-  uint8_t* p = m.imagem.pixels.data();
-  const uint8_t* a = mascara.data();
-  for (int64_t y = 0; y < A; ++y) {
-    std::memcpy(p, cores.data(), cores.size());
-    for (int64_t x = 0; x < W; ++x) p[x * 4 + 3] = a[x];
-    p += W * 4;
-    a += W;
-  }
+  if (mudou) m.versao = nova_versao();
+  return mudou;
 }
 
 double nivel_medidor_microfone(double nivel, bool mudo) {

@@ -3,7 +3,9 @@
 // quickly, fall slowly, carry peak markers that hang for a moment and show a
 // reflection below a baseline. Fed with spectrum bars, or animated from one
 // level when there are none. Rasterised into an 8-bit mask and tinted with a
-// violet-blue gradient; a meter that stays quiet is not drawn again.
+// violet-blue gradient; a meter that stays quiet is not drawn again, and a
+// drawing touches only the bars whose shape changed.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,6 +16,14 @@
 #include "nucleo/plataforma/relogio.h"
 
 namespace vu {
+
+// What one bar was drawn from, in whole pixels: equal shapes, equal pixels.
+struct FormaBarra {
+  int32_t altura = 0;  // rows above the baseline; 0 is the dim stub of a silent bar
+  double brilho = 0;   // the bar's opacity before its corners' coverage (whole)
+  int32_t pico = -1;   // the peak marker's top row, -1 without one
+  friend bool operator==(const FormaBarra&, const FormaBarra&) = default;
+};
 
 struct MedidorVu {
   std::vector<double> nivel;    // per bar, 0..1
@@ -35,16 +45,27 @@ struct MedidorVu {
   double escala = 1.0;
   bool compacto = false;
   bool quieto = false;
+  // Names the content of `imagem`, anew at each change and unique among all
+  // meters (0: never drawn): a reader that kept a copy made at one number
+  // has the same pixels while the number stays.
+  uint64_t versao = 0;
+  // The shapes and the geometry `imagem` holds, so the next drawing redraws
+  // only the bars that changed.
+  std::vector<FormaBarra> desenho;
+  std::array<uint32_t, 9> geometria_desenhada{};
+  std::vector<double> cantos;  // the rounded tops' corner coverage at that geometry
 };
 
 MedidorVu novo_medidor(plataforma::Relogio& relogio, double largura, double altura, bool compacto);
 
 // With bars the meter follows them; without, it animates from `amplitude`
-// (0..1). True when the picture was redrawn.
+// (0..1). True when it was drawn again (a meter that stays quiet is not);
+// `versao` tells whether that changed the picture.
 bool atualizar_medidor(MedidorVu& m, plataforma::Relogio& relogio, std::optional<std::span<const float>> barras,
                        double amplitude);
 
-void desenhar_medidor(MedidorVu& m);
+// Draws the levels and peaks into `imagem`; true when a pixel changed.
+bool desenhar_medidor(MedidorVu& m);
 
 // What the shell feeds its meters with. The Microfone page's meter: 0 when
 // muted or at a level of 0.016 or less, else a 36 dB range.

@@ -546,16 +546,18 @@ bool Conexao::gravar_restauracao(const std::string& nome, const EntradaRestaurac
 // Peak streams.
 
 namespace {
-// The first value of a new stream comes after one sample, 17 ms, so that a
-// meter opened at one 33 ms read has it at the next; from then on the
-// server sends two at a time, one message per 33 ms read.
-constexpr uint32_t taxa_picos = 60;
-constexpr uint32_t picos_por_mensagem = 2;
+// The first value of a new stream comes after one sample at 60 per second,
+// 17 ms, so that a meter opened at one 33 ms read has it at the next; from
+// then on the stream runs at 30 per second, one value per 33 ms read. The
+// server sends each value as it is made (whatever the fragment size), so the
+// rate is what wakes the loop: 60 per second woke it twice per read.
+constexpr uint32_t taxa_picos_inicial = 60;
+constexpr uint32_t taxa_picos = 30;
 
-pa_buffer_attr buffer_picos(uint32_t amostras) {
+pa_buffer_attr buffer_picos() {
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<uint32_t>(-1);
-  attr.fragsize = amostras * static_cast<uint32_t>(sizeof(float));
+  attr.fragsize = static_cast<uint32_t>(sizeof(float));
   return attr;
 }
 
@@ -577,10 +579,8 @@ void ler_picos(pa_stream* s, std::size_t, void* u) {
     }
     pa_stream_drop(s);
   }
-  if (primeiro) {
-    const auto attr = buffer_picos(picos_por_mensagem);
-    if (auto* op = pa_stream_set_buffer_attr(s, &attr, nullptr, nullptr)) pa_operation_unref(op);
-  }
+  if (primeiro)
+    if (auto* op = pa_stream_update_sample_rate(s, taxa_picos, nullptr, nullptr)) pa_operation_unref(op);
 }
 
 void estado_picos(pa_stream* s, void* u) {
@@ -619,15 +619,16 @@ void Conexao::abrir_medidor(const std::shared_ptr<EstadoPico>& e) {
 }
 
 bool Conexao::abrir_fluxo(const std::pair<std::string, uint32_t>& chave, Medidor& m) {
-  const pa_sample_spec amostras{PA_SAMPLE_FLOAT32NE, taxa_picos, 1};
+  const pa_sample_spec amostras{PA_SAMPLE_FLOAT32NE, taxa_picos_inicial, 1};
   pa_stream* s = pa_stream_new(ctx_, "PRAVEX medidor", &amostras, nullptr);
   if (!s) return false;
   pa_stream_set_read_callback(s, &ler_picos, m.estado.get());
   pa_stream_set_state_callback(s, &estado_picos, m.estado.get());
   if (chave.second != PA_INVALID_INDEX) pa_stream_set_monitor_stream(s, chave.second);
-  const auto attr = buffer_picos(1);
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY |
-                                                    PA_STREAM_DONT_MOVE | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
+  const auto attr = buffer_picos();
+  const auto flags =
+      static_cast<pa_stream_flags_t>(PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
+                                     PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND | PA_STREAM_VARIABLE_RATE);
   if (pa_stream_connect_record(s, chave.first.c_str(), &attr, flags) < 0) {
     pa_stream_set_read_callback(s, nullptr, nullptr);
     pa_stream_set_state_callback(s, nullptr, nullptr);

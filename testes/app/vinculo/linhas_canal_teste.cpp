@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/janela/conversao.h"
 #include "app/janela/globais.h"
 #include "app/janela/modelo_linhas.h"
 #include "app/vinculo/linhas_canal.h"
 #include "nucleo/controlador/canais.h"
 #include "nucleo/controlador/vista.h"
+#include "nucleo/graficos/tema.h"
+#include "nucleo/graficos/volume.h"
 #include "plataforma/simulada/recursos_simulados.h"
 #include "testes/app/vinculo/apoio_tela.h"
 
@@ -65,6 +69,83 @@ TEST_F(LinhasCanal, TitulosEContagemComOsExtras) {
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(mudadas, 1);
   EXPECT_TRUE(m->linhas()[5].esta_mudo);
+}
+
+// A row is written again exactly when something it shows or was drawn from
+// changed (never because a picture was remade alike), and its pictures are
+// then those a fresh drawing of its inputs makes.
+TEST_F(LinhasCanal, LinhaReescritaSoQuandoUmaEntradaMuda) {
+  using app::vinculo::EstadoTela;
+  using controlador::Controlador;
+  conectar_midi(true);
+  com_controlador([](Controlador& c) {
+    c.config["canais"] = json::Valor{"master", "mic", "app:spotify.exe", "nenhum"};
+    c.pots[0].valor = 64;
+    c.pots[0].engatado = true;
+  });
+  raiz.definir_pagina(1);
+  atualizar();
+  auto* m = dynamic_cast<app::janela::ModeloLinhas<LinhaCanal>*>(raiz.canais().get());
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->linhas().size(), 4u);
+  std::vector<int> escritas;
+  QObject::connect(m, &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& de, const QModelIndex&) { escritas.push_back(de.row()); });
+  const auto mexer_medidor = [](EstadoTela& t, double nivel) {
+    auto& medidor = t.medidores_vu.medidores.at(1);
+    medidor.nivel.assign(medidor.barras, nivel);
+    vu::desenhar_medidor(medidor);
+  };
+  struct Caso {
+    const char* nome;
+    std::function<void(Controlador&, EstadoTela&)> mudar;
+    std::vector<int> linhas;
+  };
+  const Caso casos[] = {
+      {"nada", [](Controlador&, EstadoTela&) {}, {}},
+      {"o valor do canal", [](Controlador& c, EstadoTela&) { c.pots[0].valor = 100; }, {0}},
+      {"o mesmo valor de novo", [](Controlador& c, EstadoTela&) { c.pots[0].valor = 100; }, {}},
+      {"o mudo", [](Controlador& c, EstadoTela&) { c.pots[0].mudo = true; }, {0}},
+      {"o marcador do pot solto",
+       [](Controlador& c, EstadoTela&) {
+         c.pots[0].engatado = false;
+         c.pots[0].posicao = 30;
+       },
+       {0}},
+      {"o medidor de uma linha", [&](Controlador&, EstadoTela& t) { mexer_medidor(t, 0.5); }, {1}},
+      {"o medidor desenhado igual", [&](Controlador&, EstadoTela& t) { mexer_medidor(t, 0.5); }, {}},
+      // The ring cache emptied: the pictures are drawn anew, alike.
+      {"o cache dos anéis vazio", [](Controlador&, EstadoTela& t) { t.cache_aneis = {}; }, {}},
+      {"o estilo", [](Controlador& c, EstadoTela&) { c.config["estilo_volume"] = "deslizante"; }, {0, 1, 2, 3}},
+      {"o tema", [](Controlador& c, EstadoTela&) { c.config["tema"] = "claro"; }, {0, 1, 2, 3}},
+      {"o medidor desligado", [](Controlador& c, EstadoTela&) { c.config["vu"] = false; }, {0, 1, 2, 3}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    escritas.clear();
+    com_controlador([&](Controlador& c) { com_tela([&](EstadoTela& t) { caso.mudar(c, t); }); });
+    atualizar();
+    EXPECT_EQ(escritas, caso.linhas);
+    com_controlador([&](Controlador& c) {
+      com_tela([&](EstadoTela& t) {
+        // Row 0 on the output: its picture as drawn from nothing.
+        const auto& l = m->linhas()[0];
+        const bool mudo = c.pots[0].mudo;
+        const graficos::PedidoVolume pedido{140, *c.pots[0].valor, !mudo, t.estilo_aplicado && mudo,
+                                            c.pots[0].engatado ? std::nullopt : std::optional<int32_t>(30)};
+        const uint8_t tema = t.tipo_tema <= graficos::tema_claro ? t.tipo_tema : graficos::tema_pravex;
+        ASSERT_TRUE(l.imagem_volume);
+        EXPECT_EQ(*l.imagem_volume, t.estilo_aplicado ? graficos::desenhar_deslizante(tema, pedido)
+                                                      : graficos::desenhar_anel(tema, pedido));
+        for (std::size_t i = 0; i < m->linhas().size(); ++i) {
+          const auto& vu_linha = m->linhas()[i].imagem_vu;
+          if (vu_linha) {
+            EXPECT_EQ(*vu_linha, t.medidores_vu.medidores.at(i).imagem) << i;
+          }
+        }
+      });
+    });
+  }
 }
 
 TEST_F(LinhasCanal, AlvosEGlifos) {

@@ -234,6 +234,50 @@ TEST(MedidorVu, Desenho) {
   EXPECT_EQ((std::vector<uint8_t>{p[ult], p[ult + 1], p[ult + 2]}), (std::vector<uint8_t>{140, 82, 255}));
 }
 
+// A drawing redraws only the bars whose shape changed: along a run of levels
+// rising, falling, hanging peaks and silence, the picture equals a fresh
+// drawing of the same levels, and its count moves exactly when a pixel did.
+TEST(MedidorVu, RedesenhoParcialIgualAoDesenhoNovo) {
+  struct Caso {
+    double w, h;
+    bool compacto;
+  };
+  const Caso casos[] = {{146, 46, true}, {500, 100, false}, {0, 0, false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    Relogio r;
+    auto m = vu::novo_medidor(r.r, c.w, c.h, c.compacto);
+    uint32_t semente = 12345;
+    auto aleatorio = [&] {
+      semente = semente * 1103515245u + 12345u;
+      return static_cast<double>((semente >> 8) % 1000) / 999.0;
+    };
+    int mudancas = 0, paradas = 0;
+    for (int quadro = 0; quadro < 240; ++quadro) {
+      r.avancar(0.033);
+      // Loud, then steady, then silent stretches, each 60 frames.
+      const int trecho = quadro / 60;
+      std::vector<float> barras(m.barras);
+      for (auto& b : barras)
+        b = static_cast<float>(trecho == 0 ? aleatorio() : trecho == 1 ? 0.5 : trecho == 2 ? 0.5 * aleatorio() : 0);
+      const auto antes = m.imagem;
+      const uint64_t versao = m.versao;
+      const auto espectro = trecho == 1 ? std::nullopt : std::optional<std::span<const float>>(barras);
+      vu::atualizar_medidor(m, r.r, espectro, trecho == 1 ? 0.6 : 0);
+      auto novo = m;
+      novo.desenho.clear();  // a picture drawn from nothing
+      novo.imagem = {};
+      vu::desenhar_medidor(novo);
+      ASSERT_EQ(m.imagem, novo.imagem) << quadro;
+      EXPECT_EQ(m.versao != versao, m.imagem != antes) << quadro;
+      mudancas += m.versao != versao;
+      paradas += m.versao == versao;
+    }
+    EXPECT_GT(mudancas, 60);
+    EXPECT_GT(paradas, 30);  // the steady and the silent stretches
+  }
+}
+
 TEST(MedidorVu, EntradasDoMicrofoneEDoCartaoDeMidia) {
   struct Caso {
     double nivel;
