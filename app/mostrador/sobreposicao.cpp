@@ -123,8 +123,9 @@ void disparar(ContextoMostrador& ctx, controlador::Controlador& c, const std::st
                                     controlador::silencio_mostrador_ate(c), alvo))
     return;
   const auto resolvido = controlador::resolver_alvo(c, canais::ler_alvo(alvo));
-  mostrar(ctx, estado(sistema, controlador::mapas_apps(c), controlador::motor(c), alvo, resolvido, tem_valor, valor, mudo,
-                      escala),
+  mostrar(ctx,
+          estado(sistema, controlador::mapas_apps(c), controlador::motor(c), alvo, resolvido, tem_valor, valor, mudo,
+                 escala),
           estilo_config(cfg));
 }
 

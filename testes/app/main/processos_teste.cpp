@@ -119,14 +119,17 @@ class Processos : public ::testing::Test {
     return std::nullopt;
   }
 
-  // The running copy holds its mutex and has made its events.
+  // The running copy holds its mutex and has made its events. The mutex is
+  // tried only once the event is there, when the copy already holds it: a
+  // probe that held the lock while the copy started would make it a second
+  // start, which ends.
   bool esperar_copia(std::chrono::milliseconds prazo) {
     plataforma::nativo::ObjetosLinux o;
     const auto fim = std::chrono::steady_clock::now() + prazo;
     while (std::chrono::steady_clock::now() < fim) {
-      auto m = o.criar_mutex("Local\\PRAVEX_instancia_unica_" + instancia_);
-      if (m.ja_existia && o.abrir_evento("Local\\PRAVEX_mostrar_" + instancia_)) return true;
-      m.alca.reset();
+      if (o.abrir_evento("Local\\PRAVEX_mostrar_" + instancia_) &&
+          o.criar_mutex("Local\\PRAVEX_instancia_unica_" + instancia_).ja_existia)
+        return true;
       std::this_thread::sleep_for(50ms);
     }
     return false;
