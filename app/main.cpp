@@ -30,12 +30,11 @@ int main(int argc, char** argv) {
   // draws the same pages without them. A machine with a device keeps OpenGL.
   if (!std::getenv("QT_QUICK_BACKEND") && !std::getenv("QSG_RHI_BACKEND") && !tem_placa_grafica())
     setenv("QT_QUICK_BACKEND", "software", 0);
-  // Over X11 the software renderer's backing store puts each frame through
-  // shared memory, and before painting over a region still being read it
-  // waits for the server: a round trip, two wake-ups, per meter frame. Sent
-  // over the socket, the small regions the meters change need no wait.
-  if (const char* b = std::getenv("QT_QUICK_BACKEND"); b && std::string_view(b) == "software")
-    setenv("QT_XCB_NO_MITSHM", "1", 0);
+  // Qt's X11 backing store waits for the server before painting over a
+  // region of its shared memory, a round trip per meter frame; sending the
+  // frames over the socket instead (QT_XCB_NO_MITSHM) saves that wait but
+  // costs the View's and any large repaint far more, in the program and in
+  // the X server, so shared memory stays.
   // Qt holds a window's update request for 5 ms to gather others; the
   // program's live pictures (the meters every 33 ms, the View's frames)
   // each come from one timer already, so the wait only gave every frame a
