@@ -60,7 +60,7 @@ struct JanelaEmImagem final : widget::janela::PlataformaJanela {
   widget::janela::AreaTrabalho area_trabalho(widget::janela::Ponto) override { return {0, 0, 1920, 1080}; }
   double dpi() override { return 96; }
   widget::janela::Ponto tamanho_tela() override { return {1920, 1080}; }
-  bool atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, int64_t altura, int32_t, int32_t, uint8_t,
+  bool atualizar(std::span<const uint8_t> bitmap, int64_t largura, int64_t altura, int32_t, int32_t, uint8_t,
                  std::optional<widget::perf::Regiao>) override {
     if (imagem.constBits() != bitmap.data())
       imagem = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura), static_cast<int>(largura * 4),
