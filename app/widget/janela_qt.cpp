@@ -80,11 +80,9 @@ JanelaQt::JanelaQt() : QWidget(nullptr, bandeiras(false, false)) {
   // Qt's backing store of a translucent window clears the changed region
   // and copies the frame into it on every paint, then hands it to the
   // server: on X11 the frame goes to the server straight from a segment of
-  // our own. PRAVEX_SEM_MITSHM takes Qt's path instead, as a display
-  // without MIT-SHM does (the tests use it). Qt's own QT_XCB_NO_MITSHM is
-  // not read here: the main window's process sets it for its renderer, and
-  // the widget's process inherits it.
-  if (em_x11() && !qEnvironmentVariableIsSet("PRAVEX_SEM_MITSHM"))
+  // our own. Qt's switch for its own use of MIT-SHM (a display where it
+  // fails) turns ours off too.
+  if (em_x11() && !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
     x11_ = plataforma::nativo::QuadroX11::criar(conexao_qt());
 }
 

@@ -139,7 +139,7 @@ class Filho {
     // from the server for an overflow, and Qt's accessibility bus on xcb
     // leaves a buffer of libdbus behind at exit.
     env.emplace_back("ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1:detect_leaks=0");
-    if (sem_shm) env.emplace_back("PRAVEX_SEM_MITSHM=1");
+    if (sem_shm) env.emplace_back("QT_XCB_NO_MITSHM=1");
     if (bitmap_proprio) env.emplace_back("PX_BITMAP_PROPRIO=1");
     std::vector<char*> e;
     for (auto& v : env) e.push_back(v.data());
