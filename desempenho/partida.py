@@ -28,7 +28,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from programa_em_uso import pasta_de_dados  # noqa: E402
+from programa_em_uso import TelaX, pasta_de_dados  # noqa: E402
 
 
 def primeiro_quadro(comando, env, arquivo, espera=15.0):
@@ -55,40 +55,6 @@ def primeiro_quadro(comando, env, arquivo, espera=15.0):
     finally:
         proc.kill()
         proc.wait()
-
-
-class TelaX:
-    """Xvfb with openbox managing it: the program's window then goes through
-    a window manager, as on a desktop."""
-
-    def __init__(self):
-        # Xvfb picks a free display itself and writes its number: a guessed
-        # one could be another session's.
-        leitura, escrita = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escrita), "-screen", "0", "1920x1080x24",
-                                      "-nolisten", "tcp"], pass_fds=(escrita,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(escrita)
-        with os.fdopen(leitura) as f:
-            numero = f.readline().strip()
-        if not numero:
-            raise RuntimeError("o Xvfb não abriu")
-        self.tela = ":" + numero
-        env = dict(os.environ, DISPLAY=self.tela)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        for _ in range(200):
-            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True)
-            if "window id" in r.stdout:
-                break
-            time.sleep(0.05)
-        else:
-            raise RuntimeError("o openbox não assumiu a tela")
-
-    def fechar(self):
-        for p in (self.wm, self.xvfb):
-            p.terminate()
-            p.wait()
 
 
 def tem_placa_grafica():

@@ -26,8 +26,10 @@ pravex side by side (an older one and this one), in three situations:
   wake); and hidden with a media player playing on a private session bus
   as well (the tests' MPRIS player), and the same over a private PipeWire
   (pipewire, wireplumber and pipewire-pulse, as the tests start them);
-- the desktop widget's own process while a track plays (offscreen): share
-  of one core and wake-ups per second.
+- the desktop widget's own process while a track plays, offscreen and on
+  an X display (Xvfb with openbox managing it, one display per build, so
+  that its frames reach an X server as on a desktop): share of one core and
+  wake-ups per second.
 
     /usr/bin/python3 desempenho/programa_em_uso.py ANTES DEPOIS [--segundos N]
 
@@ -43,6 +45,7 @@ its own and the simulated machine."""
 
 import argparse
 import ctypes
+import itertools
 import json
 import os
 import shutil
@@ -283,6 +286,40 @@ def oculto_na_bandeja(programa, segundos, bandeja, backend=None, ponte=False):
         return medir([programa, "--minimizado"], env, 8, segundos)
     finally:
         shutil.rmtree(appdata, ignore_errors=True)
+
+
+class TelaX:
+    """Xvfb with openbox managing it: the program's window then goes through
+    a window manager, as on a desktop."""
+
+    def __init__(self):
+        # Xvfb picks a free display itself and writes its number: a guessed
+        # one could be another session's.
+        leitura, escrita = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escrita), "-screen", "0", "1920x1080x24",
+                                      "-nolisten", "tcp"], pass_fds=(escrita,),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(escrita)
+        with os.fdopen(leitura) as f:
+            numero = f.readline().strip()
+        if not numero:
+            raise RuntimeError("o Xvfb não abriu")
+        self.tela = ":" + numero
+        env = dict(os.environ, DISPLAY=self.tela)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True)
+            if "window id" in r.stdout:
+                break
+            time.sleep(0.05)
+        else:
+            raise RuntimeError("o openbox não assumiu a tela")
+
+    def fechar(self):
+        for p in (self.wm, self.xvfb):
+            p.terminate()
+            p.wait()
 
 
 class ServidorPulse:
@@ -552,6 +589,25 @@ def widget_tocando(programas, segundos, rodadas):
     return lado_a_lado(programas, ambiente_widget, segundos, rodadas, ["--minimizado"], 8, medido=processo_widget)
 
 
+def widget_tocando_x11(programas, segundos, rodadas):
+    """As widget_tocando, each build's widget on an X display of its own."""
+    telas = [TelaX() for _ in programas]
+    try:
+        # lado_a_lado asks for the builds' environments in their order, once
+        # per round: each takes the next display.
+        proxima = itertools.cycle(telas)
+
+        def ambiente(appdata):
+            env = ambiente_widget(appdata)
+            env.update({"QT_QPA_PLATFORM": "xcb", "DISPLAY": next(proxima).tela})
+            return env
+
+        return lado_a_lado(programas, ambiente, segundos, rodadas, ["--minimizado"], 8, medido=processo_widget)
+    finally:
+        for t in telas:
+            t.fechar()
+
+
 def main():
     a = argparse.ArgumentParser()
     a.add_argument("antes")
@@ -628,6 +684,8 @@ def main():
                           ("cpu", "acordadas", "picos")))
         casos += [
             ("widget tocando", lambda x, y: widget_tocando([x, y], args.segundos, args.rodadas),
+             ("cpu", "acordadas")),
+            ("widget tocando em X11", lambda x, y: widget_tocando_x11([x, y], args.segundos, args.rodadas),
              ("cpu", "acordadas")),
         ]
         unidades = {"cpu": "% de um núcleo", "acordadas": "acordadas/s", "rss": "MB residentes", "threads": "threads",

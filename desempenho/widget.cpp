@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ struct JanelaEmImagem final : widget::janela::PlataformaJanela {
   widget::janela::AreaTrabalho area_trabalho(widget::janela::Ponto) override { return {0, 0, 1920, 1080}; }
   double dpi() override { return 96; }
   widget::janela::Ponto tamanho_tela() override { return {1920, 1080}; }
-  bool atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, int64_t altura, int32_t, int32_t, uint8_t,
+  bool atualizar(std::span<const uint8_t> bitmap, int64_t largura, int64_t altura, int32_t, int32_t, uint8_t,
                  std::optional<widget::perf::Regiao>) override {
     if (imagem.constBits() != bitmap.data())
       imagem = QImage(bitmap.data(), static_cast<int>(largura), static_cast<int>(altura), static_cast<int>(largura * 4),
@@ -160,9 +161,10 @@ QGuiApplication* aplicacao_x11() {
 
 // One animated frame's changed region (the visual's square) at the default
 // size onto a translucent window, the server done with it before the next.
-// Argument 0: copied into the shared segment and put from there; 1: Qt's
-// backing store as the widget's paint used it (the region cleared, the
-// frame drawn in strips, flushed).
+// Argument 0: copied into the shared segment and put from there; 2: put
+// from where the bitmap lies, in memory the hand-over reserved (as the
+// widget keeps it); 1: Qt's backing store as the widget's paint used it (the
+// region cleared, the frame drawn in strips, flushed).
 void BM_EntregaAoX11(benchmark::State& estado) {
   QGuiApplication* app = aplicacao_x11();
   if (!app) {
@@ -191,16 +193,27 @@ void BM_EntregaAoX11(benchmark::State& estado) {
   xcb_connection_t* c = x11->connection();
   auto sincronizar = [&] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
   const auto id = static_cast<uint32_t>(janela.winId());
-  if (estado.range(0) == 0) {
+  if (estado.range(0) != 1) {
     auto quadro = plataforma::nativo::QuadroX11::criar(c);
     if (!quadro || !quadro->aceita(id)) {
       estado.SkipWithError("sem MIT-SHM numa janela de 32 bits");
       return;
     }
     const QImage& q = imagem.imagem;
-    (void)quadro->mostrar(id, q.width(), q.height(), q.constBits(), static_cast<size_t>(q.bytesPerLine()), {});
+    const uint8_t* origem = q.constBits();
+    if (estado.range(0) == 2) {
+      const auto bytes = static_cast<size_t>(q.sizeInBytes());
+      uint8_t* reservada = quadro->reservar(bytes);
+      if (!reservada) {
+        estado.SkipWithError("sem memória reservada");
+        return;
+      }
+      std::memcpy(reservada, q.constBits(), bytes);
+      origem = reservada;
+    }
+    (void)quadro->mostrar(id, q.width(), q.height(), origem, static_cast<size_t>(q.bytesPerLine()), {});
     for (auto _ : estado) {
-      (void)quadro->mostrar(id, q.width(), q.height(), q.constBits(), static_cast<size_t>(q.bytesPerLine()),
+      (void)quadro->mostrar(id, q.width(), q.height(), origem, static_cast<size_t>(q.bytesPerLine()),
                             {sujo.x(), sujo.y(), sujo.width(), sujo.height()});
       sincronizar();
     }
@@ -223,7 +236,7 @@ void BM_EntregaAoX11(benchmark::State& estado) {
     }
   }
 }
-BENCHMARK(BM_EntregaAoX11)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EntregaAoX11)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The composed frame into the window's bitmap, premultiplied and in B, G, R,
 // A order, at the default size. Argument 1 is the conversion as it was, with

@@ -80,8 +80,9 @@ JanelaQt::JanelaQt() : QWidget(nullptr, bandeiras(false, false)) {
   // Qt's backing store of a translucent window clears the changed region
   // and copies the frame into it on every paint, then hands it to the
   // server: on X11 the frame goes to the server straight from a segment of
-  // our own. Qt's switch for its own use of MIT-SHM turns ours off too.
-  if (em_x11() && !qEnvironmentVariableIsSet("QT_X11_NO_MITSHM"))
+  // our own. Qt's switch for its own use of MIT-SHM (a display where it
+  // fails) turns ours off too.
+  if (em_x11() && !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
     x11_ = plataforma::nativo::QuadroX11::criar(conexao_qt());
 }
 
@@ -117,7 +118,7 @@ Ponto JanelaQt::tamanho_tela() {
 // the frame inside the work area, so the content stays where it was
 // placed while the window keeps off the screen's edges and the panels,
 // which a window manager would otherwise push it away from.
-bool JanelaQt::atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, int64_t altura, int32_t esquerda,
+bool JanelaQt::atualizar(std::span<const uint8_t> bitmap, int64_t largura, int64_t altura, int32_t esquerda,
                          int32_t topo, uint8_t opacidade, std::optional<::widget::perf::Regiao> sujo) {
   if (largura <= 0 || altura <= 0 || largura > 1 << 15 || altura > 1 << 15 ||
       bitmap.size() < static_cast<size_t>(largura * altura * 4))
@@ -129,8 +130,10 @@ bool JanelaQt::atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, in
   // Premultiplied B, G, R, A bytes are Qt's premultiplied ARGB32 on
   // little-endian machines, and the words of a 32-bit ARGB X visual. The
   // frame is read in place from the frame loop's bitmap, which lives on and
-  // changes only between two presentations: one copy takes it to the
-  // window (into the shared segment, or Qt's backing store in its paint).
+  // changes only between two presentations: the server reads it where it
+  // is when it lives in the memory this window offers, else one copy takes
+  // it to the window (into the shared segment, or Qt's backing store in its
+  // paint).
   // A frame cut by the work area is shown through its visible part's rows,
   // read with the whole frame's row length.
   const QPoint dentro = janela.topLeft() - quadro.topLeft();
@@ -167,7 +170,7 @@ bool JanelaQt::atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, in
 // Through the segment when the window takes its words as they are; false
 // sends the frame Qt's way.
 bool JanelaQt::mostrar_direto(std::optional<QRect> mudou) {
-  if (!x11_ || imagem_.isNull()) return false;
+  if (!x11_ || x11_falhou_ || imagem_.isNull()) return false;
   const auto id = static_cast<uint32_t>(janela_nativa());
   const bool aceita = id != 0 && x11_->aceita(id);
   usar_direto(aceita);
@@ -177,10 +180,14 @@ bool JanelaQt::mostrar_direto(std::optional<QRect> mudou) {
                     static_cast<size_t>(imagem_.bytesPerLine()), {r.x(), r.y(), r.width(), r.height()}))
     return true;
   // No segment of this size: Qt's way from now on.
-  x11_.reset();
+  x11_falhou_ = true;
   usar_direto(false);
   return false;
 }
+
+uint8_t* JanelaQt::reservar(size_t bytes) { return x11_ ? x11_->reservar(bytes) : nullptr; }
+
+bool JanelaQt::soltar(uint8_t* p) { return x11_ && x11_->soltar(p); }
 
 // While frames go through the segment, Qt paints nothing of the window
 // itself (no backing store to clear, fill or flush over them): its paint

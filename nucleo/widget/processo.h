@@ -8,8 +8,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -35,6 +37,41 @@ struct AreaTrabalho {
   int64_t esquerda = 0, topo = 0, direita = 0, base = 0;
 };
 
+// Memory a platform offers for the window bitmap: the display server reads
+// a frame from it in place, with no copy of each frame on its way there.
+class MemoriaBitmap {
+ public:
+  virtual ~MemoriaBitmap() = default;
+  // Null when it has none of that size; the bitmap then takes ordinary memory.
+  virtual uint8_t* reservar(size_t bytes) = 0;
+  // False when p is not its own.
+  virtual bool soltar(uint8_t* p) = 0;
+};
+
+// The bitmap's allocator: the platform's memory when it has some, else
+// ordinary memory.
+struct AlocadorBitmap {
+  using value_type = uint8_t;
+  template <class>
+  struct rebind {
+    using other = AlocadorBitmap;
+  };
+  // A bitmap made anew for another platform takes that platform's memory.
+  using propagate_on_container_copy_assignment = std::true_type;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  MemoriaBitmap* memoria = nullptr;
+  uint8_t* allocate(size_t n) {
+    if (uint8_t* p = memoria ? memoria->reservar(n) : nullptr) return p;
+    return std::allocator<uint8_t>{}.allocate(n);
+  }
+  void deallocate(uint8_t* p, size_t n) {
+    if (!memoria || !memoria->soltar(p)) std::allocator<uint8_t>{}.deallocate(p, n);
+  }
+  friend bool operator==(const AlocadorBitmap&, const AlocadorBitmap&) = default;
+};
+using BitmapJanela = std::vector<uint8_t, AlocadorBitmap>;
+
 class PlataformaJanela {
  public:
   virtual ~PlataformaJanela() = default;
@@ -56,8 +93,11 @@ class PlataformaJanela {
   // (esquerda, topo) with the window opacity; false when it could not. The
   // bitmap is the frame loop's own, kept alive and changed only by the next
   // frame on the same thread: the window may show it without a copy.
-  virtual bool atualizar(const std::vector<uint8_t>& bitmap, int64_t largura, int64_t altura, int32_t esquerda,
+  virtual bool atualizar(std::span<const uint8_t> bitmap, int64_t largura, int64_t altura, int32_t esquerda,
                          int32_t topo, uint8_t opacidade, std::optional<perf::Regiao> sujo) = 0;
+  // Where the bitmap's memory comes from; none: ordinary memory. It
+  // outlives the bitmap.
+  virtual MemoriaBitmap* memoria_bitmap() { return nullptr; }
   virtual void fixar_dono(bool em_cima) = 0;
   virtual void deixar_passar_cliques(bool travado) = 0;
   virtual void menu_contexto(JanelaWidget& j, Ponto p) = 0;
@@ -106,8 +146,9 @@ struct JanelaWidget {
   bool encoberto = false;
   bool configurado = false;
   bool perf_ligado = false;
-  // The premultiplied window bitmap that presentations update in place.
-  std::vector<uint8_t> bitmap;
+  // The premultiplied window bitmap that presentations update in place,
+  // in the platform's memory when it offers some.
+  BitmapJanela bitmap;
   int64_t bitmap_largura = 0, bitmap_altura = 0;
   // The composed frame (or its dirty region), its buffer kept across frames.
   ImagemPil composto;
@@ -145,8 +186,8 @@ void fixar_dono(JanelaWidget& j);
 
 // Straight RGBA (the whole picture, or its `recorte`) into premultiplied
 // B, G, R, A at (coluna, linha) of a bitmap `largura` pixels wide.
-void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna,
-                     int64_t linha, std::optional<pil::Recorte> recorte = std::nullopt);
+void copiar_para_dib(std::span<uint8_t> bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna, int64_t linha,
+                     std::optional<pil::Recorte> recorte = std::nullopt);
 // The composed frame (or its dirty region) into the bitmap, then to the window.
 bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int32_t topo, uint8_t opacidade,
                 std::optional<perf::Regiao> sujo);

@@ -148,8 +148,8 @@ namespace {
 
 }  // namespace
 
-void copiar_para_dib(std::vector<uint8_t>& bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna,
-                     int64_t linha, std::optional<pil::Recorte> recorte) {
+void copiar_para_dib(std::span<uint8_t> bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna, int64_t linha,
+                     std::optional<pil::Recorte> recorte) {
   const pil::Recorte c = recorte.value_or(pil::Recorte{0, 0, imagem.largura, imagem.altura});
   for (size_t r = c.y0; r < c.y1; ++r) {
     const size_t inicio =
@@ -165,6 +165,8 @@ namespace {
 // A bitmap of w x h, cleared when it had another size.
 void ajustar_bitmap(JanelaWidget& j, int64_t w, int64_t h) {
   if (w == j.bitmap_largura && h == j.bitmap_altura) return;
+  MemoriaBitmap* memoria = j.plataforma ? j.plataforma->memoria_bitmap() : nullptr;
+  if (j.bitmap.get_allocator().memoria != memoria) j.bitmap = BitmapJanela(AlocadorBitmap{memoria});
   j.bitmap.assign(static_cast<size_t>(w * h * 4), 0);
   j.bitmap_largura = w;
   j.bitmap_altura = h;

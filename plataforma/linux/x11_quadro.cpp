@@ -49,6 +49,7 @@ QuadroX11::QuadroX11(xcb_connection_t* c) : c_(c) {}
 
 QuadroX11::~QuadroX11() {
   soltar_segmento();
+  reservados_.clear();
   if (gc_) xcb_free_gc(c_, gc_);
   xcb_flush(c_);
 }
@@ -72,18 +73,16 @@ void QuadroX11::soltar_segmento() {
   origem_ = nullptr;
 }
 
-// A segment of at least `bytes` that the server has attached, read-only.
-// It is marked for removal at once, so that it goes with the last of the
-// two processes that hold it.
-bool QuadroX11::segmento(size_t bytes) {
-  if (seg_ && seg_->bytes >= bytes) return true;
-  soltar_segmento();
+// A segment of `bytes` that the server has attached, read-only. It is
+// marked for removal at once, so that it goes with the last of the two
+// processes that hold it.
+std::unique_ptr<QuadroX11::Segmento> QuadroX11::novo_segmento(size_t bytes) {
   const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (id < 0) return false;
+  if (id < 0) return nullptr;
   void* p = shmat(id, nullptr, 0);
   if (p == reinterpret_cast<void*>(-1)) {
     shmctl(id, IPC_RMID, nullptr);
-    return false;
+    return nullptr;
   }
   const xcb_shm_seg_t seg = xcb_generate_id(c_);
   xcb_generic_error_t* erro = xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, static_cast<uint32_t>(id), 1));
@@ -91,14 +90,47 @@ bool QuadroX11::segmento(size_t bytes) {
   if (erro) {
     std::free(erro);
     shmdt(p);
-    return false;
+    return nullptr;
   }
-  seg_ = std::make_unique<Segmento>();
-  seg_->c = c_;
-  seg_->id = seg;
-  seg_->dados = static_cast<uint8_t*>(p);
-  seg_->bytes = bytes;
+  auto s = std::make_unique<Segmento>();
+  s->c = c_;
+  s->id = seg;
+  s->dados = static_cast<uint8_t*>(p);
+  s->bytes = bytes;
+  return s;
+}
+
+// The hand-over's own segment, of at least `bytes`.
+bool QuadroX11::segmento(size_t bytes) {
+  if (seg_ && seg_->bytes >= bytes) return true;
+  soltar_segmento();
+  seg_ = novo_segmento(bytes);
+  return seg_ != nullptr;
+}
+
+uint8_t* QuadroX11::reservar(size_t bytes) {
+  auto s = novo_segmento(std::max<size_t>(bytes, 1));
+  if (!s) return nullptr;
+  reservados_.push_back(std::move(s));
+  return reservados_.back()->dados;
+}
+
+// A put of the memory still in the server's queue is taken before the
+// detach that follows it on the same connection.
+bool QuadroX11::soltar(uint8_t* p) {
+  const auto it = std::ranges::find_if(reservados_, [p](const auto& s) { return s->dados == p; });
+  if (it == reservados_.end()) return false;
+  if (origem_ >= (*it)->dados && origem_ < (*it)->dados + (*it)->bytes) origem_ = nullptr;
+  reservados_.erase(it);
+  xcb_flush(c_);
   return true;
+}
+
+// The reserved segment holding all of [inicio, fim), if any.
+const QuadroX11::Segmento* QuadroX11::reservado_com(const uint8_t* inicio, const uint8_t* fim) const {
+  for (const auto& s : reservados_)
+    if (inicio >= s->dados && fim <= s->dados + s->bytes) return s.get();
+  return nullptr;
 }
 
 bool QuadroX11::aceita(uint32_t janela) {
@@ -130,7 +162,23 @@ bool QuadroX11::mostrar(uint32_t janela, int largura, int altura, const uint8_t*
                         RetanguloQuadro mudou) {
   if (largura <= 0 || altura <= 0 || largura > 0x7fff || altura > 0x7fff || !aceita(janela)) return false;
   const size_t linha = static_cast<size_t>(largura) * 4;
-  if (passo < linha || !segmento(linha * static_cast<size_t>(altura))) return false;
+  if (passo < linha) return false;
+  // A picture in reserved memory is put from where it is: the segment's
+  // rows are the picture's rows of `passo` bytes, and the picture starts
+  // `acima` of them and `coluna` pixels in.
+  const Segmento* reservado =
+      passo % 4 == 0 ? reservado_com(origem, origem + (static_cast<size_t>(altura) - 1) * passo + linha) : nullptr;
+  size_t acima = 0, coluna = 0;
+  if (reservado) {
+    const auto desvio = static_cast<size_t>(origem - reservado->dados);
+    acima = desvio / passo;
+    coluna = desvio % passo / 4;
+    if (desvio % 4 != 0 || coluna * 4 + linha > passo ||
+        (acima + static_cast<size_t>(altura)) * passo > reservado->bytes || passo / 4 > 0x7fff ||
+        acima + static_cast<size_t>(altura) > 0x7fff)
+      reservado = nullptr;
+  }
+  if (!reservado && !segmento(linha * static_cast<size_t>(altura))) return false;
   if (janela != janela_ || largura != largura_ || altura != altura_ || origem != origem_ || passo != passo_)
     mudou = {0, 0, largura, altura};
   const int x0 = std::clamp(mudou.x, 0, largura), y0 = std::clamp(mudou.y, 0, altura);
@@ -142,23 +190,30 @@ bool QuadroX11::mostrar(uint32_t janela, int largura, int altura, const uint8_t*
   origem_ = origem;
   passo_ = passo;
   if (x0 == x1 || y0 == y1) return true;
+  // The server reads the segment when it takes the request; a frame
+  // written over it before then shows that newer frame's rows a moment
+  // sooner, and the last frame's pixels are the ones that stay.
+  if (reservado) {
+    por(janela, *reservado, static_cast<int>(passo / 4), static_cast<int>(acima) + altura,
+        {static_cast<int>(coluna) + x0, static_cast<int>(acima) + y0, x1 - x0, y1 - y0}, x0, y0);
+    return true;
+  }
   const size_t n = static_cast<size_t>(x1 - x0) * 4;
   for (int y = y0; y < y1; ++y) {
     const size_t desvio = static_cast<size_t>(y) * linha + static_cast<size_t>(x0) * 4;
     std::memcpy(seg_->dados + desvio, origem + static_cast<size_t>(y) * passo + static_cast<size_t>(x0) * 4, n);
   }
-  // The server reads the segment when it takes the request; a frame
-  // written over it before then shows that newer frame's rows a moment
-  // sooner, and the last frame's pixels are the ones that stay.
-  por(janela, {x0, y0, x1 - x0, y1 - y0});
+  por(janela, *seg_, largura, altura, {x0, y0, x1 - x0, y1 - y0}, x0, y0);
   return true;
 }
 
-void QuadroX11::por(uint32_t janela, RetanguloQuadro r) {
-  xcb_shm_put_image(c_, janela, gc_, static_cast<uint16_t>(largura_), static_cast<uint16_t>(altura_),
+// The rectangle r of the segment's picture of largura x altura, onto the
+// window at (x, y).
+void QuadroX11::por(uint32_t janela, const Segmento& s, int largura, int altura, RetanguloQuadro r, int x, int y) {
+  xcb_shm_put_image(c_, janela, gc_, static_cast<uint16_t>(largura), static_cast<uint16_t>(altura),
                     static_cast<uint16_t>(r.x), static_cast<uint16_t>(r.y), static_cast<uint16_t>(r.largura),
-                    static_cast<uint16_t>(r.altura), static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), 32,
-                    XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg_->id, 0);
+                    static_cast<uint16_t>(r.altura), static_cast<int16_t>(x), static_cast<int16_t>(y), 32,
+                    XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s.id, 0);
   xcb_flush(c_);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // A window's picture handed to the X server through a shared-memory segment
-// (MIT-SHM): the changed rows are copied once into the segment and the
-// server puts them on the window from there, with no painter, no backing
-// store and no copy of the picture through the socket.
+// (MIT-SHM): the server puts the changed rows on the window from there, with
+// no painter, no backing store and no copy of the picture through the
+// socket. A picture kept in memory this hands out (reservar) is read where
+// it is; any other is copied into a segment of its own first.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -40,19 +42,29 @@ class QuadroX11 {
   // size could be made.
   bool mostrar(uint32_t janela, int largura, int altura, const uint8_t* origem, size_t passo, RetanguloQuadro mudou);
 
+  // `bytes` of zeroed memory in a segment the server has attached; null when
+  // none could be made. It lasts until soltar, or as long as this.
+  uint8_t* reservar(size_t bytes);
+  // Lets go of memory from reservar; false when p is not from it.
+  bool soltar(uint8_t* p);
+
  private:
   struct Segmento;
   explicit QuadroX11(xcb_connection_t* c);
+  std::unique_ptr<Segmento> novo_segmento(size_t bytes);
   bool segmento(size_t bytes);
   void soltar_segmento();
-  void por(uint32_t janela, RetanguloQuadro r);
+  const Segmento* reservado_com(const uint8_t* inicio, const uint8_t* fim) const;
+  void por(uint32_t janela, const Segmento& s, int largura, int altura, RetanguloQuadro r, int x, int y);
 
   xcb_connection_t* c_;
   std::unique_ptr<Segmento> seg_;
+  std::vector<std::unique_ptr<Segmento>> reservados_;
   uint32_t gc_ = 0, janela_gc_ = 0;
   uint32_t janela_vista_ = 0;
   bool janela_aceita_ = false;
-  // What the segment holds: the picture last put, as the caller laid it out.
+  // The picture last put, as the caller laid it out: what the own segment
+  // holds.
   uint32_t janela_ = 0;
   int largura_ = 0, altura_ = 0;
   const uint8_t* origem_ = nullptr;

@@ -231,7 +231,7 @@ struct JanelaSemDesktop : widget::janela::PlataformaJanela {
   }
   double dpi() override { return pontos_por_polegada; }
   widget::janela::Ponto tamanho_tela() override { return {1920, 1080}; }
-  bool atualizar(const std::vector<uint8_t>&, int64_t, int64_t, int32_t, int32_t, uint8_t,
+  bool atualizar(std::span<const uint8_t>, int64_t, int64_t, int32_t, int32_t, uint8_t,
                  std::optional<widget::perf::Regiao>) override {
     return true;
   }
@@ -296,7 +296,7 @@ TEST(DesenharPreviaWidget, MesmoQuadroQueOProcessoDoWidget) {
               widget::janela::calcular_layout(*cfg, escala, widget::janela::Limites{largura_pagina - 20, 194}));
     ASSERT_EQ(j.bitmap_largura, previa.largura);
     ASSERT_EQ(j.bitmap_altura, previa.altura);
-    std::vector<uint8_t> esperado(j.bitmap.size());
+    widget::janela::BitmapJanela esperado(j.bitmap.size());
     widget::janela::copiar_para_dib(esperado, j.bitmap_largura,
                                     ImagemPil{previa.pixels, previa.largura, previa.altura, 4}, 0, 0);
     EXPECT_EQ(j.bitmap, esperado);

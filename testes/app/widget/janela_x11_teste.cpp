@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -65,7 +66,10 @@ int executar_janela_x11(int argc, char** argv) {
   app::widget::JanelaQt janela;
   janela.mostrar();
   Quadro q;
-  std::vector<uint8_t> bitmap;
+  // As the frame loop keeps it: in the memory the window offers, unless
+  // told to keep it in memory of its own.
+  widget::janela::BitmapJanela bitmap(
+      widget::janela::AlocadorBitmap{std::getenv("PX_BITMAP_PROPRIO") ? nullptr : janela.memoria_bitmap()});
   auto entregar = [&](std::optional<widget::perf::Regiao> sujo) {
     bitmap.resize(q.palavras.size() * 4);
     std::memcpy(bitmap.data(), q.palavras.data(), bitmap.size());
@@ -121,7 +125,7 @@ using namespace std::chrono_literals;
 
 class Filho {
  public:
-  Filho(const std::string& tela, bool sem_shm) {
+  Filho(const std::string& tela, bool sem_shm, bool bitmap_proprio) {
     int entrada[2], saida[2];
     if (::pipe(entrada) != 0 || ::pipe(saida) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> env;
@@ -135,7 +139,8 @@ class Filho {
     // from the server for an overflow, and Qt's accessibility bus on xcb
     // leaves a buffer of libdbus behind at exit.
     env.emplace_back("ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1:detect_leaks=0");
-    if (sem_shm) env.emplace_back("QT_X11_NO_MITSHM=1");
+    if (sem_shm) env.emplace_back("QT_XCB_NO_MITSHM=1");
+    if (bitmap_proprio) env.emplace_back("PX_BITMAP_PROPRIO=1");
     std::vector<char*> e;
     for (auto& v : env) e.push_back(v.data());
     e.push_back(nullptr);
@@ -217,7 +222,8 @@ Geometria geometria(xcb_connection_t* c, xcb_window_t w) {
   return g;
 }
 
-// The frames through the segment, and through Qt's backing store when
+// The frames through the segment (the bitmap in the memory the window
+// offers, or in memory of its own), and through Qt's backing store when
 // Qt's MIT-SHM is turned off: a whole frame, a frame where only a part
 // changed, the same frame after the window is made anew with no frame
 // since, and a frame the screen's edge cuts (the window shows its visible
@@ -246,8 +252,15 @@ TEST(JanelaWidgetX11, AJanelaMostraOQuadroInteiroOuEmParte) {
        }},
       {"parte 5 20 5 60 30", [](Quadro& q) { q.pintar(5, 20, 5, 60, 30); }},
   };
-  for (const bool sem_shm : {false, true}) {
-    SCOPED_TRACE(sem_shm ? "caminho do Qt" : "memória compartilhada");
+  struct Modo {
+    const char* nome;
+    bool sem_shm;
+    bool bitmap_proprio;
+  };
+  for (const auto [nome, sem_shm, bitmap_proprio] :
+       {Modo{"bitmap na memória compartilhada", false, false},
+        Modo{"bitmap copiado para a memória compartilhada", false, true}, Modo{"caminho do Qt", true, false}}) {
+    SCOPED_TRACE(nome);
     apoio::TelaX11 tela;
     ASSERT_TRUE(tela.iniciar());
     const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> conexao(
@@ -255,7 +268,7 @@ TEST(JanelaWidgetX11, AJanelaMostraOQuadroInteiroOuEmParte) {
     xcb_connection_t* c = conexao.get();
     ASSERT_FALSE(xcb_connection_has_error(c));
     {
-      Filho f(tela.nome(), sem_shm);
+      Filho f(tela.nome(), sem_shm, bitmap_proprio);
       Quadro q;
       for (const auto& passo : passos) {
         SCOPED_TRACE(passo.comando);

@@ -33,11 +33,11 @@ struct PlataformaFalsa : widget::janela::PlataformaJanela {
   widget::janela::AreaTrabalho area_trabalho(widget::janela::Ponto) override { return area; }
   double dpi() override { return 96; }
   widget::janela::Ponto tamanho_tela() override { return {1000, 800}; }
-  bool atualizar(const std::vector<uint8_t>& b, int64_t, int64_t, int32_t, int32_t, uint8_t,
+  bool atualizar(std::span<const uint8_t> b, int64_t, int64_t, int32_t, int32_t, uint8_t,
                  std::optional<widget::perf::Regiao> sujo) override {
     ++atualizacoes;
     ultimo_sujo = sujo;
-    bitmap = b;
+    bitmap.assign(b.begin(), b.end());
     return !falhar;
   }
   void fixar_dono(bool em_cima) override { donos.push_back(em_cima); }

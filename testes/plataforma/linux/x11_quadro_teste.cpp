@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -88,20 +89,28 @@ class QuadroX11Teste : public testing::Test {
 
 // A frame, then one that changed at many places of which only a rectangle
 // is handed over: the window holds the new words there and the old ones
-// elsewhere, whatever part of a wider frame's rows (the stride) it shows.
+// elsewhere, whatever part of a wider and taller frame's rows (the stride,
+// the rows above) it shows, and whether the frame lies in memory of the
+// caller's, copied into the segment, or in memory the hand-over reserved,
+// read where it is.
 TEST_F(QuadroX11Teste, AJanelaMostraOQuadroEDoSeguinteSoORetanguloDado) {
   struct Caso {
     const char* nome;
     int sobra;         // columns of the frame's rows right of the window's part
     int deslocamento;  // columns of them left of it
+    int acima;         // rows of the frame above the window's part
+    bool reservada;    // the frame in memory from reservar
     RetanguloQuadro mudou;
   };
   const Caso casos[] = {
-      {"linhas inteiras", 0, 0, {0, 20, 97, 9}},
-      {"um retângulo", 0, 0, {31, 7, 12, 40}},
-      {"parte de um quadro mais largo", 23, 11, {5, 0, 60, 3}},
-      {"retângulo passando da borda", 0, 0, {80, 50, 40, 40}},
-      {"vazio", 0, 0, {10, 10, 0, 5}},
+      {"linhas inteiras", 0, 0, 0, false, {0, 20, 97, 9}},
+      {"um retângulo", 0, 0, 0, false, {31, 7, 12, 40}},
+      {"parte de um quadro mais largo", 23, 11, 0, false, {5, 0, 60, 3}},
+      {"retângulo passando da borda", 0, 0, 0, false, {80, 50, 40, 40}},
+      {"vazio", 0, 0, 0, false, {10, 10, 0, 5}},
+      {"reservada: um retângulo", 0, 0, 0, true, {31, 7, 12, 40}},
+      {"reservada: parte de um quadro maior", 23, 11, 6, true, {5, 0, 60, 3}},
+      {"reservada: passando da borda", 0, 4, 3, true, {80, 50, 40, 40}},
   };
   constexpr int largura = 97, altura = 61;
   quadro_ = QuadroX11::criar(c_);
@@ -111,33 +120,66 @@ TEST_F(QuadroX11Teste, AJanelaMostraOQuadroEDoSeguinteSoORetanguloDado) {
     const xcb_window_t w = janela(32, largura, altura);
     ASSERT_TRUE(quadro_->aceita(w));
     const int passo = largura + caso.sobra + caso.deslocamento;
-    auto primeiro = padrao(passo, altura, 1);
-    auto segundo = padrao(passo, altura, 2);
+    const int linhas = altura + caso.acima;
+    const auto palavras1 = padrao(passo, linhas, 1), palavras2 = padrao(passo, linhas, 2);
+    // The frames' words where the case keeps them.
+    std::vector<uint32_t> proprias[2];
+    auto guardar = [&](std::vector<uint32_t>& v, const std::vector<uint32_t>& p) {
+      if (!caso.reservada) {
+        v = p;
+        return v.data();
+      }
+      auto* m = reinterpret_cast<uint32_t*>(quadro_->reservar(p.size() * 4));
+      if (m) std::memcpy(m, p.data(), p.size() * 4);
+      return m;
+    };
+    uint32_t* primeiro = guardar(proprias[0], palavras1);
+    uint32_t* segundo = guardar(proprias[1], palavras2);
+    ASSERT_TRUE(primeiro && segundo);
     auto esperado = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>* b, RetanguloQuadro r) {
       std::vector<uint32_t> v(static_cast<size_t>(largura * altura));
       for (int y = 0; y < altura; ++y)
         for (int x = 0; x < largura; ++x) {
           const bool dentro = b && x >= r.x && x < r.x + r.largura && y >= r.y && y < r.y + r.altura;
           v[static_cast<size_t>(y * largura + x)] =
-              (dentro ? *b : a)[static_cast<size_t>(y * passo + x + caso.deslocamento)];
+              (dentro ? *b : a)[static_cast<size_t>((y + caso.acima) * passo + x + caso.deslocamento)];
         }
       return v;
     };
-    auto inicio = [&](std::vector<uint32_t>& v) {
-      return reinterpret_cast<const uint8_t*>(v.data() + caso.deslocamento);
+    auto inicio = [&](const uint32_t* v) {
+      return reinterpret_cast<const uint8_t*>(v + caso.acima * passo + caso.deslocamento);
     };
     // The first frame goes whole, whatever rectangle is given.
     ASSERT_TRUE(quadro_->mostrar(w, largura, altura, inicio(primeiro), static_cast<size_t>(passo) * 4, {0, 0, 1, 1}));
-    ASSERT_EQ(ler(w, largura, altura), esperado(primeiro, nullptr, {}));
+    ASSERT_EQ(ler(w, largura, altura), esperado(palavras1, nullptr, {}));
     // The next frame, changed everywhere, in place of the first.
-    std::memcpy(primeiro.data(), segundo.data(), segundo.size() * 4);
+    std::memcpy(primeiro, segundo, palavras2.size() * 4);
     ASSERT_TRUE(quadro_->mostrar(w, largura, altura, inicio(primeiro), static_cast<size_t>(passo) * 4, caso.mudou));
-    EXPECT_EQ(ler(w, largura, altura), esperado(padrao(passo, altura, 1), &segundo, caso.mudou));
-    // Another bitmap: nothing of it is in the segment, so all of it goes.
+    EXPECT_EQ(ler(w, largura, altura), esperado(palavras1, &palavras2, caso.mudou));
+    // Another bitmap: nothing of it is on the window, so all of it goes.
+    std::memcpy(segundo, palavras1.data(), palavras1.size() * 4);
     ASSERT_TRUE(quadro_->mostrar(w, largura, altura, inicio(segundo), static_cast<size_t>(passo) * 4, {0, 0, 1, 1}));
-    EXPECT_EQ(ler(w, largura, altura), esperado(segundo, nullptr, {}));
+    EXPECT_EQ(ler(w, largura, altura), esperado(palavras1, nullptr, {}));
+    if (caso.reservada) {
+      EXPECT_TRUE(quadro_->soltar(reinterpret_cast<uint8_t*>(primeiro)));
+      EXPECT_TRUE(quadro_->soltar(reinterpret_cast<uint8_t*>(segundo)));
+    }
     xcb_destroy_window(c_, w);
   }
+}
+
+// Memory from reservar starts zeroed, and only that memory is let go.
+TEST_F(QuadroX11Teste, MemoriaReservadaZeradaESoElaSolta) {
+  quadro_ = QuadroX11::criar(c_);
+  ASSERT_TRUE(quadro_);
+  uint8_t* m = quadro_->reservar(64 * 1024);
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(std::all_of(m, m + 64 * 1024, [](uint8_t b) { return b == 0; }));
+  std::vector<uint8_t> alheia(16);
+  EXPECT_FALSE(quadro_->soltar(alheia.data()));
+  EXPECT_FALSE(quadro_->soltar(m + 4));
+  EXPECT_TRUE(quadro_->soltar(m));
+  EXPECT_FALSE(quadro_->soltar(m));
 }
 
 // A window without alpha would show the words' alpha as colour bits or
