@@ -78,7 +78,7 @@ std::vector<BandaEspectro> mapa_bandas(std::size_t n, double taxa) {
   const double largura = taxa / tamanho_fft;
   const double q = hz_inicio / largura;
   uint64_t borda = q > 0 ? numeros::saturar<uint64_t>(std::floor(q)) : 0;  // NaN and negatives give 0
-  if (borda == 0) borda = 1;                                               // bin 0 (DC) is never part of a band
+  if (borda == 0) borda = 1;                                               // bin 0 (DC) is in no band
   for (std::size_t i = 0; i < n; ++i) {
     BandaEspectro b;
     b.primeiro = static_cast<uint32_t>(std::min<uint64_t>(borda, metade_fft - 1));

@@ -1,16 +1,2 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
-
-#include "app/janela/supressoes_lsan.h"
-
-extern "C" const char* __lsan_default_suppressions() { return app::janela::supressoes_lsan(); }
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // Headless by default, also when ctest lists the tests.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
-  QApplication aplicacao(argc, argv);
-  return RUN_ALL_TESTS();
-}
+// The Qt application these tests draw in, headless.
+#include "testes/apoio/main_qt.h"

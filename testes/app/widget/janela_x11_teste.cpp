@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/widget/janela_qt.h"
+#include "testes/apoio/lancar.h"
 #include "testes/apoio/tela_x11.h"
 
 extern char** environ;
@@ -126,8 +127,9 @@ using namespace std::chrono_literals;
 class Filho {
  public:
   Filho(const std::string& tela, bool sem_shm, bool bitmap_proprio) {
+    // Close-on-exec: the child keeps only the two ends it is given.
     int entrada[2], saida[2];
-    if (::pipe(entrada) != 0 || ::pipe(saida) != 0) throw std::runtime_error("pipe");
+    if (::pipe2(entrada, O_CLOEXEC) != 0 || ::pipe2(saida, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (!std::string_view(*e).starts_with("DISPLAY=") && !std::string_view(*e).starts_with("QT_") &&
@@ -141,25 +143,12 @@ class Filho {
     env.emplace_back("ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1:detect_leaks=0");
     if (sem_shm) env.emplace_back("QT_XCB_NO_MITSHM=1");
     if (bitmap_proprio) env.emplace_back("PX_BITMAP_PROPRIO=1");
-    std::vector<char*> e;
-    for (auto& v : env) e.push_back(v.data());
-    e.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_adddup2(&acoes, entrada[0], 0);
-    posix_spawn_file_actions_adddup2(&acoes, saida[1], 1);
-    posix_spawn_file_actions_addclose(&acoes, entrada[1]);
-    posix_spawn_file_actions_addclose(&acoes, saida[0]);
-    char exe[] = "/proc/self/exe";
-    char arg[] = "--janela-x11";
-    char* args[] = {exe, arg, nullptr};
-    const int r = posix_spawn(&pid_, exe, &acoes, nullptr, args, e.data());
-    posix_spawn_file_actions_destroy(&acoes);
+    pid_ = apoio::lancar({"/proc/self/exe", "--janela-x11"}, env, entrada[0], saida[1]);
     ::close(entrada[0]);
     ::close(saida[1]);
     escrita_ = entrada[1];
     leitura_ = saida[0];
-    if (r != 0) throw std::runtime_error("spawn");
+    if (pid_ == 0) throw std::runtime_error("spawn");
     signal(SIGPIPE, SIG_IGN);
   }
   ~Filho() {

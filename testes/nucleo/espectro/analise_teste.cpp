@@ -63,7 +63,7 @@ TEST(MapaBandas, FormaEmCadaTaxaEContagem) {
   for (const auto& c : casos) {
     const auto b = espectro::mapa_bandas(c.n, c.taxa);
     ASSERT_EQ(b.size(), c.n);
-    EXPECT_EQ(b.front().primeiro, 1u) << c.n;  // DC is never part of a band
+    EXPECT_EQ(b.front().primeiro, 1u) << c.n;  // DC is in no band
     EXPECT_EQ(b.back().fim, c.fim_ultima) << c.n << " @ " << c.taxa;
     bool chegou_ao_fim = false;
     for (std::size_t i = 0; i < b.size(); ++i) {
