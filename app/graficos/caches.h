@@ -1,5 +1,6 @@
 #pragma once
 // Caches of the pictures the theme drawing code makes for the main window.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,10 +20,19 @@ struct ChaveAnel {
   friend auto operator<=>(const ChaveAnel&, const ChaveAnel&) = default;
 };
 
-// Drawn volume pictures, emptied by every theme application and before an
-// insertion once it holds 81.
+// Drawn volume pictures, emptied by every theme application. A drag or a
+// phone's slider walks through every level of one ring, so the cache holds
+// whole sweeps: it is bounded by its pictures' bytes, and the picture used
+// longest ago goes first.
 struct CacheAneis {
-  std::map<ChaveAnel, app::janela::Imagem> imagens;
+  static constexpr size_t bytes_maximo = size_t{16} << 20;
+  struct Entrada {
+    app::janela::Imagem imagem;
+    uint64_t uso = 0;
+  };
+  std::map<ChaveAnel, Entrada> imagens;
+  size_t bytes = 0;
+  uint64_t relogio = 0;
 };
 
 }  // namespace graficos

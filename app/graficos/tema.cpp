@@ -1,5 +1,6 @@
 #include "app/graficos/tema.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -76,7 +77,6 @@ constexpr std::array<Setter, cores_numeradas> setters{{
     &Janela::definir_cor_controle_fundo,         // 54
 }};
 
-constexpr size_t aneis_maximo = 81;
 constexpr uint32_t tamanho_maximo_anel = 2048;
 
 app::janela::Imagem imagem(ImagemRgba img) { return std::make_shared<const ImagemRgba>(std::move(img)); }
@@ -124,7 +124,7 @@ void aplicar_tema(app::vinculo::EstadoTela& tela, const json::Valor& config) {
     desenhar_imagens(*a, tema);
   }
   redesenhar_barra_lateral(tela);
-  tela.cache_aneis.imagens.clear();
+  tela.cache_aneis = CacheAneis{};
 }
 
 void redesenhar_barra_lateral(app::vinculo::EstadoTela& tela) {
@@ -143,13 +143,24 @@ app::janela::Imagem desenhar_anel_volume(app::vinculo::EstadoTela& tela, uint32_
   if (tamanho == 0) return nullptr;
   const bool deslizante = tela.estilo_aplicado;
   const ChaveAnel chave{tamanho, nivel, vivo, deslizante && mudo, pot, deslizante};
-  auto& imagens = tela.cache_aneis.imagens;
-  if (auto it = imagens.find(chave); it != imagens.end()) return it->second;
+  CacheAneis& cache = tela.cache_aneis;
+  if (auto it = cache.imagens.find(chave); it != cache.imagens.end()) {
+    it->second.uso = ++cache.relogio;
+    return it->second.imagem;
+  }
   const uint8_t tema = tela.tipo_tema <= tema_claro ? tela.tipo_tema : tema_pravex;
   const PedidoVolume pedido{tamanho, nivel, vivo, chave.mudo, pot};
   auto img = imagem(deslizante ? desenhar_deslizante(tema, pedido) : desenhar_anel(tema, pedido));
-  if (imagens.size() >= aneis_maximo) imagens.clear();
-  imagens.emplace(chave, img);
+  const size_t bytes = img->pixels.size();
+  // A miss has just drawn a picture, so a scan for the oldest costs little.
+  while (!cache.imagens.empty() && cache.bytes + bytes > CacheAneis::bytes_maximo) {
+    auto velha = std::min_element(cache.imagens.begin(), cache.imagens.end(),
+                                  [](const auto& a, const auto& b) { return a.second.uso < b.second.uso; });
+    cache.bytes -= velha->second.imagem->pixels.size();
+    cache.imagens.erase(velha);
+  }
+  cache.imagens.emplace(chave, CacheAneis::Entrada{img, ++cache.relogio});
+  cache.bytes += bytes;
   return img;
 }
 

@@ -76,10 +76,17 @@ std::vector<uint8_t> wav_bipe(const std::vector<double>& amostras, double ganho)
   escrever16(b, 16);
   escrever_tag(b, "data");
   escrever32(b, 2 * n);
+  // A mute from the phone makes one at every new output volume: the samples
+  // go straight into storage sized once.
+  const std::size_t dados = b.size();
+  b.resize(dados + 2 * static_cast<std::size_t>(n));
+  uint8_t* d = b.data() + dados;
   for (double v : amostras) {
     const double x = std::clamp(v * ganho, -1.0, 1.0) * 32767.0;
-    const auto a = std::clamp<int32_t>(numeros::saturar<int32_t>(x), -32768, 32767);
-    escrever16(b, static_cast<uint16_t>(static_cast<int16_t>(a)));
+    const auto a =
+        static_cast<uint16_t>(static_cast<int16_t>(std::clamp<int32_t>(numeros::saturar<int32_t>(x), -32768, 32767)));
+    *d++ = static_cast<uint8_t>(a);
+    *d++ = static_cast<uint8_t>(a >> 8);
   }
   return b;
 }

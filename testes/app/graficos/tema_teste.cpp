@@ -110,10 +110,22 @@ TEST_F(Tema, CacheDosAneis) {
 
   aplicar(Valor{{"tema", "claro"}});
   EXPECT_TRUE(tela.cache_aneis.imagens.empty());
-  for (int32_t n = 0; n < 81; ++n) graficos::desenhar_anel_volume(tela, 20, n, true, false, std::nullopt);
-  EXPECT_EQ(tela.cache_aneis.imagens.size(), 81u);
-  graficos::desenhar_anel_volume(tela, 20, 100, true, false, std::nullopt);
-  EXPECT_EQ(tela.cache_aneis.imagens.size(), 1u) << "the 82nd empties the cache first";
+  // A sweep through all 128 levels stays whole.
+  std::vector<app::janela::Imagem> varredura;
+  for (int32_t n = 0; n < 128; ++n) varredura.push_back(graficos::desenhar_anel_volume(tela, 100, n, true, false, 3));
+  for (int32_t n = 0; n < 128; ++n)
+    EXPECT_EQ(graficos::desenhar_anel_volume(tela, 100, n, true, false, 3), varredura[size_t(n)]) << n;
+  // Past the byte bound the picture used longest ago goes, not the cache.
+  const size_t grande = 1024u * 1024 * 4;
+  auto recente = graficos::desenhar_anel_volume(tela, 100, 0, true, false, 3);
+  for (int32_t n = 0; n < 3; ++n) graficos::desenhar_anel_volume(tela, 1024, n, true, false, std::nullopt);
+  EXPECT_LE(tela.cache_aneis.bytes, graficos::CacheAneis::bytes_maximo);
+  EXPECT_EQ(graficos::desenhar_anel_volume(tela, 100, 0, true, false, 3), recente) << "used last, kept";
+  EXPECT_NE(graficos::desenhar_anel_volume(tela, 100, 1, true, false, 3), varredura[1]) << "used longest ago, gone";
+  size_t soma = 0;
+  for (const auto& [chave, e] : tela.cache_aneis.imagens) soma += e.imagem->pixels.size();
+  EXPECT_EQ(soma, tela.cache_aneis.bytes);
+  EXPECT_GE(soma, 3 * grande);
   EXPECT_FALSE(graficos::desenhar_anel_volume(tela, 0, 10, true, false, std::nullopt));
 }
 
