@@ -83,31 +83,22 @@ json::Valor canal_fixo(Controlador& c, std::size_t i) {
   const auto alvo = alvo_canal(c, i);
   const auto status = status_canal(c, i);
   const bool mudo = canal_mudo(c, i);
-  return {{"indice", i},
-          {"titulo", fmt::format("PRAVEX {}", i + 1)},
-          {"alvo", canais::texto_alvo(alvo)},
-          {"nome", nome_alvo(c, alvo)},
-          {"valor", valor_percentual(c.pots[i].valor)},
-          {"mudo", mudo},
-          {"ativo", status.ativo},
-          {"estado", frase_status(status)},
-          {"nivel",
-           numero_ou_nulo(volume_exibido(c, alvo, c.pots[i].valor.has_value(), c.pots[i].valor.value_or(0), mudo))}};
+  return json::objeto(
+      "indice", i, "titulo", fmt::format("PRAVEX {}", i + 1), "alvo", canais::texto_alvo(alvo), "nome",
+      nome_alvo(c, alvo), "valor", valor_percentual(c.pots[i].valor), "mudo", mudo, "ativo", status.ativo, "estado",
+      frase_status(status), "nivel",
+      numero_ou_nulo(volume_exibido(c, alvo, c.pots[i].valor.has_value(), c.pots[i].valor.value_or(0), mudo)));
 }
 
 json::Valor canal_extra(Controlador& c, std::size_t e) {
   const auto alvo = alvo_extra(c, e);
   const auto v = volume_extra(c, e);
   const bool mudo = extra_mudo(c, e);
-  return {{"indice", canais_fixos + e},
-          {"titulo", fmt::format("EXTRA {}", e + 1)},
-          {"alvo", canais::texto_alvo(alvo)},
-          {"nome", nome_alvo(c, alvo)},
-          {"valor", valor_percentual(v)},
-          {"mudo", mudo},
-          {"ativo", alvo.tipo != Tipo::nenhum && alvo_disponivel(c, alvo)},
-          {"estado", frase_status(status_extra(c, e))},
-          {"nivel", numero_ou_nulo(volume_exibido(c, alvo, v.has_value(), v.value_or(0), mudo))}};
+  return json::objeto("indice", canais_fixos + e, "titulo", fmt::format("EXTRA {}", e + 1), "alvo",
+                      canais::texto_alvo(alvo), "nome", nome_alvo(c, alvo), "valor", valor_percentual(v), "mudo", mudo,
+                      "ativo", alvo.tipo != Tipo::nenhum && alvo_disponivel(c, alvo), "estado",
+                      frase_status(status_extra(c, e)), "nivel",
+                      numero_ou_nulo(volume_exibido(c, alvo, v.has_value(), v.value_or(0), mudo)));
 }
 
 json::Valor controle(Controlador& c) {
@@ -125,11 +116,9 @@ json::Valor objeto_mic(Controlador& c) {
   const auto leitura = audio::ler_volume_endpoint(c.motor.vol_entrada);
   const bool existe = leitura.mudo != audio::Mudo::desconhecido;
   const bool mudo = leitura.mudo == audio::Mudo::sim;
-  return {{"nome", nome_padrao(c, 1)},
-          {"existe", existe},
-          {"valor", existe ? json::Valor(percentual(leitura.volume)) : json::Valor()},
-          {"mudo", mudo},
-          {"nivel", mudo ? 0.0 : nivel_medidor(audio::nivel_pico_alvo(c.motor, resolver_alvo(c, {Tipo::mic, {}})))}};
+  return json::objeto("nome", nome_padrao(c, 1), "existe", existe, "valor",
+                      existe ? json::Valor(percentual(leitura.volume)) : json::Valor(), "mudo", mudo, "nivel",
+                      mudo ? 0.0 : nivel_medidor(audio::nivel_pico_alvo(c.motor, resolver_alvo(c, {Tipo::mic, {}}))));
 }
 
 std::string sem_exe(std::string nome) {
@@ -188,10 +177,8 @@ json::Valor estado_geral(Controlador& c, bool forma_display) {
     if (!forma_display || (!alvo_midia.empty() && ::canais::texto_alvo(alvo_extra(c, e)) == alvo_midia))
       canais.push_back(canal_extra(c, e));
 
-  json::Valor r = {{"pc", nome_pc(c.sistema)},
-                   {"controle", controle(c)},
-                   {"midia", std::move(midia)},
-                   {"canais", std::move(canais)}};
+  json::Valor r = json::objeto("pc", nome_pc(c.sistema), "controle", controle(c), "midia", std::move(midia), "canais",
+                               std::move(canais));
   if (forma_display) return r;
   r["pravex"] = true;
   r["versao"] = c.versao;
@@ -255,15 +242,11 @@ json::Valor estado_eq(Controlador& c) {
   const Controlador::PartesEq& partes = partes_eq(c, config::ganhos_eq(c.config));
   const auto sem_eq =
       registro::dispositivo_sem_eq_apo(c.sistema, c.estado_apo, c.verificacao_apo, agora_mono(*c.sistema.relogio));
-  return {{"ligado", config::eq_ligado(c.config)},
-          {"estado", equalizador::texto_estado_apo(c.estado_apo)},
-          {"aviso", sem_eq ? fmt::format(fmt::runtime(c.sistema.textos->aviso_sem_eq), *sem_eq) : std::string()},
-          {"perfil", partes.perfil},
-          {"bandas", partes.bandas},
-          {"perfis", nomes_perfis_eq()},
-          {"min", -12.0},
-          {"max", 12.0},
-          {"curva", partes.curva}};
+  return json::objeto("ligado", config::eq_ligado(c.config), "estado", equalizador::texto_estado_apo(c.estado_apo),
+                      "aviso",
+                      sem_eq ? fmt::format(fmt::runtime(c.sistema.textos->aviso_sem_eq), *sem_eq) : std::string(),
+                      "perfil", partes.perfil, "bandas", partes.bandas, "perfis", nomes_perfis_eq(), "min", -12.0,
+                      "max", 12.0, "curva", partes.curva);
 }
 
 namespace {

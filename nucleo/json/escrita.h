@@ -26,4 +26,25 @@ std::string texto_float(double x);
 // a leading UTF-8 BOM skipped; a NUL byte ends the text.
 std::optional<Valor> ler(std::string_view texto, std::size_t profundidade_maxima = 128);
 
+namespace detalhe {
+inline void inserir(Valor::object_t&) {}
+template <class V, class... R>
+void inserir(Valor::object_t& o, std::string_view chave, V&& valor, R&&... resto) {
+  o.emplace(std::string(chave), Valor(std::forward<V>(valor)));
+  inserir(o, std::forward<R>(resto)...);
+}
+}  // namespace detalhe
+
+// objeto("a", 1, "b", v): the object {"a": 1, "b": v}, its values moved in
+// when given as temporaries. A braced list builds each pair as an array and
+// copies every value on the way, which the replies built per command felt.
+// As with the braced list, the first of duplicate keys stays.
+template <class... A>
+Valor objeto(A&&... pares) {
+  static_assert(sizeof...(A) % 2 == 0, "chave e valor aos pares");
+  Valor v(Valor::value_t::object);
+  detalhe::inserir(v.get_ref<Valor::object_t&>(), std::forward<A>(pares)...);
+  return v;
+}
+
 }  // namespace json
