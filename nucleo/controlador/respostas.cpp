@@ -224,14 +224,16 @@ const Controlador::PartesEq& partes_eq(Controlador& c, equalizador::GanhosEq gan
     const auto& b = equalizador::bandas_eq[k];
     const auto it = ganhos.find(std::string(b.chave));
     const std::string freq = k <= 2 ? texto_numero(b.freq) + " Hz" : texto_numero(b.freq / 1000.0) + " kHz";
-    bandas.push_back({{"chave", b.chave},
-                      {"nome", b.nome},
-                      {"freq", freq},
-                      {"ganho", numero_ou_nulo(it == ganhos.end() ? 0.0 : it->second)}});
+    bandas.push_back(json::objeto("chave", b.chave, "nome", b.nome, "freq", freq, "ganho",
+                                  numero_ou_nulo(it == ganhos.end() ? 0.0 : it->second)));
   }
   json::Valor curva = json::Valor::array();
-  for (const auto& [f, g] : equalizador::resposta_eq(ganhos, pontos_curva))
-    curva.push_back({uma_decimal(f), numeros::arredondar_par(g * 100.0) / 100.0});
+  for (const auto& [f, g] : equalizador::resposta_eq(ganhos, pontos_curva)) {
+    json::Valor ponto = json::Valor::array();
+    ponto.push_back(uma_decimal(f));
+    ponto.push_back(numeros::arredondar_par(g * 100.0) / 100.0);
+    curva.push_back(std::move(ponto));
+  }
   std::string perfil = perfil_eq_atual(ganhos);
   return c.partes_eq.emplace(std::move(ganhos), std::move(bandas), std::move(curva), std::move(perfil));
 }
