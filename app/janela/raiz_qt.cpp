@@ -138,7 +138,8 @@ QVariant RaizQt::variante_estrutura(const Estrutura& e) {
 // structures keep their C++ value on this side and hand the markup its Qt form.
 template <class T>
 void RaizQt::ler(const char* nome, T& saida) const {
-  saida = valor<T>(raiz_.property(nome));
+  const QMetaProperty p = propriedade(nome);
+  saida = valor<T>(p.isValid() ? p.read(&raiz_) : raiz_.property(nome));
 }
 void RaizQt::ler(const char* nome, Imagem& saida) const {
   const auto it = imagens_.find(nome);
@@ -153,9 +154,23 @@ void RaizQt::ler(const char* nome, Estrutura& saida) const {
   saida = it == estruturas_.end() ? Estrutura{} : it->second;
 }
 
+QMetaProperty RaizQt::propriedade(const char* nome) const {
+  if (auto it = propriedades_.find(nome); it != propriedades_.end()) return it->second;
+  const QMetaObject* meta = raiz_.metaObject();
+  const int i = meta->indexOfProperty(nome);
+  return propriedades_.emplace(nome, i >= 0 ? meta->property(i) : QMetaProperty()).first->second;
+}
+
+void RaizQt::definir(const char* nome, const QVariant& v) {
+  if (const QMetaProperty p = propriedade(nome); p.isValid())
+    p.write(&raiz_, v);
+  else
+    raiz_.setProperty(nome, v);
+}
+
 template <class T>
 void RaizQt::escrever(const char* nome, const T& v) {
-  raiz_.setProperty(nome, variante(v));
+  definir(nome, variante(v));
 }
 void RaizQt::escrever(const char* nome, const Imagem& v) {
   // The same picture again (a refresh that changed nothing): no conversion,
@@ -165,15 +180,15 @@ void RaizQt::escrever(const char* nome, const Imagem& v) {
     if (it->second == v || (it->second && v && *it->second == *v)) return;
     it->second = v;
   }
-  raiz_.setProperty(nome, armazem_.guardar(QStringLiteral("raiz.") + QLatin1String(nome), v));
+  definir(nome, armazem_.guardar(QStringLiteral("raiz.") + QLatin1String(nome), v));
 }
 void RaizQt::escrever(const char* nome, const tipos::modelo& v) {
   modelos_[nome] = v;
-  raiz_.setProperty(nome, QVariant::fromValue<QObject*>(dynamic_cast<QAbstractItemModel*>(v.get())));
+  definir(nome, QVariant::fromValue<QObject*>(dynamic_cast<QAbstractItemModel*>(v.get())));
 }
 void RaizQt::escrever(const char* nome, const Estrutura& v) {
   estruturas_[nome] = v;
-  raiz_.setProperty(nome, variante_estrutura(v));
+  definir(nome, variante_estrutura(v));
 }
 
 #define PRAVEX_LER(tipo, nome)       \

@@ -1,12 +1,14 @@
 #pragma once
 // The root interface over the QML root of a window: property names and
 // callback names come from tabela_raiz.h only.
+#include <QMetaProperty>
 #include <QObject>
 #include <QQuickWindow>
 #include <QVariantList>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/janela/globais.h"
@@ -29,6 +31,11 @@ class RaizQt final : public RaizComChamadas {
 
  private:
   void conectar(const char* nome, std::function<void(const QVariantList&)> receber);
+  // Every refresh reads and writes dozens of the root's properties; a lookup
+  // by name scans the markup's whole property table, so each name's
+  // property is found once. Names are the table's literals.
+  QMetaProperty propriedade(const char* nome) const;
+  void definir(const char* nome, const QVariant& v);
   QVariant variante_estrutura(const Estrutura& e);
   template <class T>
   void ler(const char* nome, T& saida) const;
@@ -47,6 +54,7 @@ class RaizQt final : public RaizComChamadas {
   std::map<std::string, tipos::modelo> modelos_;
   std::map<std::string, Estrutura> estruturas_;
   std::vector<std::unique_ptr<QObject>> receptores_;
+  mutable std::unordered_map<const char*, QMetaProperty> propriedades_;
 };
 
 }  // namespace app::janela
