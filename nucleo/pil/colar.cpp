@@ -122,9 +122,49 @@ enum class Bloco { vazio, opaco, sobre_nada, misto };
   for (size_t i = 0; i < n; ++i) d[i * 4 + 3] = alfa[i];
 }
 
-// A few pixels one at a time, with the blocks' operations: the same bytes
-// without the blocks' set-up, which short runs (a round picture's rim, row
-// by row) would spend more on than on their pixels.
+#if defined(__x86_64__)
+// misturar with 16-bit products: a channel's source and destination bytes
+// and the pixel's two weights (k and 32640 - k, both below 2^15) make one
+// multiply-add of pairs, where the portable loop takes two 32-bit multiplies
+// a byte. The same integer sums, so the same bytes; four pixels a step.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i canais_avx2(__m256i pares, __m256i pesos, __m256i meio) {
+  const __m256i t = _mm256_add_epi32(_mm256_madd_epi16(pares, pesos), meio);
+  return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 15);
+}
+
+[[gnu::target("avx2")]] void misturar_avx2(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n,
+                                           const uint32_t* __restrict k1, const uint8_t* __restrict alfa) {
+  const __m256i meio = _mm256_set1_epi32(16384);
+  const __m128i k_total = _mm_set1_epi32(32640);
+  // Pixel i and i + 2 go through one register, i + 1 and i + 3 through the
+  // other (the unpacking works within each half).
+  const __m256i par_0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), par_1 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+  const __m128i so_cor = _mm_set1_epi32(0x00ff'ffff);
+  const __m128i alfas = _mm_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256i s16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4)));
+    const __m256i d16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4)));
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k1 + i));
+    const __m256i w = _mm256_castsi128_si256(_mm_or_si128(k, _mm_slli_epi32(_mm_sub_epi32(k_total, k), 16)));
+    const __m256i a = canais_avx2(_mm256_unpacklo_epi16(s16, d16), _mm256_permutevar8x32_epi32(w, par_0), meio);
+    const __m256i b = canais_avx2(_mm256_unpackhi_epi16(s16, d16), _mm256_permutevar8x32_epi32(w, par_1), meio);
+    const __m256i p16 = _mm256_packus_epi32(a, b);
+    const __m256i p8 = _mm256_packus_epi16(p16, p16);
+    __m128i r = _mm_unpacklo_epi64(_mm256_castsi256_si128(p8), _mm256_extracti128_si256(p8, 1));
+    int32_t a4;
+    std::memcpy(&a4, alfa + i, 4);
+    r = _mm_or_si128(_mm_and_si128(r, so_cor), _mm_shuffle_epi8(_mm_cvtsi32_si128(a4), alfas));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), r);
+  }
+  if (i < n) misturar(d + i * 4, s + i * 4, n - i, k1 + i, alfa + i);
+}
+#endif
+
+// A few pixels one at a time, through the exact integer division the
+// blocks reach with their float estimate and its correction: the same
+// bytes without the blocks' set-up, which short runs (a round picture's
+// rim, row by row) would spend more on than on their pixels.
 void compor_poucos(uint8_t* d, const uint8_t* s, size_t n) {
   for (size_t i = 0; i < n; ++i, d += 4, s += 4) {
     const uint32_t sa = s[3], da = d[3];
@@ -140,65 +180,6 @@ void compor_poucos(uint8_t* d, const uint8_t* s, size_t n) {
     d[3] = static_cast<uint8_t>((o + (o >> 8)) >> 8);
   }
 }
-
-#if defined(__x86_64__)
-// misturar with 16-bit products: a channel's source and destination bytes
-// and the pixel's two weights (k and 32640 - k, both below 2^15) make one
-// multiply-add of pairs, where the portable loop takes two 32-bit multiplies
-// a byte. The same integer sums, so the same bytes.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i canais_avx2(__m256i pares, __m256i pesos, __m256i meio) {
-  const __m256i t = _mm256_add_epi32(_mm256_madd_epi16(pares, pesos), meio);
-  return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 15);
-}
-
-// Four pixels blended from their factors k and their alphas, each in a
-// 32-bit lane.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m128i quatro_avx2(const uint8_t* d, const uint8_t* s, __m128i k,
-                                                                       __m128i a) {
-  const __m256i meio = _mm256_set1_epi32(16384);
-  const __m256i par_0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), par_1 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-  const __m256i s16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-  const __m256i d16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
-  const __m256i w =
-      _mm256_castsi128_si256(_mm_or_si128(k, _mm_slli_epi32(_mm_sub_epi32(_mm_set1_epi32(32640), k), 16)));
-  const __m256i x = canais_avx2(_mm256_unpacklo_epi16(s16, d16), _mm256_permutevar8x32_epi32(w, par_0), meio);
-  const __m256i y = canais_avx2(_mm256_unpackhi_epi16(s16, d16), _mm256_permutevar8x32_epi32(w, par_1), meio);
-  const __m256i p16 = _mm256_packus_epi32(x, y);
-  const __m256i p8 = _mm256_packus_epi16(p16, p16);
-  const __m128i r = _mm_unpacklo_epi64(_mm256_castsi256_si128(p8), _mm256_extracti128_si256(p8, 1));
-  return _mm_or_si128(_mm_and_si128(r, _mm_set1_epi32(0x00ff'ffff)), _mm_slli_epi32(a, 24));
-}
-
-// fatores and misturar in one pass, eight pixels a step: the factors and
-// alphas stay in registers instead of going through memory between the
-// two. The same operations on each pixel, so the same bytes; a last few
-// pixels go one at a time.
-[[gnu::target("avx2")]] void misto_avx2(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
-  const __m256i k_total_v = _mm256_set1_epi32(static_cast<int32_t>(k_total)), c255 = _mm256_set1_epi32(255);
-  const __m256i um = _mm256_set1_epi32(1), c128 = _mm256_set1_epi32(128);
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i sa = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4)), 24);
-    const __m256i da = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4)), 24);
-    __m256i o = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(c255, sa), da), _mm256_mullo_epi32(sa, c255));
-    o = _mm256_max_epi32(o, um);  // o = 0 (both transparent) read as 1; never negative
-    const __m256i num = _mm256_mullo_epi32(sa, k_total_v);
-    __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(o)));
-    const __m256i resto = _mm256_sub_epi32(num, _mm256_mullo_epi32(q, o));
-    // One step on the remainder: below 0 a step down, at o or more a step up.
-    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_setzero_si256(), resto));
-    q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(resto, _mm256_sub_epi32(o, um)));
-    const __m256i o128 = _mm256_add_epi32(o, c128);
-    const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(o128, _mm256_srli_epi32(o128, 8)), 8);
-    const __m128i baixo = quatro_avx2(d + i * 4, s + i * 4, _mm256_castsi256_si128(q), _mm256_castsi256_si128(a));
-    const __m128i alto =
-        quatro_avx2(d + i * 4 + 16, s + i * 4 + 16, _mm256_extracti128_si256(q, 1), _mm256_extracti128_si256(a, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), baixo);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4 + 16), alto);
-  }
-  compor_poucos(d + i * 4, s + i * 4, n - i);
-}
-#endif
 
 constexpr size_t poucos = 8;
 
@@ -221,13 +202,13 @@ void compor_linha(uint8_t* d, const uint8_t* s, size_t n) {
         sobre_nada(d + i * 4, s + i * 4, m);
         break;
       case Bloco::misto:
+        fatores(d + i * 4, s + i * 4, m, k1, alfa);
 #if defined(__x86_64__)
         if (avx2) {
-          misto_avx2(d + i * 4, s + i * 4, m);
+          misturar_avx2(d + i * 4, s + i * 4, m, k1, alfa);
           break;
         }
 #endif
-        fatores(d + i * 4, s + i * 4, m, k1, alfa);
         misturar(d + i * 4, s + i * 4, m, k1, alfa);
         break;
     }
