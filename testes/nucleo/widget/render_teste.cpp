@@ -360,7 +360,7 @@ widget::motor::Imagem variada(size_t w, size_t h, uint32_t semente) {
 // The first layer goes onto the cleared picture without a blend: the same
 // bytes as pasting every layer, whether the layers are clipped by the
 // region, lie outside it or overlap, into a buffer that held another
-// frame's bytes.
+// frame's bytes or into a new one.
 TEST(ComporFinal, PrimeiraCamadaComoColada) {
   widget::janela::LayoutWidget l;
   l.largura = 23;
@@ -382,7 +382,9 @@ TEST(ComporFinal, PrimeiraCamadaComoColada) {
   for (const auto& caso : casos) {
     ImagemPil saida = pil::imagem_de_bytes(std::vector<uint8_t>(23 * 17 * 4, 0xab), 23, 17, 4);
     widget::perf::compor_final(caso.camadas, l, caso.g, saida);
-    EXPECT_EQ(saida, colados(caso.camadas, caso.g)) << caso.nome;
+    const ImagemPil esperado = colados(caso.camadas, caso.g);
+    EXPECT_EQ(saida, esperado) << caso.nome;
+    EXPECT_EQ(widget::perf::compor_final(caso.camadas, l, caso.g), esperado) << caso.nome << ", novo";
   }
 }
 
