@@ -170,7 +170,7 @@ void compor_poucos(uint8_t* d, const uint8_t* s, size_t n) {
     const uint32_t sa = s[3], da = d[3];
     if (sa == 0) continue;
     uint32_t o = (255 - sa) * da + sa * 255;
-    // Exact, as the blocks' float estimate is once corrected; o > 0 here.
+    // Not 0: the source is not transparent.
     const uint32_t q = sa * k_total / o;
     for (size_t b = 0; b < 3; ++b) {
       const uint32_t t = s[b] * q + d[b] * (32640 - q) + 16384;
