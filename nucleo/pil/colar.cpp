@@ -161,7 +161,30 @@ enum class Bloco { vazio, opaco, sobre_nada, misto };
 }
 #endif
 
+// A few pixels one at a time, through the exact integer division the
+// blocks reach with their float estimate and its correction: the same
+// bytes without the blocks' set-up, which short runs (a round picture's
+// rim, row by row) would spend more on than on their pixels.
+void compor_poucos(uint8_t* d, const uint8_t* s, size_t n) {
+  for (size_t i = 0; i < n; ++i, d += 4, s += 4) {
+    const uint32_t sa = s[3], da = d[3];
+    if (sa == 0) continue;
+    uint32_t o = (255 - sa) * da + sa * 255;
+    // Not 0: the source is not transparent.
+    const uint32_t q = sa * k_total / o;
+    for (size_t b = 0; b < 3; ++b) {
+      const uint32_t t = s[b] * q + d[b] * (32640 - q) + 16384;
+      d[b] = static_cast<uint8_t>((t + (t >> 8)) >> 15);
+    }
+    o += 128;
+    d[3] = static_cast<uint8_t>((o + (o >> 8)) >> 8);
+  }
+}
+
+constexpr size_t poucos = 8;
+
 void compor_linha(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n < poucos) return compor_poucos(d, s, n);
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
@@ -200,8 +223,8 @@ namespace {
 // `destino`, clipped to it: the row's source and destination pixels and its
 // length, in pixels.
 template <typename F>
-void por_linhas(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, std::optional<Recorte> recorte,
-                F&& linha) {
+void por_linhas(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y,
+                const std::optional<Recorte>& recorte, F&& linha) {
   assert(destino.canais == 4 && origem.canais == 4);
   if (destino.canais != 4 || origem.canais != 4) return;
   Recorte r = recorte.value_or(Recorte{0, 0, origem.largura, origem.altura});
@@ -227,11 +250,11 @@ void por_linhas(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t 
 
 }  // namespace
 
-void colar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, std::optional<Recorte> recorte) {
+void colar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, const std::optional<Recorte>& recorte) {
   por_linhas(destino, origem, x, y, recorte, compor_linha);
 }
 
-void copiar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, std::optional<Recorte> recorte) {
+void copiar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, const std::optional<Recorte>& recorte) {
   por_linhas(destino, origem, x, y, recorte, [](uint8_t* d, const uint8_t* s, size_t n) { std::memcpy(d, s, n * 4); });
 }
 

@@ -93,11 +93,14 @@ ImagemPil girar(const ImagemPil& imagem, double graus);
 
 // Straight-alpha source-over of `origem` (or its `recorte`) onto `destino`,
 // the box's top-left pixel landing at (x, y); clipped to the destination.
+// The box goes by reference: callers pasting a picture row by row build one
+// per row, and passed by value it was copied through the stack with wider
+// loads than the stores that had just made it, which stall.
 void colar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y,
-           std::optional<Recorte> recorte = std::nullopt);
+           const std::optional<Recorte>& recorte = std::nullopt);
 // The same box's pixels as they are, clipped the same way: what colar gives
 // for a box whose pixels are all opaque, with no look at them.
 void copiar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y,
-            std::optional<Recorte> recorte = std::nullopt);
+            const std::optional<Recorte>& recorte = std::nullopt);
 
 }  // namespace pil

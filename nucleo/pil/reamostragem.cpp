@@ -260,6 +260,44 @@ PRAVEX_CLONES void linha_vertical_2(uint8_t* __restrict d, const uint8_t* __rest
   for (size_t b = 0; b < n; ++b) d[b] = para_byte(meio_peso + p0[b] * k0 + p1[b] * k1);
 }
 
+#if defined(__x86_64__)
+// linha_vertical_2 with 16-bit products: each weight split at bit 11 into
+// two halves below 2^11, so a row pair's bytes and the two weights' halves
+// make two multiply-adds of pairs where the plain loop takes two 32-bit
+// multiplies a byte. The same integer sums, so the same bytes, for the
+// non-negative weights of at most 22 bits the triangle filter gives.
+// Eight outputs of one register of 16-bit pairs: the sum shifted and held
+// at 255 (never below 0 with such weights).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i oito_vertical_2(__m256i pares, __m256i alto, __m256i baixo) {
+  const __m256i h = _mm256_madd_epi16(pares, alto), l = _mm256_madd_epi16(pares, baixo);
+  const __m256i acc = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(h, 11), l), _mm256_set1_epi32(meio_peso));
+  return _mm256_min_epi32(_mm256_srli_epi32(acc, 22), _mm256_set1_epi32(255));
+}
+
+// Sixteen outputs as 16-bit words in order: the unpacking and the packing
+// both work within each half, so the one undoes the other's order.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i dezesseis_vertical_2(const uint8_t* p0, const uint8_t* p1,
+                                                                                __m256i alto, __m256i baixo) {
+  const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0)));
+  const __m256i c = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p1)));
+  return _mm256_packus_epi32(oito_vertical_2(_mm256_unpacklo_epi16(a, c), alto, baixo),
+                             oito_vertical_2(_mm256_unpackhi_epi16(a, c), alto, baixo));
+}
+
+[[gnu::target("avx2")]] void linha_vertical_2_avx2(uint8_t* __restrict d, const uint8_t* __restrict p0,
+                                                   const uint8_t* __restrict p1, int32_t k0, int32_t k1, size_t n) {
+  const __m256i alto = _mm256_set1_epi32(((k1 >> 11) << 16) | (k0 >> 11));
+  const __m256i baixo = _mm256_set1_epi32(((k1 & 2047) << 16) | (k0 & 2047));
+  size_t b = 0;
+  for (; b + 32 <= n; b += 32) {
+    const __m256i u = dezesseis_vertical_2(p0 + b, p1 + b, alto, baixo);
+    const __m256i v = dezesseis_vertical_2(p0 + b + 16, p1 + b + 16, alto, baixo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + b), _mm256_permute4x64_epi64(_mm256_packus_epi16(u, v), 0xd8));
+  }
+  for (; b < n; ++b) d[b] = para_byte(meio_peso + p0[b] * k0 + p1[b] * k1);
+}
+#endif
+
 PRAVEX_CLONES void linha_vertical_3(uint8_t* __restrict d, const uint8_t* __restrict p0, const uint8_t* __restrict p1,
                                     const uint8_t* __restrict p2, int32_t k0, int32_t k1, int32_t k2, size_t n) {
   for (size_t b = 0; b < n; ++b) d[b] = para_byte(meio_peso + p0[b] * k0 + p1[b] * k1 + p2[b] * k2);
@@ -366,6 +404,9 @@ void reamostrar_vertical_em(const ImagemPil& imagem, size_t nova_altura, ImagemP
   }
   // Whole rows are accumulated so that memory is read in order.
   std::vector<int32_t> acc(linha);
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
   for (size_t i = 0; i < nova_altura; ++i) {
     size_t a = linha, b = 0;
     for (size_t l = 0; l < t.quantidade[i]; ++l) {
@@ -385,6 +426,12 @@ void reamostrar_vertical_em(const ImagemPil& imagem, size_t nova_altura, ImagemP
     // Enlarging reads two or three rows: their sums go straight to bytes.
     switch (t.quantidade[i]) {
       case 2:
+#if defined(__x86_64__)
+        if (avx2 && k[0] >= 0 && k[1] >= 0 && k[0] <= um_peso && k[1] <= um_peso) {
+          linha_vertical_2_avx2(d, p, p + linha, k[0], k[1], b - a);
+          continue;
+        }
+#endif
         linha_vertical_2(d, p, p + linha, k[0], k[1], b - a);
         continue;
       case 3:

@@ -222,27 +222,100 @@ ImagemPil compor_final(const std::vector<motor::CamadaWidget>& camadas, const ja
   return saida;
 }
 
+namespace {
+
+// Source-over onto a transparent pixel gives the source where its alpha is
+// not 0 and leaves the zeros elsewhere: a row of the first layer lands on
+// the cleared picture so, with no clearing and no blend first.
+[[gnu::target_clones("avx2", "default")]] void visiveis(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t px;
+    std::memcpy(&px, s + i * 4, 4);
+    px = px >> 24 != 0 ? px : 0;
+    std::memcpy(d + i * 4, &px, 4);
+  }
+}
+
+// The same in place, on a row of the first layer already copied.
+[[gnu::target_clones("avx2", "default")]] void apagar_transparentes(uint8_t* d, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t px;
+    std::memcpy(&px, d + i * 4, 4);
+    px = px >> 24 != 0 ? px : 0;
+    std::memcpy(d + i * 4, &px, 4);
+  }
+}
+
+// Rows [y0, y1) of columns [x0, x1) of a picture w pixels wide set to 0.
+void limpar(ImagemPil& imagem, size_t x0, size_t y0, size_t x1, size_t y1) {
+  if (x0 >= x1) return;
+  for (size_t y = y0; y < y1; ++y) std::memset(imagem.bytes.data() + (y * imagem.largura + x0) * 4, 0, (x1 - x0) * 4);
+}
+
+}  // namespace
+
 void compor_final(const std::vector<motor::CamadaWidget>& camadas, const janela::LayoutWidget& l,
                   std::optional<Regiao> regiao, ImagemPil& saida) {
   Etapa etapa("compor-final");
   const Regiao g = regiao.value_or(Regiao{0, 0, l.largura, l.altura});
   const size_t w = static_cast<size_t>(std::max<int64_t>(g.x1 - g.x0, 0));
   const size_t h = static_cast<size_t>(std::max<int64_t>(g.y1 - g.y0, 0));
-  // Cleared in place: a fresh megabyte every frame costs its page faults.
-  saida.bytes.assign(w * h * 4, 0);
+  // Reused in place: a fresh megabyte every frame costs its page faults.
+  // Every byte is written below, the cleared ones and the first layer's,
+  // once the buffer has its size.
   saida.largura = w;
   saida.altura = h;
   saida.canais = 4;
+  bool primeira = true;
   for (const auto& c : camadas) {
     if (!c.imagem) continue;
     const auto iw = static_cast<int64_t>(c.imagem->largura), ih = static_cast<int64_t>(c.imagem->altura);
     const int64_t cx0 = std::max(g.x0, c.x), cx1 = std::min(c.x + iw, g.x1);
     const int64_t cy0 = std::max(g.y0, c.y), cy1 = std::min(c.y + ih, g.y1);
     if (cx0 >= cx1 || cy0 >= cy1) continue;
-    pil::colar(saida, *c.imagem, cx0 - g.x0, cy0 - g.y0,
-               pil::Recorte{static_cast<size_t>(cx0 - c.x), static_cast<size_t>(cy0 - c.y),
-                            static_cast<size_t>(cx1 - c.x), static_cast<size_t>(cy1 - c.y)});
+    const auto x0 = static_cast<size_t>(cx0 - g.x0), y0 = static_cast<size_t>(cy0 - g.y0);
+    const auto x1 = static_cast<size_t>(cx1 - g.x0), y1 = static_cast<size_t>(cy1 - g.y0);
+    const pil::Recorte r{static_cast<size_t>(cx0 - c.x), static_cast<size_t>(cy0 - c.y), static_cast<size_t>(cx1 - c.x),
+                         static_cast<size_t>(cy1 - c.y)};
+    if (primeira) {
+      primeira = false;
+      const bool inteira = c.imagem->canais == 4 && c.imagem->bytes.size() == c.imagem->largura * c.imagem->altura * 4;
+      if (inteira && saida.bytes.size() < w * h * 4) {
+        // A buffer that must grow would be cleared whole first: it is made
+        // row by row instead, each byte written once.
+        auto& b = saida.bytes;
+        b.clear();
+        b.reserve(w * h * 4);
+        for (size_t y = 0; y < h; ++y) {
+          if (y < y0 || y >= y1) {
+            b.insert(b.end(), w * 4, uint8_t{0});
+            continue;
+          }
+          b.insert(b.end(), x0 * 4, uint8_t{0});
+          const uint8_t* fonte = c.imagem->bytes.data() + ((r.y0 + y - y0) * c.imagem->largura + r.x0) * 4;
+          b.insert(b.end(), fonte, fonte + (x1 - x0) * 4);
+          apagar_transparentes(b.data() + (y * w + x0) * 4, x1 - x0);
+          b.insert(b.end(), (w - x1) * 4, uint8_t{0});
+        }
+        continue;
+      }
+      if (inteira) {
+        saida.bytes.resize(w * h * 4);
+        // The first layer onto transparency, the rest of the picture cleared.
+        limpar(saida, 0, 0, w, y0);
+        limpar(saida, 0, y0, x0, y1);
+        limpar(saida, x1, y0, w, y1);
+        limpar(saida, 0, y1, w, h);
+        for (size_t j = 0; j < y1 - y0; ++j)
+          visiveis(saida.bytes.data() + ((y0 + j) * w + x0) * 4,
+                   c.imagem->bytes.data() + ((r.y0 + j) * c.imagem->largura + r.x0) * 4, x1 - x0);
+        continue;
+      }
+      saida.bytes.assign(w * h * 4, 0);
+    }
+    pil::colar(saida, *c.imagem, static_cast<int64_t>(x0), static_cast<int64_t>(y0), r);
   }
+  if (primeira) saida.bytes.assign(w * h * 4, 0);
 }
 
 }  // namespace widget::perf

@@ -30,14 +30,17 @@ uint8_t mul8(uint32_t a, uint32_t b) { return numeros::dividir_255(a * b); }
 
 // White over the byte at pen alpha times coverage (clamped to 1; nothing
 // for 0 or NaN), the coverage taken to the nearest of 0..255, halves up.
-void pintar(uint8_t& d, double cobertura, uint8_t alfa) {
-  if (!(cobertura > 0)) return;
+// Split in two so that one coverage can be blended onto several bytes.
+uint8_t fonte(double cobertura, uint8_t alfa) {
   // Non-negative, so adding a half and truncating rounds halves up, the same
   // conversion the eight-pixel runs make.
   constexpr double meio = 0.5;
   const auto c = static_cast<uint32_t>(std::min(cobertura, 1.0) * 255 + meio);
-  const uint8_t s = mul8(alfa, c);
-  d = static_cast<uint8_t>(s + mul8(d, 255u - s));
+  return mul8(alfa, c);
+}
+void misturar(uint8_t& d, uint8_t s) { d = static_cast<uint8_t>(s + mul8(d, 255u - s)); }
+void pintar(uint8_t& d, double cobertura, uint8_t alfa) {
+  if (cobertura > 0) misturar(d, fonte(cobertura, alfa));
 }
 
 // area_meio_plano for one normal, without branches: the square's area below
@@ -477,13 +480,13 @@ void tracar_circulo(MascaraA8 m, double cx, double cy, double raio, double largu
   const double fora = raio + h + meia_diagonal, dentro = raio - h - meia_diagonal;
   const double lado = static_cast<double>(m.lado);
   // A pixel's coverage, from its centre's offsets to the circle's centre.
+  const double curva_fora = 1 / (raio + h), curva_dentro = raio - h > 0 ? -1 / (raio - h) : 0;
   auto cobertura = [&](double qx, double qy) {
     const double r = std::sqrt(qx * qx + qy * qy);
     if (r >= fora || r <= dentro) return 0.0;
     const double nx = r > 1e-9 ? qx / r : 1, ny = r > 1e-9 ? qy / r : 0;
     // Inside the outer edge and outside the inner one.
-    return area_curva(r - raio - h, nx, ny, 1 / (raio + h)) +
-           area_curva(raio - h - r, -nx, -ny, raio - h > 0 ? -1 / (raio - h) : 0) - 1;
+    return area_curva(r - raio - h, nx, ny, curva_fora) + area_curva(raio - h - r, -nx, -ny, curva_dentro) - 1;
   };
   // Centred on the canvas, on the pixel grid or half-way along it (as the
   // visual's waves are), the circle's eight octants are mirrors of each
@@ -507,9 +510,20 @@ void tracar_circulo(MascaraA8 m, double cx, double cy, double raio, double largu
         if (qx * qx + qy * qy >= fora * fora + 1) break;
         const double c = cobertura(qx, qy);
         if (!(c > 0)) continue;
+        // The blend's source byte, the same for the eight pixels.
+        const uint8_t s = fonte(c, alfa);
         const int64_t xs[2] = {x, n - 1 - x}, ys[2] = {y, n - 1 - y};
-        // The distinct pixels among the eight (the axes and the diagonal
-        // hold fewer), each painted once.
+        // Off the diagonal and the middle row and column (x > y >= n / 2 and
+        // the mirrors below n / 2), the eight pixels are distinct.
+        if (x != y && xs[1] != x && ys[1] != y) {
+          for (const int64_t a : xs)
+            for (const int64_t b : ys) {
+              misturar(m.bytes[static_cast<size_t>(b) * m.lado + static_cast<size_t>(a)], s);
+              misturar(m.bytes[static_cast<size_t>(a) * m.lado + static_cast<size_t>(b)], s);
+            }
+          continue;
+        }
+        // Else the distinct pixels among them, each painted once.
         std::array<std::pair<int64_t, int64_t>, 8> pontos;
         size_t k = 0;
         for (const int64_t a : xs)
@@ -519,8 +533,7 @@ void tracar_circulo(MascaraA8 m, double cx, double cy, double raio, double largu
                   pontos.begin() + static_cast<std::ptrdiff_t>(k))
                 pontos[k++] = p;
         for (size_t i = 0; i < k; ++i)
-          pintar(m.bytes[static_cast<size_t>(pontos[i].second) * m.lado + static_cast<size_t>(pontos[i].first)], c,
-                 alfa);
+          misturar(m.bytes[static_cast<size_t>(pontos[i].second) * m.lado + static_cast<size_t>(pontos[i].first)], s);
       }
     }
     return;

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "nucleo/comum/numeros.h"
 #include "nucleo/widget/processo.h"
 
@@ -146,16 +150,58 @@ namespace {
   }
 }
 
+#if defined(__x86_64__)
+// The same conversion eight pixels a step in 16-bit lanes: a channel times
+// its alpha fits 16 bits, and the rounding division by 255 of t is
+// ((t + 128) x 257) >> 16 for every product of two bytes, the high half of
+// one 16-bit multiply. The alpha goes through the same multiply by 255,
+// which gives it back. The same bytes as converter_linha.
+// Four pixels' sixteen channels times their alphas (255 for the alpha
+// itself), divided by 255.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i quatro_premultiplicados(const uint8_t* q) {
+  // Each pixel's alpha word into its three colour words, 255 into its own.
+  const __m256i alfas = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1, 6, 7, 6, 7, 6, 7, -1,
+                                         -1, 14, 15, 14, 15, 14, 15, -1, -1);
+  const __m256i so_alfa = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+  const __m256i c = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+  const __m256i a = _mm256_or_si256(_mm256_shuffle_epi8(c, alfas), so_alfa);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, a), _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+[[gnu::target("avx2")]] void converter_linha_avx2(const uint8_t* __restrict s, uint8_t* __restrict p, size_t n) {
+  // R, G, B, A to B, G, R, A within each pixel.
+  const __m256i bgra = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                        10, 9, 8, 11, 14, 13, 12, 15);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    // The packing works within each half: pixels 0, 1, 4, 5 | 2, 3, 6, 7.
+    const __m256i v = _mm256_permute4x64_epi64(
+        _mm256_packus_epi16(quatro_premultiplicados(s + i * 4), quatro_premultiplicados(s + i * 4 + 16)), 0xd8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i * 4), _mm256_shuffle_epi8(v, bgra));
+  }
+  converter_linha(s + i * 4, p + i * 4, n - i);
+}
+#endif
+
 }  // namespace
 
 void copiar_para_dib(std::span<uint8_t> bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna, int64_t linha,
                      std::optional<pil::Recorte> recorte) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
   const pil::Recorte c = recorte.value_or(pil::Recorte{0, 0, imagem.largura, imagem.altura});
   for (size_t r = c.y0; r < c.y1; ++r) {
     const size_t inicio =
         ((static_cast<size_t>(linha) + r - c.y0) * static_cast<size_t>(largura) + static_cast<size_t>(coluna)) * 4;
     if (inicio >= bitmap.size()) continue;
     const size_t n = std::min<size_t>(c.x1 - c.x0, (bitmap.size() - inicio) / 4);
+#if defined(__x86_64__)
+    if (avx2) {
+      converter_linha_avx2(imagem.bytes.data() + (r * imagem.largura + c.x0) * 4, bitmap.data() + inicio, n);
+      continue;
+    }
+#endif
     converter_linha(imagem.bytes.data() + (r * imagem.largura + c.x0) * 4, bitmap.data() + inicio, n);
   }
 }

@@ -243,6 +243,12 @@ TEST(Redimensionar, VerticalIgualASomaInteira) {
       {"denso rgba", 13, 11, 4, [](size_t, size_t) { return true; }},
       {"linhas vazias", 64, 32, 1, [](size_t x, size_t y) { return y % 8 < 3 && (x < 5 || x > 50); }},
   };
+  // Bytes at the ends of their range too: 255 under every tap sums to the
+  // largest accumulator a window of weights can give, beside rows of 0.
+  ImagemPil extremos = esparsa(67, 9, 1, 3, [](size_t x, size_t y) { return (x / 3 + y) % 4 != 0; });
+  for (auto& b : extremos.bytes) b = b == 0 ? 0 : 255;
+  for (const size_t altura : {size_t{2}, size_t{8}, size_t{17}, size_t{9 * 8}, size_t{9 * 8 + 3}})
+    EXPECT_EQ(pil::reamostrar_vertical(extremos, altura), vertical_inteira(extremos, altura)) << altura;
   for (const auto& caso : casos) {
     const ImagemPil img = esparsa(caso.w, caso.h, caso.c, 7, caso.dentro);
     for (const size_t altura : {caso.h / 3, caso.h - 1, caso.h + 1, caso.h * 2, caso.h * 8 + 3})

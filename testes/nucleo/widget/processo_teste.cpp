@@ -447,6 +447,17 @@ TEST(CopiarParaDib, TodoValorSobTodoAlfa) {
     erradas += !std::equal(esperado.begin(), esperado.end(), bitmap.begin() + static_cast<std::ptrdiff_t>(i));
   }
   EXPECT_EQ(erradas, 0u);
+  // Rows of a box that start between the eight-pixel steps and end in a
+  // shorter run give the same pixels.
+  constexpr size_t x0 = 3, x1 = 254;
+  std::vector<uint8_t> parte((x1 - x0) * 256 * 4);
+  widget::janela::copiar_para_dib(parte, x1 - x0, img, 0, 0, pil::Recorte{x0, 0, x1, 256});
+  size_t linhas_erradas = 0;
+  for (size_t r = 0; r < 256; ++r)
+    linhas_erradas += !std::equal(parte.begin() + static_cast<std::ptrdiff_t>(r * (x1 - x0) * 4),
+                                  parte.begin() + static_cast<std::ptrdiff_t>((r + 1) * (x1 - x0) * 4),
+                                  bitmap.begin() + static_cast<std::ptrdiff_t>((r * 256 + x0) * 4));
+  EXPECT_EQ(linhas_erradas, 0u);
 }
 
 // A picture reaching past the bitmap's end writes only what fits.

@@ -333,6 +333,61 @@ TEST(ComporFinal, RegiaoRecortaEmOrdem) {
   EXPECT_EQ(px(parte, 2, 1), 20);
 }
 
+// The layers pasted one by one onto a transparent picture of the region:
+// what the composition must give, byte for byte, its first layer included.
+ImagemPil colados(const std::vector<widget::motor::CamadaWidget>& camadas, const widget::perf::Regiao& g) {
+  const auto w = static_cast<size_t>(g.x1 - g.x0), h = static_cast<size_t>(g.y1 - g.y0);
+  ImagemPil saida = pil::imagem_de_bytes(std::vector<uint8_t>(w * h * 4), w, h, 4);
+  for (const auto& c : camadas) pil::colar(saida, *c.imagem, c.x - g.x0, c.y - g.y0);
+  return saida;
+}
+
+// Pixels of every kind: transparent with a colour left in them, opaque and
+// partly transparent, in a pattern that shows a misplaced row or column.
+widget::motor::Imagem variada(size_t w, size_t h, uint32_t semente) {
+  std::vector<uint8_t> b(w * h * 4);
+  for (size_t i = 0; i < w * h; ++i) {
+    const uint32_t v = static_cast<uint32_t>(i) * 2654435761u + semente;
+    const uint8_t alfas[] = {0, 0, 255, 1, 128, 254, 255, 77};
+    b[i * 4] = static_cast<uint8_t>(v >> 8);
+    b[i * 4 + 1] = static_cast<uint8_t>(v >> 16);
+    b[i * 4 + 2] = static_cast<uint8_t>(v >> 24);
+    b[i * 4 + 3] = alfas[(v >> 5) % 8];
+  }
+  return widget::motor::compartilhar_imagem(pil::imagem_de_bytes(std::move(b), w, h, 4));
+}
+
+// The first layer goes onto the cleared picture without a blend: the same
+// bytes as pasting every layer, whether the layers are clipped by the
+// region, lie outside it or overlap, into a buffer that held another
+// frame's bytes or into a new one.
+TEST(ComporFinal, PrimeiraCamadaComoColada) {
+  widget::janela::LayoutWidget l;
+  l.largura = 23;
+  l.altura = 17;
+  struct Caso {
+    const char* nome;
+    std::vector<widget::motor::CamadaWidget> camadas;
+    widget::perf::Regiao g;
+  };
+  const auto a = variada(13, 11, 1), b = variada(9, 5, 2), c = variada(30, 20, 3);
+  const std::vector<Caso> casos{
+      {"dentro", {{"1", "visual", a, 4, 3}}, {0, 0, 23, 17}},
+      {"recortada nas bordas", {{"1", "visual", c, -4, -2}}, {0, 0, 23, 17}},
+      {"sobreposta", {{"1", "visual", a, 2, 1}, {"2", "titulo", b, 6, 8}}, {0, 0, 23, 17}},
+      {"regiao dentro da camada", {{"1", "visual", a, 2, 1}, {"2", "titulo", b, 6, 8}}, {5, 4, 12, 10}},
+      {"primeira fora da regiao", {{"1", "visual", a, 0, 0}, {"2", "titulo", b, 14, 12}}, {14, 12, 23, 17}},
+      {"nenhuma na regiao", {{"1", "visual", b, 0, 0}}, {10, 10, 20, 16}},
+  };
+  for (const auto& caso : casos) {
+    ImagemPil saida = pil::imagem_de_bytes(std::vector<uint8_t>(23 * 17 * 4, 0xab), 23, 17, 4);
+    widget::perf::compor_final(caso.camadas, l, caso.g, saida);
+    const ImagemPil esperado = colados(caso.camadas, caso.g);
+    EXPECT_EQ(saida, esperado) << caso.nome;
+    EXPECT_EQ(widget::perf::compor_final(caso.camadas, l, caso.g), esperado) << caso.nome << ", novo";
+  }
+}
+
 // Writes frames of typical settings as PNGs (PRAVEX_QUADROS names the
 // folder; the system's temporary folder otherwise) so they can be looked at.
 TEST_F(Render, QuadrosDeExemplo) {
