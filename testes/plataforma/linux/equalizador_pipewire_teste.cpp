@@ -203,18 +203,31 @@ TEST_P(FluxoNumaSaidaEscolhida, FicaNelaAoLigar) {
   ASSERT_TRUE(servidor.criar_sink("cabo"));
   const Escolha como = GetParam();
   servidor.tocar({440}, 20, como == Escolha::dispositivo ? "cabo" : "");
-  const auto mover = [&] { servidor.pactl("move-sink-input " + servidor.indice_pulse("pacat") + " cabo"); };
+  // On a loaded machine the sound server can lose a move of a stream it is
+  // still linking, the equalizer not even running: the mixer's user would
+  // move it again, and so does this.
+  const auto mover = [&] {
+    return apoio::ate(
+        [&] {
+          servidor.pactl("move-sink-input " + servidor.indice_pulse("pacat") + " cabo");
+          return apoio::ate([&] { return servidor.entradas_de("cabo") == "pacat"; }, std::chrono::seconds(3));
+        },
+        std::chrono::seconds(20));
+  };
   if (como == Escolha::movido_antes) {
     ASSERT_TRUE(entradas("dispositivo", "pacat"));
-    mover();
+    ASSERT_TRUE(mover());
   }
   auto eq = criar_equalizador_pipewire();
   if (como == Escolha::movido_depois) {
     ASSERT_TRUE(eq->aplicar(estado(true, {{"medios", 6}})));
     ASSERT_TRUE(entradas("pravex_eq", "pacat"));
-    mover();
+    ASSERT_TRUE(mover()) << "dispositivo: " << servidor.entradas_de("dispositivo")
+                         << "; pravex_eq: " << servidor.entradas_de("pravex_eq");
   }
-  ASSERT_TRUE(entradas("cabo", "pacat"));
+  ASSERT_TRUE(entradas("cabo", "pacat")) << "dispositivo: " << servidor.entradas_de("dispositivo")
+                                         << "; pravex_eq: " << servidor.entradas_de("pravex_eq")
+                                         << "; indice: " << servidor.indice_pulse("pacat");
   const double antes = apoio::ServidorPipewire::nivel_db(servidor.capturar_inteira(1.0, "cabo"), 440);
   ASSERT_TRUE(eq->aplicar(estado(true, {{"medios", 6}})));
   ASSERT_TRUE(entradas("dispositivo", "pravex_eq_saida"));
