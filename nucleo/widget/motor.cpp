@@ -2,6 +2,7 @@
 #include "nucleo/widget/motor.h"
 
 #include <fmt/format.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <charconv>
@@ -228,15 +229,30 @@ std::optional<CapaNoVisual> capa_do_visual(EstadoRender& r, const modelo::Config
 }
 
 // The map's colour with the larger of the two alphas, a word a pixel.
-[[gnu::target_clones("avx2", "default")]] void cor_com_alfa(const uint8_t* __restrict m, const uint8_t* __restrict a,
-                                                            const uint8_t* __restrict h, uint8_t* __restrict v,
-                                                            size_t n) {
+void cor_com_alfa_pixels(const uint8_t* __restrict m, const uint8_t* __restrict a, const uint8_t* __restrict h,
+                         uint8_t* __restrict v, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     uint32_t px;
     std::memcpy(&px, m + i * 4, 4);
     px = (px & 0x00ffffffu) | uint32_t{std::max(a[i], h[i])} << 24;
     std::memcpy(v + i * 4, &px, 4);
   }
+}
+
+// GCC leaves the loop above scalar even for AVX2; eight pixels a step take
+// a quarter of the time, the same bytes.
+[[gnu::target("avx2")]] void cor_com_alfa_avx2(const uint8_t* __restrict m, const uint8_t* __restrict a,
+                                               const uint8_t* __restrict h, uint8_t* __restrict v, size_t n) {
+  const __m256i rgb = _mm256_set1_epi32(0x00ffffff);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + i * 4));
+    const __m128i maior = _mm_max_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(h + i)));
+    const __m256i alfa = _mm256_slli_epi32(_mm256_cvtepu8_epi32(maior), 24);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + i * 4), _mm256_or_si256(_mm256_and_si256(px, rgb), alfa));
+  }
+  cor_com_alfa_pixels(m + i * 4, a + i, h + i, v + i * 4, n - i);
 }
 
 Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade) {
@@ -307,6 +323,14 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
 }
 
 }  // namespace
+
+void cor_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    cor_com_alfa_avx2(m, a, h, v, n);
+  else
+    cor_com_alfa_pixels(m, a, h, v, n);
+}
 
 double canal_hue(double m1, double m2, double matiz) {
   matiz = modulo_1(matiz);

@@ -189,6 +189,9 @@ Imagem imagem_em_cache(std::map<std::string, Imagem, std::less<>>& mapa, const s
 Imagem compartilhar_imagem(ImagemPil imagem);
 
 std::tuple<double, double, double> hsl_para_rgb(double matiz, double luz, double saturacao);
+// The visual's pixels: each word of the colour map m with the larger of the
+// two alphas a and h, n pixels into v.
+void cor_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n);
 double canal_hue(double m1, double m2, double matiz);
 
 // Start delays of the words of a lyric line, shared out by word length when
