@@ -261,11 +261,6 @@ PRAVEX_CLONES void linha_vertical_2(uint8_t* __restrict d, const uint8_t* __rest
 }
 
 #if defined(__x86_64__)
-// linha_vertical_2 with 16-bit products: each weight split at bit 11 into
-// two halves below 2^11, so a row pair's bytes and the two weights' halves
-// make two multiply-adds of pairs where the plain loop takes two 32-bit
-// multiplies a byte. The same integer sums, so the same bytes, for the
-// non-negative weights of at most 22 bits the triangle filter gives.
 // Eight outputs of one register of 16-bit pairs: the sum shifted and held
 // at 255 (never below 0 with such weights).
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i oito_vertical_2(__m256i pares, __m256i alto, __m256i baixo) {
@@ -284,6 +279,11 @@ PRAVEX_CLONES void linha_vertical_2(uint8_t* __restrict d, const uint8_t* __rest
                              oito_vertical_2(_mm256_unpackhi_epi16(a, c), alto, baixo));
 }
 
+// linha_vertical_2 with 16-bit products: each weight split at bit 11 into
+// two halves below 2^11, so a row pair's bytes and the two weights' halves
+// make two multiply-adds of pairs where the plain loop takes two 32-bit
+// multiplies a byte. The same integer sums, so the same bytes, for the
+// non-negative weights of at most 22 bits the triangle filter gives.
 [[gnu::target("avx2")]] void linha_vertical_2_avx2(uint8_t* __restrict d, const uint8_t* __restrict p0,
                                                    const uint8_t* __restrict p1, int32_t k0, int32_t k1, size_t n) {
   const __m256i alto = _mm256_set1_epi32(((k1 >> 11) << 16) | (k0 >> 11));

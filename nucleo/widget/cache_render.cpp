@@ -236,16 +236,6 @@ namespace {
   }
 }
 
-// The same in place, on a row of the first layer already copied.
-[[gnu::target_clones("avx2", "default")]] void apagar_transparentes(uint8_t* d, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t px;
-    std::memcpy(&px, d + i * 4, 4);
-    px = px >> 24 != 0 ? px : 0;
-    std::memcpy(d + i * 4, &px, 4);
-  }
-}
-
 // Rows [y0, y1) of columns [x0, x1) of a picture w pixels wide set to 0.
 void limpar(ImagemPil& imagem, size_t x0, size_t y0, size_t x1, size_t y1) {
   if (x0 >= x1) return;
@@ -280,25 +270,6 @@ void compor_final(const std::vector<motor::CamadaWidget>& camadas, const janela:
     if (primeira) {
       primeira = false;
       const bool inteira = c.imagem->canais == 4 && c.imagem->bytes.size() == c.imagem->largura * c.imagem->altura * 4;
-      if (inteira && saida.bytes.size() < w * h * 4) {
-        // A buffer that must grow would be cleared whole first: it is made
-        // row by row instead, each byte written once.
-        auto& b = saida.bytes;
-        b.clear();
-        b.reserve(w * h * 4);
-        for (size_t y = 0; y < h; ++y) {
-          if (y < y0 || y >= y1) {
-            b.insert(b.end(), w * 4, uint8_t{0});
-            continue;
-          }
-          b.insert(b.end(), x0 * 4, uint8_t{0});
-          const uint8_t* fonte = c.imagem->bytes.data() + ((r.y0 + y - y0) * c.imagem->largura + r.x0) * 4;
-          b.insert(b.end(), fonte, fonte + (x1 - x0) * 4);
-          apagar_transparentes(b.data() + (y * w + x0) * 4, x1 - x0);
-          b.insert(b.end(), (w - x1) * 4, uint8_t{0});
-        }
-        continue;
-      }
       if (inteira) {
         saida.bytes.resize(w * h * 4);
         // The first layer onto transparency, the rest of the picture cleared.

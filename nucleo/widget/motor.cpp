@@ -2,7 +2,10 @@
 #include "nucleo/widget/motor.h"
 
 #include <fmt/format.h>
+
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -239,6 +242,7 @@ void cor_com_alfa_pixels(const uint8_t* __restrict m, const uint8_t* __restrict 
   }
 }
 
+#if defined(__x86_64__)
 // GCC leaves the loop above scalar even for AVX2; eight pixels a step take
 // a quarter of the time, the same bytes.
 [[gnu::target("avx2")]] void cor_com_alfa_avx2(const uint8_t* __restrict m, const uint8_t* __restrict a,
@@ -254,6 +258,7 @@ void cor_com_alfa_pixels(const uint8_t* __restrict m, const uint8_t* __restrict 
   }
   cor_com_alfa_pixels(m + i * 4, a + i, h + i, v + i * 4, n - i);
 }
+#endif
 
 Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade) {
   const size_t S = metade < 0 || metade > lado_maximo / 2 ? 0 : static_cast<size_t>(2 * metade);
@@ -325,11 +330,11 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
 }  // namespace
 
 void cor_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n) {
+#if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2)
-    cor_com_alfa_avx2(m, a, h, v, n);
-  else
-    cor_com_alfa_pixels(m, a, h, v, n);
+  if (avx2) return cor_com_alfa_avx2(m, a, h, v, n);
+#endif
+  cor_com_alfa_pixels(m, a, h, v, n);
 }
 
 double canal_hue(double m1, double m2, double matiz) {

@@ -151,11 +151,6 @@ namespace {
 }
 
 #if defined(__x86_64__)
-// The same conversion eight pixels a step in 16-bit lanes: a channel times
-// its alpha fits 16 bits, and the rounding division by 255 of t is
-// ((t + 128) x 257) >> 16 for every product of two bytes, the high half of
-// one 16-bit multiply. The alpha goes through the same multiply by 255,
-// which gives it back. The same bytes as converter_linha.
 // Four pixels' sixteen channels times their alphas (255 for the alpha
 // itself), divided by 255.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i quatro_premultiplicados(const uint8_t* q) {
@@ -168,6 +163,11 @@ namespace {
   return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, a), _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
+// The same conversion eight pixels a step in 16-bit lanes: a channel times
+// its alpha fits 16 bits, and the rounding division by 255 of t is
+// ((t + 128) x 257) >> 16 for every product of two bytes, the high half of
+// one 16-bit multiply. The alpha goes through the same multiply by 255,
+// which gives it back. The same bytes as converter_linha.
 [[gnu::target("avx2")]] void converter_linha_avx2(const uint8_t* __restrict s, uint8_t* __restrict p, size_t n) {
   // R, G, B, A to B, G, R, A within each pixel.
   const __m256i bgra = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
