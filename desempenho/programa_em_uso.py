@@ -366,11 +366,27 @@ class ServidorPulse:
                            text=True)
         return r.stdout if r.returncode == 0 else ""
 
+    def tom_para(self, n):
+        """A tone for n players at once: their mix stays under full scale and
+        its level swells and fades, as music's does, so that a meter of the
+        mix moves every frame. A constant or clipped level draws nothing new,
+        and a window that draws nothing is not what is measured."""
+        caminho = os.path.join(self.pasta, f"tom_{n}.raw")
+        if not os.path.exists(caminho):
+            import array
+            import math
+            amostras = array.array("h", (int(0.9 * 32767 / n * (0.65 + 0.35 * math.sin(2 * math.pi * 0.7 * i / 48000))
+                                             * math.sin(2 * math.pi * 1000 * i / 48000)) for i in range(48000 * 60)))
+            with open(caminho, "wb") as f:
+                amostras.tofile(f)
+        return caminho
+
     def tocar(self, n):
+        tom = self.tom_para(n)
         for _ in range(n):
             self.tocadores.append(subprocess.Popen(
                 ["pacat", f"--server={self.endereco()}", "--playback", "--device=saida_a", "--raw",
-                 "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=30", self.tom],
+                 "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=30", tom],
                 env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
 
     def parar_tocadores(self):
@@ -608,6 +624,41 @@ def widget_tocando_x11(programas, segundos, rodadas):
             t.fechar()
 
 
+def view_x11(programas, segundos, rodadas):
+    """The View mode playing, each build on an X display of its own (Xvfb and
+    openbox) at the same time: the program's share of one core and wake-ups,
+    and its X server's share ("servidor X"), where the pictures' hand-over
+    costs as much as in the program."""
+    telas = [TelaX() for _ in programas]
+    try:
+        resultados = [[] for _ in programas]
+        for _ in range(rodadas):
+            pastas = [pasta_de_dados() for _ in programas]
+            try:
+                execucoes = []
+                for p, d, t in zip(programas, pastas, telas):
+                    env = ambiente_view(d)
+                    env.update({"QT_QPA_PLATFORM": "xcb", "DISPLAY": t.tela})
+                    execucoes.append(([p], env))
+                x0 = [amostra(t.xvfb.pid)[0] for t in telas]
+                inicio = time.monotonic()
+                medidas = medir_juntos(execucoes, 5, segundos)
+                # The servers' seconds span the warm-up too: only the
+                # difference between the builds' rows is read from them.
+                dt = time.monotonic() - inicio
+                for m, t, x in zip(medidas, telas, x0):
+                    m["servidor"] = 100 * (amostra(t.xvfb.pid)[0] - x) / dt
+            finally:
+                for d in pastas:
+                    shutil.rmtree(d, ignore_errors=True)
+            for r, m in zip(resultados, medidas):
+                r.append(m)
+        return [medianas(r) for r in resultados]
+    finally:
+        for t in telas:
+            t.fechar()
+
+
 def main():
     a = argparse.ArgumentParser()
     a.add_argument("antes")
@@ -651,6 +702,8 @@ def main():
         casos = [
             ("Modo View tocando", juntos(ambiente_view), ("cpu", "acordadas")),
             ("Modo View, janela parada", juntos(lambda d: ambiente_view(d, "3,0,0")), ("cpu", "acordadas")),
+            ("Modo View tocando em X11", lambda x, y: view_x11([x, y], args.segundos, args.rodadas),
+             ("cpu", "acordadas", "servidor")),
             ("página sem medidores", juntos(ambiente_pagina_parada), ("cpu", "acordadas")),
             ("Início em X11", um_a_um(lambda p: inicio_x11(p, args.segundos, bandeja)),
              ("cpu", "acordadas", "rss", "threads")),
@@ -689,7 +742,8 @@ def main():
              ("cpu", "acordadas")),
         ]
         unidades = {"cpu": "% de um núcleo", "acordadas": "acordadas/s", "rss": "MB residentes", "threads": "threads",
-                    "picos": "fluxos de pico"}
+                    "picos": "fluxos de pico",
+                    "servidor": "% do servidor X"}
         print(f"{'situação':30} {'medida':18} {'antes':>10} {'depois':>10} {'pavucontrol':>12}")
         for nome, f, medidas in casos:
             if args.so and not any(t in nome for t in args.so):

@@ -892,7 +892,9 @@ int principal(int argc, char** argv) {
   instalar_gancho_panico(servicos.sistema);
   if (auto codigo = sem_janela_principal(servicos, argc, argv)) return *codigo;
 
+  const bool sem_mitshm = desligar_mitshm_do_qt();
   QApplication aplicacao(argc, argv);
+  soltar_mitshm_do_qt(sem_mitshm);
   soltar_plataforma(servicos.plataforma_propria);
   aplicacao.setApplicationName(QStringLiteral("PRAVEX"));
   aplicacao.setQuitOnLastWindowClosed(false);

@@ -94,6 +94,16 @@ void soltar_plataforma(const std::optional<std::string>& escolhida) {
   if (escolhida && qgetenv("QT_QPA_PLATFORM").toStdString() == *escolhida) qunsetenv("QT_QPA_PLATFORM");
 }
 
+bool desligar_mitshm_do_qt() {
+  if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) return false;
+  qputenv("QT_XCB_NO_MITSHM", "1");
+  return true;
+}
+
+void soltar_mitshm_do_qt(bool desligado) {
+  if (desligado) qunsetenv("QT_XCB_NO_MITSHM");
+}
+
 namespace {
 class FilhosNaPlataforma final : public plataforma::ProcessosFilhos {
  public:

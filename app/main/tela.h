@@ -37,6 +37,17 @@ std::optional<std::string> escolher_plataforma(const plataforma::Ambiente& ambie
 // taken out again, so the programs the shell starts (macros, documents)
 // choose their own platform. One the user gave, or one changed since, stays.
 void soltar_plataforma(const std::optional<std::string>& escolhida);
+// Before the application object: Qt's xcb connection without its own use
+// of MIT-SHM. With it, Qt makes a round trip to the X server before each
+// paint over a region it has just shown, which woke the program twice more
+// per frame of every meter; the View and the widget, whose big pictures
+// change every frame, put them through shared memory of their own instead.
+// True when this set the variable (the user had not).
+bool desligar_mitshm_do_qt();
+// Once the application object exists: the variable taken out again when
+// desligar_mitshm_do_qt set it, so that the program's own windows and the
+// programs it starts see the user's environment.
+void soltar_mitshm_do_qt(bool desligado);
 // Our own children (the widget) on the platform chosen for this process, asked
 // for by argument now that the environment no longer carries it; `filhos`
 // itself when nothing was chosen.

@@ -7,8 +7,6 @@
 
 namespace app::modo_view {
 
-namespace {
-
 // Each pixel read as one little-endian word (0xAABBGGRR): shifts and masks
 // of whole words vectorise into a few instructions a lane, where picking the
 // bytes one by one took three times as long.
@@ -21,6 +19,8 @@ namespace {
     para[x] = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
   }
 }
+
+namespace {
 
 bool mesmos_pixels(const ImagemPil& a, const ImagemPil& b) {
   return a.largura == b.largura && a.altura == b.altura && a.canais == b.canais && a.bytes.size() == b.bytes.size() &&

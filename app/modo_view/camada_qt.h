@@ -34,5 +34,7 @@ class CamadaQt : public QQuickItem {
 // copies it instead of blending it, which would wake a dozen painting
 // threads every frame.
 QImage para_rgb32(const ImagemPil& rgba);
+// One row of it: n RGBA pixels as words 0xffRRGGBB.
+void linha_rgb32(const uint8_t* de, QRgb* para, size_t n);
 
 }  // namespace app::modo_view

@@ -11,6 +11,7 @@
 #include "app/janela/carregar.h"
 #include "app/janela/janela_principal.h"
 #include "app/modo_view/camada_qt.h"
+#include "app/modo_view/superficie_x11.h"
 #include "nucleo/ui/janela.h"
 
 namespace app::modo_view {
@@ -60,11 +61,13 @@ std::expected<std::shared_ptr<JanelaModoViewQt>, std::string> JanelaModoViewQt::
     if (!lugar) return std::unexpected(std::string("a janela do Modo View não tem o lugar das camadas"));
     j->camadas_[i] = new CamadaQt(lugar);  // owned by the window's items
   }
+  j->superficie_ = SuperficieX11::criar(*j->janela_, j->janela_->color());
   return j;
 }
 
 JanelaModoViewQt::~JanelaModoViewQt() {
   if (!janela_) return;
+  superficie_.reset();
   janela_->removeEventFilter(ponte_.get());
   janela_->hide();
   janela_->releaseResources();
@@ -158,12 +161,16 @@ void JanelaModoViewQt::minimizar() { janela_->showMinimized(); }
 
 void JanelaModoViewQt::definir_camada(int indice, ::modo_view::CamadaModoView camada) {
   if (indice < 1 || indice > 5) return;
-  camadas_[static_cast<size_t>(indice - 1)]->definir(camada);
+  if (superficie_)
+    superficie_->definir_camada(indice, camada);
+  else
+    camadas_[static_cast<size_t>(indice - 1)]->definir(camada);
 }
 
 void JanelaModoViewQt::definir_realce(const ::modo_view::Realce& r) {
   if (r == realce_) return;
   realce_ = r;
+  if (superficie_) return superficie_->definir_realce(r);
   janela_->setProperty("realce_x", r.x);
   janela_->setProperty("realce_y", r.y);
   janela_->setProperty("realce_largura", r.largura);
@@ -179,6 +186,7 @@ void JanelaModoViewQt::definir_cursor_mao(bool mao) { janela_->setProperty("curs
 void JanelaModoViewQt::definir_maximizada(bool maximizada) { janela_->setProperty("maximizada", maximizada); }
 
 std::optional<ImagemRgba> JanelaModoViewQt::capturar() {
+  if (superficie_) return superficie_->capturar();
   QImage q = janela_->grabWindow();
   if (q.isNull()) return std::nullopt;
   q = q.convertToFormat(QImage::Format_RGBA8888);

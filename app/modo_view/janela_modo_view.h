@@ -31,6 +31,7 @@ class PonteModoView : public QObject {
 };
 
 class CamadaQt;
+class SuperficieX11;
 
 class JanelaModoViewQt : public ::modo_view::JanelaView {
  public:
@@ -63,6 +64,8 @@ class JanelaModoViewQt : public ::modo_view::JanelaView {
   void definir_cursor_mao(bool mao) override;
   void definir_maximizada(bool maximizada) override;
   std::optional<ImagemRgba> capturar() override;
+  // Whether the layers go to X11 through the program's own surface.
+  bool direto_no_x11() const { return superficie_ != nullptr; }
 
  private:
   JanelaModoViewQt() = default;
@@ -71,6 +74,8 @@ class JanelaModoViewQt : public ::modo_view::JanelaView {
   std::unique_ptr<PonteModoView> ponte_;
   ::modo_view::Realce realce_;
   std::array<CamadaQt*, 5> camadas_{};
+  // On X11, the layers and the highlight are drawn here instead.
+  std::unique_ptr<SuperficieX11> superficie_;
 };
 
 }  // namespace app::modo_view

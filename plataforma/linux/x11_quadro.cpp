@@ -26,20 +26,21 @@ struct QuadroX11::Segmento {
 
 namespace {
 
-// The visual of that id among the screens' 32-bit depths.
-const xcb_visualtype_t* visual_32(const xcb_setup_t* setup, xcb_visualid_t id) {
+// The visual of that id among the screens' depths of `profundidade` bits.
+const xcb_visualtype_t* visual_de(const xcb_setup_t* setup, uint8_t profundidade, xcb_visualid_t id) {
   for (auto tela = xcb_setup_roots_iterator(setup); tela.rem; xcb_screen_next(&tela))
     for (auto p = xcb_screen_allowed_depths_iterator(tela.data); p.rem; xcb_depth_next(&p)) {
-      if (p.data->depth != 32) continue;
+      if (p.data->depth != profundidade) continue;
       for (auto v = xcb_depth_visuals_iterator(p.data); v.rem; xcb_visualtype_next(&v))
         if (v.data->visual_id == id) return v.data;
     }
   return nullptr;
 }
 
-bool pixels_de_32_bits(const xcb_setup_t* setup) {
+// Whether pictures of that depth are laid out as one 32-bit word a pixel.
+bool pixels_de_32_bits(const xcb_setup_t* setup, uint8_t profundidade) {
   for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-    if (f.data->depth == 32) return f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
+    if (f.data->depth == profundidade) return f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
   return false;
 }
 
@@ -140,11 +141,13 @@ bool QuadroX11::aceita(uint32_t janela) {
   const xcb_setup_t* setup = xcb_get_setup(c_);
   auto* geo = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, janela), nullptr);
   auto* atr = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, janela), nullptr);
-  if (geo && atr && geo->depth == 32 && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
-      pixels_de_32_bits(setup)) {
-    const xcb_visualtype_t* v = visual_32(setup, atr->visual);
+  const bool opaca = geo && geo->depth == 24 && opacas_;
+  if (geo && atr && (geo->depth == 32 || opaca) && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
+      pixels_de_32_bits(setup, geo->depth)) {
+    const xcb_visualtype_t* v = visual_de(setup, geo->depth, atr->visual);
     janela_aceita_ = v && v->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v->red_mask == 0xff0000u &&
                      v->green_mask == 0xff00u && v->blue_mask == 0xffu;
+    profundidade_ = geo->depth;
   }
   std::free(geo);
   std::free(atr);
@@ -212,7 +215,7 @@ bool QuadroX11::mostrar(uint32_t janela, int largura, int altura, const uint8_t*
 void QuadroX11::por(uint32_t janela, const Segmento& s, int largura, int altura, RetanguloQuadro r, int x, int y) {
   xcb_shm_put_image(c_, janela, gc_, static_cast<uint16_t>(largura), static_cast<uint16_t>(altura),
                     static_cast<uint16_t>(r.x), static_cast<uint16_t>(r.y), static_cast<uint16_t>(r.largura),
-                    static_cast<uint16_t>(r.altura), static_cast<int16_t>(x), static_cast<int16_t>(y), 32,
+                    static_cast<uint16_t>(r.altura), static_cast<int16_t>(x), static_cast<int16_t>(y), profundidade_,
                     XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s.id, 0);
   xcb_flush(c_);
 }

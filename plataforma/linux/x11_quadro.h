@@ -29,9 +29,13 @@ class QuadroX11 {
   QuadroX11& operator=(const QuadroX11&) = delete;
 
   // Whether the window shows premultiplied B, G, R, A words as they are: 32
-  // bits deep with the ARGB visual, in little-endian image order. Asked of
-  // the server once per window.
+  // bits deep with the ARGB visual, in little-endian image order; or, once
+  // aceitar_opacas was called, B, G, R, x words of an opaque window 24 bits
+  // deep with a visual of the same masks. Asked of the server once per
+  // window.
   bool aceita(uint32_t janela);
+  // Opaque windows are taken too; their fourth byte is not read.
+  void aceitar_opacas() { opacas_ = true; }
 
   // The rectangle `mudou` of a picture of largura x altura (the window's
   // size) whose row y starts at origem + y * passo, onto the window. The
@@ -63,6 +67,8 @@ class QuadroX11 {
   uint32_t gc_ = 0, janela_gc_ = 0;
   uint32_t janela_vista_ = 0;
   bool janela_aceita_ = false;
+  bool opacas_ = false;
+  uint8_t profundidade_ = 32;
   // The picture last put, as the caller laid it out: what the own segment
   // holds.
   uint32_t janela_ = 0;

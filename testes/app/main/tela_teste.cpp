@@ -121,6 +121,29 @@ TEST(TelaGrafica, PlataformaEscolhidaSoParaOsProprios) {
     unsetenv("QT_QPA_PLATFORM");
 }
 
+// Qt's MIT-SHM goes off for the application object alone: afterwards the
+// environment is the user's again, and a user's own switch is kept.
+TEST(TelaGrafica, MitShmDoQtDesligadoSoParaAConexaoDoQt) {
+  const char* anterior = std::getenv("QT_XCB_NO_MITSHM");
+  const std::optional<std::string> guardada = anterior ? std::optional<std::string>(anterior) : std::nullopt;
+  for (const bool do_usuario : {false, true}) {
+    SCOPED_TRACE(do_usuario ? "do usuário" : "sem valor");
+    if (do_usuario)
+      setenv("QT_XCB_NO_MITSHM", "1", 1);
+    else
+      unsetenv("QT_XCB_NO_MITSHM");
+    const bool desligado = app::main::desligar_mitshm_do_qt();
+    EXPECT_EQ(desligado, !do_usuario);
+    EXPECT_NE(std::getenv("QT_XCB_NO_MITSHM"), nullptr);
+    app::main::soltar_mitshm_do_qt(desligado);
+    EXPECT_EQ(std::getenv("QT_XCB_NO_MITSHM") != nullptr, do_usuario);
+  }
+  if (guardada)
+    setenv("QT_XCB_NO_MITSHM", guardada->c_str(), 1);
+  else
+    unsetenv("QT_XCB_NO_MITSHM");
+}
+
 TEST(TelaGrafica, SoUmServidorQueRespondeContaComoTela) {
   // A compositor's socket on a path of this test's own.
   const auto caminho = std::filesystem::temp_directory_path() / ("pravex-wl-" + ids::hex_aleatorio(6));

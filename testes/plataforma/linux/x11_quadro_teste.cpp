@@ -196,4 +196,24 @@ TEST_F(QuadroX11Teste, JanelaSemAlfaFicaDeFora) {
   EXPECT_TRUE(quadro_->aceita(janela(32, 8, 8)));
 }
 
+// Asked to, an opaque window of the root's depth is taken, and shows each
+// word's colour bytes; its fourth byte is not read.
+TEST_F(QuadroX11Teste, JanelaOpacaQuandoPedida) {
+  quadro_ = QuadroX11::criar(c_);
+  ASSERT_TRUE(quadro_);
+  ASSERT_EQ(raiz_->root_depth, 24);
+  quadro_->aceitar_opacas();
+  constexpr int largura = 41, altura = 23;
+  const xcb_window_t w = janela(raiz_->root_depth, largura, altura);
+  ASSERT_TRUE(quadro_->aceita(w));
+  const auto q = padrao(largura, altura, 5);
+  ASSERT_TRUE(quadro_->mostrar(w, largura, altura, reinterpret_cast<const uint8_t*>(q.data()), largura * 4,
+                               {0, 0, largura, altura}));
+  auto lido = ler(w, largura, altura);
+  ASSERT_EQ(lido.size(), q.size());
+  size_t diferentes = 0;
+  for (size_t i = 0; i < q.size(); ++i) diferentes += (lido[i] & 0xffffffu) != (q[i] & 0xffffffu);
+  EXPECT_EQ(diferentes, 0u);
+}
+
 }  // namespace
