@@ -367,16 +367,20 @@ class ServidorPulse:
         return r.stdout if r.returncode == 0 else ""
 
     def tom_para(self, n):
-        """A tone for n players at once: their mix stays under full scale and
+        """A sound for n players at once: their mix stays under full scale and
         its level swells and fades, as music's does, so that a meter of the
         mix moves every frame. A constant or clipped level draws nothing new,
-        and a window that draws nothing is not what is measured."""
+        and a window that draws nothing is not what is measured. Noise, not a
+        sine: the server lays players of one sine in opposite phase in pairs,
+        and an even number of them mixes to silence."""
         caminho = os.path.join(self.pasta, f"tom_{n}.raw")
         if not os.path.exists(caminho):
             import array
             import math
+            import random
+            sorte = random.Random(1)
             amostras = array.array("h", (int(0.9 * 32767 / n * (0.65 + 0.35 * math.sin(2 * math.pi * 0.7 * i / 48000))
-                                             * math.sin(2 * math.pi * 1000 * i / 48000)) for i in range(48000 * 60)))
+                                             * sorte.uniform(-1, 1)) for i in range(48000 * 60)))
             with open(caminho, "wb") as f:
                 amostras.tofile(f)
         return caminho
