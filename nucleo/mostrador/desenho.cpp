@@ -48,6 +48,24 @@ CorRgba cor_texto(const EstadoMostrador& e, const EstiloMostrador& estilo) {
 int64_t arredondar(double v) { return numeros::saturar<int64_t>(std::round(v)); }
 size_t tamanho(double v) { return numeros::saturar<size_t>(std::max(std::round(v), 0.0)); }
 
+using graficos::Regiao;
+
+// Grows the region {w, h, 0, 0} (empty) to hold pixel (x, y).
+void ocupar(Regiao& g, size_t x, size_t y) {
+  g.x0 = std::min(g.x0, x), g.y0 = std::min(g.y0, y);
+  g.x1 = std::max(g.x1, x + 1), g.y1 = std::max(g.y1, y + 1);
+}
+
+// compor_linha of two canvases of one size, over the region that holds every
+// non-zero pixel of the source: over a zero pixel the source-over leaves the
+// destination as it is.
+void compor_regiao(Tela& destino, const Tela& origem, Regiao g, float opacidade) {
+  const size_t w = destino.largura;
+  for (size_t y = g.y0; y < g.y1 && g.x0 < g.x1; ++y)
+    compor_linha(std::span(destino.pixels).subspan(y * w + g.x0, g.x1 - g.x0),
+                 std::span(origem.pixels).subspan(y * w + g.x0, g.x1 - g.x0), opacidade);
+}
+
 // The frame's bytes; the frame then becomes the one the next is compared with.
 ImagemRgba entregar(MolduraMostrador::Rascunho& r) {
   tela_para_bytes_mudados(r.quadro, r.anterior, r.bytes);
@@ -96,16 +114,20 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
     nivel.largura = lw, nivel.altura = lh;
     nivel.pixels.assign(lw * lh, PixelTela{});
     const double topo = ty1 - n * (ty1 - ty0);
+    Regiao ocupada{lw, lh, 0, 0};
     for (size_t y = 0; y < lh; ++y) {
       const double py = y + 0.5;
       const CorRgba c = opaca(cor_nivel(estilo, vivo, float((ty1 - py) / std::max(ty1 - ty0, 1.0))));
-      for (size_t x = 0; x < lw; ++x)
-        Tela2{nivel}.misturar(x, y, c,
-                              limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5));
+      for (size_t x = 0; x < lw; ++x) {
+        const double cob = limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5);
+        if (!(cob > 0)) continue;
+        Tela2{nivel}.misturar(x, y, c, cob);
+        ocupar(ocupada, x, y);
+      }
     }
-    desfocar_reto_em(nivel, float(0.08 * W), r.brilho, r.meio, r.reta);
-    compor_linha(base.pixels, r.brilho.pixels, vivo ? 1.0f : 0.35f);
-    compor_linha(base.pixels, nivel.pixels, 1.0f);
+    const Regiao fora = desfocar_reto_em(nivel, float(0.08 * W), r.brilho, r.meio, r.reta, ocupada);
+    compor_regiao(base, r.brilho, fora, vivo ? 1.0f : 0.35f);
+    compor_regiao(base, nivel, ocupada, 1.0f);
   }
   desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
                  cor_texto(estado, estilo), M + 0.5 * W, M + 0.42 * W + s, rasterizar);
@@ -189,6 +211,7 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
     Tela& arco = rr.camada;
     arco.largura = arco.altura = di;
     arco.pixels.assign(di * di, PixelTela{});
+    Regiao ocupada{di, di, 0, 0};
     const double phi = 270 * n, fim = (135 + phi) * grau;
     const double fx = h + r * std::cos(fim), fy = h + r * std::sin(fim);
     for (const MolduraMostrador::PontoArco& p : moldura.arco) {
@@ -204,16 +227,17 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
       else
         f = std::min(th / 270, n);
       const double cob = limitar01(std::max({e, I, J}) + 0.5);
-      if (cob > 0) misturar_pixel(arco.pixels, p.indice, opaca(cor_nivel(estilo, vivo, float(f))), float(cob));
+      if (!(cob > 0)) continue;
+      misturar_pixel(arco.pixels, p.indice, opaca(cor_nivel(estilo, vivo, float(f))), float(cob));
+      ocupar(ocupada, p.indice % di, p.indice / di);
     }
     const Tela& brilho = rr.brilho;
-    if (estilo.tema_claro)
-      desfocar_em(arco, float(0.032 * D), rr.brilho, rr.meio);
-    else
-      desfocar_reto_em(arco, float(0.032 * D), rr.brilho, rr.meio, rr.reta);
-    compor_linha(disco.pixels, brilho.pixels, vivo ? 1.0f : 0.35f);
-    if (!estilo.tema_claro && vivo) compor_linha(disco.pixels, brilho.pixels, 1.0f);
-    compor_linha(disco.pixels, arco.pixels, 1.0f);
+    const Regiao fora = estilo.tema_claro
+                            ? desfocar_em(arco, float(0.032 * D), rr.brilho, rr.meio, ocupada)
+                            : desfocar_reto_em(arco, float(0.032 * D), rr.brilho, rr.meio, rr.reta, ocupada);
+    compor_regiao(disco, brilho, fora, vivo ? 1.0f : 0.35f);
+    if (!estilo.tema_claro && vivo) compor_regiao(disco, brilho, fora, 1.0f);
+    compor_regiao(disco, arco, ocupada, 1.0f);
   }
   for (const MolduraMostrador::Mistura& m : moldura.aro) misturar_pixel(disco.pixels, m.indice, m.cor, m.cobertura);
   // Opacity 1 scales nothing, so each row is the plain source-over.

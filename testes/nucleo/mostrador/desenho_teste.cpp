@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desempenho/mostrador_anterior.h"
 #include "nucleo/mostrador/desenho.h"
 
 namespace {
@@ -98,6 +99,40 @@ TEST(Mostrador, CacheDaMolduraDaOMesmoQuadro) {
     EXPECT_EQ(guardado.largura, frio.largura) << i;
     EXPECT_TRUE(guardado.pixels == frio.pixels) << "passo " << i;
   }
+}
+
+// The frame blurs and composes only where the level's arc or bar reaches;
+// the drawing that convolves and composes the whole canvas must give the
+// same bytes at every level, in both styles and themes, live, muted and
+// without a value, at the scales of common screens.
+TEST(Mostrador, RegiaoDoNivelIgualAoDesenhoInteiro) {
+  struct Forma {
+    bool barra, claro;
+  };
+  const Forma formas[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  const float escalas[] = {1, 1.5f};
+  struct Nivel {
+    bool tem;
+    int32_t valor;
+    bool mudo;
+  };
+  // Empty, the arc's start alone, partial, near full, full; muted; no value.
+  const Nivel niveis[] = {{true, 0, false},   {true, 1, false}, {true, 40, false}, {true, 95, false},
+                          {true, 127, false}, {true, 64, true}, {false, 0, false}};
+  const ImagemRgba icone = mostrador::desenhar_glifo(34, "A", "Segoe UI", 0.46, Caixas{}.funcao());
+  for (const Forma& f : formas)
+    for (float escala : escalas) {
+      mostrador::CacheMostrador cache;
+      for (const Nivel& n : niveis) {
+        const auto e = estado(n.tem, n.valor, n.mudo, escala);
+        const auto st = estilo(f.barra, f.claro, f.claro ? "laranja" : "roxo");
+        const ImagemRgba novo = mostrador::desenhar_mostrador(e, st, icone, Caixas{}.funcao(), cache);
+        const ImagemRgba inteiro = mostrador::anterior::desenhar_mostrador(e, st, icone, Caixas{}.funcao());
+        ASSERT_TRUE(novo.pixels == inteiro.pixels)
+            << "barra " << f.barra << " claro " << f.claro << " escala " << escala << " valor " << n.valor << " mudo "
+            << n.mudo << " tem " << n.tem;
+      }
+    }
 }
 
 TEST(Mostrador, TextoDoValor) {
