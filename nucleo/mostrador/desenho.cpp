@@ -50,6 +50,46 @@ size_t tamanho(double v) { return numeros::saturar<size_t>(std::max(std::round(v
 
 using graficos::Regiao;
 
+// A text's coverage centred on (cx, cy), mixed into the canvas in straight
+// colour.
+void colar_mascara(Tela& tela, const MascaraTexto& m, CorRgba cor, double cx, double cy) {
+  const size_t tw = std::max<size_t>(m.largura, 1), th = std::max<size_t>(m.altura, 1);
+  if (m.cobertura.size() < tw * th) return;
+  const int64_t x0 = arredondar(cx - tw / 2.0), y0 = arredondar(cy - th / 2.0);
+  const int64_t lw = static_cast<int64_t>(tela.largura), lh = static_cast<int64_t>(tela.altura);
+  for (size_t j = 0; j < th; ++j)
+    for (size_t i = 0; i < tw; ++i) {
+      const uint8_t k = m.cobertura[j * tw + i];
+      const int64_t x = x0 + static_cast<int64_t>(i), y = y0 + static_cast<int64_t>(j);
+      if (k == 0 || x < 0 || y < 0 || x >= lw || y >= lh) continue;
+      PixelTela& p = tela.pixels[static_cast<size_t>(y * lw + x)];
+      PixelTela reta = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
+      const float f = k / 255.0f;
+      reta.r += (cor[0] / 255 - reta.r) * f;
+      reta.g += (cor[1] / 255 - reta.g) * f;
+      reta.b += (cor[2] / 255 - reta.b) * f;
+      reta.a += (cor[3] / 255 - reta.a) * f;
+      p = {reta.r * reta.a, reta.g * reta.a, reta.b * reta.a, reta.a};
+    }
+}
+
+// The value's text at the card's size, rasterised once per text: a pot
+// turning back and forth shows the same few texts again and again, and the
+// text renderer draws a text the same way each time.
+void desenhar_valor(Tela& tela, const EstadoMostrador& estado, const EstiloMostrador& estilo,
+                    const RasterizarTexto& rasterizar, MolduraMostrador& moldura, double cx, double cy) {
+  constexpr size_t textos_maximos = 256;
+  const std::string texto = texto_valor(estado);
+  if (!rasterizar || texto.empty()) return;
+  auto it = moldura.textos.find(texto);
+  if (it == moldura.textos.end()) {
+    if (moldura.textos.size() >= textos_maximos) moldura.textos.clear();
+    const int altura = int(arredondar(12 * estado.escala));
+    it = moldura.textos.emplace(texto, rasterizar(texto, "Segoe UI", altura, peso_negrito)).first;
+  }
+  colar_mascara(tela, it->second, cor_texto(estado, estilo), cx, cy);
+}
+
 // Grows the region {w, h, 0, 0} (empty) to hold pixel (x, y).
 void ocupar(Regiao& g, size_t x, size_t y) {
   g.x0 = std::min(g.x0, x), g.y0 = std::min(g.y0, y);
@@ -129,8 +169,7 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
     compor_regiao(base, r.brilho, fora, vivo ? 1.0f : 0.35f);
     compor_regiao(base, nivel, ocupada, 1.0f);
   }
-  desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
-                 cor_texto(estado, estilo), M + 0.5 * W, M + 0.42 * W + s, rasterizar);
+  desenhar_valor(base, estado, estilo, rasterizar, moldura, M + 0.5 * W, M + 0.42 * W + s);
   colar_imagem(base, icone, arredondar(M + 0.5 * W - icone.largura / 2.0),
                arredondar(M + H - 0.5 * W - icone.altura / 2.0));
   return entregar(moldura.rascunho);
@@ -245,8 +284,7 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
     compor_linha(std::span(base.pixels).subspan((y + mi) * si + mi, di), std::span(disco.pixels).subspan(y * di, di),
                  1.0f);
   colar_imagem(base, icone, arredondar(c - icone.largura / 2.0), arredondar(c - 0.07 * D - icone.altura / 2.0));
-  desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
-                 cor_texto(estado, estilo), c, c + 0.17 * D, rasterizar);
+  desenhar_valor(base, estado, estilo, rasterizar, moldura, c, c + 0.17 * D);
   return entregar(moldura.rascunho);
 }
 
@@ -290,25 +328,7 @@ std::string texto_valor(const EstadoMostrador& e) {
 void desenhar_texto(Tela& tela, std::string_view texto, std::string_view face, int altura, int peso, CorRgba cor,
                     double cx, double cy, const RasterizarTexto& rasterizar) {
   if (!rasterizar || texto.empty()) return;
-  const MascaraTexto m = rasterizar(texto, face, altura, peso);
-  const size_t tw = std::max<size_t>(m.largura, 1), th = std::max<size_t>(m.altura, 1);
-  if (m.cobertura.size() < tw * th) return;
-  const int64_t x0 = arredondar(cx - tw / 2.0), y0 = arredondar(cy - th / 2.0);
-  const int64_t lw = static_cast<int64_t>(tela.largura), lh = static_cast<int64_t>(tela.altura);
-  for (size_t j = 0; j < th; ++j)
-    for (size_t i = 0; i < tw; ++i) {
-      const uint8_t k = m.cobertura[j * tw + i];
-      const int64_t x = x0 + static_cast<int64_t>(i), y = y0 + static_cast<int64_t>(j);
-      if (k == 0 || x < 0 || y < 0 || x >= lw || y >= lh) continue;
-      PixelTela& p = tela.pixels[static_cast<size_t>(y * lw + x)];
-      PixelTela reta = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
-      const float f = k / 255.0f;
-      reta.r += (cor[0] / 255 - reta.r) * f;
-      reta.g += (cor[1] / 255 - reta.g) * f;
-      reta.b += (cor[2] / 255 - reta.b) * f;
-      reta.a += (cor[3] / 255 - reta.a) * f;
-      p = {reta.r * reta.a, reta.g * reta.a, reta.b * reta.a, reta.a};
-    }
+  colar_mascara(tela, rasterizar(texto, face, altura, peso), cor, cx, cy);
 }
 
 ImagemRgba desenhar_glifo(uint32_t tamanho_px, std::string_view texto, std::string_view face, double fracao,

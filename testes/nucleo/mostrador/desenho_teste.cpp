@@ -135,6 +135,32 @@ TEST(Mostrador, RegiaoDoNivelIgualAoDesenhoInteiro) {
     }
 }
 
+// A text already drawn at the card's scale is not rasterised again; a new
+// text, or the same at another scale, is, at that scale's height.
+TEST(Mostrador, TextoRasterizadoUmaVezPorEscala) {
+  struct Passo {
+    mostrador::EstadoMostrador estado;
+    bool barra;
+    size_t pedidos;  // rasterisations so far
+    int altura;      // of the last one
+  };
+  const Passo passos[] = {
+      {estado(true, 96, false), false, 1, 12},      {estado(true, 12, false), false, 2, 12},
+      {estado(true, 96, false), false, 2, 12},      {estado(true, 96, true), false, 3, 12},
+      {estado(true, 12, true), false, 3, 12},       {estado(true, 96, false, 1.5f), false, 4, 18},
+      {estado(true, 96, false, 1.5f), true, 5, 18},
+  };
+  const Caixas caixas;
+  const auto rasterizar = caixas.funcao();
+  mostrador::CacheMostrador cache;
+  for (size_t i = 0; i < std::size(passos); ++i) {
+    const Passo& p = passos[i];
+    mostrador::desenhar_mostrador(p.estado, estilo(p.barra), sem_icone, rasterizar, cache);
+    ASSERT_EQ(caixas.pedidos->size(), p.pedidos) << "passo " << i;
+    EXPECT_EQ(caixas.pedidos->back().altura, p.altura) << "passo " << i;
+  }
+}
+
 TEST(Mostrador, TextoDoValor) {
   const std::pair<mostrador::EstadoMostrador, std::string> casos[] = {
       {estado(true, 127, false), "100%"}, {estado(true, 64, false), "50%"},  {estado(true, 1, false), "1%"},
