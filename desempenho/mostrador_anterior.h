@@ -2,7 +2,8 @@
 // The overlay's picture as it was drawn before its fixed layers were kept
 // between frames and the blur skipped zero pixels: every frame drew the
 // shadow, the card and the centre again and convolved the whole canvas. Kept
-// only so that bench_mostrador prints the old time beside the new one.
+// so that bench_mostrador prints the old time beside the new one, and as the
+// reference the overlay's tests compare every frame with.
 #include <algorithm>
 #include <cmath>
 #include <numbers>

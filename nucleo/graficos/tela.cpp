@@ -86,12 +86,21 @@ inline void somar(PixelTela& acc, float wk, const PixelTela& p) {
 // and the result is the same to the bit; a zero source adds exactly nothing
 // and is skipped. The overlay's layers are mostly empty, so most of the work
 // goes.
-void passo_linhas(std::span<const float> nucleo, int64_t r, int64_t w, int64_t h, const PixelTela* origem,
-                  PixelTela* saida) {
-  for (int64_t y = 0; y < h; ++y) {
+// Sources are read only in columns [x0, x1) and rows [y0, y1): the caller
+// knows the rest is zero, so the result is the same.
+struct Fontes {
+  int64_t x0, y0, x1, y1;
+};
+
+// AVX2 takes two pixels an instruction; it brings no FMA, so each product
+// and sum is rounded as before and the result is the same to the bit.
+[[gnu::target_clones("avx2", "default")]] void passo_linhas(std::span<const float> nucleo, int64_t r, int64_t w,
+                                                            Fontes f, const PixelTela* __restrict origem,
+                                                            PixelTela* __restrict saida) {
+  for (int64_t y = f.y0; y < f.y1; ++y) {
     const PixelTela* p = origem + y * w;
     PixelTela* d = saida + y * w;
-    for (int64_t s = 0; s < w; ++s) {
+    for (int64_t s = f.x0; s < f.x1; ++s) {
       if (nulo(p[s])) continue;
       // Output x takes this source as tap k = s - x.
       const int64_t a = std::max<int64_t>(0, s - r), b = std::min(w - 1, s + r);
@@ -104,23 +113,24 @@ void passo_linhas(std::span<const float> nucleo, int64_t r, int64_t w, int64_t h
 // Whole runs of a source row's non-zero pixels at once, so that the inner
 // loop walks neighbouring pixels; a ring's rows are two runs with nothing
 // between them. Gaps of a few pixels stay in their run.
-void passo_colunas(std::span<const float> nucleo, int64_t r, int64_t w, int64_t h, const PixelTela* origem,
-                   PixelTela* saida) {
+[[gnu::target_clones("avx2", "default")]] void passo_colunas(std::span<const float> nucleo, int64_t r, int64_t w,
+                                                             int64_t h, Fontes f, const PixelTela* __restrict origem,
+                                                             PixelTela* __restrict saida) {
   constexpr int64_t vao_minimo = 8;
   struct Trecho {
     int64_t x0, x1;
   };
   std::vector<Trecho> trechos;
-  for (int64_t s = 0; s < h; ++s) {
+  for (int64_t s = f.y0; s < f.y1; ++s) {
     const PixelTela* p = origem + s * w;
     trechos.clear();
-    for (int64_t x = 0; x < w;) {
+    for (int64_t x = f.x0; x < f.x1;) {
       if (nulo(p[x])) {
         ++x;
         continue;
       }
       int64_t fim = x, vao = 0;
-      for (int64_t k = x + 1; k < w && vao < vao_minimo; ++k)
+      for (int64_t k = x + 1; k < f.x1 && vao < vao_minimo; ++k)
         if (nulo(p[k]))
           ++vao;
         else
@@ -149,9 +159,9 @@ std::vector<PixelTela> passo_desfoque(std::span<const float> nucleo, size_t raio
   const int64_t pc = static_cast<int64_t>(passo_coluna), pl = static_cast<int64_t>(passo_linha);
   if ((pc == 1 && pl == 0) || (pc == 0 && pl == 1)) {
     if (pc == 1)
-      passo_linhas(nucleo, r, w, h, origem.data(), saida.data());
+      passo_linhas(nucleo, r, w, {0, 0, w, h}, origem.data(), saida.data());
     else
-      passo_colunas(nucleo, r, w, h, origem.data(), saida.data());
+      passo_colunas(nucleo, r, w, h, {0, 0, w, h}, origem.data(), saida.data());
     return saida;
   }
   const int64_t salto = pl * w + pc;  // index step of one tap
@@ -171,43 +181,85 @@ std::vector<PixelTela> passo_desfoque(std::span<const float> nucleo, size_t raio
 
 namespace {
 
-void desfocar_passos(std::span<const PixelTela> origem, size_t w, size_t h, float sigma, std::vector<PixelTela>& meio,
-                     std::vector<PixelTela>& saida) {
+Regiao toda(const Tela& t) { return {0, 0, t.largura, t.altura}; }
+
+// The region clipped to the canvas; an empty one stays empty.
+Regiao recortar(Regiao g, size_t w, size_t h) {
+  g.x1 = std::min(g.x1, w), g.y1 = std::min(g.y1, h);
+  g.x0 = std::min(g.x0, g.x1), g.y0 = std::min(g.y0, g.y1);
+  return g;
+}
+
+// The blurred region: every output the region's taps reach.
+Regiao alcance(Regiao g, size_t r, size_t w, size_t h) {
+  if (g.x0 == g.x1 || g.y0 == g.y1) return {};
+  return {g.x0 - std::min(g.x0, r), g.y0 - std::min(g.y0, r), std::min(w, g.x1 + r), std::min(h, g.y1 + r)};
+}
+
+Regiao desfocar_passos(std::span<const PixelTela> origem, size_t w, size_t h, float sigma, Regiao ocupada,
+                       std::vector<PixelTela>& meio, std::vector<PixelTela>& saida) {
   const std::vector<float> nucleo = nucleo_gaussiano(sigma);
-  const int64_t r = static_cast<int64_t>(nucleo.size() / 2);
+  const size_t raio = nucleo.size() / 2;
+  const int64_t r = static_cast<int64_t>(raio);
   // assign keeps the buffers' storage: a picture redrawn every frame then
   // allocates nothing here.
   meio.assign(w * h, PixelTela{});
   saida.assign(w * h, PixelTela{});
-  if (origem.size() < w * h) return;
+  if (origem.size() < w * h) return {};
+  const Regiao fora = alcance(ocupada, raio, w, h);
+  if (fora == Regiao{}) return {};
   const int64_t sw = static_cast<int64_t>(w), sh = static_cast<int64_t>(h);
-  passo_linhas(nucleo, r, sw, sh, origem.data(), meio.data());
-  passo_colunas(nucleo, r, sw, sh, meio.data(), saida.data());
+  const auto i64 = [](size_t v) { return static_cast<int64_t>(v); };
+  // The rows pass fills the region's rows across its reach; the columns
+  // pass reads those and fills the whole reach.
+  passo_linhas(nucleo, r, sw, {i64(ocupada.x0), i64(ocupada.y0), i64(ocupada.x1), i64(ocupada.y1)}, origem.data(),
+               meio.data());
+  passo_colunas(nucleo, r, sw, sh, {i64(fora.x0), i64(ocupada.y0), i64(fora.x1), i64(ocupada.y1)}, meio.data(),
+                saida.data());
+  return fora;
 }
 
 }  // namespace
 
 void desfocar_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio) {
+  desfocar_em(tela, sigma, saida, meio, toda(tela));
+}
+
+Regiao desfocar_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio, Regiao ocupada) {
   saida.largura = tela.largura;
   saida.altura = tela.altura;
-  desfocar_passos(tela.pixels, tela.largura, tela.altura, sigma, meio, saida.pixels);
+  return desfocar_passos(tela.pixels, tela.largura, tela.altura, sigma, recortar(ocupada, tela.largura, tela.altura),
+                         meio, saida.pixels);
 }
 
 void desfocar_reto_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio,
                       std::vector<PixelTela>& reta) {
+  desfocar_reto_em(tela, sigma, saida, meio, reta, toda(tela));
+}
+
+Regiao desfocar_reto_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio,
+                        std::vector<PixelTela>& reta, Regiao ocupada) {
+  const size_t w = tela.largura, h = tela.altura;
+  ocupada = recortar(ocupada, w, h);
+  // Only the region is read back, so only it is converted.
   reta.resize(tela.pixels.size());
-  for (size_t i = 0; i < reta.size(); ++i) {
-    const PixelTela& p = tela.pixels[i];
-    reta[i] = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
-  }
-  saida.largura = tela.largura;
-  saida.altura = tela.altura;
-  desfocar_passos(reta, tela.largura, tela.altura, sigma, meio, saida.pixels);
-  for (PixelTela& p : saida.pixels) {
-    p.r *= p.a;
-    p.g *= p.a;
-    p.b *= p.a;
-  }
+  if (tela.pixels.size() >= w * h)
+    for (size_t y = ocupada.y0; y < ocupada.y1; ++y)
+      for (size_t x = ocupada.x0; x < ocupada.x1; ++x) {
+        const PixelTela& p = tela.pixels[y * w + x];
+        reta[y * w + x] = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
+      }
+  saida.largura = w;
+  saida.altura = h;
+  const Regiao fora = desfocar_passos(reta, w, h, sigma, ocupada, meio, saida.pixels);
+  for (size_t y = fora.y0; y < fora.y1; ++y)
+    for (size_t x = fora.x0; x < fora.x1; ++x) {
+      PixelTela& p = saida.pixels[y * w + x];
+      p.r *= p.a;
+      p.g *= p.a;
+      p.b *= p.a;
+    }
+  return fora;
 }
 
 Tela desfocar(const Tela& tela, float sigma) {

@@ -63,11 +63,23 @@ Tela desfocar(const Tela& tela, float sigma);
 // Blur in straight colour, so that soft edges keep their hue.
 Tela desfocar_reto(const Tela& tela, float sigma);
 
+// Columns [x0, x1) and rows [y0, y1) of a canvas.
+struct Regiao {
+  size_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  friend bool operator==(const Regiao&, const Regiao&) = default;
+};
+
 // The same two blurs into buffers the caller keeps between frames (meio and
 // reta are scratch); saida must not be tela.
 void desfocar_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio);
 void desfocar_reto_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio,
                       std::vector<PixelTela>& reta);
+// The same when every pixel of tela outside `ocupada` is zero: the work
+// outside it and its reach is skipped, with the same result to the bit.
+// Returns the part of saida that may be non-zero.
+Regiao desfocar_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio, Regiao ocupada);
+Regiao desfocar_reto_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio,
+                        std::vector<PixelTela>& reta, Regiao ocupada);
 
 // Soft shadow of a shape (its alpha) blurred at sigma = fator_sigma * escala,
 // limited by a per-pixel mask, composited over `destino` (largura x altura).

@@ -48,6 +48,64 @@ CorRgba cor_texto(const EstadoMostrador& e, const EstiloMostrador& estilo) {
 int64_t arredondar(double v) { return numeros::saturar<int64_t>(std::round(v)); }
 size_t tamanho(double v) { return numeros::saturar<size_t>(std::max(std::round(v), 0.0)); }
 
+using graficos::Regiao;
+
+// A text's coverage centred on (cx, cy), mixed into the canvas in straight
+// colour.
+void colar_mascara(Tela& tela, const MascaraTexto& m, CorRgba cor, double cx, double cy) {
+  const size_t tw = std::max<size_t>(m.largura, 1), th = std::max<size_t>(m.altura, 1);
+  if (m.cobertura.size() < tw * th) return;
+  const int64_t x0 = arredondar(cx - tw / 2.0), y0 = arredondar(cy - th / 2.0);
+  const int64_t lw = static_cast<int64_t>(tela.largura), lh = static_cast<int64_t>(tela.altura);
+  for (size_t j = 0; j < th; ++j)
+    for (size_t i = 0; i < tw; ++i) {
+      const uint8_t k = m.cobertura[j * tw + i];
+      const int64_t x = x0 + static_cast<int64_t>(i), y = y0 + static_cast<int64_t>(j);
+      if (k == 0 || x < 0 || y < 0 || x >= lw || y >= lh) continue;
+      PixelTela& p = tela.pixels[static_cast<size_t>(y * lw + x)];
+      PixelTela reta = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
+      const float f = k / 255.0f;
+      reta.r += (cor[0] / 255 - reta.r) * f;
+      reta.g += (cor[1] / 255 - reta.g) * f;
+      reta.b += (cor[2] / 255 - reta.b) * f;
+      reta.a += (cor[3] / 255 - reta.a) * f;
+      p = {reta.r * reta.a, reta.g * reta.a, reta.b * reta.a, reta.a};
+    }
+}
+
+// The value's text at the card's size, rasterised once per text: a pot
+// turning back and forth shows the same few texts again and again, and the
+// text renderer draws a text the same way each time.
+void desenhar_valor(Tela& tela, const EstadoMostrador& estado, const EstiloMostrador& estilo,
+                    const RasterizarTexto& rasterizar, MolduraMostrador& moldura, double cx, double cy) {
+  constexpr size_t textos_maximos = 256;
+  const std::string texto = texto_valor(estado);
+  if (!rasterizar || texto.empty()) return;
+  auto it = moldura.textos.find(texto);
+  if (it == moldura.textos.end()) {
+    if (moldura.textos.size() >= textos_maximos) moldura.textos.clear();
+    const int altura = int(arredondar(12 * estado.escala));
+    it = moldura.textos.emplace(texto, rasterizar(texto, "Segoe UI", altura, peso_negrito)).first;
+  }
+  colar_mascara(tela, it->second, cor_texto(estado, estilo), cx, cy);
+}
+
+// Grows the region {w, h, 0, 0} (empty) to hold pixel (x, y).
+void ocupar(Regiao& g, size_t x, size_t y) {
+  g.x0 = std::min(g.x0, x), g.y0 = std::min(g.y0, y);
+  g.x1 = std::max(g.x1, x + 1), g.y1 = std::max(g.y1, y + 1);
+}
+
+// compor_linha of two canvases of one size, over the region that holds every
+// non-zero pixel of the source: over a zero pixel the source-over leaves the
+// destination as it is.
+void compor_regiao(Tela& destino, const Tela& origem, Regiao g, float opacidade) {
+  const size_t w = destino.largura;
+  for (size_t y = g.y0; y < g.y1 && g.x0 < g.x1; ++y)
+    compor_linha(std::span(destino.pixels).subspan(y * w + g.x0, g.x1 - g.x0),
+                 std::span(origem.pixels).subspan(y * w + g.x0, g.x1 - g.x0), opacidade);
+}
+
 // The frame's bytes; the frame then becomes the one the next is compared with.
 ImagemRgba entregar(MolduraMostrador::Rascunho& r) {
   tela_para_bytes_mudados(r.quadro, r.anterior, r.bytes);
@@ -96,19 +154,22 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
     nivel.largura = lw, nivel.altura = lh;
     nivel.pixels.assign(lw * lh, PixelTela{});
     const double topo = ty1 - n * (ty1 - ty0);
+    Regiao ocupada{lw, lh, 0, 0};
     for (size_t y = 0; y < lh; ++y) {
       const double py = y + 0.5;
       const CorRgba c = opaca(cor_nivel(estilo, vivo, float((ty1 - py) / std::max(ty1 - ty0, 1.0))));
-      for (size_t x = 0; x < lw; ++x)
-        Tela2{nivel}.misturar(x, y, c,
-                              limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5));
+      for (size_t x = 0; x < lw; ++x) {
+        const double cob = limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5);
+        if (!(cob > 0)) continue;
+        Tela2{nivel}.misturar(x, y, c, cob);
+        ocupar(ocupada, x, y);
+      }
     }
-    desfocar_reto_em(nivel, float(0.08 * W), r.brilho, r.meio, r.reta);
-    compor_linha(base.pixels, r.brilho.pixels, vivo ? 1.0f : 0.35f);
-    compor_linha(base.pixels, nivel.pixels, 1.0f);
+    const Regiao fora = desfocar_reto_em(nivel, float(0.08 * W), r.brilho, r.meio, r.reta, ocupada);
+    compor_regiao(base, r.brilho, fora, vivo ? 1.0f : 0.35f);
+    compor_regiao(base, nivel, ocupada, 1.0f);
   }
-  desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
-                 cor_texto(estado, estilo), M + 0.5 * W, M + 0.42 * W + s, rasterizar);
+  desenhar_valor(base, estado, estilo, rasterizar, moldura, M + 0.5 * W, M + 0.42 * W + s);
   colar_imagem(base, icone, arredondar(M + 0.5 * W - icone.largura / 2.0),
                arredondar(M + H - 0.5 * W - icone.altura / 2.0));
   return entregar(moldura.rascunho);
@@ -189,6 +250,7 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
     Tela& arco = rr.camada;
     arco.largura = arco.altura = di;
     arco.pixels.assign(di * di, PixelTela{});
+    Regiao ocupada{di, di, 0, 0};
     const double phi = 270 * n, fim = (135 + phi) * grau;
     const double fx = h + r * std::cos(fim), fy = h + r * std::sin(fim);
     for (const MolduraMostrador::PontoArco& p : moldura.arco) {
@@ -204,16 +266,17 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
       else
         f = std::min(th / 270, n);
       const double cob = limitar01(std::max({e, I, J}) + 0.5);
-      if (cob > 0) misturar_pixel(arco.pixels, p.indice, opaca(cor_nivel(estilo, vivo, float(f))), float(cob));
+      if (!(cob > 0)) continue;
+      misturar_pixel(arco.pixels, p.indice, opaca(cor_nivel(estilo, vivo, float(f))), float(cob));
+      ocupar(ocupada, p.indice % di, p.indice / di);
     }
     const Tela& brilho = rr.brilho;
-    if (estilo.tema_claro)
-      desfocar_em(arco, float(0.032 * D), rr.brilho, rr.meio);
-    else
-      desfocar_reto_em(arco, float(0.032 * D), rr.brilho, rr.meio, rr.reta);
-    compor_linha(disco.pixels, brilho.pixels, vivo ? 1.0f : 0.35f);
-    if (!estilo.tema_claro && vivo) compor_linha(disco.pixels, brilho.pixels, 1.0f);
-    compor_linha(disco.pixels, arco.pixels, 1.0f);
+    const Regiao fora = estilo.tema_claro
+                            ? desfocar_em(arco, float(0.032 * D), rr.brilho, rr.meio, ocupada)
+                            : desfocar_reto_em(arco, float(0.032 * D), rr.brilho, rr.meio, rr.reta, ocupada);
+    compor_regiao(disco, brilho, fora, vivo ? 1.0f : 0.35f);
+    if (!estilo.tema_claro && vivo) compor_regiao(disco, brilho, fora, 1.0f);
+    compor_regiao(disco, arco, ocupada, 1.0f);
   }
   for (const MolduraMostrador::Mistura& m : moldura.aro) misturar_pixel(disco.pixels, m.indice, m.cor, m.cobertura);
   // Opacity 1 scales nothing, so each row is the plain source-over.
@@ -221,8 +284,7 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
     compor_linha(std::span(base.pixels).subspan((y + mi) * si + mi, di), std::span(disco.pixels).subspan(y * di, di),
                  1.0f);
   colar_imagem(base, icone, arredondar(c - icone.largura / 2.0), arredondar(c - 0.07 * D - icone.altura / 2.0));
-  desenhar_texto(base, texto_valor(estado), "Segoe UI", int(arredondar(12 * s)), peso_negrito,
-                 cor_texto(estado, estilo), c, c + 0.17 * D, rasterizar);
+  desenhar_valor(base, estado, estilo, rasterizar, moldura, c, c + 0.17 * D);
   return entregar(moldura.rascunho);
 }
 
@@ -266,25 +328,7 @@ std::string texto_valor(const EstadoMostrador& e) {
 void desenhar_texto(Tela& tela, std::string_view texto, std::string_view face, int altura, int peso, CorRgba cor,
                     double cx, double cy, const RasterizarTexto& rasterizar) {
   if (!rasterizar || texto.empty()) return;
-  const MascaraTexto m = rasterizar(texto, face, altura, peso);
-  const size_t tw = std::max<size_t>(m.largura, 1), th = std::max<size_t>(m.altura, 1);
-  if (m.cobertura.size() < tw * th) return;
-  const int64_t x0 = arredondar(cx - tw / 2.0), y0 = arredondar(cy - th / 2.0);
-  const int64_t lw = static_cast<int64_t>(tela.largura), lh = static_cast<int64_t>(tela.altura);
-  for (size_t j = 0; j < th; ++j)
-    for (size_t i = 0; i < tw; ++i) {
-      const uint8_t k = m.cobertura[j * tw + i];
-      const int64_t x = x0 + static_cast<int64_t>(i), y = y0 + static_cast<int64_t>(j);
-      if (k == 0 || x < 0 || y < 0 || x >= lw || y >= lh) continue;
-      PixelTela& p = tela.pixels[static_cast<size_t>(y * lw + x)];
-      PixelTela reta = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
-      const float f = k / 255.0f;
-      reta.r += (cor[0] / 255 - reta.r) * f;
-      reta.g += (cor[1] / 255 - reta.g) * f;
-      reta.b += (cor[2] / 255 - reta.b) * f;
-      reta.a += (cor[3] / 255 - reta.a) * f;
-      p = {reta.r * reta.a, reta.g * reta.a, reta.b * reta.a, reta.a};
-    }
+  colar_mascara(tela, rasterizar(texto, face, altura, peso), cor, cx, cy);
 }
 
 ImagemRgba desenhar_glifo(uint32_t tamanho_px, std::string_view texto, std::string_view face, double fracao,

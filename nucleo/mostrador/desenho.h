@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,8 @@ struct MolduraMostrador {
   Tela base, disco;
   std::vector<Mistura> aro;
   std::vector<PontoArco> arco;
+  // The value texts as the text renderer drew them at this scale.
+  std::unordered_map<std::string, MascaraTexto> textos;
   // Buffers of one frame, kept so that a redraw allocates nothing, and the
   // last frame with its bytes, so that only the pixels that changed are
   // converted again.

@@ -182,6 +182,67 @@ TEST(Desfocar, IgualASomaDiretaDosToques) {
   }
 }
 
+// Told where the non-zero pixels are, both blurs skip the rest: the result
+// must be the whole blur's to the bit, and nothing may be non-zero outside
+// the region they return. Fixtures: a tight region, a loose one, content
+// whose reach is clipped by each edge, a region past the canvas, an empty
+// one over an empty canvas, holes of zeros inside.
+TEST(Desfocar, RegiaoOcupadaIgualAoTodo) {
+  auto mancha = [](size_t w, size_t h, graficos::Regiao g, unsigned semente) {
+    Tela t(w, h);
+    for (size_t y = g.y0; y < std::min(g.y1, h); ++y)
+      for (size_t x = g.x0; x < std::min(g.x1, w); ++x) {
+        semente = semente * 1103515245u + 12345u;
+        if ((semente >> 28) < 4) continue;  // holes
+        const float a = float((semente >> 8) & 255) / 255;
+        t.pixels[y * w + x] = {a * 0.2f, a * 0.7f, a * 0.4f, a};
+      }
+    return t;
+  };
+  struct Caso {
+    const char* nome;
+    size_t w, h;
+    graficos::Regiao conteudo, dita;
+    float sigma;
+  };
+  const Caso casos[] = {
+      {"justa", 60, 50, {20, 15, 31, 27}, {20, 15, 31, 27}, 2.5f},
+      {"folgada", 60, 50, {20, 15, 31, 27}, {10, 5, 45, 40}, 2.5f},
+      {"esquerda_topo", 40, 40, {0, 0, 6, 5}, {0, 0, 6, 5}, 3},
+      {"direita_baixo", 40, 30, {33, 24, 40, 30}, {33, 24, 40, 30}, 3},
+      {"alem_da_tela", 30, 30, {25, 25, 30, 30}, {25, 25, 90, 90}, 1.2f},
+      {"maior_que_a_tela", 12, 9, {0, 0, 12, 9}, {0, 0, 12, 9}, 4},
+      {"um_pixel", 25, 25, {12, 12, 13, 13}, {12, 12, 13, 13}, 1},
+      {"vazia", 20, 20, {0, 0, 0, 0}, {20, 20, 0, 0}, 2},
+  };
+  Tela todo, parte;
+  std::vector<PixelTela> meio, reta;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const Tela t = mancha(c.w, c.h, c.conteudo, 7);
+    for (bool em_reto : {false, true}) {
+      SCOPED_TRACE(em_reto ? "reto" : "premultiplicado");
+      graficos::Regiao fora;
+      if (em_reto) {
+        graficos::desfocar_reto_em(t, c.sigma, todo, meio, reta);
+        fora = graficos::desfocar_reto_em(t, c.sigma, parte, meio, reta, c.dita);
+      } else {
+        graficos::desfocar_em(t, c.sigma, todo, meio);
+        fora = graficos::desfocar_em(t, c.sigma, parte, meio, c.dita);
+      }
+      EXPECT_EQ(parte.pixels, todo.pixels);
+      EXPECT_EQ(parte.largura, c.w);
+      EXPECT_LE(fora.x1, c.w);
+      EXPECT_LE(fora.y1, c.h);
+      for (size_t y = 0; y < c.h; ++y)
+        for (size_t x = 0; x < c.w; ++x)
+          if (x < fora.x0 || x >= fora.x1 || y < fora.y0 || y >= fora.y1) {
+            ASSERT_EQ(todo.pixels[y * c.w + x], PixelTela{}) << x << "," << y;
+          }
+    }
+  }
+}
+
 TEST(Desfocar, RetoGuardaOMatiz) {
   // An opaque red pixel beside a faint blue one: in straight colour the
   // blend of the two hues is even; premultiplied, the red dominates.

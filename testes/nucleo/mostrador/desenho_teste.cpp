@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desempenho/mostrador_anterior.h"
 #include "nucleo/mostrador/desenho.h"
 
 namespace {
@@ -97,6 +98,66 @@ TEST(Mostrador, CacheDaMolduraDaOMesmoQuadro) {
     const ImagemRgba guardado = mostrador::desenhar_mostrador(p.estado, p.estilo, icone, Caixas{}.funcao(), cache);
     EXPECT_EQ(guardado.largura, frio.largura) << i;
     EXPECT_TRUE(guardado.pixels == frio.pixels) << "passo " << i;
+  }
+}
+
+// The frame blurs and composes only where the level's arc or bar reaches;
+// the drawing that convolves and composes the whole canvas must give the
+// same bytes at every level, in both styles and themes, live, muted and
+// without a value, at the scales of common screens.
+TEST(Mostrador, RegiaoDoNivelIgualAoDesenhoInteiro) {
+  struct Forma {
+    bool barra, claro;
+  };
+  const Forma formas[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  const float escalas[] = {1, 1.5f};
+  struct Nivel {
+    bool tem;
+    int32_t valor;
+    bool mudo;
+  };
+  // Empty, the arc's start alone, partial, near full, full; muted; no value.
+  const Nivel niveis[] = {{true, 0, false},   {true, 1, false}, {true, 40, false}, {true, 95, false},
+                          {true, 127, false}, {true, 64, true}, {false, 0, false}};
+  const ImagemRgba icone = mostrador::desenhar_glifo(34, "A", "Segoe UI", 0.46, Caixas{}.funcao());
+  for (const Forma& f : formas)
+    for (float escala : escalas) {
+      mostrador::CacheMostrador cache;
+      for (const Nivel& n : niveis) {
+        const auto e = estado(n.tem, n.valor, n.mudo, escala);
+        const auto st = estilo(f.barra, f.claro, f.claro ? "laranja" : "roxo");
+        const ImagemRgba novo = mostrador::desenhar_mostrador(e, st, icone, Caixas{}.funcao(), cache);
+        const ImagemRgba inteiro = mostrador::anterior::desenhar_mostrador(e, st, icone, Caixas{}.funcao());
+        ASSERT_TRUE(novo.pixels == inteiro.pixels)
+            << "barra " << f.barra << " claro " << f.claro << " escala " << escala << " valor " << n.valor << " mudo "
+            << n.mudo << " tem " << n.tem;
+      }
+    }
+}
+
+// A text already drawn at the card's scale is not rasterised again; a new
+// text, or the same at another scale, is, at that scale's height.
+TEST(Mostrador, TextoRasterizadoUmaVezPorEscala) {
+  struct Passo {
+    mostrador::EstadoMostrador estado;
+    bool barra;
+    size_t pedidos;  // rasterisations so far
+    int altura;      // of the last one
+  };
+  const Passo passos[] = {
+      {estado(true, 96, false), false, 1, 12},      {estado(true, 12, false), false, 2, 12},
+      {estado(true, 96, false), false, 2, 12},      {estado(true, 96, true), false, 3, 12},
+      {estado(true, 12, true), false, 3, 12},       {estado(true, 96, false, 1.5f), false, 4, 18},
+      {estado(true, 96, false, 1.5f), true, 5, 18},
+  };
+  const Caixas caixas;
+  const auto rasterizar = caixas.funcao();
+  mostrador::CacheMostrador cache;
+  for (size_t i = 0; i < std::size(passos); ++i) {
+    const Passo& p = passos[i];
+    mostrador::desenhar_mostrador(p.estado, estilo(p.barra), sem_icone, rasterizar, cache);
+    ASSERT_EQ(caixas.pedidos->size(), p.pedidos) << "passo " << i;
+    EXPECT_EQ(caixas.pedidos->back().altura, p.altura) << "passo " << i;
   }
 }
 
