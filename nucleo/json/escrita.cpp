@@ -1,5 +1,6 @@
 #include "nucleo/json/escrita.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -190,8 +191,14 @@ void escrever(std::string& out, const Valor& v, int recuo, int nivel) {
 }  // namespace
 
 std::string compacto(const Valor& v) {
+  // The phone's state goes out as a few kilobytes many times a second: a
+  // text sized as the last one on this thread grows once at most, instead of
+  // a dozen doublings, each a copy.
+  thread_local std::size_t ultimo = 0;
   std::string s;
+  s.reserve(ultimo);
   escrever(s, v, -1, 0);
+  ultimo = std::min<std::size_t>(s.size(), std::size_t{1} << 20);
   return s;
 }
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
-
-#include "nucleo/comum/numeros.h"
 
 namespace som {
 
@@ -80,14 +79,18 @@ std::vector<uint8_t> wav_bipe(const std::vector<double>& amostras, double ganho)
   // go straight into storage sized once.
   const std::size_t dados = b.size();
   b.resize(dados + 2 * static_cast<std::size_t>(n));
-  uint8_t* d = b.data() + dados;
-  for (double v : amostras) {
-    const double x = std::clamp(v * ganho, -1.0, 1.0) * 32767.0;
-    const auto a =
-        static_cast<uint16_t>(static_cast<int16_t>(std::clamp<int32_t>(numeros::saturar<int32_t>(x), -32768, 32767)));
-    *d++ = static_cast<uint8_t>(a);
-    *d++ = static_cast<uint8_t>(a >> 8);
+  static_assert(std::endian::native == std::endian::little);
+  std::vector<int16_t> pcm(n);
+  // Clamped to ±1 first, the product is within 16 bits, so truncation alone
+  // is numeros::saturar here; NaN (which no comparison passes) gives 0, as
+  // saturar's does. Written so, the loop runs several samples a step.
+  for (std::size_t i = 0; i < n; ++i) {
+    double x = amostras[i] * ganho;
+    x = x < -1.0 ? -1.0 : x > 1.0 ? 1.0 : x;
+    x *= 32767.0;
+    pcm[i] = static_cast<int16_t>(x == x ? static_cast<int32_t>(x) : 0);
   }
+  std::memcpy(b.data() + dados, pcm.data(), 2 * static_cast<std::size_t>(n));
   return b;
 }
 
