@@ -28,7 +28,9 @@ xcb_connection_t* conexao_qt() {
 // when they are alike.
 std::optional<std::pair<size_t, size_t>> linhas_diferentes(const ImagemPil& a, const ImagemPil& b) {
   const size_t passo = a.largura * 4;
-  auto igual = [&](size_t y) { return std::memcmp(a.bytes.data() + y * passo, b.bytes.data() + y * passo, passo) == 0; };
+  auto igual = [&](size_t y) {
+    return std::memcmp(a.bytes.data() + y * passo, b.bytes.data() + y * passo, passo) == 0;
+  };
   size_t primeira = 0;
   while (primeira < a.altura && igual(primeira)) ++primeira;
   if (primeira == a.altura) return std::nullopt;
@@ -115,7 +117,8 @@ void SuperficieX11::sujar(const QRect& fisico) {
   agendado_ = true;
   // A posted call runs once the frame step that changed the layers has
   // returned, in the same pass of the event loop: no timer, no wake-up.
-  QMetaObject::invokeMethod(this, [this] { compor(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { compor(); }, Qt::QueuedConnection);
 }
 
 void SuperficieX11::exposeEvent(QExposeEvent*) {
@@ -155,8 +158,9 @@ void SuperficieX11::compor() {
     if (r.isEmpty()) continue;
     const size_t largura = k.imagem->largura;
     for (int y = r.top(); y <= r.bottom(); ++y) {
-      const uint8_t* de = k.imagem->bytes.data() +
-                          (static_cast<size_t>(y - k.onde.top()) * largura + static_cast<size_t>(r.left() - k.onde.left())) * 4;
+      const uint8_t* de =
+          k.imagem->bytes.data() +
+          (static_cast<size_t>(y - k.onde.top()) * largura + static_cast<size_t>(r.left() - k.onde.left())) * 4;
       linha_rgb32(de, reinterpret_cast<QRgb*>(quadro_.scanLine(y)) + r.left(), static_cast<size_t>(r.width()));
     }
   }

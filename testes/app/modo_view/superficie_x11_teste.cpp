@@ -173,8 +173,12 @@ int executar_view_x11(int argc, char** argv) {
         const Camada& k = cena.camadas[static_cast<size_t>(i - 1)];
         mv::CamadaModoView c;
         if (k.visivel)
-          c = {imagem(k), static_cast<float>(k.largura), static_cast<float>(k.altura), static_cast<float>(k.x),
-               static_cast<float>(k.y), true};
+          c = {imagem(k),
+               static_cast<float>(k.largura),
+               static_cast<float>(k.altura),
+               static_cast<float>(k.x),
+               static_cast<float>(k.y),
+               true};
         janela->definir_camada(i, c);
       }
       janela->definir_realce(cena.realce);
@@ -266,15 +270,9 @@ std::vector<uint32_t> ler_janela(xcb_connection_t* c, xcb_window_t w, int largur
 TEST(SuperficieViewX11, AJanelaMostraAsCamadasEORealce) {
   if (!apoio::TelaX11::existe()) GTEST_SKIP() << "sem Xvfb (pacote xvfb)";
   const char* passos[] = {
-      "camada 1 0 0 640 640 1",
-      "camada 2 100 80 300 260 2",
-      "camada 4 350 300 400 200 3",
-      "parte 2 4 20 100 180 140",
-      "realce 120 100 40 30 8 0",
-      "esconder 4",
-      "realce 580 10 46 32 0 1",
-      "camada 5 500 500 80 60 5",
-      "realce -",
+      "camada 1 0 0 640 640 1",   "camada 2 100 80 300 260 2", "camada 4 350 300 400 200 3",
+      "parte 2 4 20 100 180 140", "realce 120 100 40 30 8 0",  "esconder 4",
+      "realce 580 10 46 32 0 1",  "camada 5 500 500 80 60 5",  "realce -",
       "tamanho 700 660",
   };
   struct Modo {
