@@ -1,5 +1,6 @@
 #include "app/modo_view/camada_qt.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -38,6 +39,19 @@ QImage para_rgb32(const ImagemPil& rgba) {
   for (int y = 0; y < q.height(); ++y, de += rgba.largura * 4)
     linha_rgb32(de, reinterpret_cast<QRgb*>(q.scanLine(y)), rgba.largura);
   return q;
+}
+
+std::optional<ImagemRgba> para_rgba(const QImage& imagem) {
+  if (imagem.isNull()) return std::nullopt;
+  const QImage q = imagem.convertToFormat(QImage::Format_RGBA8888);
+  ImagemRgba r;
+  r.largura = static_cast<uint32_t>(q.width());
+  r.altura = static_cast<uint32_t>(q.height());
+  r.pixels.resize(static_cast<size_t>(r.largura) * r.altura * 4);
+  for (int y = 0; y < q.height(); ++y)
+    std::copy_n(q.constScanLine(y), static_cast<size_t>(r.largura) * 4,
+                r.pixels.data() + static_cast<size_t>(y) * r.largura * 4);
+  return r;
 }
 
 CamadaQt::CamadaQt(QQuickItem* pai) : QQuickItem(pai) {

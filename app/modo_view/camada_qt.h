@@ -4,7 +4,9 @@
 // no image provider, URL reload or format conversion on Qt's side.
 #include <QImage>
 #include <QQuickItem>
+#include <optional>
 
+#include "nucleo/imagem/imagem_rgba.h"
 #include "nucleo/modo_view/desenho.h"
 
 namespace app::modo_view {
@@ -36,5 +38,7 @@ class CamadaQt : public QQuickItem {
 QImage para_rgb32(const ImagemPil& rgba);
 // One row of it: n RGBA pixels as words 0xffRRGGBB.
 void linha_rgb32(const uint8_t* de, QRgb* para, size_t n);
+// A window's picture as RGBA bytes, rows packed; none for a null picture.
+std::optional<ImagemRgba> para_rgba(const QImage& imagem);
 
 }  // namespace app::modo_view

@@ -187,17 +187,7 @@ void JanelaModoViewQt::definir_maximizada(bool maximizada) { janela_->setPropert
 
 std::optional<ImagemRgba> JanelaModoViewQt::capturar() {
   if (superficie_) return superficie_->capturar();
-  QImage q = janela_->grabWindow();
-  if (q.isNull()) return std::nullopt;
-  q = q.convertToFormat(QImage::Format_RGBA8888);
-  ImagemRgba r;
-  r.largura = static_cast<uint32_t>(q.width());
-  r.altura = static_cast<uint32_t>(q.height());
-  r.pixels.resize(static_cast<size_t>(r.largura) * r.altura * 4);
-  for (int y = 0; y < q.height(); ++y)
-    std::copy_n(q.constScanLine(y), static_cast<size_t>(r.largura) * 4,
-                r.pixels.data() + static_cast<size_t>(y) * r.largura * 4);
-  return r;
+  return para_rgba(janela_->grabWindow());
 }
 
 }  // namespace app::modo_view

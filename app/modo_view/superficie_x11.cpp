@@ -190,16 +190,7 @@ void SuperficieX11::compor() {
 
 std::optional<ImagemRgba> SuperficieX11::capturar() {
   if (agendado_ || !sujo_.isEmpty()) compor();
-  if (quadro_.isNull()) return std::nullopt;
-  const QImage q = quadro_.convertToFormat(QImage::Format_RGBA8888);
-  ImagemRgba r;
-  r.largura = static_cast<uint32_t>(q.width());
-  r.altura = static_cast<uint32_t>(q.height());
-  r.pixels.resize(static_cast<size_t>(r.largura) * r.altura * 4);
-  for (int y = 0; y < q.height(); ++y)
-    std::copy_n(q.constScanLine(y), static_cast<size_t>(r.largura) * 4,
-                r.pixels.data() + static_cast<size_t>(y) * r.largura * 4);
-  return r;
+  return para_rgba(quadro_);
 }
 
 }  // namespace app::modo_view

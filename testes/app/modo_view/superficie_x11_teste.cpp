@@ -4,11 +4,7 @@
 // background word for word, drawn by the program's own surface and by the
 // markup (Qt's MIT-SHM off, as a user may ask), with the highlight alike in
 // both.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -27,10 +23,8 @@
 #include <vector>
 
 #include "app/modo_view/janela_modo_view.h"
-#include "testes/apoio/lancar.h"
+#include "testes/apoio/filho_x11.h"
 #include "testes/apoio/tela_x11.h"
-
-extern char** environ;
 
 namespace {
 
@@ -194,74 +188,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Filho {
- public:
-  Filho(const std::string& tela, bool sem_shm) {
-    int entrada[2], saida[2];
-    if (::pipe2(entrada, O_CLOEXEC) != 0 || ::pipe2(saida, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (!std::string_view(*e).starts_with("DISPLAY=") && !std::string_view(*e).starts_with("QT_") &&
-          !std::string_view(*e).starts_with("ASAN_OPTIONS="))
-        env.emplace_back(*e);
-    env.push_back("DISPLAY=" + tela);
-    env.emplace_back("QT_QPA_PLATFORM=xcb");
-    env.emplace_back("QT_QUICK_BACKEND=software");
-    // As the widget's X11 test: xkbcommon's keyboard map reading and Qt's
-    // accessibility bus on xcb trip the strict checks and the leak check.
-    env.emplace_back("ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1:detect_leaks=0");
-    if (sem_shm) env.emplace_back("QT_XCB_NO_MITSHM=1");
-    pid_ = apoio::lancar({"/proc/self/exe", "--view-x11"}, env, entrada[0], saida[1]);
-    ::close(entrada[0]);
-    ::close(saida[1]);
-    escrita_ = entrada[1];
-    leitura_ = saida[0];
-    if (pid_ == 0) throw std::runtime_error("spawn");
-    signal(SIGPIPE, SIG_IGN);
-  }
-  ~Filho() {
-    (void)comando("sair");
-    ::close(escrita_);
-    ::close(leitura_);
-    int st = 0;
-    for (int i = 0; i < 100 && ::waitpid(pid_, &st, WNOHANG) == 0; ++i) std::this_thread::sleep_for(50ms);
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &st, 0);
-  }
-  Filho(const Filho&) = delete;
-  Filho& operator=(const Filho&) = delete;
-
-  std::string comando(const std::string& c) {
-    const std::string linha = c + "\n";
-    if (::write(escrita_, linha.data(), linha.size()) != static_cast<ssize_t>(linha.size())) return "";
-    if (c == "sair") return "";
-    std::string r;
-    char ch = 0;
-    pollfd p{leitura_, POLLIN, 0};
-    while (::poll(&p, 1, 30000) > 0 && ::read(leitura_, &ch, 1) == 1 && ch != '\n') r += ch;
-    return r;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int escrita_ = -1, leitura_ = -1;
-};
-
-std::vector<uint32_t> ler_janela(xcb_connection_t* c, xcb_window_t w, int largura, int altura) {
-  auto* r = xcb_get_image_reply(c,
-                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, static_cast<uint16_t>(largura),
-                                              static_cast<uint16_t>(altura), ~0u),
-                                nullptr);
-  std::vector<uint32_t> v;
-  if (r && static_cast<size_t>(xcb_get_image_data_length(r)) == static_cast<size_t>(largura * altura) * 4) {
-    v.resize(static_cast<size_t>(largura * altura));
-    std::memcpy(v.data(), xcb_get_image_data(r), v.size() * 4);
-    for (auto& p : v) p &= 0xffffffu;
-  }
-  std::free(r);
-  return v;
-}
-
 // Layers placed, overlapping and clipped by the window's edge; a part of
 // one painted anew, which only its changed rows reach; a layer hidden,
 // which uncovers the one below; the highlight over a layer, moved, with the
@@ -291,7 +217,9 @@ TEST(SuperficieViewX11, AJanelaMostraAsCamadasEORealce) {
         xcb_connect(tela.nome().c_str(), nullptr), &xcb_disconnect);
     xcb_connection_t* c = conexao.get();
     ASSERT_FALSE(xcb_connection_has_error(c));
-    Filho f(tela.nome(), sem_shm);
+    std::vector<std::string> ambiente{"QT_QUICK_BACKEND=software"};
+    if (sem_shm) ambiente.emplace_back("QT_XCB_NO_MITSHM=1");
+    apoio::FilhoX11 f(tela.nome(), "--view-x11", ambiente);
     Cena cena;
     for (const char* passo : passos) {
       SCOPED_TRACE(passo);
@@ -317,7 +245,8 @@ TEST(SuperficieViewX11, AJanelaMostraAsCamadasEORealce) {
       // The markup's way paints a moment after the answer.
       std::vector<uint32_t> lido;
       for (int i = 0; i < 60; ++i) {
-        lido = ler_janela(c, static_cast<xcb_window_t>(id), cena.largura, cena.altura);
+        lido = apoio::ler_janela(c, static_cast<xcb_window_t>(id), cena.largura, cena.altura);
+        for (auto& p : lido) p &= 0xffffffu;  // a 24-bit window's fourth byte means nothing
         if (iguais(lido)) break;
         std::this_thread::sleep_for(50ms);
       }

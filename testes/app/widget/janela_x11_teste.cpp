@@ -2,12 +2,7 @@
 // xcb platform), given frames as the frame loop gives them; the window's
 // words read back with GetImage must be the frame's, through the shared
 // segment and through Qt's own way.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -26,10 +21,8 @@
 #include <vector>
 
 #include "app/widget/janela_qt.h"
-#include "testes/apoio/lancar.h"
+#include "testes/apoio/filho_x11.h"
 #include "testes/apoio/tela_x11.h"
-
-extern char** environ;
 
 namespace {
 
@@ -124,77 +117,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Filho {
- public:
-  Filho(const std::string& tela, bool sem_shm, bool bitmap_proprio) {
-    // Close-on-exec: the child keeps only the two ends it is given.
-    int entrada[2], saida[2];
-    if (::pipe2(entrada, O_CLOEXEC) != 0 || ::pipe2(saida, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (!std::string_view(*e).starts_with("DISPLAY=") && !std::string_view(*e).starts_with("QT_") &&
-          !std::string_view(*e).starts_with("ASAN_OPTIONS="))
-        env.emplace_back(*e);
-    env.push_back("DISPLAY=" + tela);
-    env.emplace_back("QT_QPA_PLATFORM=xcb");
-    // Strict string checks take xkbcommon's reading of the keyboard map
-    // from the server for an overflow, and Qt's accessibility bus on xcb
-    // leaves a buffer of libdbus behind at exit.
-    env.emplace_back("ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1:detect_leaks=0");
-    if (sem_shm) env.emplace_back("QT_XCB_NO_MITSHM=1");
-    if (bitmap_proprio) env.emplace_back("PX_BITMAP_PROPRIO=1");
-    pid_ = apoio::lancar({"/proc/self/exe", "--janela-x11"}, env, entrada[0], saida[1]);
-    ::close(entrada[0]);
-    ::close(saida[1]);
-    escrita_ = entrada[1];
-    leitura_ = saida[0];
-    if (pid_ == 0) throw std::runtime_error("spawn");
-    signal(SIGPIPE, SIG_IGN);
-  }
-  ~Filho() {
-    (void)comando("sair");
-    ::close(escrita_);
-    ::close(leitura_);
-    int st = 0;
-    for (int i = 0; i < 100 && ::waitpid(pid_, &st, WNOHANG) == 0; ++i) std::this_thread::sleep_for(50ms);
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &st, 0);
-  }
-  Filho(const Filho&) = delete;
-  Filho& operator=(const Filho&) = delete;
-
-  // Sends a command; its answer's line ("" when none came in 30 s).
-  std::string comando(const std::string& c) {
-    const std::string linha = c + "\n";
-    if (::write(escrita_, linha.data(), linha.size()) != static_cast<ssize_t>(linha.size())) return "";
-    if (c == "sair") return "";
-    std::string r;
-    char ch = 0;
-    pollfd p{leitura_, POLLIN, 0};
-    while (::poll(&p, 1, 30000) > 0 && ::read(leitura_, &ch, 1) == 1 && ch != '\n') r += ch;
-    return r;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int escrita_ = -1, leitura_ = -1;
-};
-
-// What the window holds, as GetImage reads it; empty when it cannot be read.
-std::vector<uint32_t> ler_janela(xcb_connection_t* c, xcb_window_t w, int largura, int altura) {
-  auto* r = xcb_get_image_reply(c,
-                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, static_cast<uint16_t>(largura),
-                                              static_cast<uint16_t>(altura), ~0u),
-                                nullptr);
-  std::vector<uint32_t> v;
-  if (r && static_cast<size_t>(xcb_get_image_data_length(r)) == static_cast<size_t>(largura * altura) * 4) {
-    v.resize(static_cast<size_t>(largura * altura));
-    std::memcpy(v.data(), xcb_get_image_data(r), v.size() * 4);
-  }
-  std::free(r);
-  return v;
-}
-
 struct Geometria {
   int x = 0, y = 0, largura = 0, altura = 0;
   bool operator==(const Geometria&) const = default;
@@ -257,7 +179,10 @@ TEST(JanelaWidgetX11, AJanelaMostraOQuadroInteiroOuEmParte) {
     xcb_connection_t* c = conexao.get();
     ASSERT_FALSE(xcb_connection_has_error(c));
     {
-      Filho f(tela.nome(), sem_shm, bitmap_proprio);
+      std::vector<std::string> ambiente;
+      if (sem_shm) ambiente.emplace_back("QT_XCB_NO_MITSHM=1");
+      if (bitmap_proprio) ambiente.emplace_back("PX_BITMAP_PROPRIO=1");
+      apoio::FilhoX11 f(tela.nome(), "--janela-x11", ambiente);
       Quadro q;
       for (const auto& passo : passos) {
         SCOPED_TRACE(passo.comando);
@@ -281,7 +206,8 @@ TEST(JanelaWidgetX11, AJanelaMostraOQuadroInteiroOuEmParte) {
         // Qt's own way paints and flushes a moment after the answer.
         std::vector<uint32_t> lido;
         for (int i = 0; i < 100; ++i) {
-          if (geometria(c, w) == esperada && (lido = ler_janela(c, w, esperada.largura, esperada.altura)) == esperado)
+          if (geometria(c, w) == esperada &&
+              (lido = apoio::ler_janela(c, w, esperada.largura, esperada.altura)) == esperado)
             break;
           std::this_thread::sleep_for(50ms);
         }
