@@ -115,7 +115,14 @@ TEST_F(SistemaReal, SonsDoSistemaTocamSoComUmSomDeEvento) {
     return controlador::frase_status(controlador::status_canal(c, 0));
   };
   // Until the engine sees the lasting session, then nothing plays in it.
-  ASSERT_TRUE(apoio::ate([&] { return audio::alvo_disponivel(c.motor, audio::alvo_sessao("#sistema")); }, 5s));
+  // Each look reads the sessions again: on a loaded machine the server's
+  // entry can come after the engine's first reading.
+  ASSERT_TRUE(apoio::ate(
+      [&] {
+        audio::atualizar_sessoes(c.motor);
+        return audio::alvo_disponivel(c.motor, audio::alvo_sessao("#sistema"));
+      },
+      5s));
   EXPECT_EQ(status(), "○ Sem som agora");
   const pid_t evento = servidor.tocar_evento("saida_a", 880, 30000);
   EXPECT_TRUE(apoio::ate([&] { return status() == "● Tocando som agora"; }, 5s)) << status();
