@@ -71,14 +71,25 @@ class TelaX11 {
 
   // Starts openbox with its own empty home and waits until it has put its
   // check window on the root (from then on it manages new windows).
+  // One that ended before it got there is started again: under a full
+  // test run's load one was seen to fail its start now and then.
   bool iniciar_gerenciador(const std::string& casa) {
-    gerenciador_ = lancar({"/usr/bin/openbox", "--sm-disable"},
-                          {"DISPLAY=" + nome_, "HOME=" + casa, "PATH=/usr/bin:/bin", "XDG_CONFIG_HOME=" + casa});
-    if (gerenciador_ <= 0) return false;
+    const auto lancar_gerenciador = [&] {
+      gerenciador_ = lancar({"/usr/bin/openbox", "--sm-disable"},
+                            {"DISPLAY=" + nome_, "HOME=" + casa, "PATH=/usr/bin:/bin", "XDG_CONFIG_HOME=" + casa});
+      return gerenciador_ > 0;
+    };
+    if (!lancar_gerenciador()) return false;
     const std::string pergunta =
         "/usr/bin/xprop -display " + nome_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    int novas = 0;
     for (int i = 0; i < 500; ++i) {
       if (std::system(pergunta.c_str()) == 0) return true;
+      int st = 0;
+      if (::waitpid(gerenciador_, &st, WNOHANG) == gerenciador_) {
+        gerenciador_ = 0;
+        if (++novas > 3 || !lancar_gerenciador()) return false;
+      }
       ::usleep(20000);
     }
     return false;
