@@ -1,28 +1,20 @@
 #include "app/modo_view/superficie_x11.h"
 
-#include <xcb/xcb.h>
-
 #include <QExposeEvent>
 #include <QFont>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "app/janela/x11_qt.h"
 #include "app/modo_view/camada_qt.h"
 #include "nucleo/ui/glifos.h"
-#include "plataforma/linux/x11_quadro.h"
 
 namespace app::modo_view {
 
 namespace {
-
-xcb_connection_t* conexao_qt() {
-  auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x ? x->connection() : nullptr;
-}
 
 // The rows [primeira, ultima] where two pictures of one size differ; none
 // when they are alike.
@@ -52,9 +44,7 @@ SuperficieX11::~SuperficieX11() {
 }
 
 std::unique_ptr<SuperficieX11> SuperficieX11::criar(QWindow& pai, QColor fundo) {
-  if (QGuiApplication::platformName() != QStringLiteral("xcb") || qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-    return nullptr;
-  auto x11 = plataforma::nativo::QuadroX11::criar(conexao_qt());
+  auto x11 = janela::quadro_x11_qt();
   if (!x11) return nullptr;
   x11->aceitar_opacas();
   std::unique_ptr<SuperficieX11> s(new SuperficieX11(pai, fundo));

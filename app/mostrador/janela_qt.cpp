@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/janela/janela_principal.h"
+#include "app/janela/x11_qt.h"
 #include "app/mostrador/sobreposicao.h"
 #include "nucleo/comum/numeros.h"
 #include "nucleo/comum/utf.h"
@@ -92,7 +93,7 @@ class JanelaQt final : public JanelaSobreposta {
     if (x11) {
       // Qt's own requests of the mapping, still in its buffer, go first: its
       // states would replace these, and the manager must have the window.
-      if (auto* n = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) xcb_flush(n->connection());
+      if (auto* c = app::janela::conexao_x11_qt()) xcb_flush(c);
       (void)plataforma::nativo::fora_da_barra_de_tarefas(static_cast<uint64_t>(quadro_.winId()));
     }
     quadro_.raise();

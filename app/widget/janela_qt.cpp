@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/janela/x11_qt.h"
 #include "nucleo/widget/menu_widget.h"
 #include "plataforma/linux/x11.h"
 #include "plataforma/linux/x11_quadro.h"
@@ -26,11 +27,6 @@ namespace {
 constexpr int atraso_teste_menu_ms = 400;
 
 bool em_x11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-xcb_connection_t* conexao_qt() {
-  auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x ? x->connection() : nullptr;
-}
 
 // The work area of the screen at p, else of the first screen.
 QRect area_de(QPoint p) {
@@ -80,10 +76,8 @@ JanelaQt::JanelaQt() : QWidget(nullptr, bandeiras(false, false)) {
   // Qt's backing store of a translucent window clears the changed region
   // and copies the frame into it on every paint, then hands it to the
   // server: on X11 the frame goes to the server straight from a segment of
-  // our own. Qt's switch for its own use of MIT-SHM (a display where it
-  // fails) turns ours off too.
-  if (em_x11() && !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-    x11_ = plataforma::nativo::QuadroX11::criar(conexao_qt());
+  // our own.
+  x11_ = app::janela::quadro_x11_qt();
 }
 
 JanelaQt::~JanelaQt() = default;
@@ -222,7 +216,7 @@ void JanelaQt::mostrar() {
   if (x11) (void)plataforma::nativo::fora_da_barra_de_tarefas(janela_nativa());
   show();
   if (x11) {
-    if (auto* c = conexao_qt()) xcb_flush(c);
+    if (auto* c = app::janela::conexao_x11_qt()) xcb_flush(c);
     (void)plataforma::nativo::fora_da_barra_de_tarefas(janela_nativa());
   }
 }
