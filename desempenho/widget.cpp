@@ -14,10 +14,12 @@
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desempenho/widget_anterior.h"
@@ -90,12 +92,18 @@ BENCHMARK(BM_QuadroWidget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The frame loop's whole drawing of an animated frame at the default size:
 // the engine, the region that changed (the visual's, as the frame loop finds
-// it) into the kept bitmap and the window's picture over it. Argument 0 is
-// the hand-over of today, the visual straight into the bitmap; 1 the region
-// composed first and then converted; 2 the hand-over as it first was. All
-// must give the same bytes.
+// it) into the kept bitmap and the window's picture over it. Argument 3 is
+// the hand-over of today, the visual's rows straight into the bitmap as they
+// are finished; 0 the visual drawn as a picture and that put into the
+// bitmap; 1 the region composed first and then converted; 2 the hand-over as
+// it first was. All must give the same bytes. The second argument, when not
+// 0, is a pause in milliseconds between frames, as the widget's own 45
+// frames a second leave: the frame then finds its memory out of the caches
+// (on a virtual machine even after 2 ms), which is what the running widget
+// pays, a frame's time being counted without the pause.
 void BM_QuadroWidgetEntregue(benchmark::State& estado) {
   const auto caminho = estado.range(0);
+  const auto pausa = std::chrono::milliseconds(estado.range(1));
   Cena cena(true);
   const auto n = static_cast<size_t>(cena.l.largura * cena.l.altura * 4);
   JanelaEmImagem janela;
@@ -115,6 +123,15 @@ void BM_QuadroWidgetEntregue(benchmark::State& estado) {
                                        j.bitmap.empty() ? std::nullopt : std::optional(sujo(camadas)));
     return janela.imagem;
   };
+  const widget::motor::LinhasDiretas linhas = widget::janela::linhas_no_bitmap(j);
+  auto em_linhas = [&] {
+    const bool pronto = !j.bitmap.empty();
+    auto camadas =
+        widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true, pronto ? &linhas : nullptr);
+    widget::janela::apresentar_camadas(j, camadas, cena.l, 0, 0, 255,
+                                       pronto ? std::optional(sujo(camadas)) : std::nullopt, pronto);
+    return janela.imagem;
+  };
   auto compondo = [&] {
     auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
     const auto g = sujo(camadas);
@@ -127,20 +144,37 @@ void BM_QuadroWidgetEntregue(benchmark::State& estado) {
     auto camadas = widget::motor::renderizar(cena.r, cena.c, cena.e, cena.l, cena.est, true);
     return widget::anterior::entregar(camadas, cena.l, sujo(camadas), bitmap_velho);
   };
-  // Twice: the first frame is presented whole, the next through its region.
-  for (int i = 0; i < 2; ++i) {
+  // The first frame is presented whole, the next through its region; the
+  // rows' way once more, after a frame drawn as a picture.
+  for (int i = 0; i < 3; ++i) {
     const QImage a = direto(), b = compondo(), c = velho();
-    if (a != b || b != c) {
+    const QImage d = i < 2 ? QImage(em_linhas()) : a;
+    if (a != b || b != c || c != d) {
       estado.SkipWithError("o quadro entregue difere entre os caminhos");
       return;
     }
   }
   for (auto _ : estado) {
-    const QImage imagem = caminho == 0 ? direto() : caminho == 1 ? compondo() : velho();
+    const auto inicio = std::chrono::steady_clock::now();
+    const QImage imagem = caminho == 3 ? em_linhas() : caminho == 0 ? direto() : caminho == 1 ? compondo() : velho();
     benchmark::DoNotOptimize(imagem.constBits());
+    estado.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
+    if (pausa.count() > 0) std::this_thread::sleep_for(pausa);
   }
 }
-BENCHMARK(BM_QuadroWidgetEntregue)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadroWidgetEntregue)
+    ->Args({3, 0})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadroWidgetEntregue)
+    ->Args({3, 21})
+    ->Args({0, 21})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A private Xvfb and Qt's xcb platform on it, made once for the process.
 // The application is never destroyed: at exit Qt's own statics may already

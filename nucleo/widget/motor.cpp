@@ -114,14 +114,6 @@ std::vector<motor::FaixasLinha> opacos_por_linha(const ImagemPil& imagem) {
   return faixas;
 }
 
-// Columns [de, ate) of row j of `origem` over `destino`, the picture's
-// top-left pixel at (x, y).
-void colar_trecho(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y, size_t j, size_t de, size_t ate) {
-  if (de < ate)
-    pil::colar(destino, origem, x + static_cast<int64_t>(de), y + static_cast<int64_t>(j),
-               pil::Recorte{de, j, ate, j + 1});
-}
-
 // The rows' runs of a picture, found again only for another picture.
 const std::vector<FaixasLinha>& faixas(FaixasDe& cache, const std::shared_ptr<const ImagemPil>& imagem) {
   if (cache.imagem != imagem) {
@@ -147,51 +139,83 @@ bool por_faixas(const CapaNoVisual& capa) {
   return rgba_inteira(*capa.desenho) && (!capa.asset->sombra || rgba_inteira(*capa.asset->sombra));
 }
 
-// The shadow, then the cover over it. Each pixel's blend depends on that
-// pixel alone, so the pictures may go in pieces: the shadow leaves out what
-// the cover's opaque pixels hide (they replace whatever lies under them),
-// and those pixels are copied apart from the cover's edge, which alone is
-// blended.
-void colar_sombra_e_capa(EstadoRender& r, ImagemPil& visual, const CapaNoVisual& capa) {
-  const auto& asset = capa.asset;
-  const ImagemPil& desenho = *capa.desenho;
-  const int64_t cx = capa.x, cy = capa.y;
-  if (!por_faixas(capa)) {
-    if (asset->sombra) pil::colar(visual, *asset->sombra, asset->sombra_x, asset->sombra_y);
-    pil::colar(visual, desenho, cx, cy);
-    return;
+// The shadow, then the cover over it, one row of the visual at a time. Each
+// pixel's blend depends on that pixel alone, so the pictures may go in
+// pieces: the shadow leaves out what the cover's opaque pixels hide (they
+// replace whatever lies under them), and those pixels are copied apart from
+// the cover's edge, which alone is blended.
+class SombraECapa {
+ public:
+  SombraECapa(EstadoRender& r, const CapaNoVisual& capa) : capa_(capa), inteiras_(!por_faixas(capa)) {
+    if (inteiras_) return;
+    // Found once per picture: they change only with the asset or the angle.
+    opacos_ = &faixas(r.faixas_capa, capa.desenho);
+    if (capa.asset->sombra)
+      visiveis_ = &faixas(r.faixas_sombra, std::shared_ptr<const ImagemPil>(capa.asset, &*capa.asset->sombra));
   }
-  // Found once per picture: they change only with the asset or the angle.
-  const auto& opacos = faixas(r.faixas_capa, capa.desenho);
-  if (asset->sombra) {
-    perf::Etapa etapa("compor-sombra");
-    const ImagemPil& sombra = *asset->sombra;
-    const auto& visiveis = faixas(r.faixas_sombra, std::shared_ptr<const ImagemPil>(asset, &*asset->sombra));
-    const auto sx = asset->sombra_x, sy = asset->sombra_y;
-    for (size_t j = 0; j < sombra.altura; ++j) {
-      const auto z0 = static_cast<int64_t>(visiveis[j].z0), z1 = static_cast<int64_t>(visiveis[j].z1);
-      const int64_t linha_capa = sy + static_cast<int64_t>(j) - cy;
-      int64_t p0 = z1, p1 = z1;
-      if (linha_capa >= 0 && linha_capa < static_cast<int64_t>(desenho.altura)) {
-        const auto& f = opacos[static_cast<size_t>(linha_capa)];
-        p0 = std::clamp<int64_t>(cx + static_cast<int64_t>(f.a) - sx, z0, z1);
-        p1 = std::clamp<int64_t>(cx + static_cast<int64_t>(f.b) - sx, p0, z1);
+
+  // Where the cover's opaque run lies on row y of the visual, [de, ate) of
+  // its S columns (empty where none): the fill may leave it out, as the
+  // cover replaces it.
+  std::pair<int64_t, int64_t> opaco(int64_t y, int64_t S) const {
+    const int64_t j = y - capa_.y;
+    if (!opacos_ || j < 0 || j >= static_cast<int64_t>(opacos_->size())) return {S, S};
+    const auto& f = (*opacos_)[static_cast<size_t>(j)];
+    const int64_t de = std::clamp<int64_t>(capa_.x + static_cast<int64_t>(f.a), 0, S);
+    return {de, std::clamp<int64_t>(capa_.x + static_cast<int64_t>(f.b), de, S)};
+  }
+
+  // Whether they go by rows (whole RGBA pictures); else only whole, onto
+  // the whole visual.
+  bool por_linhas() const { return !inteiras_; }
+  void colar_inteiras(ImagemPil& visual) const {
+    if (capa_.asset->sombra) pil::colar(visual, *capa_.asset->sombra, capa_.asset->sombra_x, capa_.asset->sombra_y);
+    pil::colar(visual, *capa_.desenho, capa_.x, capa_.y);
+  }
+
+  // Onto row y of the visual, which `destino` holds at its row yd.
+  void colar(ImagemPil& destino, int64_t y, int64_t yd) const {
+    const auto& asset = *capa_.asset;
+    const ImagemPil& desenho = *capa_.desenho;
+    const int64_t cx = capa_.x;
+    auto linha_de = [&](const ImagemPil& i, int64_t topo) -> std::optional<size_t> {
+      const int64_t j = y - topo;
+      if (j < 0 || j >= static_cast<int64_t>(i.altura)) return std::nullopt;
+      return static_cast<size_t>(j);
+    };
+    auto trecho = [&](const ImagemPil& origem, int64_t x, size_t j, size_t de, size_t ate) {
+      if (de < ate) pil::colar(destino, origem, x + static_cast<int64_t>(de), yd, pil::Recorte{de, j, ate, j + 1});
+    };
+    const auto k = linha_de(desenho, capa_.y);
+    if (asset.sombra)
+      if (const auto j = linha_de(*asset.sombra, asset.sombra_y)) {
+        const auto sx = asset.sombra_x;
+        const auto z0 = static_cast<int64_t>((*visiveis_)[*j].z0), z1 = static_cast<int64_t>((*visiveis_)[*j].z1);
+        int64_t p0 = z1, p1 = z1;
+        if (k) {
+          const auto& f = (*opacos_)[*k];
+          p0 = std::clamp<int64_t>(cx + static_cast<int64_t>(f.a) - sx, z0, z1);
+          p1 = std::clamp<int64_t>(cx + static_cast<int64_t>(f.b) - sx, p0, z1);
+        }
+        trecho(*asset.sombra, sx, *j, static_cast<size_t>(z0), static_cast<size_t>(p0));
+        trecho(*asset.sombra, sx, *j, static_cast<size_t>(p1), static_cast<size_t>(z1));
       }
-      colar_trecho(visual, sombra, sx, sy, j, static_cast<size_t>(z0), static_cast<size_t>(p0));
-      colar_trecho(visual, sombra, sx, sy, j, static_cast<size_t>(p1), static_cast<size_t>(z1));
+    if (k) {
+      const auto& f = (*opacos_)[*k];
+      trecho(desenho, cx, *k, f.z0, f.a);
+      // The opaque run is known so: copied without the blend's look at it.
+      if (f.a < f.b)
+        pil::copiar(destino, desenho, cx + static_cast<int64_t>(f.a), yd, pil::Recorte{f.a, *k, f.b, *k + 1});
+      trecho(desenho, cx, *k, f.b, f.z1);
     }
   }
-  perf::Etapa etapa("compor-capa");
-  for (size_t j = 0; j < desenho.altura; ++j) {
-    const auto& f = opacos[j];
-    colar_trecho(visual, desenho, cx, cy, j, f.z0, f.a);
-    // The opaque run is known so: copied without the blend's look at it.
-    if (f.a < f.b)
-      pil::copiar(visual, desenho, cx + static_cast<int64_t>(f.a), cy + static_cast<int64_t>(j),
-                  pil::Recorte{f.a, j, f.b, j + 1});
-    colar_trecho(visual, desenho, cx, cy, j, f.b, f.z1);
-  }
-}
+
+ private:
+  const CapaNoVisual& capa_;
+  bool inteiras_;
+  const std::vector<FaixasLinha>* opacos_ = nullptr;
+  const std::vector<FaixasLinha>* visiveis_ = nullptr;
+};
 
 // The cover to go on the visual, when its asset has arrived.
 std::optional<CapaNoVisual> capa_do_visual(EstadoRender& r, const modelo::ConfigWidget& c,
@@ -260,7 +284,10 @@ void cor_com_alfa_pixels(const uint8_t* __restrict m, const uint8_t* __restrict 
 }
 #endif
 
-Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade) {
+// The visual, its top-left corner at (x, y) in the frame; into `direto`
+// when given, else into a picture of its own.
+Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade,
+                       int64_t x, int64_t y, const LinhasDiretas* direto) {
   const size_t S = metade < 0 || metade > lado_maximo / 2 ? 0 : static_cast<size_t>(2 * metade);
   ImagemPil forma;
   {
@@ -284,7 +311,9 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
   // a new one of this size every frame costs its page faults.
   if (r.visual && r.visual.use_count() == 1) visual = std::move(const_cast<ImagemPil&>(*r.visual));
   {
-    perf::Etapa etapa("mapa+alfa");
+    // The colour, the shadow and the cover (and, straight, the rows into the
+    // bitmap).
+    perf::Etapa etapa("mapa+alfa+capa");
     const Cor cor = modelo::ler_cor(c.cor, r.cor_destaque);
     const bool padrao = c.cor == cor_padrao;
     const auto chave = fmt::format("({}, {}, {})-{}-{}", cor[0], cor[1], cor[2], S, padrao);
@@ -296,32 +325,51 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
       mapa = compartilhar_imagem(construir_mapa(cor, padrao, S));
       imagem_em_cache(r.mapas_cor, chave, mapa);
     }
-    // The map's colour with the shape (or its glow, the larger) as alpha,
-    // one word a pixel into the kept buffer, in the same pass.
     const uint8_t* __restrict a = forma.bytes.data();
     const uint8_t* __restrict h = com_halo ? halo.bytes.data() : a;
-    visual.bytes.resize(S * S * 4);
+    std::optional<SombraECapa> sombra_e_capa;
+    if (capa) sombra_e_capa.emplace(r, *capa);
+    const auto lado = static_cast<int64_t>(S);
+    // Row y: the map's colour with the shape (or its glow, the larger) as
+    // alpha, one word a pixel, into `p`. Where the cover's opaque run will
+    // be copied over it, nothing under it shows: the fill leaves it out.
+    auto encher = [&](size_t y, uint8_t* p) {
+      const auto [de, ate] =
+          sombra_e_capa ? sombra_e_capa->opaco(static_cast<int64_t>(y), lado) : std::pair<int64_t, int64_t>{lado, lado};
+      const size_t i = y * S, p0 = static_cast<size_t>(de), p1 = static_cast<size_t>(ate);
+      cor_com_alfa(mapa->bytes.data() + i * 4, a + i, h + i, p, p0);
+      cor_com_alfa(mapa->bytes.data() + (i + p1) * 4, a + i + p1, h + i + p1, p + p1 * 4, S - p1);
+    };
+    // Pictures that go only whole need the visual whole.
+    if (sombra_e_capa && !sombra_e_capa->por_linhas()) direto = nullptr;
+    if (direto) {
+      // Each row finished and handed on while it is at hand: no picture
+      // of the visual's size is written and read back.
+      ImagemPil& linha = r.linha_visual;
+      linha.bytes.resize(S * 4);
+      linha.largura = S;
+      linha.altura = 1;
+      linha.canais = 4;
+      for (size_t k = 0; k < S; ++k) {
+        encher(k, linha.bytes.data());
+        if (sombra_e_capa) sombra_e_capa->colar(linha, static_cast<int64_t>(k), 0);
+        (*direto)(x, y + static_cast<int64_t>(k), linha);
+      }
+      visual.bytes.clear();
+    } else {
+      visual.bytes.resize(S * S * 4);
+      visual.largura = visual.altura = S;
+      visual.canais = 4;
+      for (size_t k = 0; k < S; ++k) encher(k, visual.bytes.data() + k * S * 4);
+      if (sombra_e_capa && !sombra_e_capa->por_linhas())
+        sombra_e_capa->colar_inteiras(visual);
+      else if (sombra_e_capa)
+        for (size_t k = 0; k < S; ++k) sombra_e_capa->colar(visual, static_cast<int64_t>(k), static_cast<int64_t>(k));
+    }
     visual.largura = visual.altura = S;
     visual.canais = 4;
-    // Where the cover's opaque run of a row will be copied over the visual,
-    // nothing under it shows: the fill leaves it out.
-    const std::vector<FaixasLinha>* opacos = nullptr;
-    if (capa && por_faixas(*capa)) opacos = &faixas(r.faixas_capa, capa->desenho);
-    const auto lado = static_cast<int64_t>(S);
-    for (size_t y = 0; y < S; ++y) {
-      int64_t de = lado, ate = lado;
-      const int64_t j = static_cast<int64_t>(y) - (capa ? capa->y : 0);
-      if (opacos && j >= 0 && j < static_cast<int64_t>(opacos->size())) {
-        const auto& f = (*opacos)[static_cast<size_t>(j)];
-        de = std::clamp<int64_t>(capa->x + static_cast<int64_t>(f.a), 0, lado);
-        ate = std::clamp<int64_t>(capa->x + static_cast<int64_t>(f.b), de, lado);
-      }
-      const size_t i = y * S, p0 = i + static_cast<size_t>(de), p1 = i + static_cast<size_t>(ate);
-      cor_com_alfa(mapa->bytes.data() + i * 4, a + i, h + i, visual.bytes.data() + i * 4, p0 - i);
-      cor_com_alfa(mapa->bytes.data() + p1 * 4, a + p1, h + p1, visual.bytes.data() + p1 * 4, i + S - p1);
-    }
   }
-  if (capa) colar_sombra_e_capa(r, visual, *capa);
+  r.visual_direto = direto != nullptr;
   r.visual = compartilhar_imagem(std::move(visual));
   ++r.versao_visual;
   return r.visual;
@@ -401,14 +449,16 @@ bool suavizar_barras(EstadoRender& r, const modelo::ConfigWidget& c, const Estad
 }
 
 std::vector<CamadaWidget> renderizar(EstadoRender& r, const modelo::ConfigWidget& c, const modelo::EstiloLetra& e,
-                                     const janela::LayoutWidget& l, const EstadoWidget& est, bool forcar) {
+                                     const janela::LayoutWidget& l, const EstadoWidget& est, bool forcar,
+                                     const LinhasDiretas* direto) {
   const int64_t metade = r.ondas.empty() ? l.metade_sem_ondas : l.metade;
   Imagem visual = r.visual;
-  if (forcar || !visual || static_cast<int64_t>(visual->largura) != 2 * metade) {
+  // A visual drawn only into a bitmap has no pixels to reuse but there.
+  if (forcar || !visual || static_cast<int64_t>(visual->largura) != 2 * metade || (r.visual_direto && !direto)) {
     // Let go first: desenhar_visual takes the old picture's buffer back
     // only when nothing else holds it.
     visual.reset();
-    visual = desenhar_visual(r, c, l, metade);
+    visual = desenhar_visual(r, c, l, metade, l.ancora_x - metade, l.ancora_y - metade, direto);
   }
   std::vector<CamadaWidget> camadas;
   camadas.push_back({std::to_string(r.versao_visual), "visual", visual, l.ancora_x - metade, l.ancora_y - metade});
@@ -433,8 +483,8 @@ QuadroWidget desenhar_quadro(EstadoRender& r, const EntradaQuadro& e, const Aten
   QuadroWidget q;
   q.opacidade = perf::opacidade_byte(r.nivel, e.config);
   perf::Etapa etapa("pecas");
-  q.camadas = renderizar(r, e.config, e.estilo, e.layout, e.estado, forcar);
-  if (atender && atender(r)) q.camadas = renderizar(r, e.config, e.estilo, e.layout, e.estado, true);
+  q.camadas = renderizar(r, e.config, e.estilo, e.layout, e.estado, forcar, e.direto);
+  if (atender && atender(r)) q.camadas = renderizar(r, e.config, e.estilo, e.layout, e.estado, true, e.direto);
   return q;
 }
 

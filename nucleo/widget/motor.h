@@ -128,6 +128,10 @@ struct EstadoRender {
   Imagem visual;
   uint64_t versao_visual = 0;
   ImagemPil halo;  // the visual's glow, its buffer reused
+  // The visual was last drawn only row by row into a frame's bitmap (see
+  // LinhasDiretas): `visual` then has its size and no pixels.
+  bool visual_direto = false;
+  ImagemPil linha_visual;  // the row those go through, its buffer reused
   // The rows' runs of the cover and of the shadow pictures last drawn.
   FaixasDe faixas_capa;
   FaixasDe faixas_sombra;
@@ -137,6 +141,11 @@ struct EstadoRender {
 // What one frame is drawn from besides the render state: the settings, the
 // media state, the layout (the frame's size and scale), the step since the
 // previous frame and the frame clock, both in seconds.
+// Where the visual may go row by row instead of into a picture of its own:
+// each finished row (straight RGBA, one row high) with its first pixel's
+// place in the frame. Every row of the visual comes once, top to bottom.
+using LinhasDiretas = std::function<void(int64_t x, int64_t y, const ImagemPil& linha)>;
+
 struct EntradaQuadro {
   const modelo::ConfigWidget& config;
   const modelo::EstiloLetra& estilo;
@@ -144,6 +153,8 @@ struct EntradaQuadro {
   const EstadoWidget& estado;
   double dt = 0;
   double agora = 0;
+  // When given, a visual drawn anew goes there (and `visual_direto` is set).
+  const LinhasDiretas* direto = nullptr;
 };
 
 // Answers a frame's asset requests (`pendentes`) from the caller's own
@@ -164,9 +175,11 @@ QuadroWidget desenhar_quadro(EstadoRender& r, const EntradaQuadro& e, const Aten
 
 // The layers of one frame. The visual is drawn anew with `forcar`, without a
 // cached visual or when the cached one has another size; otherwise it is
-// reused.
+// reused. A visual drawn anew goes to `direto` when given; one that went
+// only to such rows before is drawn anew as a picture without it.
 std::vector<CamadaWidget> renderizar(EstadoRender& r, const modelo::ConfigWidget& c, const modelo::EstiloLetra& e,
-                                     const janela::LayoutWidget& l, const EstadoWidget& est, bool forcar);
+                                     const janela::LayoutWidget& l, const EstadoWidget& est, bool forcar,
+                                     const LinhasDiretas* direto = nullptr);
 
 // Resamples and smooths the bars, moves waves, rotation, cover angle and
 // presence level; true when the visual must be drawn anew.

@@ -133,6 +133,9 @@ struct JanelaWidget {
   plataforma::Instante ultimo_est;
   plataforma::Instante inicio;
   std::map<std::string, CamadaAnterior, std::less<>> camadas_anteriores;
+  // The last frame's visual was the only layer over its square: the next one
+  // may go straight into the bitmap (quadro).
+  bool visual_sozinho = false;
   double ultimo_teste_cobertura = 0, ultimo_ajuste = 0, ultimo_quadro = 0, custo_medio = 0;
   int64_t ultimo_ritmo = 0;
   uint64_t quadros_contados = 0;
@@ -188,13 +191,18 @@ void fixar_dono(JanelaWidget& j);
 // B, G, R, A at (coluna, linha) of a bitmap `largura` pixels wide.
 void copiar_para_dib(std::span<uint8_t> bitmap, int64_t largura, const ImagemPil& imagem, int64_t coluna, int64_t linha,
                      std::optional<pil::Recorte> recorte = std::nullopt);
+// A visual's rows into the bitmap as copiar_para_dib puts a picture there,
+// each row's part outside the bitmap left out.
+motor::LinhasDiretas linhas_no_bitmap(JanelaWidget& j);
 // The composed frame (or its dirty region) into the bitmap, then to the window.
 bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int32_t topo, uint8_t opacidade,
                 std::optional<perf::Regiao> sujo);
 // The frame's layers into the bitmap over the region (the whole frame
 // without one), then to the window: the same bytes as composing them with
-// perf::compor_final and presenting that.
+// perf::compor_final and presenting that. With `visual_no_bitmap` the
+// visual's pixels are in the bitmap already (drawn there row by row).
 bool apresentar_camadas(JanelaWidget& j, const std::vector<motor::CamadaWidget>& camadas, const LayoutWidget& l,
-                        int32_t esquerda, int32_t topo, uint8_t opacidade, std::optional<perf::Regiao> sujo);
+                        int32_t esquerda, int32_t topo, uint8_t opacidade, std::optional<perf::Regiao> sujo,
+                        bool visual_no_bitmap = false);
 
 }  // namespace widget::janela

@@ -226,35 +226,55 @@ void limpar_no_bitmap(JanelaWidget& j, int64_t x0, int64_t y0, int64_t x1, int64
                 static_cast<size_t>((x1 - x0) * 4));
 }
 
-// A region only one layer reaches is that layer's pixels over transparency,
-// which the blend leaves as they are (and a transparent pixel is all zeros
-// once premultiplied): the layer goes straight into the bitmap and the rest
-// of the region is cleared, with no composed picture between. True when it
-// could be done so.
-bool entregar_camada_unica(JanelaWidget& j, const std::vector<motor::CamadaWidget>& camadas, const perf::Regiao& g) {
-  const motor::CamadaWidget* unica = nullptr;
+// The one layer that reaches the region (none when no layer does) and the
+// part of it there; nothing when more than one does, or it is not RGBA.
+struct CamadaUnica {
+  const motor::CamadaWidget* camada = nullptr;
   perf::Regiao parte{};
+};
+std::optional<CamadaUnica> camada_unica(const std::vector<motor::CamadaWidget>& camadas, const perf::Regiao& g) {
+  CamadaUnica u;
   for (const auto& c : camadas) {
     if (!c.imagem) continue;
     const perf::Regiao p{std::max(g.x0, c.x), std::max(g.y0, c.y),
                          std::min(c.x + static_cast<int64_t>(c.imagem->largura), g.x1),
                          std::min(c.y + static_cast<int64_t>(c.imagem->altura), g.y1)};
     if (p.x0 >= p.x1 || p.y0 >= p.y1) continue;
-    if (unica || c.imagem->canais != 4) return false;
-    unica = &c;
-    parte = p;
+    if (u.camada || c.imagem->canais != 4) return std::nullopt;
+    u = {&c, p};
   }
-  if (!unica) {
+  return u;
+}
+
+// The region lies in a bitmap of the frame's size.
+bool cabe_no_bitmap(const JanelaWidget& j, const LayoutWidget& l, const perf::Regiao& g) {
+  return l.largura > 0 && l.altura > 0 && l.largura == j.bitmap_largura && l.altura == j.bitmap_altura && g.x0 >= 0 &&
+         g.y0 >= 0 && g.x1 <= l.largura && g.y1 <= l.altura;
+}
+
+// A region only one layer reaches is that layer's pixels over transparency,
+// which the blend leaves as they are (and a transparent pixel is all zeros
+// once premultiplied): the layer goes straight into the bitmap and the rest
+// of the region is cleared, with no composed picture between. True when it
+// could be done so. A visual already drawn into the bitmap stays as it is.
+bool entregar_camada_unica(JanelaWidget& j, const std::vector<motor::CamadaWidget>& camadas, const perf::Regiao& g,
+                           bool visual_no_bitmap) {
+  const auto u = camada_unica(camadas, g);
+  if (!u) return false;
+  if (!u->camada) {
     limpar_no_bitmap(j, g.x0, g.y0, g.x1, g.y1);
     return true;
   }
+  const auto& parte = u->parte;
   limpar_no_bitmap(j, g.x0, g.y0, g.x1, parte.y0);
   limpar_no_bitmap(j, g.x0, parte.y0, parte.x0, parte.y1);
   limpar_no_bitmap(j, parte.x1, parte.y0, g.x1, parte.y1);
   limpar_no_bitmap(j, g.x0, parte.y1, g.x1, g.y1);
-  copiar_para_dib(j.bitmap, j.bitmap_largura, *unica->imagem, parte.x0, parte.y0,
-                  pil::Recorte{static_cast<size_t>(parte.x0 - unica->x), static_cast<size_t>(parte.y0 - unica->y),
-                               static_cast<size_t>(parte.x1 - unica->x), static_cast<size_t>(parte.y1 - unica->y)});
+  if (visual_no_bitmap && u->camada->nome == "visual") return true;
+  const auto& c = *u->camada;
+  copiar_para_dib(j.bitmap, j.bitmap_largura, *c.imagem, parte.x0, parte.y0,
+                  pil::Recorte{static_cast<size_t>(parte.x0 - c.x), static_cast<size_t>(parte.y0 - c.y),
+                               static_cast<size_t>(parte.x1 - c.x), static_cast<size_t>(parte.y1 - c.y)});
   return true;
 }
 
@@ -276,16 +296,15 @@ bool apresentar(JanelaWidget& j, const ImagemPil& imagem, int32_t esquerda, int3
 }
 
 bool apresentar_camadas(JanelaWidget& j, const std::vector<motor::CamadaWidget>& camadas, const LayoutWidget& l,
-                        int32_t esquerda, int32_t topo, uint8_t opacidade, std::optional<perf::Regiao> sujo) {
+                        int32_t esquerda, int32_t topo, uint8_t opacidade, std::optional<perf::Regiao> sujo,
+                        bool visual_no_bitmap) {
   if (l.largura > 0 && l.altura > 0) {
     if (!sujo) ajustar_bitmap(j, l.largura, l.altura);
     const perf::Regiao g = sujo.value_or(perf::Regiao{0, 0, l.largura, l.altura});
-    const bool cabe = l.largura == j.bitmap_largura && l.altura == j.bitmap_altura && g.x0 >= 0 && g.y0 >= 0 &&
-                      g.x1 <= l.largura && g.y1 <= l.altura;
     bool feito = false;
-    if (cabe) {
+    if (cabe_no_bitmap(j, l, g)) {
       perf::Etapa etapa("copiar");
-      feito = entregar_camada_unica(j, camadas, g);
+      feito = entregar_camada_unica(j, camadas, g, visual_no_bitmap);
     }
     if (feito) {
       perf::Etapa etapa("UpdateLayered");
@@ -294,6 +313,17 @@ bool apresentar_camadas(JanelaWidget& j, const std::vector<motor::CamadaWidget>&
   }
   perf::compor_final(camadas, l, sujo, j.composto);
   return apresentar(j, j.composto, esquerda, topo, opacidade, sujo);
+}
+
+motor::LinhasDiretas linhas_no_bitmap(JanelaWidget& j) {
+  return [&j](int64_t x, int64_t y, const ImagemPil& linha) {
+    if (y < 0 || y >= j.bitmap_altura) return;
+    const int64_t x0 = std::max<int64_t>(x, 0),
+                  x1 = std::min(x + static_cast<int64_t>(linha.largura), j.bitmap_largura);
+    if (x0 < x1)
+      copiar_para_dib(j.bitmap, j.bitmap_largura, linha, x0, y,
+                      pil::Recorte{static_cast<size_t>(x0 - x), 0, static_cast<size_t>(x1 - x), 1});
+  };
 }
 
 uint32_t quadro(JanelaWidget& j) {
@@ -374,8 +404,18 @@ uint32_t quadro(JanelaWidget& j) {
   if (!j.layout || (!j.arrastando && agora - j.ultimo_ajuste > intervalo_ajuste)) posicionar(j);
   if (j.layout) {
     const auto& l = *j.layout;
-    // 11, 12, 13.
-    const motor::QuadroWidget desenhado = motor::desenhar_quadro(j.motor, {cfg, j.estilo, l, est, dt, agora});
+    // 11, 12, 13. Into a bitmap of the frame's size, a visual drawn anew goes
+    // row by row as it is finished, with no picture of its own between:
+    // that is one picture the visual's size less to write and read back on
+    // every frame. Offered while the visual showed alone: a frame whose
+    // region shows more draws its visual twice.
+    const bool bitmap_do_quadro = j.visual_sozinho && l.largura > 0 && l.altura > 0 && j.bitmap_largura == l.largura &&
+                                  j.bitmap_altura == l.altura;
+    const motor::LinhasDiretas no_bitmap = linhas_no_bitmap(j);
+    const uint64_t versao = j.motor.versao_visual;
+    motor::QuadroWidget desenhado =
+        motor::desenhar_quadro(j.motor, {cfg, j.estilo, l, est, dt, agora, bitmap_do_quadro ? &no_bitmap : nullptr});
+    bool visual_no_bitmap = j.motor.visual_direto && j.motor.versao_visual != versao;
     const uint8_t opacidade = desenhado.opacidade;
     const auto& camadas = desenhado.camadas;
     for (auto& p : j.motor.pendentes)
@@ -384,9 +424,13 @@ uint32_t quadro(JanelaWidget& j) {
 
     // 14. Dirty tracking.
     std::map<std::string, CamadaAnterior, std::less<>> novas;
-    for (const auto& k : camadas)
-      novas[std::string(k.nome)] = {k.x, k.y, k.x + static_cast<int64_t>(k.imagem->largura),
-                                    k.y + static_cast<int64_t>(k.imagem->altura), k.id};
+    auto anotar = [&] {
+      novas.clear();
+      for (const auto& k : camadas)
+        novas[std::string(k.nome)] = {k.x, k.y, k.x + static_cast<int64_t>(k.imagem->largura),
+                                      k.y + static_cast<int64_t>(k.imagem->altura), k.id};
+    };
+    anotar();
     const QuadroApresentado este{
         l.largura,       l.altura, l.ancora_x, l.ancora_y, ou_zero(c.x) - l.ancora_x, ou_zero(c.y) - l.ancora_y,
         j.motor.capa_id, opacidade};
@@ -422,13 +466,29 @@ uint32_t quadro(JanelaWidget& j) {
     }
     // 15, 16.
     if (apresentar_agora) {
+      // A visual that lives only in the bitmap goes as it is when it alone
+      // shows in the region and was drawn this frame.
+      // Else it is drawn again as a picture: the same pixels, so the region
+      // found stays the one to present.
+      const perf::Regiao g = sujo.value_or(perf::Regiao{0, 0, l.largura, l.altura});
+      if (j.motor.visual_direto && !(visual_no_bitmap && cabe_no_bitmap(j, l, g) && camada_unica(camadas, g))) {
+        desenhado.camadas = motor::renderizar(j.motor, cfg, j.estilo, l, est, true);
+        anotar();
+        visual_no_bitmap = false;
+      }
       if (apresentar_camadas(j, camadas, l, static_cast<int32_t>(este.esquerda), static_cast<int32_t>(este.topo),
-                             opacidade, sujo))
+                             opacidade, sujo, visual_no_bitmap))
         j.quadro_apresentado = este;
       else
         j.quadro_apresentado.reset();
       j.camadas_anteriores = std::move(novas);
     }
+    const auto visual = std::find_if(camadas.begin(), camadas.end(), [](const auto& k) { return k.nome == "visual"; });
+    j.visual_sozinho =
+        visual != camadas.end() &&
+        camada_unica(camadas, {visual->x, visual->y, visual->x + static_cast<int64_t>(visual->imagem->largura),
+                               visual->y + static_cast<int64_t>(visual->imagem->altura)})
+            .has_value();
   }
   // 17.
   if (agora - j.ultimo_ajuste > intervalo_ajuste) {

@@ -254,8 +254,10 @@ TEST_F(Quadro, SoOQueMudouEApresentado) {
 
 // Whatever part of it each frame redraws, the bitmap the window is handed
 // is the frame's layers composed whole and premultiplied: a visual that
-// moves alone, under a title, growing with the waves and shrinking after
-// them (the region it leaves is cleared), and a title that goes away.
+// moves alone (drawn straight into the bitmap), under a title, growing with
+// the waves and shrinking after them (the region it leaves is cleared), a
+// title that goes away and one that comes back over a visual drawn
+// straight.
 TEST_F(Quadro, BitmapEOQuadroComposto) {
   j.config.capa = true;
   j.config.titulo = true;
@@ -308,9 +310,9 @@ TEST_F(Quadro, BitmapEOQuadroComposto) {
     passo();
     responder();
   }
-  for (int i = 0; i < 70; ++i) {
+  for (int i = 0; i < 80; ++i) {
     barras[static_cast<size_t>(i % 60)] = 0.1 + (i % 7) * 0.12;
-    tocar(i < 60 ? "Faixa" : "", i == 5 ? 0.9 : 0);
+    tocar(i < 60 || i >= 74 ? "Faixa" : "", i == 5 ? 0.9 : 0);
     passo();
     responder();
     conferir("quadro " + std::to_string(i));
