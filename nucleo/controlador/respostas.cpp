@@ -112,11 +112,12 @@ std::string nome_padrao(Controlador& c, int fluxo) {
   return d && d->nome ? *d->nome : "";
 }
 
-json::Valor objeto_mic(Controlador& c) {
+// `nome`: the default input's, which the caller has looked up already.
+json::Valor objeto_mic(Controlador& c, std::string nome) {
   const auto leitura = audio::ler_volume_endpoint(c.motor.vol_entrada);
   const bool existe = leitura.mudo != audio::Mudo::desconhecido;
   const bool mudo = leitura.mudo == audio::Mudo::sim;
-  return json::objeto("nome", nome_padrao(c, 1), "existe", existe, "valor",
+  return json::objeto("nome", std::move(nome), "existe", existe, "valor",
                       existe ? json::Valor(percentual(leitura.volume)) : json::Valor(), "mudo", mudo, "nivel",
                       mudo ? 0.0 : nivel_medidor(audio::nivel_pico_alvo(c.motor, resolver_alvo(c, {Tipo::mic, {}}))));
 }
@@ -187,8 +188,9 @@ json::Valor estado_geral(Controlador& c, bool forma_display) {
   r["saida_mudo"] = audio::ler_endpoint(c.motor, false).mudo == audio::Mudo::sim;
   r["recursos"] = json::Valor::array({"midia", "trocar"});
   r["saida"] = nome_padrao(c, 0);
-  r["entrada"] = nome_padrao(c, 1);
-  r["mic"] = objeto_mic(c);
+  std::string entrada = nome_padrao(c, 1);
+  r["mic"] = objeto_mic(c, entrada);
+  r["entrada"] = std::move(entrada);
   r["eq"] = estado_eq_escrito(c);
   return r;
 }
