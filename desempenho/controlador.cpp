@@ -2,7 +2,8 @@
 // channels) over fifty audio sessions: the MIDI queue drained, soft
 // take-over, the batched writes at the end of the tick. And the phone's
 // reply to a command, as its text, with the equalizer's gains still or
-// changing at each reply.
+// changing at each reply; and each command of the phone's mixed load as the
+// bridge answers it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "nucleo/comum/ids.h"
 #include "nucleo/config/configuracao.h"
 #include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/comandos.h"
 #include "nucleo/controlador/estado.h"
 #include "nucleo/controlador/respostas.h"
 #include "nucleo/controlador/tique.h"
@@ -69,5 +71,33 @@ void BM_RespostaCelular(benchmark::State& estado) {
   }
 }
 BENCHMARK(BM_RespostaCelular)->ArgName("ganho_mudando")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The command run, its reply put in the result message, written and freed:
+// canal_volume (0), get_state (1), eq_ganho (2, a band to a new gain each
+// time, as the load sends them) and canal_mudo (3).
+void BM_ComandoCelular(benchmark::State& estado) {
+  static constexpr const char* bandas[] = {"subgraves", "graves",   "medgraves", "medios",
+                                           "medagudos", "presenca", "agudos"};
+  Cena cena;
+  auto& c = cena.m->controlador;
+  const auto tipo = estado.range(0);
+  const std::string nome = tipo == 0 ? "canal_volume" : tipo == 1 ? "get_state" : tipo == 2 ? "eq_ganho" : "canal_mudo";
+  int64_t passo = 0;
+  for (auto _ : estado) {
+    json::Valor params = json::Valor::object();
+    if (tipo == 0) params = json::objeto("indice", 0, "valor", double(passo % 100) / 100);
+    if (tipo == 2) params = json::objeto("banda", bandas[passo % 7], "valor", passo / 7 % 13 - 6);
+    if (tipo == 3) params = json::objeto("indice", 0);
+    ++passo;
+    auto r = controlador::despachar_comando(c, nome, params);
+    if (!r) {
+      estado.SkipWithError(r.error().c_str());
+      break;
+    }
+    const json::Valor m = json::objeto("type", "result", "command", nome, "ok", true, "data", std::move(*r));
+    benchmark::DoNotOptimize(json::compacto(m));
+  }
+}
+BENCHMARK(BM_ComandoCelular)->ArgName("tipo")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

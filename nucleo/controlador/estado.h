@@ -157,8 +157,14 @@ struct Controlador {
   // changes them.
   struct PartesEq {
     equalizador::GanhosEq ganhos;
-    json::Valor bandas, curva;
+    json::Valor bandas;
+    // The curve's points as rounded for the replies; their tree is built
+    // only when the window reads it, as the phone's replies take the text.
+    std::vector<std::pair<double, double>> pontos;
+    std::optional<json::Valor> curva;
     std::string perfil;
+    // As compacto writes them, for the phone's replies.
+    std::string texto_bandas, texto_curva;
   };
   std::optional<PartesEq> partes_eq;
   // comandos_midia and the shared media record.

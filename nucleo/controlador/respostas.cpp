@@ -112,11 +112,12 @@ std::string nome_padrao(Controlador& c, int fluxo) {
   return d && d->nome ? *d->nome : "";
 }
 
-json::Valor objeto_mic(Controlador& c) {
+// `nome`: the default input's, which the caller has looked up already.
+json::Valor objeto_mic(Controlador& c, std::string nome) {
   const auto leitura = audio::ler_volume_endpoint(c.motor.vol_entrada);
   const bool existe = leitura.mudo != audio::Mudo::desconhecido;
   const bool mudo = leitura.mudo == audio::Mudo::sim;
-  return json::objeto("nome", nome_padrao(c, 1), "existe", existe, "valor",
+  return json::objeto("nome", std::move(nome), "existe", existe, "valor",
                       existe ? json::Valor(percentual(leitura.volume)) : json::Valor(), "mudo", mudo, "nivel",
                       mudo ? 0.0 : nivel_medidor(audio::nivel_pico_alvo(c.motor, resolver_alvo(c, {Tipo::mic, {}}))));
 }
@@ -166,6 +167,8 @@ json::Valor aplicativos_celular(Controlador& c) {
   return lista;
 }
 
+json::Valor estado_eq_escrito(Controlador& c);
+
 }  // namespace
 
 json::Valor estado_geral(Controlador& c, bool forma_display) {
@@ -185,9 +188,10 @@ json::Valor estado_geral(Controlador& c, bool forma_display) {
   r["saida_mudo"] = audio::ler_endpoint(c.motor, false).mudo == audio::Mudo::sim;
   r["recursos"] = json::Valor::array({"midia", "trocar"});
   r["saida"] = nome_padrao(c, 0);
-  r["entrada"] = nome_padrao(c, 1);
-  r["mic"] = objeto_mic(c);
-  r["eq"] = estado_eq(c);
+  std::string entrada = nome_padrao(c, 1);
+  r["mic"] = objeto_mic(c, entrada);
+  r["entrada"] = std::move(entrada);
+  r["eq"] = estado_eq_escrito(c);
   return r;
 }
 
@@ -217,7 +221,7 @@ bool mesmos_ganhos(const equalizador::GanhosEq& a, const equalizador::GanhosEq& 
   });
 }
 
-const Controlador::PartesEq& partes_eq(Controlador& c, equalizador::GanhosEq ganhos) {
+Controlador::PartesEq& partes_eq(Controlador& c, equalizador::GanhosEq ganhos) {
   if (c.partes_eq && mesmos_ganhos(c.partes_eq->ganhos, ganhos)) return *c.partes_eq;
   json::Valor bandas = json::Valor::array();
   for (std::size_t k = 0; k < equalizador::bandas_eq.size(); ++k) {
@@ -227,28 +231,70 @@ const Controlador::PartesEq& partes_eq(Controlador& c, equalizador::GanhosEq gan
     bandas.push_back(json::objeto("chave", b.chave, "nome", b.nome, "freq", freq, "ganho",
                                   numero_ou_nulo(it == ganhos.end() ? 0.0 : it->second)));
   }
-  json::Valor curva = json::Valor::array();
+  std::vector<std::pair<double, double>> pontos;
+  // Every eq_ganho from the phone changes the gains: the curve goes straight
+  // to its text, [[f,g],...] as compacto writes the tree of two floats each.
+  std::string texto_curva = "[";
   for (const auto& [f, g] : equalizador::resposta_eq(ganhos, pontos_curva)) {
-    json::Valor ponto = json::Valor::array();
-    ponto.push_back(uma_decimal(f));
-    ponto.push_back(numeros::arredondar_par(g * 100.0) / 100.0);
-    curva.push_back(std::move(ponto));
+    const auto& [x, y] = pontos.emplace_back(uma_decimal(f), numeros::arredondar_par(g * 100.0) / 100.0);
+    if (texto_curva.size() > 1) texto_curva += ',';
+    texto_curva += '[';
+    texto_curva += json::texto_float(x);
+    texto_curva += ',';
+    texto_curva += json::texto_float(y);
+    texto_curva += ']';
   }
+  texto_curva += ']';
   std::string perfil = perfil_eq_atual(ganhos);
-  return c.partes_eq.emplace(std::move(ganhos), std::move(bandas), std::move(curva), std::move(perfil));
+  std::string texto_bandas = json::compacto(bandas);
+  return c.partes_eq.emplace(std::move(ganhos), std::move(bandas), std::move(pontos), std::nullopt, std::move(perfil),
+                             std::move(texto_bandas), std::move(texto_curva));
 }
 
-}  // namespace
+const json::Valor& curva_eq(Controlador::PartesEq& partes) {
+  if (!partes.curva) {
+    json::Valor curva = json::Valor::array();
+    for (const auto& [f, g] : partes.pontos) {
+      json::Valor ponto = json::Valor::array();
+      ponto.push_back(f);
+      ponto.push_back(g);
+      curva.push_back(std::move(ponto));
+    }
+    partes.curva = std::move(curva);
+  }
+  return *partes.curva;
+}
 
-json::Valor estado_eq(Controlador& c) {
-  const Controlador::PartesEq& partes = partes_eq(c, config::ganhos_eq(c.config));
+const std::string& texto_perfis() {
+  static const std::string texto = json::compacto(nomes_perfis_eq());
+  return texto;
+}
+
+// The equalizer's state with its bands, curve and profiles as given.
+json::Valor montar_eq(Controlador& c, const Controlador::PartesEq& partes, json::Valor bandas, json::Valor perfis,
+                      json::Valor curva) {
   const auto sem_eq =
       registro::dispositivo_sem_eq_apo(c.sistema, c.estado_apo, c.verificacao_apo, agora_mono(*c.sistema.relogio));
   return json::objeto("ligado", config::eq_ligado(c.config), "estado", equalizador::texto_estado_apo(c.estado_apo),
                       "aviso",
                       sem_eq ? fmt::format(fmt::runtime(c.sistema.textos->aviso_sem_eq), *sem_eq) : std::string(),
-                      "perfil", partes.perfil, "bandas", partes.bandas, "perfis", nomes_perfis_eq(), "min", -12.0,
-                      "max", 12.0, "curva", partes.curva);
+                      "perfil", partes.perfil, "bandas", std::move(bandas), "perfis", std::move(perfis), "min", -12.0,
+                      "max", 12.0, "curva", std::move(curva));
+}
+
+// The same state for a reply that is only written out: its lists go as the
+// text they were written to when the gains last changed.
+json::Valor estado_eq_escrito(Controlador& c) {
+  const Controlador::PartesEq& partes = partes_eq(c, config::ganhos_eq(c.config));
+  return montar_eq(c, partes, json::texto_pronto(partes.texto_bandas), json::texto_pronto(texto_perfis()),
+                   json::texto_pronto(partes.texto_curva));
+}
+
+}  // namespace
+
+json::Valor estado_eq(Controlador& c) {
+  Controlador::PartesEq& partes = partes_eq(c, config::ganhos_eq(c.config));
+  return montar_eq(c, partes, partes.bandas, nomes_perfis_eq(), curva_eq(partes));
 }
 
 namespace {

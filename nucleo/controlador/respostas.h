@@ -14,6 +14,8 @@
 
 namespace controlador {
 
+// A reply to be written out (json::compacto): the equalizer's lists in it
+// are written text (json::texto_pronto); estado_eq gives them as trees.
 json::Valor estado_geral(Controlador& c, bool forma_display);
 
 using sistema::nome_pc;

@@ -68,6 +68,24 @@ std::string texto_float(double x) {
 }
 
 namespace {
+// Marks the binary values that hold written text; other binary values (none
+// is made by the program) are still written as null.
+constexpr std::uint64_t subtipo_texto_pronto = 0x70;
+}  // namespace
+
+Valor texto_pronto(std::string_view texto_compacto) {
+  const auto* b = reinterpret_cast<const std::uint8_t*>(texto_compacto.data());
+  return Valor::binary(Valor::binary_t::container_type(b, b + texto_compacto.size()), subtipo_texto_pronto);
+}
+
+std::optional<std::string_view> ler_texto_pronto(const Valor& v) {
+  if (!v.is_binary()) return std::nullopt;
+  const auto& b = v.get_binary();
+  if (!b.has_subtype() || b.subtype() != subtipo_texto_pronto) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+namespace {
 
 void escrever_texto(std::string& out, const std::string& s) {
   static constexpr char hex[] = "0123456789abcdef";
@@ -146,9 +164,19 @@ void escrever(std::string& out, const Valor& v, int recuo, int nivel) {
     case Valor::value_t::string:
       escrever_texto(out, v.get_ref<const std::string&>());
       return;
-    case Valor::value_t::binary:
-      out += "null";
+    case Valor::value_t::binary: {
+      const auto texto = ler_texto_pronto(v);
+      if (!texto) {
+        out += "null";
+      } else if (recuo < 0) {
+        out += *texto;
+      } else if (const auto arvore = ler(*texto)) {
+        escrever(out, *arvore, recuo, nivel);
+      } else {
+        out += "null";
+      }
       return;
+    }
     case Valor::value_t::array: {
       if (v.empty()) {
         out += "[]";
@@ -156,7 +184,7 @@ void escrever(std::string& out, const Valor& v, int recuo, int nivel) {
       }
       out.push_back('[');
       bool primeiro = true;
-      for (const auto& e : v) {
+      for (const auto& e : v.get_ref<const Valor::array_t&>()) {
         if (!primeiro) out.push_back(',');
         primeiro = false;
         quebra(nivel + 1);
@@ -173,7 +201,7 @@ void escrever(std::string& out, const Valor& v, int recuo, int nivel) {
       }
       out.push_back('{');
       bool primeiro = true;
-      for (const auto& [chave, e] : v.items()) {
+      for (const auto& [chave, e] : v.get_ref<const Valor::object_t&>()) {
         if (!primeiro) out.push_back(',');
         primeiro = false;
         quebra(nivel + 1);

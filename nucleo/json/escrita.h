@@ -19,6 +19,15 @@ std::string indentado(const Valor& v);
 // Shortest text that reads back to the same double, in the forms above.
 std::string texto_float(double x);
 
+// A part already written by compacto, carried in a tree as that text: the
+// phone's replies keep the parts that did not change this way, rather than
+// copying, writing and freeing the same trees at every command. compacto
+// copies it verbatim, indentado reads it back first. Readers of the tree see
+// a binary value, so it goes only where nothing reads into the tree.
+Valor texto_pronto(std::string_view texto_compacto);
+// The text of a value made by texto_pronto; nothing for any other value.
+std::optional<std::string_view> ler_texto_pronto(const Valor& v);
+
 // Parses without exceptions (leitura.cpp); nothing on invalid text or past
 // profundidade_maxima nested containers. Accepts and builds exactly what
 // nlohmann's parser does: unsigned for an integer without '-', signed with

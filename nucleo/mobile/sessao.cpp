@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -61,7 +62,38 @@ mensagens::RespostaComando pedir(const PonteCelular& p, const std::string& nome,
 class CanalSocket final : public CanalBytes {
  public:
   CanalSocket(plataforma::ConexaoTcp& s, std::chrono::steady_clock::time_point prazo) : s_(s), prazo_(prazo) {}
+  // Through a buffer: a frame is read as its header, mask and payload, which
+  // would be three reads of the socket each; most now take none.
   std::optional<std::size_t> ler(std::span<uint8_t> b) override {
+    if (b.empty()) return 0;
+    // Bytes that came before the deadline are not taken after it either.
+    if (com_prazo_.load() && std::chrono::steady_clock::now() >= prazo_) return std::nullopt;
+    if (inicio_ == fim_) {
+      if (b.size() >= buffer_.size()) return ler_socket(b);
+      const auto n = ler_socket(buffer_);
+      if (!n || *n == 0) return n;
+      inicio_ = 0;
+      fim_ = *n;
+    }
+    const auto n = std::min(b.size(), fim_ - inicio_);
+    std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(inicio_), n, b.begin());
+    inicio_ += n;
+    return n;
+  }
+  bool escrever(std::span<const uint8_t> d) override {
+    std::lock_guard t(escrita_);
+    while (!d.empty()) {
+      auto r = s_.escrever(d);
+      if (!r || *r == 0) return false;
+      d = d.subspan(*r);
+    }
+    return true;
+  }
+  // The connection paired: from now on reads wait without limit.
+  void sem_prazo() { com_prazo_ = false; }
+
+ private:
+  std::optional<std::size_t> ler_socket(std::span<uint8_t> b) {
     for (;;) {
       const bool com_prazo = com_prazo_.load();
       if (com_prazo) {
@@ -79,23 +111,14 @@ class CanalSocket final : public CanalBytes {
       return *r;
     }
   }
-  bool escrever(std::span<const uint8_t> d) override {
-    std::lock_guard t(escrita_);
-    while (!d.empty()) {
-      auto r = s_.escrever(d);
-      if (!r || *r == 0) return false;
-      d = d.subspan(*r);
-    }
-    return true;
-  }
-  // The connection paired: from now on reads wait without limit.
-  void sem_prazo() { com_prazo_ = false; }
 
- private:
   plataforma::ConexaoTcp& s_;
   std::chrono::steady_clock::time_point prazo_;
   std::atomic<bool> com_prazo_{true};
-  bool sem_prazo_aplicado_ = false;  // reader's own
+  // The reading side's own: the upgrade's, then the reader thread's.
+  bool sem_prazo_aplicado_ = false;
+  std::array<uint8_t, 4096> buffer_{};
+  std::size_t inicio_ = 0, fim_ = 0;  // the bytes read and not yet taken
   std::mutex escrita_;
 };
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "controlador_fixture.h"
 #include "nucleo/controlador/canais.h"
+#include "nucleo/controlador/comandos.h"
 #include "nucleo/controlador/respostas.h"
 
 namespace {
@@ -56,7 +58,54 @@ TEST_F(Estados, FormaCompleta) {
                 R"j("mic":{"existe":true,"mudo":false,"nivel":0.277,"nome":"Microfone (HyperX Cloud II)","valor":75},)j"
                 R"j("midia":null,"pc":"PC-SIMULADO","pravex":true,"recursos":["midia","trocar"],)j"
                 R"j("saida":"Alto-falantes (Realtek(R) Audio)","saida_mudo":false,"versao":"3.0.7"})j");
-  EXPECT_EQ(eq, controlador::estado_eq(*c));
+  EXPECT_EQ(json::compacto(eq), json::compacto(controlador::estado_eq(*c)));
+}
+
+// The replies carry the equalizer's lists as the text they were written to:
+// over a run of commands and states, each reply's text is the one its tree
+// gives with the equalizer's state built afresh.
+TEST_F(Estados, RespostasEscritasComoAsArvores) {
+  const auto ganho = [this](const char* banda, std::optional<double> g) {
+    return [=, this] {
+      if (g)
+        c->config["eq"][banda] = *g;
+      else
+        c->config["eq"].erase(banda);
+    };
+  };
+  const std::function<void()> nada = [] {};
+  const struct {
+    const char* nome;
+    std::function<void()> antes;
+    const char* comando;
+    Valor params;
+  } passos[] = {
+      {"inicial", nada, "get_pravex", Valor::object()},
+      {"volume", nada, "canal_volume", {{"indice", 0}, {"valor", 0.25}}},
+      {"ganho", nada, "eq_ganho", {{"banda", "graves"}, {"valor", 3.5}}},
+      {"o mesmo ganho", nada, "eq_ganho", {{"banda", "graves"}, {"valor", 3.5}}},
+      {"mudo com ganho inalterado", nada, "canal_mudo", {{"indice", 1}}},
+      {"ganho -0", ganho("graves", -0.0), "get_pravex", Valor::object()},
+      {"ganho 0 depois de -0", ganho("graves", 0.0), "canal_volume", {{"indice", 2}, {"valor", 1.0}}},
+      {"mídia tocando", [this] { tocar(); }, "canal_volume", {{"indice", 4}, {"valor", 0.5}}},
+      {"outra banda com mídia", nada, "eq_ganho", {{"banda", "agudos"}, {"valor", -6.0}}},
+      {"mudo de um extra", nada, "canal_mudo", {{"indice", 5}}},
+      {"sem extras", [this] { c->config["extras"] = Valor::array(); }, "canal_mudo", {{"indice", 0}}},
+      {"banda fora da configuração", ganho("agudos", std::nullopt), "get_pravex", Valor::object()},
+      {"ganho fracionário", ganho("medios", 0.004), "canal_volume", {{"indice", 1}, {"valor", 0.75}}},
+  };
+  for (const auto& p : passos) {
+    p.antes();
+    const auto r = controlador::despachar_comando(*c, p.comando, p.params);
+    ASSERT_TRUE(r) << p.nome << ": " << r.error();
+    // The tree path, the kept parts left as they were for the next step.
+    auto guardadas = std::exchange(c->partes_eq, std::nullopt);
+    Valor arvore = *r;
+    arvore["eq"] = controlador::estado_eq(*c);
+    c->partes_eq = std::move(guardadas);
+    EXPECT_EQ(json::compacto(*r), json::compacto(arvore)) << p.nome;
+    EXPECT_EQ(json::indentado(*r), json::indentado(arvore)) << p.nome;
+  }
 }
 
 TEST_F(Estados, FormaDoDisplay) {

@@ -66,6 +66,32 @@ TEST(Escrita, IndentadoComDoisBrancos) {
             "}");
 }
 
+// A written part stands in its tree for the tree it was written from: both
+// writers give the text they give for that tree, at any depth.
+TEST(Escrita, TextoProntoComoAArvore) {
+  const json::Valor partes[] = {
+      json::Valor::parse(R"([[20.0,-0.0],[40.0,1.25]])"),
+      json::Valor{{"z", {1, 2}}, {"a", "ção"}},
+      json::Valor::array(),
+      json::Valor(-0.0),
+      json::Valor("x\"y"),
+  };
+  for (const auto& parte : partes) {
+    const auto texto = json::compacto(parte);
+    json::Valor arvore = {{"b", {1, parte}}, {"a", parte}};
+    json::Valor pronta = {{"b", {1, json::texto_pronto(texto)}}, {"a", json::texto_pronto(texto)}};
+    EXPECT_EQ(json::compacto(pronta), json::compacto(arvore)) << texto;
+    EXPECT_EQ(json::indentado(pronta), json::indentado(arvore)) << texto;
+    EXPECT_EQ(json::ler_texto_pronto(pronta["a"]), texto);
+  }
+  // Other binary values are no text: null, as before.
+  const auto outro = json::Valor::binary({'1', '2'}, 7);
+  EXPECT_EQ(json::compacto(outro), "null");
+  EXPECT_EQ(json::indentado(json::Valor::binary({'1', '2'})), "null");
+  EXPECT_FALSE(json::ler_texto_pronto(outro));
+  EXPECT_FALSE(json::ler_texto_pronto(json::Valor("12")));
+}
+
 TEST(Leitura, TextoInvalidoEProfundidade) {
   EXPECT_FALSE(json::ler("{").has_value());
   EXPECT_FALSE(json::ler("").has_value());

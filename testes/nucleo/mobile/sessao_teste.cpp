@@ -387,11 +387,20 @@ TEST_F(Sessao, ComandosDepoisDoPareamento) {
     c->enviar_json(caso.comando);
     EXPECT_EQ(c->ler_json(), caso.resposta) << json::compacto(caso.comando);
   }
+  // Messages in one write, and one message a byte at a time, each answered
+  // once and in order.
+  std::string juntos;
+  for (const auto& caso : casos) juntos += ClienteCru::quadro(json::compacto(caso.comando), 1);
+  c->enviar(juntos);
+  for (const auto& caso : casos) EXPECT_EQ(c->ler_json(), caso.resposta) << "juntos: " << json::compacto(caso.comando);
+  for (const char b : ClienteCru::quadro(json::compacto(casos[0].comando), 1)) c->enviar(std::string(1, b));
+  EXPECT_EQ(c->ler_json(), casos[0].resposta);
   // The whole message goes as the parameters; "_" names never reach the controller.
   std::lock_guard g(controle.trava);
   std::vector<std::string> nomes;
   for (auto& [n, p] : controle.pedidos) nomes.push_back(n);
-  EXPECT_EQ(nomes, (std::vector<std::string>{"__mobile_confiaveis", "get_state", "canal_volume", "falha", "7"}));
+  EXPECT_EQ(nomes, (std::vector<std::string>{"__mobile_confiaveis", "get_state", "canal_volume", "falha", "7",
+                                             "canal_volume", "falha", "7", "canal_volume"}));
   EXPECT_EQ(controle.pedidos[2].second, casos[0].comando);
 }
 
