@@ -201,15 +201,24 @@ def ambiente_pagina_parada(appdata):
     return env
 
 
-def lado_a_lado(programas, ambiente, segundos, rodadas, argumentos=(), aquecer=5, **opcoes):
+def lado_a_lado(programas, ambiente, segundos, rodadas, argumentos=(), aquecer=5, servidores=None, **opcoes):
     """Both builds at once, each in a data folder of its own, `rodadas` times;
-    the median of each measure per build. `opcoes` go to medir_juntos."""
+    the median of each measure per build. `opcoes` go to medir_juntos. With
+    `servidores` (one process a build, its X server), each build's row also
+    has that process's share of one core ("servidor"); its seconds span the
+    warm-up too, so only the difference between the builds' rows is read
+    from them."""
     resultados = [[] for _ in programas]
     for _ in range(rodadas):
         pastas = [pasta_de_dados() for _ in programas]
         try:
+            x0 = [amostra(s)[0] for s in servidores or []]
+            inicio = time.monotonic()
             medidas = medir_juntos([([p, *argumentos], ambiente(d)) for p, d in zip(programas, pastas)], aquecer,
                                    segundos, **opcoes)
+            dt = time.monotonic() - inicio
+            for m, s, x in zip(medidas, servidores or [], x0):
+                m["servidor"] = 100 * (amostra(s)[0] - x) / dt
         finally:
             for d in pastas:
                 shutil.rmtree(d, ignore_errors=True)
@@ -635,29 +644,14 @@ def view_x11(programas, segundos, rodadas):
     costs as much as in the program."""
     telas = [TelaX() for _ in programas]
     try:
-        resultados = [[] for _ in programas]
-        for _ in range(rodadas):
-            pastas = [pasta_de_dados() for _ in programas]
-            try:
-                execucoes = []
-                for p, d, t in zip(programas, pastas, telas):
-                    env = ambiente_view(d)
-                    env.update({"QT_QPA_PLATFORM": "xcb", "DISPLAY": t.tela})
-                    execucoes.append(([p], env))
-                x0 = [amostra(t.xvfb.pid)[0] for t in telas]
-                inicio = time.monotonic()
-                medidas = medir_juntos(execucoes, 5, segundos)
-                # The servers' seconds span the warm-up too: only the
-                # difference between the builds' rows is read from them.
-                dt = time.monotonic() - inicio
-                for m, t, x in zip(medidas, telas, x0):
-                    m["servidor"] = 100 * (amostra(t.xvfb.pid)[0] - x) / dt
-            finally:
-                for d in pastas:
-                    shutil.rmtree(d, ignore_errors=True)
-            for r, m in zip(resultados, medidas):
-                r.append(m)
-        return [medianas(r) for r in resultados]
+        proxima = itertools.cycle(telas)
+
+        def ambiente(appdata):
+            env = ambiente_view(appdata)
+            env.update({"QT_QPA_PLATFORM": "xcb", "DISPLAY": next(proxima).tela})
+            return env
+
+        return lado_a_lado(programas, ambiente, segundos, rodadas, servidores=[t.xvfb.pid for t in telas])
     finally:
         for t in telas:
             t.fechar()

@@ -340,6 +340,8 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
       cor_com_alfa(mapa->bytes.data() + i * 4, a + i, h + i, p, p0);
       cor_com_alfa(mapa->bytes.data() + (i + p1) * 4, a + i + p1, h + i + p1, p + p1 * 4, S - p1);
     };
+    visual.largura = visual.altura = S;
+    visual.canais = 4;
     // Pictures that go only whole need the visual whole.
     if (sombra_e_capa && !sombra_e_capa->por_linhas()) direto = nullptr;
     if (direto) {
@@ -358,16 +360,12 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
       visual.bytes.clear();
     } else {
       visual.bytes.resize(S * S * 4);
-      visual.largura = visual.altura = S;
-      visual.canais = 4;
       for (size_t k = 0; k < S; ++k) encher(k, visual.bytes.data() + k * S * 4);
       if (sombra_e_capa && !sombra_e_capa->por_linhas())
         sombra_e_capa->colar_inteiras(visual);
       else if (sombra_e_capa)
         for (size_t k = 0; k < S; ++k) sombra_e_capa->colar(visual, static_cast<int64_t>(k), static_cast<int64_t>(k));
     }
-    visual.largura = visual.altura = S;
-    visual.canais = 4;
   }
   r.visual_direto = direto != nullptr;
   r.visual = compartilhar_imagem(std::move(visual));

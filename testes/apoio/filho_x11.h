@@ -1,8 +1,8 @@
 #pragma once
 // A window of the program alone in a child of the test program, on an X
 // display the test started (Qt's xcb platform): commands go to its standard
-// input one a line and each answer is one line back. And what a window
-// holds, read back with GetImage.
+// input one a line and each answer is one line back; the child's side of
+// that exchange; and what a window holds, read back with GetImage.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,9 +10,14 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -84,6 +89,41 @@ class FilhoX11 {
   pid_t pid_ = -1;
   int escrita_ = -1, leitura_ = -1;
 };
+
+// The child's side: each line of its standard input handed to `tratar`, in
+// order, until "sair" or the end of input ends the event loop.
+class EntradaDoFilho {
+ public:
+  explicit EntradaDoFilho(std::function<void(const std::string&)> tratar)
+      : leitor_(STDIN_FILENO, QSocketNotifier::Read), tratar_(std::move(tratar)) {
+    QObject::connect(&leitor_, &QSocketNotifier::activated, [this] {
+      char b[256];
+      const ssize_t n = ::read(STDIN_FILENO, b, sizeof b);
+      if (n <= 0) return QCoreApplication::quit();
+      pendente_.append(b, static_cast<size_t>(n));
+      for (size_t fim; (fim = pendente_.find('\n')) != std::string::npos;) {
+        const std::string comando = pendente_.substr(0, fim);
+        pendente_.erase(0, fim + 1);
+        if (comando == "sair") return QCoreApplication::quit();
+        tratar_(comando);
+      }
+    });
+  }
+
+ private:
+  QSocketNotifier leitor_;
+  std::function<void(const std::string&)> tratar_;
+  std::string pendente_;
+};
+
+// The child's answer, "pronto <propria> <janela>", once the server has taken
+// every request so far (a round trip on Qt's connection).
+inline void responder_pronto(bool propria, uint64_t janela) {
+  auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  std::free(xcb_get_input_focus_reply(x->connection(), xcb_get_input_focus(x->connection()), nullptr));
+  std::printf("pronto %d %llu\n", propria ? 1 : 0, static_cast<unsigned long long>(janela));
+  std::fflush(stdout);
+}
 
 // What the window holds, as GetImage reads it, one 32-bit word a pixel;
 // empty when it cannot be read.

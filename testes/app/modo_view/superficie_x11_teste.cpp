@@ -145,41 +145,25 @@ int executar_view_x11(int argc, char** argv) {
   Cena cena;
   if (!janela->mostrar(static_cast<uint32_t>(cena.largura), static_cast<uint32_t>(cena.altura), 0, 0)) return 1;
   const bool propria = janela->direto_no_x11();
-  auto responder = [&] {
-    auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    std::free(xcb_get_input_focus_reply(x->connection(), xcb_get_input_focus(x->connection()), nullptr));
-    std::printf("pronto %d %llu\n", propria ? 1 : 0, static_cast<unsigned long long>(janela->janela().winId()));
-    std::fflush(stdout);
-  };
-  QSocketNotifier leitor(STDIN_FILENO, QSocketNotifier::Read);
-  std::string pendente;
-  QObject::connect(&leitor, &QSocketNotifier::activated, [&] {
-    char b[256];
-    const ssize_t n = ::read(STDIN_FILENO, b, sizeof b);
-    if (n <= 0) return QCoreApplication::quit();
-    pendente.append(b, static_cast<size_t>(n));
-    for (size_t fim; (fim = pendente.find('\n')) != std::string::npos;) {
-      const std::string comando = pendente.substr(0, fim);
-      pendente.erase(0, fim + 1);
-      if (comando == "sair") return QCoreApplication::quit();
-      cena.aplicar(comando);
-      for (int i = 1; i <= 5; ++i) {
-        const Camada& k = cena.camadas[static_cast<size_t>(i - 1)];
-        mv::CamadaModoView c;
-        if (k.visivel)
-          c = {imagem(k),
-               static_cast<float>(k.largura),
-               static_cast<float>(k.altura),
-               static_cast<float>(k.x),
-               static_cast<float>(k.y),
-               true};
-        janela->definir_camada(i, c);
-      }
-      janela->definir_realce(cena.realce);
-      if (comando.starts_with("tamanho"))
-        janela->redimensionar(static_cast<uint32_t>(cena.largura), static_cast<uint32_t>(cena.altura));
-      QTimer::singleShot(400, &janela->janela(), responder);
+  auto responder = [&] { apoio::responder_pronto(propria, janela->janela().winId()); };
+  apoio::EntradaDoFilho entrada([&](const std::string& comando) {
+    cena.aplicar(comando);
+    for (int i = 1; i <= 5; ++i) {
+      const Camada& k = cena.camadas[static_cast<size_t>(i - 1)];
+      mv::CamadaModoView c;
+      if (k.visivel)
+        c = {imagem(k),
+             static_cast<float>(k.largura),
+             static_cast<float>(k.altura),
+             static_cast<float>(k.x),
+             static_cast<float>(k.y),
+             true};
+      janela->definir_camada(i, c);
     }
+    janela->definir_realce(cena.realce);
+    if (comando.starts_with("tamanho"))
+      janela->redimensionar(static_cast<uint32_t>(cena.largura), static_cast<uint32_t>(cena.altura));
+    QTimer::singleShot(400, &janela->janela(), responder);
   });
   return aplicacao.exec();
 }

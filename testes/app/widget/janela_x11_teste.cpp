@@ -69,46 +69,29 @@ int executar_janela_x11(int argc, char** argv) {
     std::memcpy(bitmap.data(), q.palavras.data(), bitmap.size());
     return janela.atualizar(bitmap, q.largura, q.altura, q.esquerda, q.topo, 255, sujo);
   };
-  auto responder = [&] {
-    auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    std::free(xcb_get_input_focus_reply(x->connection(), xcb_get_input_focus(x->connection()), nullptr));
-    std::printf("pronto %d %llu\n", janela.direto_no_x11() ? 1 : 0,
-                static_cast<unsigned long long>(janela.janela_nativa()));
-    std::fflush(stdout);
-  };
-  QSocketNotifier leitor(STDIN_FILENO, QSocketNotifier::Read);
-  std::string pendente;
-  QObject::connect(&leitor, &QSocketNotifier::activated, [&] {
-    char b[256];
-    const ssize_t n = ::read(STDIN_FILENO, b, sizeof b);
-    if (n <= 0) return QCoreApplication::quit();
-    pendente.append(b, static_cast<size_t>(n));
-    for (size_t fim; (fim = pendente.find('\n')) != std::string::npos;) {
-      std::istringstream linha(pendente.substr(0, fim));
-      pendente.erase(0, fim + 1);
-      std::string comando;
-      linha >> comando;
-      if (comando == "quadro") {
-        uint32_t s = 0;
-        linha >> q.esquerda >> q.topo >> q.largura >> q.altura >> s;
-        q.palavras.assign(static_cast<size_t>(q.largura * q.altura), 0);
-        q.pintar(s, 0, 0, q.largura, q.altura);
-        if (!entregar(std::nullopt)) std::printf("falhou\n");
-      } else if (comando == "parte") {
-        uint32_t s = 0;
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        linha >> s >> x0 >> y0 >> x1 >> y1;
-        q.pintar(s, x0, y0, x1, y1);
-        if (!entregar(widget::perf::Regiao{x0, y0, x1, y1})) std::printf("falhou\n");
-      } else if (comando == "dono") {
-        janela.fixar_dono(true);
-      } else if (comando == "sair") {
-        return QCoreApplication::quit();
-      }
-      // Qt's paints are posted events, and a new window's first paint
-      // waits for the server to expose it.
-      QTimer::singleShot(300, &janela, responder);
+  auto responder = [&] { apoio::responder_pronto(janela.direto_no_x11(), janela.janela_nativa()); };
+  apoio::EntradaDoFilho entrada([&](const std::string& texto) {
+    std::istringstream linha(texto);
+    std::string comando;
+    linha >> comando;
+    if (comando == "quadro") {
+      uint32_t s = 0;
+      linha >> q.esquerda >> q.topo >> q.largura >> q.altura >> s;
+      q.palavras.assign(static_cast<size_t>(q.largura * q.altura), 0);
+      q.pintar(s, 0, 0, q.largura, q.altura);
+      if (!entregar(std::nullopt)) std::printf("falhou\n");
+    } else if (comando == "parte") {
+      uint32_t s = 0;
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      linha >> s >> x0 >> y0 >> x1 >> y1;
+      q.pintar(s, x0, y0, x1, y1);
+      if (!entregar(widget::perf::Regiao{x0, y0, x1, y1})) std::printf("falhou\n");
+    } else if (comando == "dono") {
+      janela.fixar_dono(true);
     }
+    // Qt's paints are posted events, and a new window's first paint
+    // waits for the server to expose it.
+    QTimer::singleShot(300, &janela, responder);
   });
   return aplicacao.exec();
 }
