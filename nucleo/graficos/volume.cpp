@@ -38,6 +38,52 @@ double distancia_segmento(double px, double py, Ponto2 a, Ponto2 b) {
   return comprimento(px - (a.x + t * vx), py - (a.y + t * vy));
 }
 
+// misturar_pixel's blend with the colour's 0..1 channels worked out once.
+struct Tinta {
+  float r, g, b;
+  explicit Tinta(CorRgb c) : r(c[0] / 255), g(c[1] / 255), b(c[2] / 255) {}
+};
+
+void pintar(PixelTela& p, const Tinta& t, double cobertura) {
+  const float c = static_cast<float>(cobertura);
+  if (!(c > 0)) return;
+  const float resto = 1 - c;
+  p.r = p.r * resto + t.r * c;
+  p.g = p.g * resto + t.g * c;
+  p.b = p.b * resto + t.b * c;
+  p.a = p.a * resto + c;
+}
+
+// The canvas, the arc, its glow and the blur's middle pass, kept between rings: fresh
+// buffers of this size cost more in page faults than the drawing.
+struct Rascunho {
+  Tela tela, arco, brilho;
+  std::vector<PixelTela> meio;
+};
+// Up to the Aplicativos page's rings (1.2 MB kept); the Microfone page's
+// large one is drawn far less often.
+constexpr size_t tamanho_rascunho = 140;
+Rascunho& rascunho() {
+  thread_local Rascunho r;
+  return r;
+}
+
+// The pixels a disc of radius r at (cx, cy) can cover, with a pixel to spare
+// for rounding.
+Regiao em_volta(double cx, double cy, double r, size_t s) {
+  auto de = [&](double v) { return static_cast<size_t>(std::clamp(std::floor(v), 0.0, double(s))); };
+  auto ate = [&](double v) { return static_cast<size_t>(std::clamp(std::ceil(v), 0.0, double(s))); };
+  const double alcance = r + 2;
+  return {de(cx - alcance), de(cy - alcance), ate(cx + alcance), ate(cy + alcance)};
+}
+
+void compor_regiao(Tela& destino, const Tela& origem, Regiao g, float opacidade) {
+  const size_t w = destino.largura;
+  for (size_t y = g.y0; y < g.y1; ++y)
+    compor_linha(std::span(destino.pixels).subspan(y * w + g.x0, g.x1 - g.x0),
+                 std::span(origem.pixels).subspan(y * w + g.x0, g.x1 - g.x0), opacidade);
+}
+
 // The product theme lets the dark parts of a ring show the card below.
 void clarear_escuros(Tela& t) {
   for (PixelTela& p : t.pixels) {
@@ -67,45 +113,69 @@ ImagemRgba desenhar_anel(uint8_t tema, const PedidoVolume& pedido) {
   const size_t s = pedido.tamanho;
   const double S = s, C = S / 2, R = 0.405 * S, w = std::max(0.058 * S, 1.5);
   const double n = limitar01(pedido.nivel / 127.0), phi = 270 * n;
-  Tela tela(s, s);
+  Rascunho& r = rascunho();
+  Tela& tela = r.tela;
+  tela.largura = tela.altura = s;
+  tela.pixels.assign(s * s, PixelTela{});
+  auto px_de = [&](size_t x, size_t y) -> PixelTela& { return tela.pixels[y * s + x]; };
 
   // Disc with a one-pixel rim, and the track.
-  for (size_t y = 0; y < s; ++y)
-    for (size_t x = 0; x < s; ++x) {
-      const double px = x + 0.5, py = y + 0.5, dx = px - C, dy = py - C, d = comprimento(dx, dy);
-      const double disco = limitar01(0.485 * S - d + 0.5);
-      misturar(tela, x, y, cor(pal.cores[1]), disco);
-      misturar(tela, x, y, cor(pal.cores[0]), std::min(disco, limitar01(0.485 * S - 1 - d + 0.5)));
-      // The angle only matters on the ring's band.
-      const double banda = limitar01(w / 2 - std::abs(d - R) + 0.5);
-      if (!(banda > 0)) continue;
-      const double th = angulo_medidor(dx, dy);
-      if (th <= 270)
-        misturar(tela, x, y, cor(pal.cores[2]), limitar01(std::min(th, 270 - th) * grau * d + 0.5) * banda);
-    }
+  {
+    const Tinta aro(cor(pal.cores[1])), disco_cor(cor(pal.cores[0])), trilho(cor(pal.cores[2]));
+    for (size_t y = 0; y < s; ++y)
+      for (size_t x = 0; x < s; ++x) {
+        const double px = x + 0.5, py = y + 0.5, dx = px - C, dy = py - C, d = comprimento(dx, dy);
+        const double disco = limitar01(0.485 * S - d + 0.5);
+        PixelTela& p = px_de(x, y);
+        pintar(p, aro, disco);
+        pintar(p, disco_cor, std::min(disco, limitar01(0.485 * S - 1 - d + 0.5)));
+        // The angle only matters on the ring's band.
+        const double banda = limitar01(w / 2 - std::abs(d - R) + 0.5);
+        if (!(banda > 0)) continue;
+        const double th = angulo_medidor(dx, dy);
+        if (th <= 270) pintar(p, trilho, limitar01(std::min(th, 270 - th) * grau * d + 0.5) * banda);
+      }
+  }
 
   if (n > 0) {
-    Tela arco(s, s);
+    Tela& arco = r.arco;
+    arco.largura = arco.altura = s;
+    arco.pixels.assign(s * s, PixelTela{});
     const double fim = (135 + phi) * grau;
     const Ponto2 ini{C - 0.7071 * R, C + 0.7071 * R}, ponta{C + R * std::cos(fim), C + R * std::sin(fim)};
+    // A cap's disc covers nothing this far from its centre on either axis.
+    const double alcance_tampa = w / 2 + 1.5;
+    auto tampa = [&](double px, double py, Ponto2 c) {
+      if (std::abs(px - c.x) >= alcance_tampa || std::abs(py - c.y) >= alcance_tampa) return 0.0;
+      return cobertura_disco(px, py, c.x, c.y, w / 2);
+    };
+    Regiao ocupada{s, s, 0, 0};
     for (size_t y = 0; y < s; ++y)
       for (size_t x = 0; x < s; ++x) {
         const double px = x + 0.5, py = y + 0.5, dx = px - C, dy = py - C, d = comprimento(dx, dy);
         const double banda = limitar01(w / 2 - std::abs(d - R) + 0.5);
-        const double tampas =
-            std::max(cobertura_disco(px, py, ini.x, ini.y, w / 2), cobertura_disco(px, py, ponta.x, ponta.y, w / 2));
+        const double tampas = std::max(tampa(px, py, ini), tampa(px, py, ponta));
         if (!(banda > 0) && !(tampas > 0)) continue;
         const double th = angulo_medidor(dx, dy);
         const double corpo = th <= phi ? limitar01(std::min(th, phi - th) * grau * d + 0.5) * banda : 0.0;
         const double cob = std::max(corpo, tampas);
+        if (!(static_cast<float>(cob) > 0)) continue;
         double f = th <= 270 ? th / 270 : (th > 315 ? 0 : n);
         f = limitar01(std::min(f, n));
-        misturar(arco, x, y, pedido.vivo ? gradiente_vivo(f) : misturar(pal.cores[11], pal.cores[12], f), cob);
+        pintar(arco.pixels[y * s + x],
+               Tinta(pedido.vivo ? gradiente_vivo(f) : misturar(pal.cores[11], pal.cores[12], f)), cob);
+        ocupada = {std::min(ocupada.x0, x), std::min(ocupada.y0, y), std::max(ocupada.x1, x + 1),
+                   std::max(ocupada.y1, y + 1)};
       }
-    const Tela brilho = desfocar(arco, float(0.032 * S));
-    compor_linha(tela.pixels, brilho.pixels, pedido.vivo ? 1.0f : 0.35f);
-    if (pedido.vivo && tema != tema_claro) compor_linha(tela.pixels, brilho.pixels, 1.0f);
-    compor_linha(tela.pixels, arco.pixels, 1.0f);
+    if (ocupada.x0 < ocupada.x1) {
+      // Pixels of the arc and of its glow outside their regions are zero,
+      // and compositing zero leaves the canvas as it was.
+      Tela& brilho = r.brilho;
+      const Regiao fora = desfocar_em(arco, float(0.032 * S), brilho, r.meio, ocupada);
+      compor_regiao(tela, brilho, fora, pedido.vivo ? 1.0f : 0.35f);
+      if (pedido.vivo && tema != tema_claro) compor_regiao(tela, brilho, fora, 1.0f);
+      compor_regiao(tela, arco, ocupada, 1.0f);
+    }
   }
 
   const double e = 0.3 * S;
@@ -121,26 +191,47 @@ ImagemRgba desenhar_anel(uint8_t tema, const PedidoVolume& pedido) {
   const double fim = (135 + phi) * grau, espessura = std::max(0.018 * S, 1.6);
   const Ponto2 p0{C + 0.7 * e * std::cos(fim), C + 0.7 * e * std::sin(fim)};
   const Ponto2 p1{C + 0.9 * e * std::cos(fim), C + 0.9 * e * std::sin(fim)};
-  for (size_t y = 0; y < s; ++y)
-    for (size_t x = 0; x < s; ++x) {
-      const double px = x + 0.5, py = y + 0.5, d = comprimento(px - C, py - C);
-      if (marca) {
-        const double m = cobertura_disco(px, py, marca->x, marca->y, rm);
-        misturar(tela, x, y, cor(pal.cores[10]), m);
-        misturar(tela, x, y, cor(pal.cores[9]), std::min(m, cobertura_disco(px, py, marca->x, marca->y, rm_dentro)));
-      }
-      misturar(tela, x, y, cor(pal.cores[3]), limitar01(0.03 * S + e - d + 0.5));
-      const double botao = limitar01(e - d + 0.5);
-      misturar(tela, x, y, cor(pal.cores[6]), botao);
-      misturar(tela, x, y, misturar(pal.cores[4], pal.cores[5], limitar01((py - C + e) / (2 * e))),
-               std::min(botao, limitar01(e - 1 - d + 0.5)));
-      if (ponteiro)
-        misturar(tela, x, y, cor(pal.cores[pedido.vivo ? 7 : 8]),
-                 limitar01(espessura / 2 - distancia_segmento(px, py, p0, p1) + 0.5));
+  const Tinta marca_fora(cor(pal.cores[10])), marca_dentro(cor(pal.cores[9])), sombra_botao(cor(pal.cores[3]));
+  const Tinta corpo_botao(cor(pal.cores[6])), linha(cor(pal.cores[pedido.vivo ? 7 : 8]));
+  // The line's segment covers nothing outside this box.
+  const Regiao perto_linha = ponteiro ? em_volta((p0.x + p1.x) / 2, (p0.y + p1.y) / 2,
+                                                 comprimento(p1.x - p0.x, p1.y - p0.y) / 2 + espessura / 2, s)
+                                      : Regiao{};
+  auto botao_e_marca = [&](size_t x, size_t y, const Tinta& face) {
+    const double px = x + 0.5, py = y + 0.5, d = comprimento(px - C, py - C);
+    PixelTela& p = px_de(x, y);
+    if (marca) {
+      const double m = cobertura_disco(px, py, marca->x, marca->y, rm);
+      pintar(p, marca_fora, m);
+      pintar(p, marca_dentro, std::min(m, cobertura_disco(px, py, marca->x, marca->y, rm_dentro)));
     }
+    pintar(p, sombra_botao, limitar01(0.03 * S + e - d + 0.5));
+    const double botao = limitar01(e - d + 0.5);
+    pintar(p, corpo_botao, botao);
+    pintar(p, face, std::min(botao, limitar01(e - 1 - d + 0.5)));
+    if (x >= perto_linha.x0 && x < perto_linha.x1 && y >= perto_linha.y0 && y < perto_linha.y1)
+      pintar(p, linha, limitar01(espessura / 2 - distancia_segmento(px, py, p0, p1) + 0.5));
+  };
+  // Only the knob's disc (whose line lies inside it) and the pot's mark
+  // cover anything; each pixel of either gets all of the pass.
+  const Regiao botao = em_volta(C, C, 0.33 * S, s);
+  const Regiao marcador = marca ? em_volta(marca->x, marca->y, rm, s) : Regiao{s, s, 0, 0};
+  for (size_t y = std::min(botao.y0, marcador.y0); y < std::max(botao.y1, marcador.y1); ++y) {
+    const double py = y + 0.5;
+    const Tinta face(misturar(pal.cores[4], pal.cores[5], limitar01((py - C + e) / (2 * e))));
+    const bool no_botao = y >= botao.y0 && y < botao.y1, na_marca = y >= marcador.y0 && y < marcador.y1;
+    size_t a0 = no_botao ? botao.x0 : s, a1 = no_botao ? botao.x1 : 0;
+    size_t b0 = na_marca ? marcador.x0 : s, b1 = na_marca ? marcador.x1 : 0;
+    if (a0 < a1 && b0 < b1 && b0 <= a1 && a0 <= b1) a0 = std::min(a0, b0), a1 = std::max(a1, b1), b0 = b1 = 0;
+    for (size_t x = a0; x < a1; ++x) botao_e_marca(x, y, face);
+    for (size_t x = b0; x < b1; ++x) botao_e_marca(x, y, face);
+  }
 
   if (tema == tema_pravex) clarear_escuros(tela);
-  return imagem_para_ui(tela);
+  ImagemRgba img = imagem_para_ui(tela);
+  // Rings of the common sizes reuse the buffers; a larger one lets its go.
+  if (s > tamanho_rascunho) r = Rascunho{};
+  return img;
 }
 
 ImagemRgba desenhar_deslizante(uint8_t tema, const PedidoVolume& pedido) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "desempenho/aneis_anterior.h"
 #include "nucleo/graficos/desenhos.h"
 #include "nucleo/graficos/formas.h"
 #include "nucleo/graficos/tema.h"
@@ -55,6 +56,41 @@ TEST(Anel, ArcoCorPorEstado) {
     const ImagemRgba img = graficos::desenhar_anel(graficos::tema_escuro, {140, c.nivel, c.vivo, false, std::nullopt});
     const Px p = px(img, 69, uint32_t(70 - 0.405 * 140));
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(p[k], c.esperado[k], c.tolerancia) << c.nivel << " " << c.vivo << " " << k;
+  }
+}
+
+TEST(Anel, MesmosBytesQueOAnelDesenhadoInteiro) {
+  // Each pass now walks only the pixels its shapes reach and the buffers are
+  // kept between rings; the bytes must be those of the whole-square drawing.
+  // The order mixes sizes so that kept buffers of another size are reused.
+  struct Caso {
+    uint32_t tamanho;
+    uint8_t tema;
+    int32_t nivel;
+    bool vivo;
+    std::optional<int32_t> pot;
+  };
+  using graficos::tema_claro, graficos::tema_escuro, graficos::tema_pravex;
+  const Caso casos[] = {
+      {140, tema_pravex, 0, false, std::nullopt},  // no arc, no mark: the knob alone
+      {140, tema_pravex, 1, true, 0},              // the arc's two caps together, mark at the start
+      {100, tema_escuro, 64, true, 127},           // no line below 101, mark at the end
+      {101, tema_escuro, 64, false, 64},           // the line; mark over the knob's rows
+      {240, tema_claro, 127, true, 3},             // a full arc, one glow pass; larger than the kept buffers
+      {140, tema_claro, 96, false, 80},
+      {24, tema_pravex, 127, true, 127},  // the caps' and mark's reach past the edges
+      {7, tema_escuro, 50, true, 20},
+      {1, tema_pravex, 127, true, 0},
+      {140, 3, 200, true, -5},  // an unknown theme, level and pot out of range
+      {100, tema_pravex, -3, true, std::nullopt},
+  };
+  for (const Caso& c : casos) {
+    const graficos::PedidoVolume p{c.tamanho, c.nivel, c.vivo, false, c.pot};
+    const ImagemRgba novo = graficos::desenhar_anel(c.tema, p);
+    const ImagemRgba antes = graficos::anterior::desenhar_anel(c.tema, p);
+    EXPECT_EQ(novo.largura, antes.largura);
+    EXPECT_TRUE(novo.pixels == antes.pixels)
+        << "tamanho " << c.tamanho << ", tema " << int(c.tema) << ", nível " << c.nivel << ", vivo " << c.vivo;
   }
 }
 
