@@ -11,8 +11,13 @@ config.json trusts this client's phone (and, with --sem-mostrador, switches
 the volume overlay off). Two measures follow:
 
 - cost per command: each of canal_volume, get_state, eq_ganho and canal_mudo
-  alone, 100 a second (few enough that none waits for another) for --custo-segundos; the process's CPU time over that
-  span, less what it spends idle in as long, divided by the commands sent;
+  alone, 100 a second (few enough that none waits for another) for
+  --custo-segundos, then 300 a second for as long; the process's CPU time
+  over each span, less what it spends idle in as long, divided by the
+  commands sent. The window and the overlay redraw at most once a frame
+  however many commands change them, so at 100 a second their frames are
+  most of the figure; the difference between the two spans over the
+  commands added is what one more command costs;
 - mixed load: --taxa commands a second for --segundos, the four in turn, each
   sent at its due time whether or not the earlier ones were answered; the
   delay from sending to the answer (p50, p90, p99, worst), how many were
@@ -129,10 +134,15 @@ async def medir(pid, args):
     resultado["ocioso_nucleo"] = ocioso
     custos = {}
     for tipo, nome in enumerate(["canal_volume", "get_state", "eq_ganho", "canal_mudo"]):
-        c0 = cpu(pid)
-        atrasos, total, duracao = await rodar(ws, lambda k, t=tipo: comando(4 * k + t), 100, args.custo_segundos)
-        gasto = cpu(pid) - c0 - ocioso * duracao
-        custos[nome] = {"ms_cpu": 1000 * gasto / total, "respondidos": len(atrasos), "enviados": total}
+        medidas = []
+        for taxa in (100, 300):
+            c0 = cpu(pid)
+            atrasos, total, duracao = await rodar(ws, lambda k, t=tipo: comando(4 * k + t), taxa, args.custo_segundos)
+            medidas.append((cpu(pid) - c0 - ocioso * duracao, total, len(atrasos)))
+        (gasto, total, respondidos), (gasto3, total3, respondidos3) = medidas
+        custos[nome] = {"ms_cpu": 1000 * gasto / total, "respondidos": respondidos, "enviados": total,
+                        "ms_cpu_300": 1000 * gasto3 / total3, "respondidos_300": respondidos3, "enviados_300": total3,
+                        "ms_cpu_marginal": 1000 * (gasto3 - gasto) / (total3 - total)}
     resultado["custo"] = custos
     await asyncio.sleep(1)
     c0 = cpu(pid)
@@ -216,7 +226,9 @@ def principal():
         return
     print(f"ocioso: {100 * resultado['ocioso_nucleo']:.1f} % de um núcleo")
     for nome, c in resultado["custo"].items():
-        print(f"{nome:13} {c['ms_cpu']:6.3f} ms de CPU por comando ({c['respondidos']}/{c['enviados']} respondidos)")
+        print(f"{nome:13} {c['ms_cpu']:6.3f} ms de CPU por comando a 100/s ({c['respondidos']}/{c['enviados']}), "
+              f"{c['ms_cpu_300']:6.3f} a 300/s ({c['respondidos_300']}/{c['enviados_300']}); "
+              f"cada comando a mais {c['ms_cpu_marginal']:6.3f} ms")
     m = resultado["mista"]
     print(f"mista {m['taxa']:.0f}/s por {m['segundos']:.0f} s: {m['respondidos']}/{m['enviados']} respondidos; "
           f"p50 {m['p50_ms']:.1f} ms, p90 {m['p90_ms']:.1f} ms, p99 {m['p99_ms']:.1f} ms, pior {m['pior_ms']:.1f} ms; "
