@@ -51,6 +51,38 @@ TEST(CorWidget, CorComAlfa) {
   }
 }
 
+// A shadow of one colour over the visual's row: for every pair of alphas
+// (one row of destination alphas per source alpha, off the eight-pixel
+// steps), the bytes pil::colar gives for the same pixels as RGBA.
+TEST(CorWidget, ColarCorIgualAColar) {
+  for (const Cor cor : {Cor{8, 4, 12}, Cor{255, 0, 255}}) {
+    for (int sa = 0; sa < 256; ++sa) {
+      const size_t n = 256 + 5;
+      ImagemPil destino = pil::imagem_de_bytes(std::vector<uint8_t>(n * 4), n, 1, 4);
+      ImagemPil origem = pil::imagem_de_bytes(std::vector<uint8_t>(n * 4), n, 1, 4);
+      std::vector<uint8_t> alfas(n);
+      for (size_t i = 0; i < n; ++i) {
+        const auto da = static_cast<uint8_t>(i < 256 ? i : 255 - i);
+        destino.bytes[i * 4] = static_cast<uint8_t>(i * 37 + sa);
+        destino.bytes[i * 4 + 1] = static_cast<uint8_t>(i * 91);
+        destino.bytes[i * 4 + 2] = static_cast<uint8_t>(255 - i);
+        destino.bytes[i * 4 + 3] = da;
+        // Now and then a transparent pixel amid the others.
+        alfas[i] = i % 11 == 3 ? 0 : static_cast<uint8_t>(sa);
+        origem.bytes[i * 4] = cor[0];
+        origem.bytes[i * 4 + 1] = cor[1];
+        origem.bytes[i * 4 + 2] = cor[2];
+        origem.bytes[i * 4 + 3] = alfas[i];
+      }
+      ImagemPil esperado = destino;
+      pil::colar(esperado, origem, 0, 0);
+      widget::motor::colar_cor(destino.bytes.data() + 4, alfas.data() + 1, cor, n - 1);
+      pil::colar(destino, origem, 0, 0, pil::Recorte{0, 0, 1, 1});
+      ASSERT_EQ(destino.bytes, esperado.bytes) << "alfa " << sa << ", cor " << int{cor[0]};
+    }
+  }
+}
+
 TEST(CorWidget, HslParaRgb) {
   const auto [r, g, b] = widget::motor::hsl_para_rgb(0, 0.5, 1);  // pure red
   EXPECT_DOUBLE_EQ(r, 1);
