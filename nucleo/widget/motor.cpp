@@ -68,7 +68,13 @@ ImagemPil construir_mapa(Cor cor, bool padrao, size_t lado) {
       p[2] = byte_canal(cb);
       p[3] = 255;
     }
-  return pil::redimensionar(pil::imagem_de_bytes(std::move(bytes), lado_mapa, lado_mapa, 4), lado, lado);
+  const ImagemPil grande =
+      pil::redimensionar(pil::imagem_de_bytes(std::move(bytes), lado_mapa, lado_mapa, 4), lado, lado);
+  // Kept without its alpha, always 255 and replaced on every use: the map
+  // is read whole on every frame, after a pause that empties the caches.
+  std::vector<uint8_t> rgb(lado * lado * 3);
+  for (size_t i = 0; i < lado * lado; ++i) std::memcpy(&rgb[i * 3], &grande.bytes[i * 4], 3);
+  return pil::imagem_de_bytes(std::move(rgb), lado, lado, 3);
 }
 
 // The glow of the shape at the shape's size; the shape's alpha is the larger
@@ -389,6 +395,37 @@ void colar_cor_pixels(uint8_t* __restrict d, const uint8_t* __restrict alfas, Co
 }
 #endif
 
+void cor_rgb_com_alfa_pixels(const uint8_t* __restrict m, const uint8_t* __restrict a, const uint8_t* __restrict h,
+                             uint8_t* __restrict v, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t px[4] = {m[i * 3], m[i * 3 + 1], m[i * 3 + 2], std::max(a[i], h[i])};
+    std::memcpy(v + i * 4, px, 4);
+  }
+}
+
+#if defined(__x86_64__)
+// Four pixels' three bytes from each of two 16-byte loads, spread to words
+// within each half: eight pixels a step. Each load reads 4 bytes past its
+// pixels, so the step runs while 10 pixels are left.
+[[gnu::target("avx2")]] void cor_rgb_com_alfa_avx2(const uint8_t* __restrict m, const uint8_t* __restrict a,
+                                                   const uint8_t* __restrict h, uint8_t* __restrict v, size_t n) {
+  const __m256i palavras = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                            -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  size_t i = 0;
+  for (; i + 10 <= n; i += 8) {
+    const __m256i bytes =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i * 3))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i * 3 + 12)), 1);
+    const __m128i maior = _mm_max_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(h + i)));
+    const __m256i alfa = _mm256_slli_epi32(_mm256_cvtepu8_epi32(maior), 24);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + i * 4),
+                        _mm256_or_si256(_mm256_shuffle_epi8(bytes, palavras), alfa));
+  }
+  cor_rgb_com_alfa_pixels(m + i * 3, a + i, h + i, v + i * 4, n - i);
+}
+#endif
+
 // The visual, its top-left corner at (x, y) in the frame; into `direto`
 // when given, else into a picture of its own.
 Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade,
@@ -426,7 +463,7 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
     Imagem mapa = it != r.mapas_cor.end() ? it->second : nullptr;
     // A kept map that does not cover the visual whole is made again rather
     // than read past its end.
-    if (!mapa || mapa->canais != 4 || mapa->bytes.size() != S * S * 4) {
+    if (!mapa || mapa->canais != 3 || mapa->bytes.size() != S * S * 3) {
       mapa = compartilhar_imagem(construir_mapa(cor, padrao, S));
       imagem_em_cache(r.mapas_cor, chave, mapa);
     }
@@ -442,8 +479,8 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
       const auto [de, ate] =
           sombra_e_capa ? sombra_e_capa->opaco(static_cast<int64_t>(y), lado) : std::pair<int64_t, int64_t>{lado, lado};
       const size_t i = y * S, p0 = static_cast<size_t>(de), p1 = static_cast<size_t>(ate);
-      cor_com_alfa(mapa->bytes.data() + i * 4, a + i, h + i, p, p0);
-      cor_com_alfa(mapa->bytes.data() + (i + p1) * 4, a + i + p1, h + i + p1, p + p1 * 4, S - p1);
+      cor_rgb_com_alfa(mapa->bytes.data() + i * 3, a + i, h + i, p, p0);
+      cor_rgb_com_alfa(mapa->bytes.data() + (i + p1) * 3, a + i + p1, h + i + p1, p + p1 * 4, S - p1);
     };
     visual.largura = visual.altura = S;
     visual.canais = 4;
@@ -486,6 +523,14 @@ void cor_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t*
   if (avx2) return cor_com_alfa_avx2(m, a, h, v, n);
 #endif
   cor_com_alfa_pixels(m, a, h, v, n);
+}
+
+void cor_rgb_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return cor_rgb_com_alfa_avx2(m, a, h, v, n);
+#endif
+  cor_rgb_com_alfa_pixels(m, a, h, v, n);
 }
 
 void colar_cor(uint8_t* d, const uint8_t* alfas, Cor cor, size_t n) {

@@ -216,6 +216,8 @@ std::tuple<double, double, double> hsl_para_rgb(double matiz, double luz, double
 // The visual's pixels: each word of the colour map m with the larger of the
 // two alphas a and h, n pixels into v.
 void cor_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n);
+// The same from a map of three bytes a pixel (R, G, B).
+void cor_rgb_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n);
 double canal_hue(double m1, double m2, double matiz);
 // Straight-alpha source-over onto n pixels at d of as many of one colour
 // with the given alphas: the bytes pil::colar gives for such a source.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -46,6 +47,29 @@ TEST(CorWidget, CorComAlfa) {
         EXPECT_EQ(v[4 * i + 1], m[4 * i + 1]);
         EXPECT_EQ(v[4 * i + 2], m[4 * i + 2]);
         EXPECT_EQ(v[4 * i + 3], std::max(a[i], h[i]));
+      }
+    }
+  }
+}
+
+// From a map of three bytes a pixel: every length around the steps of
+// eight and the ten pixels a step needs left, off them too, and a map that
+// ends where the pixels do (nothing read past it).
+TEST(CorWidget, CorRgbComAlfa) {
+  for (size_t n : {0u, 1u, 7u, 9u, 10u, 11u, 17u, 18u, 19u, 67u}) {
+    for (size_t inicio : {0u, 3u}) {
+      std::vector<uint8_t> m(3 * (n + inicio)), a(n + inicio), h(n + inicio), v(4 * (n + inicio), 0xab);
+      for (size_t i = 0; i < m.size(); ++i) m[i] = static_cast<uint8_t>(i * 37 + 11);
+      for (size_t i = 0; i < a.size(); ++i)
+        a[i] = static_cast<uint8_t>(i * 73 + 5), h[i] = static_cast<uint8_t>(i * 151);
+      widget::motor::cor_rgb_com_alfa(m.data() + 3 * inicio, a.data() + inicio, h.data() + inicio,
+                                      v.data() + 4 * inicio, n);
+      for (size_t i = 0; i < n + inicio; ++i) {
+        SCOPED_TRACE(testing::Message() << "n " << n << ", início " << inicio << ", pixel " << i);
+        const std::array<uint8_t, 4> esperado =
+            i < inicio ? std::array<uint8_t, 4>{0xab, 0xab, 0xab, 0xab}
+                       : std::array<uint8_t, 4>{m[3 * i], m[3 * i + 1], m[3 * i + 2], std::max(a[i], h[i])};
+        EXPECT_EQ((std::array{v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3]}), esperado);
       }
     }
   }
