@@ -154,6 +154,7 @@ void BM_QuadroWidgetEntregue(benchmark::State& estado) {
       return;
     }
   }
+  widget::perf::tabela_tempos().clear();
   for (auto _ : estado) {
     const auto inicio = std::chrono::steady_clock::now();
     const QImage imagem = caminho == 3 ? em_linhas() : caminho == 0 ? direto() : caminho == 1 ? compondo() : velho();
@@ -161,6 +162,10 @@ void BM_QuadroWidgetEntregue(benchmark::State& estado) {
     estado.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
     if (pausa.count() > 0) std::this_thread::sleep_for(pausa);
   }
+  // Milliseconds per frame of each stage, the pause's cache misses in them.
+  for (const auto& [nome, t] : widget::perf::tabela_tempos())
+    estado.counters[nome] = t.total_ms / static_cast<double>(std::max<int64_t>(estado.iterations(), 1));
+  widget::perf::tabela_tempos().clear();
 }
 BENCHMARK(BM_QuadroWidgetEntregue)
     ->Args({3, 0})

@@ -68,7 +68,13 @@ ImagemPil construir_mapa(Cor cor, bool padrao, size_t lado) {
       p[2] = byte_canal(cb);
       p[3] = 255;
     }
-  return pil::redimensionar(pil::imagem_de_bytes(std::move(bytes), lado_mapa, lado_mapa, 4), lado, lado);
+  const ImagemPil grande =
+      pil::redimensionar(pil::imagem_de_bytes(std::move(bytes), lado_mapa, lado_mapa, 4), lado, lado);
+  // Kept without its alpha, always 255 and replaced on every use: the map
+  // is read whole on every frame, after a pause that empties the caches.
+  std::vector<uint8_t> rgb(lado * lado * 3);
+  for (size_t i = 0; i < lado * lado; ++i) std::memcpy(&rgb[i * 3], &grande.bytes[i * 4], 3);
+  return pil::imagem_de_bytes(std::move(rgb), lado, lado, 3);
 }
 
 // The glow of the shape at the shape's size; the shape's alpha is the larger
@@ -133,6 +139,28 @@ struct CapaNoVisual {
   int64_t x = 0, y = 0;
 };
 
+// The shadow's alphas, found again only for another asset.
+const AlfasSombra& alfas_sombra(EstadoRender& r, const std::shared_ptr<const AssetCapa>& asset) {
+  AlfasSombra& a = r.alfas_sombra;
+  if (a.asset == asset) return a;
+  a = {asset, false, {}, {}};
+  const ImagemPil& sombra = *asset->sombra;
+  const size_t n = sombra.largura * sombra.altura;
+  if (n == 0) return a;
+  const uint8_t* p = sombra.bytes.data();
+  a.cor = {p[0], p[1], p[2]};
+  a.alfas.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i * 4] != a.cor[0] || p[i * 4 + 1] != a.cor[1] || p[i * 4 + 2] != a.cor[2]) {
+      a.alfas.clear();
+      return a;
+    }
+    a.alfas[i] = p[i * 4 + 3];
+  }
+  a.uniforme = true;
+  return a;
+}
+
 // Whether the cover and its shadow can go by their rows' runs (whole RGBA
 // pictures); else they are pasted whole.
 bool por_faixas(const CapaNoVisual& capa) {
@@ -150,8 +178,10 @@ class SombraECapa {
     if (inteiras_) return;
     // Found once per picture: they change only with the asset or the angle.
     opacos_ = &faixas(r.faixas_capa, capa.desenho);
-    if (capa.asset->sombra)
+    if (capa.asset->sombra) {
       visiveis_ = &faixas(r.faixas_sombra, std::shared_ptr<const ImagemPil>(capa.asset, &*capa.asset->sombra));
+      if (const auto& a = alfas_sombra(r, capa.asset); a.uniforme) alfas_ = &a;
+    }
   }
 
   // Where the cover's opaque run lies on row y of the visual, [de, ate) of
@@ -197,8 +227,24 @@ class SombraECapa {
           p0 = std::clamp<int64_t>(cx + static_cast<int64_t>(f.a) - sx, z0, z1);
           p1 = std::clamp<int64_t>(cx + static_cast<int64_t>(f.b) - sx, p0, z1);
         }
-        trecho(*asset.sombra, sx, *j, static_cast<size_t>(z0), static_cast<size_t>(p0));
-        trecho(*asset.sombra, sx, *j, static_cast<size_t>(p1), static_cast<size_t>(z1));
+        if (alfas_) {
+          // Clipped to the row as pil::colar clips.
+          const auto largura = static_cast<int64_t>(destino.largura);
+          auto de_cor = [&](int64_t de, int64_t ate) {
+            de = std::max(de, -sx);
+            ate = std::min(ate, largura - sx);
+            if (de < ate && yd >= 0 && yd < static_cast<int64_t>(destino.altura))
+              colar_cor(
+                  destino.bytes.data() + (static_cast<size_t>(yd) * destino.largura + static_cast<size_t>(sx + de)) * 4,
+                  alfas_->alfas.data() + *j * asset.sombra->largura + static_cast<size_t>(de), alfas_->cor,
+                  static_cast<size_t>(ate - de));
+          };
+          de_cor(z0, p0);
+          de_cor(p1, z1);
+        } else {
+          trecho(*asset.sombra, sx, *j, static_cast<size_t>(z0), static_cast<size_t>(p0));
+          trecho(*asset.sombra, sx, *j, static_cast<size_t>(p1), static_cast<size_t>(z1));
+        }
       }
     if (k) {
       const auto& f = (*opacos_)[*k];
@@ -215,6 +261,7 @@ class SombraECapa {
   bool inteiras_;
   const std::vector<FaixasLinha>* opacos_ = nullptr;
   const std::vector<FaixasLinha>* visiveis_ = nullptr;
+  const AlfasSombra* alfas_ = nullptr;  // the shadow's, when of one colour
 };
 
 // The cover to go on the visual, when its asset has arrived.
@@ -284,6 +331,101 @@ void cor_com_alfa_pixels(const uint8_t* __restrict m, const uint8_t* __restrict 
 }
 #endif
 
+constexpr uint32_t k_total = 8323200;  // 255 * 255 * 128, as pil::colar
+
+// pil::colar's blend of one pixel, its source of colour c and alpha sa; the
+// same for every pair of alphas (a transparent source leaves the pixel).
+void colar_cor_pixels(uint8_t* __restrict d, const uint8_t* __restrict alfas, Cor c, size_t n) {
+  for (size_t i = 0; i < n; ++i, d += 4) {
+    const uint32_t sa = alfas[i], da = d[3];
+    if (sa == 0) continue;
+    uint32_t o = (255 - sa) * da + sa * 255;
+    const uint32_t q = sa * k_total / o;
+    for (size_t b = 0; b < 3; ++b) {
+      const uint32_t t = c[b] * q + d[b] * (32640 - q) + 16384;
+      d[b] = static_cast<uint8_t>((t + (t >> 8)) >> 15);
+    }
+    o += 128;
+    d[3] = static_cast<uint8_t>((o + (o >> 8)) >> 8);
+  }
+}
+
+#if defined(__x86_64__)
+// Eight pixels a step; the quotient estimated in single precision is off by
+// less than one (the numerator is below 2^31, the divisor at least 255), so
+// one step on the remainder makes it exact, as in pil::colar.
+[[gnu::target("avx2")]] void colar_cor_avx2(uint8_t* __restrict d, const uint8_t* __restrict alfas, Cor c, size_t n) {
+  const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi32(255), byte = _mm256_set1_epi32(0xff);
+  const __m256i total = _mm256_set1_epi32(static_cast<int32_t>(k_total)), meio = _mm256_set1_epi32(16384);
+  const __m256i k32640 = _mm256_set1_epi32(32640), um = _mm256_set1_epi32(1);
+  const __m256i cor[3] = {_mm256_set1_epi32(c[0]), _mm256_set1_epi32(c[1]), _mm256_set1_epi32(c[2])};
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alfas + i));
+    if (_mm_testz_si128(a8, _mm_set_epi64x(0, -1))) continue;
+    const __m256i sa = _mm256_cvtepu8_epi32(a8);
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+    const __m256i da = _mm256_srli_epi32(px, 24);
+    const __m256i o =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(c255, sa), da), _mm256_mullo_epi32(sa, c255));
+    const __m256i divisor = _mm256_max_epi32(o, um);
+    const __m256i num = _mm256_mullo_epi32(sa, total);
+    __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(divisor)));
+    const __m256i resto = _mm256_sub_epi32(num, _mm256_mullo_epi32(q, divisor));
+    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, resto));  // -1 where the remainder is negative
+    q = _mm256_sub_epi32(q,
+                         _mm256_cmpgt_epi32(resto, _mm256_sub_epi32(divisor, um)));  // +1 where it reaches the divisor
+    const __m256i resto_q = _mm256_sub_epi32(k32640, q);
+    __m256i saida = zero;
+    for (int b = 0; b < 3; ++b) {
+      const __m256i db = _mm256_and_si256(_mm256_srli_epi32(px, 8 * b), byte);
+      const __m256i t =
+          _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cor[b], q), _mm256_mullo_epi32(db, resto_q)), meio);
+      const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 15);
+      saida = _mm256_or_si256(saida, _mm256_slli_epi32(v, 8 * b));
+    }
+    const __m256i o2 = _mm256_add_epi32(o, _mm256_set1_epi32(128));
+    const __m256i alfa = _mm256_srli_epi32(_mm256_add_epi32(o2, _mm256_srli_epi32(o2, 8)), 8);
+    saida = _mm256_or_si256(saida, _mm256_slli_epi32(alfa, 24));
+    // A transparent source leaves its pixel as it was.
+    saida = _mm256_blendv_epi8(saida, px, _mm256_cmpeq_epi32(sa, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), saida);
+  }
+  colar_cor_pixels(d + i * 4, alfas + i, c, n - i);
+}
+#endif
+
+void cor_rgb_com_alfa_pixels(const uint8_t* __restrict m, const uint8_t* __restrict a, const uint8_t* __restrict h,
+                             uint8_t* __restrict v, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t px[4] = {m[i * 3], m[i * 3 + 1], m[i * 3 + 2], std::max(a[i], h[i])};
+    std::memcpy(v + i * 4, px, 4);
+  }
+}
+
+#if defined(__x86_64__)
+// Four pixels' three bytes from each of two 16-byte loads, spread to words
+// within each half: eight pixels a step. Each load reads 4 bytes past its
+// pixels, so the step runs while 10 pixels are left.
+[[gnu::target("avx2")]] void cor_rgb_com_alfa_avx2(const uint8_t* __restrict m, const uint8_t* __restrict a,
+                                                   const uint8_t* __restrict h, uint8_t* __restrict v, size_t n) {
+  const __m256i palavras = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                            -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  size_t i = 0;
+  for (; i + 10 <= n; i += 8) {
+    const __m256i bytes =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i * 3))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i * 3 + 12)), 1);
+    const __m128i maior = _mm_max_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(h + i)));
+    const __m256i alfa = _mm256_slli_epi32(_mm256_cvtepu8_epi32(maior), 24);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + i * 4),
+                        _mm256_or_si256(_mm256_shuffle_epi8(bytes, palavras), alfa));
+  }
+  cor_rgb_com_alfa_pixels(m + i * 3, a + i, h + i, v + i * 4, n - i);
+}
+#endif
+
 // The visual, its top-left corner at (x, y) in the frame; into `direto`
 // when given, else into a picture of its own.
 Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const janela::LayoutWidget& l, int64_t metade,
@@ -321,7 +463,7 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
     Imagem mapa = it != r.mapas_cor.end() ? it->second : nullptr;
     // A kept map that does not cover the visual whole is made again rather
     // than read past its end.
-    if (!mapa || mapa->canais != 4 || mapa->bytes.size() != S * S * 4) {
+    if (!mapa || mapa->canais != 3 || mapa->bytes.size() != S * S * 3) {
       mapa = compartilhar_imagem(construir_mapa(cor, padrao, S));
       imagem_em_cache(r.mapas_cor, chave, mapa);
     }
@@ -337,8 +479,8 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
       const auto [de, ate] =
           sombra_e_capa ? sombra_e_capa->opaco(static_cast<int64_t>(y), lado) : std::pair<int64_t, int64_t>{lado, lado};
       const size_t i = y * S, p0 = static_cast<size_t>(de), p1 = static_cast<size_t>(ate);
-      cor_com_alfa(mapa->bytes.data() + i * 4, a + i, h + i, p, p0);
-      cor_com_alfa(mapa->bytes.data() + (i + p1) * 4, a + i + p1, h + i + p1, p + p1 * 4, S - p1);
+      cor_rgb_com_alfa(mapa->bytes.data() + i * 3, a + i, h + i, p, p0);
+      cor_rgb_com_alfa(mapa->bytes.data() + (i + p1) * 3, a + i + p1, h + i + p1, p + p1 * 4, S - p1);
     };
     visual.largura = visual.altura = S;
     visual.canais = 4;
@@ -381,6 +523,22 @@ void cor_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t*
   if (avx2) return cor_com_alfa_avx2(m, a, h, v, n);
 #endif
   cor_com_alfa_pixels(m, a, h, v, n);
+}
+
+void cor_rgb_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return cor_rgb_com_alfa_avx2(m, a, h, v, n);
+#endif
+  cor_rgb_com_alfa_pixels(m, a, h, v, n);
+}
+
+void colar_cor(uint8_t* d, const uint8_t* alfas, Cor cor, size_t n) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return colar_cor_avx2(d, alfas, cor, n);
+#endif
+  colar_cor_pixels(d, alfas, cor, n);
 }
 
 double canal_hue(double m1, double m2, double matiz) {

@@ -101,6 +101,16 @@ struct FaixasDe {
 
 inline constexpr Cor cor_destaque_padrao{255, 154, 107};
 
+// A cover's shadow as its alphas alone, when every pixel of it has the same
+// colour (as the shadows made for the widget have): its rows are read a
+// byte a pixel instead of four.
+struct AlfasSombra {
+  std::shared_ptr<const AssetCapa> asset;  // whose shadow these are
+  bool uniforme = false;
+  Cor cor{};
+  std::vector<uint8_t> alfas;
+};
+
 struct EstadoRender {
   std::vector<double> barras;
   std::vector<std::pair<double, double>> ondas;  // (age, strength)
@@ -135,6 +145,7 @@ struct EstadoRender {
   // The rows' runs of the cover and of the shadow pictures last drawn.
   FaixasDe faixas_capa;
   FaixasDe faixas_sombra;
+  AlfasSombra alfas_sombra;
   Cor cor_destaque = cor_destaque_padrao;
 };
 
@@ -205,7 +216,12 @@ std::tuple<double, double, double> hsl_para_rgb(double matiz, double luz, double
 // The visual's pixels: each word of the colour map m with the larger of the
 // two alphas a and h, n pixels into v.
 void cor_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n);
+// The same from a map of three bytes a pixel (R, G, B).
+void cor_rgb_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n);
 double canal_hue(double m1, double m2, double matiz);
+// Straight-alpha source-over onto n pixels at d of as many of one colour
+// with the given alphas: the bytes pil::colar gives for such a source.
+void colar_cor(uint8_t* d, const uint8_t* alfas, Cor cor, size_t n);
 
 // Start delays of the words of a lyric line, shared out by word length when
 // the text has exactly n words, evenly otherwise.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -47,6 +48,61 @@ TEST(CorWidget, CorComAlfa) {
         EXPECT_EQ(v[4 * i + 2], m[4 * i + 2]);
         EXPECT_EQ(v[4 * i + 3], std::max(a[i], h[i]));
       }
+    }
+  }
+}
+
+// From a map of three bytes a pixel: every length around the steps of
+// eight and the ten pixels a step needs left, off them too, and a map that
+// ends where the pixels do (nothing read past it).
+TEST(CorWidget, CorRgbComAlfa) {
+  for (size_t n : {0u, 1u, 7u, 9u, 10u, 11u, 17u, 18u, 19u, 67u}) {
+    for (size_t inicio : {0u, 3u}) {
+      std::vector<uint8_t> m(3 * (n + inicio)), a(n + inicio), h(n + inicio), v(4 * (n + inicio), 0xab);
+      for (size_t i = 0; i < m.size(); ++i) m[i] = static_cast<uint8_t>(i * 37 + 11);
+      for (size_t i = 0; i < a.size(); ++i)
+        a[i] = static_cast<uint8_t>(i * 73 + 5), h[i] = static_cast<uint8_t>(i * 151);
+      widget::motor::cor_rgb_com_alfa(m.data() + 3 * inicio, a.data() + inicio, h.data() + inicio,
+                                      v.data() + 4 * inicio, n);
+      for (size_t i = 0; i < n + inicio; ++i) {
+        SCOPED_TRACE(testing::Message() << "n " << n << ", início " << inicio << ", pixel " << i);
+        const std::array<uint8_t, 4> esperado =
+            i < inicio ? std::array<uint8_t, 4>{0xab, 0xab, 0xab, 0xab}
+                       : std::array<uint8_t, 4>{m[3 * i], m[3 * i + 1], m[3 * i + 2], std::max(a[i], h[i])};
+        EXPECT_EQ((std::array{v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3]}), esperado);
+      }
+    }
+  }
+}
+
+// A shadow of one colour over the visual's row: for every pair of alphas
+// (one row of destination alphas per source alpha, off the eight-pixel
+// steps), the bytes pil::colar gives for the same pixels as RGBA.
+TEST(CorWidget, ColarCorIgualAColar) {
+  for (const Cor cor : {Cor{8, 4, 12}, Cor{255, 0, 255}}) {
+    for (int sa = 0; sa < 256; ++sa) {
+      const size_t n = 256 + 5;
+      ImagemPil destino = pil::imagem_de_bytes(std::vector<uint8_t>(n * 4), n, 1, 4);
+      ImagemPil origem = pil::imagem_de_bytes(std::vector<uint8_t>(n * 4), n, 1, 4);
+      std::vector<uint8_t> alfas(n);
+      for (size_t i = 0; i < n; ++i) {
+        const auto da = static_cast<uint8_t>(i < 256 ? i : 255 - i);
+        destino.bytes[i * 4] = static_cast<uint8_t>(i * 37 + sa);
+        destino.bytes[i * 4 + 1] = static_cast<uint8_t>(i * 91);
+        destino.bytes[i * 4 + 2] = static_cast<uint8_t>(255 - i);
+        destino.bytes[i * 4 + 3] = da;
+        // Now and then a transparent pixel amid the others.
+        alfas[i] = i % 11 == 3 ? 0 : static_cast<uint8_t>(sa);
+        origem.bytes[i * 4] = cor[0];
+        origem.bytes[i * 4 + 1] = cor[1];
+        origem.bytes[i * 4 + 2] = cor[2];
+        origem.bytes[i * 4 + 3] = alfas[i];
+      }
+      ImagemPil esperado = destino;
+      pil::colar(esperado, origem, 0, 0);
+      widget::motor::colar_cor(destino.bytes.data() + 4, alfas.data() + 1, cor, n - 1);
+      pil::colar(destino, origem, 0, 0, pil::Recorte{0, 0, 1, 1});
+      ASSERT_EQ(destino.bytes, esperado.bytes) << "alfa " << sa << ", cor " << int{cor[0]};
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "nucleo/apps/icones.h"
 #include "nucleo/widget/assets.h"
 #include "nucleo/widget/capa.h"
+#include "nucleo/widget/visualizador.h"
 
 namespace {
 
@@ -128,6 +129,39 @@ TEST_F(Render, BrilhoAumentaACobertura) {
   EXPECT_LE(n[1], n[2]);
 }
 
+// The visual's alpha is the larger of the ring's and of its glow, the glow
+// being the ring reduced, blurred and enlarged back whole: at the default
+// and a brighter glow, with and without waves (another size).
+TEST_F(Render, AlfaEORingOuOBrilhoAmpliadoInteiro) {
+  c.capa = false;
+  for (const bool ondas : {false, true})
+    for (const double b : {60.0, 150.0}) {
+      if (ondas)
+        tocar_com_onda();
+      else
+        tocar(0.4);
+      c.brilho = b;
+      const auto l = layout();
+      const ImagemPil& v = visual(widget::motor::renderizar(r, c, e, l, est, true));
+      const int64_t metade = r.ondas.empty() ? l.metade_sem_ondas : l.metade;
+      const auto S = static_cast<size_t>(2 * metade);
+      ASSERT_EQ(v.largura, S);
+      const ImagemPil forma =
+          widget::mascaras::desenhar_visualizador(r.barras, r.ondas, c.estilo, S, l.raio, static_cast<double>(metade),
+                                                  r.rotacao, r.nivel, c.esp / 100, c.alt / 100);
+      ImagemPil reduzido = pil::desfocar(pil::reduzir_blocos(forma, 8), 2);
+      for (auto& byte : reduzido.bytes) byte = static_cast<uint8_t>(std::min(byte * (b / 60), 255.0));
+      const ImagemPil brilho = pil::redimensionar(reduzido, S, S);
+      size_t diferentes = 0, so_brilho = 0;
+      for (size_t i = 0; i < S * S; ++i) {
+        diferentes += v.bytes[i * 4 + 3] != std::max(forma.bytes[i], brilho.bytes[i]);
+        so_brilho += forma.bytes[i] == 0 && brilho.bytes[i] > 0;
+      }
+      EXPECT_EQ(diferentes, 0u) << "ondas " << ondas << ", brilho " << b;
+      EXPECT_GT(so_brilho, S * S / 20) << "the glow reaches past the ring";
+    }
+}
+
 TEST_F(Render, EstiloOffSemOndasETransparente) {
   c.capa = false;
   c.estilo = "off";
@@ -239,6 +273,38 @@ TEST_F(Render, SombraECapaSobreOVisual) {
     const auto canto = static_cast<int64_t>(esperado.largura / 2 - desenho.largura / 2);
     pil::colar(esperado, desenho, canto, canto);
     EXPECT_EQ(com, esperado);
+  }
+}
+
+// A shadow whose pixels are not all of one colour (one pixel differs) goes
+// through the blend of its whole pixels: still the visual without a cover,
+// the shadow and the cover pasted over it; and a shadow of one colour that
+// comes after it is read as such again.
+TEST_F(Render, SombraDeVariasCoresSobreOVisual) {
+  tocar_com_onda();
+  const auto l = layout();
+  widget::motor::renderizar(r, c, e, l, est, true);
+  ASSERT_TRUE(apoio::responder_capa(r, apoio::foto_degrade()));
+  ASSERT_EQ(r.capas.size(), 1u);
+  const auto original = r.capas.begin()->second;
+  ASSERT_TRUE(original->sombra);
+  auto mudada = std::make_shared<widget::motor::AssetCapa>(*original);
+  auto& sombra = *mudada->sombra;
+  const size_t meio = (sombra.altura / 2 * sombra.largura + sombra.largura / 8) * 4;
+  ASSERT_GT(sombra.bytes[meio + 3], 0);
+  sombra.bytes[meio] = 250;
+  for (const auto& asset : std::vector<std::shared_ptr<const widget::motor::AssetCapa>>{mudada, original}) {
+    r.capas.begin()->second = asset;
+    auto sem_capa = r;
+    auto c_sem_capa = c;
+    c_sem_capa.capa = false;
+    const ImagemPil com = visual(widget::motor::renderizar(r, c, e, l, est, true));
+    ImagemPil esperado = visual(widget::motor::renderizar(sem_capa, c_sem_capa, e, l, est, true));
+    pil::colar(esperado, *asset->sombra, asset->sombra_x, asset->sombra_y);
+    const auto canto = static_cast<int64_t>(esperado.largura / 2 - asset->capa.largura / 2);
+    pil::colar(esperado, asset->capa, canto, canto);
+    EXPECT_EQ(com, esperado) << (asset == mudada ? "várias cores" : "uma cor");
+    EXPECT_EQ(r.alfas_sombra.uniforme, asset == original);
   }
 }
 
