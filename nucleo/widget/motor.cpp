@@ -302,35 +302,6 @@ std::optional<CapaNoVisual> capa_do_visual(EstadoRender& r, const modelo::Config
   return CapaNoVisual{asset, std::move(desenho), canto, canto};
 }
 
-// The map's colour with the larger of the two alphas, a word a pixel.
-void cor_com_alfa_pixels(const uint8_t* __restrict m, const uint8_t* __restrict a, const uint8_t* __restrict h,
-                         uint8_t* __restrict v, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t px;
-    std::memcpy(&px, m + i * 4, 4);
-    px = (px & 0x00ffffffu) | uint32_t{std::max(a[i], h[i])} << 24;
-    std::memcpy(v + i * 4, &px, 4);
-  }
-}
-
-#if defined(__x86_64__)
-// GCC leaves the loop above scalar even for AVX2; eight pixels a step take
-// a quarter of the time, the same bytes.
-[[gnu::target("avx2")]] void cor_com_alfa_avx2(const uint8_t* __restrict m, const uint8_t* __restrict a,
-                                               const uint8_t* __restrict h, uint8_t* __restrict v, size_t n) {
-  const __m256i rgb = _mm256_set1_epi32(0x00ffffff);
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + i * 4));
-    const __m128i maior = _mm_max_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)),
-                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(h + i)));
-    const __m256i alfa = _mm256_slli_epi32(_mm256_cvtepu8_epi32(maior), 24);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + i * 4), _mm256_or_si256(_mm256_and_si256(px, rgb), alfa));
-  }
-  cor_com_alfa_pixels(m + i * 4, a + i, h + i, v + i * 4, n - i);
-}
-#endif
-
 constexpr uint32_t k_total = 8323200;  // 255 * 255 * 128, as pil::colar
 
 // pil::colar's blend of one pixel, its source of colour c and alpha sa; the
@@ -516,14 +487,6 @@ Imagem desenhar_visual(EstadoRender& r, const modelo::ConfigWidget& c, const jan
 }
 
 }  // namespace
-
-void cor_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n) {
-#if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return cor_com_alfa_avx2(m, a, h, v, n);
-#endif
-  cor_com_alfa_pixels(m, a, h, v, n);
-}
 
 void cor_rgb_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n) {
 #if defined(__x86_64__)

@@ -213,10 +213,8 @@ Imagem imagem_em_cache(std::map<std::string, Imagem, std::less<>>& mapa, const s
 Imagem compartilhar_imagem(ImagemPil imagem);
 
 std::tuple<double, double, double> hsl_para_rgb(double matiz, double luz, double saturacao);
-// The visual's pixels: each word of the colour map m with the larger of the
-// two alphas a and h, n pixels into v.
-void cor_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n);
-// The same from a map of three bytes a pixel (R, G, B).
+// The visual's pixels: the colour map m's three bytes a pixel (R, G, B)
+// with the larger of the two alphas a and h, n pixels into v.
 void cor_rgb_com_alfa(const uint8_t* m, const uint8_t* a, const uint8_t* h, uint8_t* v, size_t n);
 double canal_hue(double m1, double m2, double matiz);
 // Straight-alpha source-over onto n pixels at d of as many of one colour

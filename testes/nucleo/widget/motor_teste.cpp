@@ -26,32 +26,6 @@ TEST(CorWidget, LerCor) {
   }
 }
 
-// Every length around the eight-pixel steps, at offsets off them: colour
-// from the map, alpha the larger of the two.
-TEST(CorWidget, CorComAlfa) {
-  for (size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 67u}) {
-    for (size_t inicio : {0u, 3u}) {
-      std::vector<uint8_t> m(4 * (n + inicio)), a(n + inicio), h(n + inicio), v(4 * (n + inicio), 0xab);
-      for (size_t i = 0; i < m.size(); ++i) m[i] = static_cast<uint8_t>(i * 37 + 11);
-      for (size_t i = 0; i < a.size(); ++i)
-        a[i] = static_cast<uint8_t>(i * 73 + 5), h[i] = static_cast<uint8_t>(i * 151);
-      widget::motor::cor_com_alfa(m.data() + 4 * inicio, a.data() + inicio, h.data() + inicio, v.data() + 4 * inicio,
-                                  n);
-      for (size_t i = 0; i < n + inicio; ++i) {
-        SCOPED_TRACE(testing::Message() << "n " << n << ", início " << inicio << ", pixel " << i);
-        if (i < inicio) {
-          EXPECT_EQ(v[4 * i + 3], 0xab) << "nothing written before the start";
-          continue;
-        }
-        EXPECT_EQ(v[4 * i], m[4 * i]);
-        EXPECT_EQ(v[4 * i + 1], m[4 * i + 1]);
-        EXPECT_EQ(v[4 * i + 2], m[4 * i + 2]);
-        EXPECT_EQ(v[4 * i + 3], std::max(a[i], h[i]));
-      }
-    }
-  }
-}
-
 // From a map of three bytes a pixel: every length around the steps of
 // eight and the ten pixels a step needs left, off them too, and a map that
 // ends where the pixels do (nothing read past it).
