@@ -14,7 +14,7 @@ namespace pil {
 
 namespace {
 
-constexpr uint32_t k_total = 8323200;  // 255 * 255 * 128
+constexpr uint32_t k_total = colar_total;
 
 // The three rules (transparent source: unchanged; opaque source or
 // transparent destination: a copy; otherwise the blend) all fall out of the
@@ -166,19 +166,7 @@ enum class Bloco { vazio, opaco, sobre_nada, misto };
 // bytes without the blocks' set-up, which short runs (a round picture's
 // rim, row by row) would spend more on than on their pixels.
 void compor_poucos(uint8_t* d, const uint8_t* s, size_t n) {
-  for (size_t i = 0; i < n; ++i, d += 4, s += 4) {
-    const uint32_t sa = s[3], da = d[3];
-    if (sa == 0) continue;
-    uint32_t o = (255 - sa) * da + sa * 255;
-    // Not 0: the source is not transparent.
-    const uint32_t q = sa * k_total / o;
-    for (size_t b = 0; b < 3; ++b) {
-      const uint32_t t = s[b] * q + d[b] * (32640 - q) + 16384;
-      d[b] = static_cast<uint8_t>((t + (t >> 8)) >> 15);
-    }
-    o += 128;
-    d[3] = static_cast<uint8_t>((o + (o >> 8)) >> 8);
-  }
+  for (size_t i = 0; i < n; ++i, d += 4, s += 4) colar_pixel(d, s, s[3]);
 }
 
 constexpr size_t poucos = 8;

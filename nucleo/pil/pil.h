@@ -103,4 +103,20 @@ void colar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y,
 void copiar(ImagemPil& destino, const ImagemPil& origem, int64_t x, int64_t y,
             const std::optional<Recorte>& recorte = std::nullopt);
 
+// colar's blend of one pixel, exact, in integers: a straight colour c (three
+// bytes) at alpha sa over the straight-alpha pixel d; a transparent source
+// leaves it as it is.
+inline constexpr uint32_t colar_total = 8323200;  // 255 * 255 * 128
+inline void colar_pixel(uint8_t* d, const uint8_t* c, uint32_t sa) {
+  if (sa == 0) return;
+  uint32_t o = (255 - sa) * d[3] + sa * 255;  // not 0: the source is not transparent
+  const uint32_t q = sa * colar_total / o;
+  for (size_t b = 0; b < 3; ++b) {
+    const uint32_t t = c[b] * q + d[b] * (32640 - q) + 16384;
+    d[b] = static_cast<uint8_t>((t + (t >> 8)) >> 15);
+  }
+  o += 128;
+  d[3] = static_cast<uint8_t>((o + (o >> 8)) >> 8);
+}
+
 }  // namespace pil

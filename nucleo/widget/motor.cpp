@@ -302,23 +302,8 @@ std::optional<CapaNoVisual> capa_do_visual(EstadoRender& r, const modelo::Config
   return CapaNoVisual{asset, std::move(desenho), canto, canto};
 }
 
-constexpr uint32_t k_total = 8323200;  // 255 * 255 * 128, as pil::colar
-
-// pil::colar's blend of one pixel, its source of colour c and alpha sa; the
-// same for every pair of alphas (a transparent source leaves the pixel).
 void colar_cor_pixels(uint8_t* __restrict d, const uint8_t* __restrict alfas, Cor c, size_t n) {
-  for (size_t i = 0; i < n; ++i, d += 4) {
-    const uint32_t sa = alfas[i], da = d[3];
-    if (sa == 0) continue;
-    uint32_t o = (255 - sa) * da + sa * 255;
-    const uint32_t q = sa * k_total / o;
-    for (size_t b = 0; b < 3; ++b) {
-      const uint32_t t = c[b] * q + d[b] * (32640 - q) + 16384;
-      d[b] = static_cast<uint8_t>((t + (t >> 8)) >> 15);
-    }
-    o += 128;
-    d[3] = static_cast<uint8_t>((o + (o >> 8)) >> 8);
-  }
+  for (size_t i = 0; i < n; ++i, d += 4) pil::colar_pixel(d, c.data(), alfas[i]);
 }
 
 #if defined(__x86_64__)
@@ -327,7 +312,7 @@ void colar_cor_pixels(uint8_t* __restrict d, const uint8_t* __restrict alfas, Co
 // one step on the remainder makes it exact, as in pil::colar.
 [[gnu::target("avx2")]] void colar_cor_avx2(uint8_t* __restrict d, const uint8_t* __restrict alfas, Cor c, size_t n) {
   const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi32(255), byte = _mm256_set1_epi32(0xff);
-  const __m256i total = _mm256_set1_epi32(static_cast<int32_t>(k_total)), meio = _mm256_set1_epi32(16384);
+  const __m256i total = _mm256_set1_epi32(static_cast<int32_t>(pil::colar_total)), meio = _mm256_set1_epi32(16384);
   const __m256i k32640 = _mm256_set1_epi32(32640), um = _mm256_set1_epi32(1);
   const __m256i cor[3] = {_mm256_set1_epi32(c[0]), _mm256_set1_epi32(c[1]), _mm256_set1_epi32(c[2])};
   size_t i = 0;
