@@ -20,12 +20,19 @@ void misturar_pixel(Tela& tela, size_t x, size_t y, CorRgb cor, float cobertura)
   if (!(cobertura > 0)) return;
   const size_t i = y * tela.largura + x;
   if (x >= tela.largura || i >= tela.pixels.size()) return;
-  PixelTela& p = tela.pixels[i];
-  const float c = cobertura, resto = 1 - c;
-  p.r = p.r * resto + (cor[0] / 255) * c;
-  p.g = p.g * resto + (cor[1] / 255) * c;
-  p.b = p.b * resto + (cor[2] / 255) * c;
-  p.a = p.a * resto + c;
+  pintar(tela.pixels[i], Tinta(cor), cobertura);
+}
+
+void ocupar(Regiao& g, size_t x, size_t y) {
+  g.x0 = std::min(g.x0, x), g.y0 = std::min(g.y0, y);
+  g.x1 = std::max(g.x1, x + 1), g.y1 = std::max(g.y1, y + 1);
+}
+
+void compor_regiao(Tela& destino, const Tela& origem, Regiao g, float opacidade) {
+  const size_t w = destino.largura;
+  for (size_t y = g.y0; y < g.y1 && g.x0 < g.x1; ++y)
+    compor_linha(std::span(destino.pixels).subspan(y * w + g.x0, g.x1 - g.x0),
+                 std::span(origem.pixels).subspan(y * w + g.x0, g.x1 - g.x0), opacidade);
 }
 
 void compor_linha(std::span<PixelTela> destino, std::span<const PixelTela> origem, float opacidade) {

@@ -34,8 +34,25 @@ namespace graficos {
 using CorRgb = std::array<float, 3>;
 using CorRgba = std::array<float, 4>;
 
+// An opaque colour's 0..1 channels, worked out once for the many pixels a
+// pass blends it into.
+struct Tinta {
+  float r, g, b;
+  explicit Tinta(CorRgb c) : r(c[0] / 255), g(c[1] / 255), b(c[2] / 255) {}
+};
 // Premultiplied source-over of an opaque colour whose alpha is the coverage
-// (callers clamp it to 0..1); nothing for coverage <= 0.
+// (callers clamp it to 0..1, which is taken as a float); nothing for
+// coverage <= 0.
+inline void pintar(PixelTela& p, const Tinta& t, double cobertura) {
+  const float c = static_cast<float>(cobertura);
+  if (!(c > 0)) return;
+  const float resto = 1 - c;
+  p.r = p.r * resto + t.r * c;
+  p.g = p.g * resto + t.g * c;
+  p.b = p.b * resto + t.b * c;
+  p.a = p.a * resto + c;
+}
+// The same on the pixel at (x, y); nothing outside the canvas.
 void misturar_pixel(Tela& tela, size_t x, size_t y, CorRgb cor, float cobertura);
 
 // Moves the pixel towards the premultiplied colour by the coverage, so that a
@@ -69,6 +86,12 @@ struct Regiao {
   friend bool operator==(const Regiao&, const Regiao&) = default;
 };
 
+// Grows the region {w, h, 0, 0} (empty) to hold pixel (x, y).
+void ocupar(Regiao& g, size_t x, size_t y);
+// compor_linha of two canvases of one size, over the region that holds every
+// non-zero pixel of the source: over a zero pixel the source-over leaves the
+// destination as it is.
+void compor_regiao(Tela& destino, const Tela& origem, Regiao g, float opacidade);
 // The same two blurs into buffers the caller keeps between frames (meio and
 // reta are scratch); saida must not be tela.
 void desfocar_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio);

@@ -38,22 +38,6 @@ double distancia_segmento(double px, double py, Ponto2 a, Ponto2 b) {
   return comprimento(px - (a.x + t * vx), py - (a.y + t * vy));
 }
 
-// misturar_pixel's blend with the colour's 0..1 channels worked out once.
-struct Tinta {
-  float r, g, b;
-  explicit Tinta(CorRgb c) : r(c[0] / 255), g(c[1] / 255), b(c[2] / 255) {}
-};
-
-void pintar(PixelTela& p, const Tinta& t, double cobertura) {
-  const float c = static_cast<float>(cobertura);
-  if (!(c > 0)) return;
-  const float resto = 1 - c;
-  p.r = p.r * resto + t.r * c;
-  p.g = p.g * resto + t.g * c;
-  p.b = p.b * resto + t.b * c;
-  p.a = p.a * resto + c;
-}
-
 // The canvas, the arc, its glow and the blur's middle pass, kept between rings: fresh
 // buffers of this size cost more in page faults than the drawing.
 struct Rascunho {
@@ -75,13 +59,6 @@ Regiao em_volta(double cx, double cy, double r, size_t s) {
   auto ate = [&](double v) { return static_cast<size_t>(std::clamp(std::ceil(v), 0.0, double(s))); };
   const double alcance = r + 2;
   return {de(cx - alcance), de(cy - alcance), ate(cx + alcance), ate(cy + alcance)};
-}
-
-void compor_regiao(Tela& destino, const Tela& origem, Regiao g, float opacidade) {
-  const size_t w = destino.largura;
-  for (size_t y = g.y0; y < g.y1; ++y)
-    compor_linha(std::span(destino.pixels).subspan(y * w + g.x0, g.x1 - g.x0),
-                 std::span(origem.pixels).subspan(y * w + g.x0, g.x1 - g.x0), opacidade);
 }
 
 // The product theme lets the dark parts of a ring show the card below.
@@ -164,8 +141,7 @@ ImagemRgba desenhar_anel(uint8_t tema, const PedidoVolume& pedido) {
         f = limitar01(std::min(f, n));
         pintar(arco.pixels[y * s + x],
                Tinta(pedido.vivo ? gradiente_vivo(f) : misturar(pal.cores[11], pal.cores[12], f)), cob);
-        ocupada = {std::min(ocupada.x0, x), std::min(ocupada.y0, y), std::max(ocupada.x1, x + 1),
-                   std::max(ocupada.y1, y + 1)};
+        ocupar(ocupada, x, y);
       }
     if (ocupada.x0 < ocupada.x1) {
       // Pixels of the arc and of its glow outside their regions are zero,

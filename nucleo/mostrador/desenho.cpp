@@ -48,6 +48,8 @@ CorRgba cor_texto(const EstadoMostrador& e, const EstiloMostrador& estilo) {
 int64_t arredondar(double v) { return numeros::saturar<int64_t>(std::round(v)); }
 size_t tamanho(double v) { return numeros::saturar<size_t>(std::max(std::round(v), 0.0)); }
 
+using graficos::compor_regiao;
+using graficos::ocupar;
 using graficos::Regiao;
 
 // A text's coverage centred on (cx, cy), mixed into the canvas in straight
@@ -88,22 +90,6 @@ void desenhar_valor(Tela& tela, const EstadoMostrador& estado, const EstiloMostr
     it = moldura.textos.emplace(texto, rasterizar(texto, "Segoe UI", altura, peso_negrito)).first;
   }
   colar_mascara(tela, it->second, cor_texto(estado, estilo), cx, cy);
-}
-
-// Grows the region {w, h, 0, 0} (empty) to hold pixel (x, y).
-void ocupar(Regiao& g, size_t x, size_t y) {
-  g.x0 = std::min(g.x0, x), g.y0 = std::min(g.y0, y);
-  g.x1 = std::max(g.x1, x + 1), g.y1 = std::max(g.y1, y + 1);
-}
-
-// compor_linha of two canvases of one size, over the region that holds every
-// non-zero pixel of the source: over a zero pixel the source-over leaves the
-// destination as it is.
-void compor_regiao(Tela& destino, const Tela& origem, Regiao g, float opacidade) {
-  const size_t w = destino.largura;
-  for (size_t y = g.y0; y < g.y1 && g.x0 < g.x1; ++y)
-    compor_linha(std::span(destino.pixels).subspan(y * w + g.x0, g.x1 - g.x0),
-                 std::span(origem.pixels).subspan(y * w + g.x0, g.x1 - g.x0), opacidade);
 }
 
 // The frame's bytes; the frame then becomes the one the next is compared with.
