@@ -165,7 +165,9 @@ void conectar_servicos(Sistema& s) {
   s.captura = std::move(p.captura);
   s.som = std::move(p.som);
   s.midia = midia_mpris_procurada(opcoes.nomes);
-  s.midi = portas_midi_procuradas(&abrir_midi);
+  // A machine without sound hardware has no sequencer node until a module
+  // or a USB device brings one.
+  s.midi = portas_midi_procuradas(&abrir_midi, "/dev/snd/seq");
   // The programs of its streams and players are named and drawn as the
   // desktop does.
   s.recursos_exe = std::make_shared<RecursosExeLinux>(opcoes.nomes);

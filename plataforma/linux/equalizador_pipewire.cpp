@@ -6,6 +6,7 @@
 #include <spa/param/audio/format-utils.h>
 #include <spa/pod/builder.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,7 +107,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
     vigiar_soquete();
     if (!tentar()) {
       std::fprintf(stderr, "equalizador: nenhum PipeWire respondeu (o equalizador não muda o som)\n");
-      procurar_depois(espera_procura(falhas_++, base_procura));
+      procurar_de_novo();
     }
     pw_thread_loop_unlock(laco_);
     if (pw_thread_loop_start(laco_) != 0) {
@@ -227,7 +228,15 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       e->desconectar();
       std::fprintf(stderr, "equalizador: o PipeWire parou de responder\n");
     }
-    if (!e->core_ && !e->tentar()) e->procurar_depois(espera_procura(e->falhas_++, base_procura));
+    if (!e->core_ && !e->tentar()) e->procurar_de_novo();
+  }
+
+  // After an attempt failed. With the socket's folder watched and no socket
+  // in it, only the socket's making can bring a server: no timer runs then.
+  void procurar_de_novo() {
+    struct stat st {};
+    if (vigia_ && ::lstat(caminho_soquete_.c_str(), &st) != 0) return;
+    procurar_depois(espera_procura(falhas_++, base_procura));
   }
 
   // One attempt. The socket's folder is watched only while none answers:
@@ -251,6 +260,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
       return;
     }
     nome_soquete_ = nome;
+    caminho_soquete_ = (std::filesystem::path(pasta) / nome).string();
     vigia_ =
         pw_loop_add_io(pw_thread_loop_get_loop(laco_), fd, SPA_IO_IN, true, &EqualizadorPipewire::ao_mudar_pasta, this);
     if (!vigia_) ::close(fd);
@@ -618,6 +628,7 @@ class EqualizadorPipewire final : public EqualizadorSistema {
   int falhas_ = 0;  // attempts in a row that found no server
   spa_source* vigia_ = nullptr;
   std::string nome_soquete_;
+  std::string caminho_soquete_;  // watched folder and name together
   pw_core* core_ = nullptr;
   pw_registry* registro_ = nullptr;
   pw_metadata* meta_ = nullptr;

@@ -4,6 +4,8 @@
 // 2 s, 4 s … up to 30 s), and holds the one found until it stops working;
 // then it is looked for again. Callers only ever read what is held, so
 // neither the UI thread nor the tick waits for a service that does not answer.
+// A service reached through a path (a device node, a socket) is not looked
+// for while that path is missing: the search sleeps until it appears.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <utility>
+
+#include "plataforma/linux/vigia_caminho.h"
 
 namespace plataforma::nativo {
 
@@ -43,6 +47,8 @@ class Procura {
     std::string ausente;  // written once when the first attempt fails
     std::string perdido;  // written once when the held service stops working
     std::chrono::milliseconds base{1000};
+    // The path without which no attempt can succeed; empty: none.
+    std::filesystem::path caminho = {};
   };
 
   explicit Procura(Passos p) : p_(std::move(p)) {
@@ -53,6 +59,7 @@ class Procura {
       std::lock_guard g(m_);
       parar_ = true;
     }
+    parada_.sinalizar();
     cv_.notify_all();
     thread_.join();
   }
@@ -115,12 +122,23 @@ class Procura {
       avisado = true;
       ++falhas_vistas_;
       cv_.notify_all();
+      if (!p_.caminho.empty()) {
+        g.unlock();
+        const FimVigia fim = esperar_caminho(p_.caminho, parada_);
+        g.lock();
+        if (fim == FimVigia::apareceu) {
+          falhas = 0;
+          continue;
+        }
+        if (fim == FimVigia::parada) break;
+      }
       cv_.wait_for(g, espera_procura(falhas, p_.base), [&] { return parar_; });
       ++falhas;
     }
   }
 
   const Passos p_;
+  Parada parada_;
   std::mutex m_;
   std::condition_variable cv_;
   std::shared_ptr<T> atual_;

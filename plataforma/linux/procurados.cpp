@@ -202,12 +202,14 @@ std::shared_ptr<Midia> midia_mpris_procurada(std::shared_ptr<NomesApps> nomes) {
       [](Midia& m) { return mpris_conectada(m); });
 }
 
-std::shared_ptr<PortasMidi> portas_midi_procuradas(std::function<std::shared_ptr<PortasMidi>()> abrir) {
+std::shared_ptr<PortasMidi> portas_midi_procuradas(std::function<std::shared_ptr<PortasMidi>()> abrir,
+                                                   std::filesystem::path dispositivo) {
   return std::make_shared<PortasProcuradas>(Procura<PortasMidi>::Passos{
       .abrir = std::move(abrir),
       .servico = "midi",
       .ausente = "nenhum sequenciador ALSA; procurando",
       .perdido = {},
+      .caminho = std::move(dispositivo),
   });
 }
 

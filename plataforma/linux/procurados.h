@@ -3,6 +3,7 @@
 // empty (no players, no ports) while it is not there, the real one from when
 // it answers. The looking happens in the background (procura.h).
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -19,8 +20,10 @@ class NomesApps;
 // across every switch. The players' desktop entries are noted in `nomes`.
 std::shared_ptr<Midia> midia_mpris_procurada(std::shared_ptr<NomesApps> nomes = nullptr);
 
-// The ports of the MIDI system `abrir` opens, from when it opens.
-std::shared_ptr<PortasMidi> portas_midi_procuradas(std::function<std::shared_ptr<PortasMidi>()> abrir);
+// The ports of the MIDI system `abrir` opens, from when it opens; not tried
+// again while `dispositivo` (the sequencer's node), when named, is missing.
+std::shared_ptr<PortasMidi> portas_midi_procuradas(std::function<std::shared_ptr<PortasMidi>()> abrir,
+                                                   std::filesystem::path dispositivo = {});
 
 // The windows and synthetic keys of the X display `tela`, from when it
 // opens and again after it went away (`janelas` is also a FonteJanelas); the

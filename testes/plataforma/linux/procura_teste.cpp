@@ -1,21 +1,90 @@
 // Services looked for in the background: the back-off between attempts, the
-// switch to a service found, back to nothing when it stops working; and the
-// hot keys of a machine without a display.
+// switch to a service found, back to nothing when it stops working, no
+// attempts while the path they need is missing; and the hot keys of a
+// machine without a display.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <future>
 #include <thread>
 
+#include "nucleo/comum/ids.h"
 #include "plataforma/linux/procura.h"
 #include "plataforma/linux/procurados.h"
 #include "plataforma/linux/vazios.h"
+#include "plataforma/linux/vigia_caminho.h"
 #include "plataforma/simulada/midi_simulado.h"
 #include "testes/apoio/esperar.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using plataforma::nativo::FimVigia;
 using plataforma::nativo::Procura;
+namespace fs = std::filesystem;
+
+struct PastaTemporaria {
+  fs::path raiz = fs::temp_directory_path() / ("pravex-vigia-" + ids::hex_aleatorio(6));
+  PastaTemporaria() { fs::create_directories(raiz); }
+  ~PastaTemporaria() {
+    std::error_code ec;
+    fs::remove_all(raiz, ec);
+  }
+};
+
+void tocar(const fs::path& p) { std::fclose(std::fopen(p.c_str(), "w")); }
+
+bool em_espera(std::future<FimVigia>& f) { return f.wait_for(50ms) == std::future_status::timeout; }
+
+// The wait follows the path's folders down as they are made and back up when
+// one goes, and ends when the path itself is made or moved into place.
+TEST(EsperarCaminho, SegueAsPastasAteOCaminhoAparecer) {
+  PastaTemporaria t;
+  const fs::path alvo = t.raiz / "a" / "b" / "seq";
+  plataforma::nativo::Parada parada;
+  for (const bool movido : {false, true}) {
+    SCOPED_TRACE(movido ? "movido para o lugar" : "criado no lugar");
+    fs::remove_all(t.raiz / "a");
+    auto f = std::async(std::launch::async, [&] { return plataforma::nativo::esperar_caminho(alvo, parada); });
+    ASSERT_TRUE(em_espera(f));
+    fs::create_directory(t.raiz / "a");
+    ASSERT_TRUE(em_espera(f));
+    fs::remove(t.raiz / "a");  // the folder watched goes
+    ASSERT_TRUE(em_espera(f));
+    fs::create_directories(t.raiz / "a" / "b");
+    tocar(t.raiz / "a" / "outro");
+    ASSERT_TRUE(em_espera(f));
+    if (movido) {
+      tocar(t.raiz / "feito");
+      fs::rename(t.raiz / "feito", alvo);
+    } else {
+      tocar(alvo);
+    }
+    ASSERT_EQ(f.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(f.get(), FimVigia::apareceu);
+  }
+  EXPECT_EQ(plataforma::nativo::esperar_caminho(alvo, parada), FimVigia::ja_existia);
+}
+
+TEST(EsperarCaminho, ParadaOuCaminhoSemVigia) {
+  PastaTemporaria t;
+  plataforma::nativo::Parada parada;
+  auto f = std::async(std::launch::async,
+                      [&] { return plataforma::nativo::esperar_caminho(t.raiz / "snd" / "seq", parada); });
+  ASSERT_TRUE(em_espera(f));
+  parada.sinalizar();
+  ASSERT_EQ(f.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(f.get(), FimVigia::parada);
+
+  plataforma::nativo::Parada outra;
+  tocar(t.raiz / "arquivo");
+  // A file where a folder should be, or a relative path: the caller keeps
+  // its own timer.
+  EXPECT_EQ(plataforma::nativo::esperar_caminho(t.raiz / "arquivo" / "seq", outra), FimVigia::sem_vigia);
+  EXPECT_EQ(plataforma::nativo::esperar_caminho("snd/seq", outra), FimVigia::sem_vigia);
+}
 
 TEST(Procura, EsperaDobraAteTrintaSegundos) {
   const struct {
@@ -78,6 +147,47 @@ TEST(Procura, LeituraNaoEsperaUmaTentativaLenta) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 50ms);
   soltar = true;
   EXPECT_NE(p.aguardar(5s), nullptr);
+}
+
+// A missing device costs one attempt, not one on every back-off; the next
+// comes as soon as the device is made.
+TEST(Procura, SemOCaminhoNaoTentaDeNovoAteEleAparecer) {
+  PastaTemporaria t;
+  const fs::path dispositivo = t.raiz / "snd" / "seq";
+  std::atomic<int> tentativas{0};
+  Procura<Servico> p({.abrir = [&]() -> std::shared_ptr<Servico> {
+                        ++tentativas;
+                        return fs::exists(dispositivo) ? std::make_shared<Servico>() : nullptr;
+                      },
+                      .servico = "teste",
+                      .ausente = {},
+                      .perdido = {},
+                      .base = 1ms,
+                      .caminho = dispositivo});
+  ASSERT_TRUE(apoio::ate([&] { return tentativas >= 1; }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(tentativas, 1);
+  EXPECT_EQ(p.atual(), nullptr);
+  fs::create_directories(dispositivo.parent_path());
+  tocar(dispositivo);
+  ASSERT_TRUE(apoio::ate([&] { return p.atual() != nullptr; }));
+  EXPECT_EQ(tentativas, 2);
+
+  // Ending a search that waits for its path does not wait for the path.
+  std::atomic<int> outras{0};
+  {
+    Procura<Servico> q({.abrir = [&]() -> std::shared_ptr<Servico> {
+                          ++outras;
+                          return nullptr;
+                        },
+                        .servico = "teste",
+                        .ausente = {},
+                        .perdido = {},
+                        .base = 1ms,
+                        .caminho = t.raiz / "nunca"});
+    ASSERT_TRUE(apoio::ate([&] { return outras >= 1; }));
+  }
+  EXPECT_EQ(outras, 1);
 }
 
 TEST(PortasMidiProcuradas, SequenciadorQueApareceDepoisEAberto) {
