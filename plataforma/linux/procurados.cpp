@@ -1,8 +1,10 @@
 #include "plataforma/linux/procurados.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "plataforma/linux/midi_rtmidi.h"
 #include "plataforma/linux/midia_mpris.h"
@@ -177,18 +179,39 @@ class TecladoProcurado final : public Teclado {
   std::shared_ptr<ProcuraX11> p_;
 };
 
-std::shared_ptr<Midia> midia_procurada(std::function<std::shared_ptr<Midia>()> abrir,
-                                       std::function<bool(Midia&)> viva) {
+std::shared_ptr<Midia> midia_procurada(std::function<std::shared_ptr<Midia>()> abrir, std::function<bool(Midia&)> viva,
+                                       std::filesystem::path soquete) {
   return std::make_shared<MidiaProcurada>(Procura<Midia>::Passos{
       .abrir = std::move(abrir),
       .viva = std::move(viva),
       .servico = "mídia",
       .ausente = "nenhum barramento de sessão respondeu; procurando",
       .perdido = {},  // the bus connection says so itself
+      .caminho = std::move(soquete),
   });
 }
 
 }  // namespace
+
+std::filesystem::path soquete_sessao(const char* endereco, const char* pasta_execucao) {
+  if (!endereco || !*endereco)
+    return pasta_execucao && *pasta_execucao ? std::filesystem::path(pasta_execucao) / "bus" : std::filesystem::path();
+  std::string_view a(endereco);
+  if (!a.starts_with("unix:") || a.find(';') != std::string_view::npos) return {};
+  a.remove_prefix(5);
+  while (!a.empty()) {
+    const auto fim = a.find(',');
+    const std::string_view par = a.substr(0, fim);
+    // An escaped path is left to the back-off rather than unescaped here.
+    if (par.starts_with("path=") && par.find('%') == std::string_view::npos) {
+      const std::filesystem::path p(par.substr(5));
+      return p.is_absolute() ? p : std::filesystem::path();
+    }
+    if (fim == std::string_view::npos) break;
+    a.remove_prefix(fim + 1);
+  }
+  return {};
+}
 
 std::shared_ptr<Midia> midia_mpris_procurada(std::shared_ptr<NomesApps> nomes) {
   return midia_procurada(
@@ -199,7 +222,8 @@ std::shared_ptr<Midia> midia_mpris_procurada(std::shared_ptr<NomesApps> nomes) {
         if (m) std::fprintf(stderr, "mídia: tocadores MPRIS do barramento de sessão\n");
         return m;
       },
-      [](Midia& m) { return mpris_conectada(m); });
+      [](Midia& m) { return mpris_conectada(m); },
+      soquete_sessao(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR")));
 }
 
 std::shared_ptr<PortasMidi> portas_midi_procuradas(std::function<std::shared_ptr<PortasMidi>()> abrir,

@@ -18,7 +18,14 @@ class NomesApps;
 // The session bus's players, looked for until a bus answers and again after
 // it went away. The manager the media thread takes once stays the same
 // across every switch. The players' desktop entries are noted in `nomes`.
+// While the bus's socket (soquete_sessao) is missing, no attempt is made.
 std::shared_ptr<Midia> midia_mpris_procurada(std::shared_ptr<NomesApps> nomes = nullptr);
+
+// The session bus's socket as sd-bus reaches it, when that is a path: the
+// one `unix:path=` of `endereco` (DBUS_SESSION_BUS_ADDRESS), or with no
+// address the runtime folder's `bus`. Empty for anything else (an abstract
+// socket, TCP, a list of addresses), which only the back-off can look for.
+std::filesystem::path soquete_sessao(const char* endereco, const char* pasta_execucao);
 
 // The ports of the MIDI system `abrir` opens, from when it opens; not tried
 // again while `dispositivo` (the sequencer's node), when named, is missing.

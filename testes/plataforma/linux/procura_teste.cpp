@@ -190,6 +190,27 @@ TEST(Procura, SemOCaminhoNaoTentaDeNovoAteEleAparecer) {
   EXPECT_EQ(outras, 1);
 }
 
+TEST(SoqueteSessao, SoUmCaminhoDeUnixEVigiado) {
+  const struct {
+    const char *endereco, *execucao, *esperado;
+  } casos[] = {
+      {nullptr, "/run/user/1000", "/run/user/1000/bus"},  // sd-bus's own fallback
+      {"", "/run/user/1000", "/run/user/1000/bus"},
+      {nullptr, nullptr, ""},
+      {"unix:path=/tmp/b/bus", "/run/user/1000", "/tmp/b/bus"},
+      {"unix:guid=ab12,path=/tmp/b/bus", nullptr, "/tmp/b/bus"},
+      {"unix:path=/tmp/b/bus,guid=ab12", nullptr, "/tmp/b/bus"},
+      {"unix:abstract=/tmp/dbus-x", nullptr, ""},
+      {"tcp:host=localhost,port=1", nullptr, ""},
+      {"unix:path=/tmp/a;unix:path=/tmp/b", nullptr, ""},  // whichever answers: no one path to wait for
+      {"unix:path=/tmp/com%20espa%c3%a7o", nullptr, ""},
+      {"unix:path=relativo", nullptr, ""},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(plataforma::nativo::soquete_sessao(c.endereco, c.execucao), fs::path(c.esperado))
+        << (c.endereco ? c.endereco : "(nenhum)");
+}
+
 TEST(PortasMidiProcuradas, SequenciadorQueApareceDepoisEAberto) {
   std::atomic<bool> existe{false};
   auto sequenciador = std::make_shared<plataforma::simulada::MidiSimulado>();
