@@ -381,7 +381,9 @@ class ServidorPulse:
         mix moves every frame. A constant or clipped level draws nothing new,
         and a window that draws nothing is not what is measured. Noise, not a
         sine: the server lays players of one sine in opposite phase in pairs,
-        and an even number of them mixes to silence."""
+        and an even number of them mixes to silence. A minute of it, four
+        times over (the swell ends each minute where it began): a player that
+        ended inside a measured span would be a change the program answers."""
         caminho = os.path.join(self.pasta, f"tom_{n}.raw")
         if not os.path.exists(caminho):
             import array
@@ -391,7 +393,7 @@ class ServidorPulse:
             amostras = array.array("h", (int(0.9 * 32767 / n * (0.65 + 0.35 * math.sin(2 * math.pi * 0.7 * i / 48000))
                                              * sorte.uniform(-1, 1)) for i in range(48000 * 60)))
             with open(caminho, "wb") as f:
-                amostras.tofile(f)
+                f.write(amostras.tobytes() * 4)
         return caminho
 
     def tocar(self, n):
