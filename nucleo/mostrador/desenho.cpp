@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <utility>
 
 #include "nucleo/comum/numeros.h"
 #include "nucleo/graficos/formas.h"
@@ -48,16 +50,19 @@ CorRgba cor_texto(const EstadoMostrador& e, const EstiloMostrador& estilo) {
 int64_t arredondar(double v) { return numeros::saturar<int64_t>(std::round(v)); }
 size_t tamanho(double v) { return numeros::saturar<size_t>(std::max(std::round(v), 0.0)); }
 
-using graficos::compor_regiao;
 using graficos::ocupar;
 using graficos::Regiao;
 
-// A text's coverage centred on (cx, cy), mixed into the canvas in straight
-// colour.
-void colar_mascara(Tela& tela, const MascaraTexto& m, CorRgba cor, double cx, double cy) {
+// Where a text's coverage centred on (cx, cy) starts.
+std::pair<int64_t, int64_t> origem_mascara(const MascaraTexto& m, double cx, double cy) {
+  const size_t tw = std::max<size_t>(m.largura, 1), th = std::max<size_t>(m.altura, 1);
+  return {arredondar(cx - tw / 2.0), arredondar(cy - th / 2.0)};
+}
+
+// A text's coverage from (x0, y0), mixed into the canvas in straight colour.
+void colar_mascara_em(Tela& tela, const MascaraTexto& m, CorRgba cor, int64_t x0, int64_t y0) {
   const size_t tw = std::max<size_t>(m.largura, 1), th = std::max<size_t>(m.altura, 1);
   if (m.cobertura.size() < tw * th) return;
-  const int64_t x0 = arredondar(cx - tw / 2.0), y0 = arredondar(cy - th / 2.0);
   const int64_t lw = static_cast<int64_t>(tela.largura), lh = static_cast<int64_t>(tela.altura);
   for (size_t j = 0; j < th; ++j)
     for (size_t i = 0; i < tw; ++i) {
@@ -75,28 +80,145 @@ void colar_mascara(Tela& tela, const MascaraTexto& m, CorRgba cor, double cx, do
     }
 }
 
+void colar_mascara(Tela& tela, const MascaraTexto& m, CorRgba cor, double cx, double cy) {
+  const auto [x0, y0] = origem_mascara(m, cx, cy);
+  colar_mascara_em(tela, m, cor, x0, y0);
+}
+
 // The value's text at the card's size, rasterised once per text: a pot
 // turning back and forth shows the same few texts again and again, and the
-// text renderer draws a text the same way each time.
-void desenhar_valor(Tela& tela, const EstadoMostrador& estado, const EstiloMostrador& estilo,
-                    const RasterizarTexto& rasterizar, MolduraMostrador& moldura, double cx, double cy) {
+// text renderer draws a text the same way each time. Null when there is none.
+const MascaraTexto* mascara_valor(const EstadoMostrador& estado, const RasterizarTexto& rasterizar,
+                                  MolduraMostrador& moldura) {
   constexpr size_t textos_maximos = 256;
   const std::string texto = texto_valor(estado);
-  if (!rasterizar || texto.empty()) return;
+  if (!rasterizar || texto.empty()) return nullptr;
   auto it = moldura.textos.find(texto);
   if (it == moldura.textos.end()) {
     if (moldura.textos.size() >= textos_maximos) moldura.textos.clear();
     const int altura = int(arredondar(12 * estado.escala));
     it = moldura.textos.emplace(texto, rasterizar(texto, "Segoe UI", altura, peso_negrito)).first;
   }
-  colar_mascara(tela, it->second, cor_texto(estado, estilo), cx, cy);
+  return &it->second;
 }
 
-// The frame's bytes; the frame then becomes the one the next is compared with.
-ImagemRgba entregar(MolduraMostrador::Rascunho& r) {
-  tela_para_bytes_mudados(r.quadro, r.anterior, r.bytes);
-  std::swap(r.quadro, r.anterior);
+// The pixels of a w x h picture placed at (x, y) that fall on a lw x lh
+// canvas; empty when none.
+Regiao caixa(int64_t x, int64_t y, size_t w, size_t h, size_t lw, size_t lh) {
+  constexpr int64_t limite = int64_t{1} << 40;
+  const auto cortar = [](int64_t v, size_t fim) {
+    return static_cast<size_t>(std::clamp<int64_t>(v, 0, static_cast<int64_t>(fim)));
+  };
+  x = std::clamp(x, -limite, limite), y = std::clamp(y, -limite, limite);
+  const auto i64 = [](size_t v) { return static_cast<int64_t>(std::min<size_t>(v, limite)); };
+  const Regiao g{cortar(x, lw), cortar(y, lh), cortar(x + i64(w), lw), cortar(y + i64(h), lh)};
+  return g.x0 < g.x1 && g.y0 < g.y1 ? g : Regiao{};
+}
+
+bool vazia(const Regiao& g) { return !(g.x0 < g.x1 && g.y0 < g.y1); }
+
+Regiao unir(const Regiao& a, const Regiao& b) {
+  if (vazia(a)) return b;
+  if (vazia(b)) return a;
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+bool nulo(const PixelTela& p) { return p.r == 0 && p.g == 0 && p.b == 0 && p.a == 0; }
+
+// The level's pixels gathered in r.pontos, laid out in r.camada, which only
+// spans the part of the lw x lh layer their glow reaches, and blurred into
+// r.brilho of the same size. Returns that part; empty when no pixel is
+// covered. The blur of the part gives the bits the whole layer's gives:
+// nothing outside it is non-zero, and the part is clipped where the layer is.
+Regiao dispor_nivel(MolduraMostrador::Rascunho& r, size_t lw, size_t lh, float sigma, bool reto) {
+  if (r.pontos.empty()) return {};
+  Regiao ocupada{lw, lh, 0, 0};
+  for (const MolduraMostrador::PontoNivel& p : r.pontos) ocupar(ocupada, p.x, p.y);
+  const Regiao fora = graficos::alcance_desfoque(ocupada, sigma, lw, lh);
+  const size_t fw = fora.x1 - fora.x0, fh = fora.y1 - fora.y0;
+  Tela& camada = r.camada;
+  camada.largura = fw, camada.altura = fh;
+  camada.pixels.assign(fw * fh, PixelTela{});
+  for (const MolduraMostrador::PontoNivel& p : r.pontos)
+    misturar_pixel(camada.pixels, (p.y - fora.y0) * fw + (p.x - fora.x0), p.cor, p.cobertura);
+  const Regiao local{ocupada.x0 - fora.x0, ocupada.y0 - fora.y0, ocupada.x1 - fora.x0, ocupada.y1 - fora.y0};
+  if (reto)
+    desfocar_reto_em(camada, sigma, r.brilho, r.meio, r.reta, local);
+  else
+    desfocar_em(camada, sigma, r.brilho, r.meio, local);
+  return fora;
+}
+
+// The last frame's bytes where they differ from the fixed picture's are put
+// back, so that the kept bytes are the fixed picture again.
+void restaurar(MolduraMostrador& m) {
+  MolduraMostrador::Rascunho& r = m.rascunho;
+  const size_t w = m.fixo.largura;
+  for (const Regiao& g : r.sujas)
+    for (size_t y = g.y0; y < g.y1; ++y)
+      std::copy_n(m.bytes_fixos.pixels.begin() + static_cast<std::ptrdiff_t>((y * w + g.x0) * 4), (g.x1 - g.x0) * 4,
+                  r.bytes.pixels.begin() + static_cast<std::ptrdiff_t>((y * w + g.x0) * 4));
+  r.sujas.clear();
+}
+
+std::span<uint8_t> bytes_linha(MolduraMostrador& m, size_t y, const Regiao& g) {
+  return std::span(m.rascunho.bytes.pixels).subspan((y * m.fixo.largura + g.x0) * 4, (g.x1 - g.x0) * 4);
+}
+
+// Nivel(y, x, p) works out the frame's pixel (x, y) before the icon and the
+// text into p where the level or its glow reach it, and says whether they
+// did; elsewhere the pixel is the fixed picture's. In the level's part only
+// those pixels are converted, run by run through a one-row buffer: the
+// others already hold the fixed picture's bytes. The icon and the text are
+// pasted on a canvas of their own part (colar, with the part's offset),
+// which is converted whole.
+template <class Nivel, class Colar>
+ImagemRgba entregar(MolduraMostrador& m, const Regiao& nivel, const Regiao& parte, const Nivel& pixel_nivel,
+                    const Colar& colar) {
+  MolduraMostrador::Rascunho& r = m.rascunho;
+  const size_t w = m.fixo.largura;
+  restaurar(m);
+  if (!vazia(nivel)) {
+    r.linha.resize(nivel.x1 - nivel.x0);
+    for (size_t y = nivel.y0; y < nivel.y1; ++y) {
+      const std::span<uint8_t> bytes = bytes_linha(m, y, nivel);
+      size_t inicio = nivel.x0;
+      const auto converter = [&](size_t fim) {
+        if (inicio < fim)
+          linha_para_bytes(std::span(r.linha).subspan(inicio - nivel.x0, fim - inicio),
+                           bytes.subspan((inicio - nivel.x0) * 4));
+      };
+      for (size_t x = nivel.x0; x < nivel.x1; ++x)
+        if (!pixel_nivel(y, x, r.linha[x - nivel.x0])) {
+          converter(x);
+          inicio = x + 1;
+        }
+      converter(nivel.x1);
+    }
+    r.sujas.push_back(nivel);
+  }
+  if (!vazia(parte)) {
+    Tela& t = r.parte;
+    t.largura = parte.x1 - parte.x0, t.altura = parte.y1 - parte.y0;
+    t.pixels.resize(t.largura * t.altura);
+    for (size_t y = parte.y0; y < parte.y1; ++y)
+      for (size_t x = parte.x0; x < parte.x1; ++x) {
+        PixelTela& p = t.pixels[(y - parte.y0) * t.largura + (x - parte.x0)];
+        if (!pixel_nivel(y, x, p)) p = m.fixo.pixels[y * w + x];
+      }
+    colar(t, -static_cast<int64_t>(parte.x0), -static_cast<int64_t>(parte.y0));
+    for (size_t y = parte.y0; y < parte.y1; ++y)
+      linha_para_bytes(std::span(t.pixels).subspan((y - parte.y0) * t.largura, t.largura), bytes_linha(m, y, parte));
+    r.sujas.push_back(parte);
+  }
   return r.bytes;
+}
+
+// The picture at level 0 without icon and text, and its bytes, which each
+// frame starts from.
+void fixar(MolduraMostrador& m) {
+  m.bytes_fixos = tela_para_bytes(m.fixo);
+  m.rascunho.bytes = m.bytes_fixos;
 }
 
 // The bar's shadow and card, which the value does not change.
@@ -110,18 +232,26 @@ void desenhar_moldura_barra(MolduraMostrador& m, double s, const Tema& cores) {
       Tela2{sombra}.misturar(
           x, y, cores.sombra,
           limitar01(cobertura_retangulo(x + 0.5, y + 0.5, M, 1.25 * M, M + W, 1.25 * M + H, 0.42 * W) + 0.5));
-  m.base = desfocar(sombra, float(0.45 * M));
+  m.fixo = desfocar(sombra, float(0.45 * M));
   const double tx0 = M + 0.5 * W - 0.08 * W, tx1 = M + 0.5 * W + 0.08 * W;
   const double ty0 = M + 0.8 * W, ty1 = M + H - 0.95 * W;
   for (size_t y = 0; y < lh; ++y)
     for (size_t x = 0; x < lw; ++x) {
       const double px = x + 0.5, py = y + 0.5;
       const double d = cobertura_retangulo(px, py, M, M, M + W, M + H, 0.42 * W);
-      Tela2{m.base}.misturar(x, y, cores.fundo, limitar01(d + 0.5));
-      Tela2{m.base}.misturar(x, y, cores.contorno, limitar01(std::min(d, 1 - d) + 0.5));
-      Tela2{m.base}.misturar(x, y, cores.trilho,
+      Tela2{m.fixo}.misturar(x, y, cores.fundo, limitar01(d + 0.5));
+      Tela2{m.fixo}.misturar(x, y, cores.contorno, limitar01(std::min(d, 1 - d) + 0.5));
+      Tela2{m.fixo}.misturar(x, y, cores.trilho,
                              limitar01(cobertura_retangulo(px, py, tx0, ty0, tx1, ty1, 0.08 * W) + 0.5));
     }
+  fixar(m);
+}
+
+// The first and last pixel index whose centre lies within 2 of [a, b]: a
+// rounded rectangle inside that span covers nothing beyond them.
+std::pair<size_t, size_t> perto(double a, double b, size_t fim) {
+  const auto de = [&](double v) { return static_cast<size_t>(std::clamp(v, 0.0, double(fim))); };
+  return {de(std::floor(a) - 2), de(std::ceil(b) + 2)};
 }
 
 ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
@@ -131,34 +261,49 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
   const double W = wi, H = hi, M = mi;
   const size_t lw = wi + 2 * mi, lh = hi + 2 * mi;
   MolduraMostrador::Rascunho& r = moldura.rascunho;
-  Tela& base = r.quadro;
-  base = moldura.base;
   const double tx0 = M + 0.5 * W - 0.08 * W, tx1 = M + 0.5 * W + 0.08 * W;
   const double ty0 = M + 0.8 * W, ty1 = M + H - 0.95 * W;
+  r.pontos.clear();
   if (n > 0) {
-    Tela& nivel = r.camada;
-    nivel.largura = lw, nivel.altura = lh;
-    nivel.pixels.assign(lw * lh, PixelTela{});
     const double topo = ty1 - n * (ty1 - ty0);
-    Regiao ocupada{lw, lh, 0, 0};
-    for (size_t y = 0; y < lh; ++y) {
+    const auto [xa, xb] = perto(tx0, tx1, lw);
+    const auto [ya, yb] = perto(topo, ty1, lh);
+    for (size_t y = ya; y < yb; ++y) {
       const double py = y + 0.5;
       const CorRgba c = opaca(cor_nivel(estilo, vivo, float((ty1 - py) / std::max(ty1 - ty0, 1.0))));
-      for (size_t x = 0; x < lw; ++x) {
+      for (size_t x = xa; x < xb; ++x) {
         const double cob = limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5);
-        if (!(cob > 0)) continue;
-        Tela2{nivel}.misturar(x, y, c, cob);
-        ocupar(ocupada, x, y);
+        if (cob > 0) r.pontos.push_back({x, y, c, static_cast<float>(cob)});
       }
     }
-    const Regiao fora = desfocar_reto_em(nivel, float(0.08 * W), r.brilho, r.meio, r.reta, ocupada);
-    compor_regiao(base, r.brilho, fora, vivo ? 1.0f : 0.35f);
-    compor_regiao(base, nivel, ocupada, 1.0f);
   }
-  desenhar_valor(base, estado, estilo, rasterizar, moldura, M + 0.5 * W, M + 0.42 * W + s);
-  colar_imagem(base, icone, arredondar(M + 0.5 * W - icone.largura / 2.0),
-               arredondar(M + H - 0.5 * W - icone.altura / 2.0));
-  return entregar(moldura.rascunho);
+  const Regiao fora = dispor_nivel(r, lw, lh, float(0.08 * W), true);
+  const float opacidade = vivo ? 1.0f : 0.35f;
+  const size_t fw = fora.x1 - fora.x0;
+  auto pixel_nivel = [&](size_t y, size_t x, PixelTela& p) {
+    if (y < fora.y0 || y >= fora.y1 || x < fora.x0 || x >= fora.x1) return false;
+    const size_t i = (y - fora.y0) * fw + (x - fora.x0);
+    const PixelTela &b = r.brilho.pixels[i], &l = r.camada.pixels[i];
+    if (nulo(b) && nulo(l)) return false;
+    p = moldura.fixo.pixels[y * lw + x];
+    graficos::compor_sobre(p, b, opacidade);
+    graficos::compor_sobre(p, l, 1.0f);
+    return true;
+  };
+  const MascaraTexto* texto = mascara_valor(estado, rasterizar, moldura);
+  const int64_t ix = arredondar(M + 0.5 * W - icone.largura / 2.0),
+                iy = arredondar(M + H - 0.5 * W - icone.altura / 2.0);
+  Regiao parte = caixa(ix, iy, icone.largura, icone.altura, lw, lh);
+  std::pair<int64_t, int64_t> tp{};
+  if (texto) {
+    tp = origem_mascara(*texto, M + 0.5 * W, M + 0.42 * W + s);
+    parte = unir(parte, caixa(tp.first, tp.second, std::max<size_t>(texto->largura, 1),
+                              std::max<size_t>(texto->altura, 1), lw, lh));
+  }
+  return entregar(moldura, fora, parte, pixel_nivel, [&](Tela& t, int64_t dx, int64_t dy) {
+    if (texto) colar_mascara_em(t, *texto, cor_texto(estado, estilo), tp.first + dx, tp.second + dy);
+    colar_imagem(t, icone, ix + dx, iy + dy);
+  });
 }
 
 // The round card's shadow, its disc with the track, and the mixes of the
@@ -203,7 +348,9 @@ void desenhar_moldura_redonda(MolduraMostrador& m, double s, const Tema& cores) 
     }
   const double K = 0.3 * D;
   m.aro.clear();
-  for (size_t y = 0; y < di; ++y)
+  m.aro_linhas.assign(di + 1, 0);
+  for (size_t y = 0; y < di; ++y) {
+    m.aro_linhas[y] = m.aro.size();
     for (size_t x = 0; x < di; ++x) {
       const double d = graficos::comprimento(x + 0.5 - h, y + 0.5 - h);
       const double aro = limitar01(0.03 * D + K - d + 0.5);
@@ -218,6 +365,17 @@ void desenhar_moldura_redonda(MolduraMostrador& m, double s, const Tema& cores) 
       }
       m.aro.push_back({y * di + x, cor, static_cast<float>(aro)});
     }
+  }
+  m.aro_linhas[di] = m.aro.size();
+  // The disc with the centre's mixes over the shadow, as a frame without a
+  // level composes them.
+  m.fixo = m.base;
+  Tela disco = m.disco;
+  for (const MolduraMostrador::Mistura& a : m.aro) misturar_pixel(disco.pixels, a.indice, a.cor, a.cobertura);
+  for (size_t y = 0; y < di; ++y)
+    compor_linha(std::span(m.fixo.pixels).subspan((y + mi) * si + mi, di), std::span(disco.pixels).subspan(y * di, di),
+                 1.0f);
+  fixar(m);
 }
 
 ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
@@ -226,17 +384,10 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
   const size_t di = tamanho(132 * s), mi = tamanho(16 * s), si = di + 2 * mi;
   const double D = di, S = si, c = S / 2, h = D / 2;
   MolduraMostrador::Rascunho& rr = moldura.rascunho;
-  Tela& base = rr.quadro;
-  base = moldura.base;
-  Tela& disco = rr.disco;
-  disco = moldura.disco;
   const double r = 0.405 * D;
   const double w = std::max(std::floor(4 * D * 0.058), 2.0) / 4;
+  rr.pontos.clear();
   if (n > 0) {
-    Tela& arco = rr.camada;
-    arco.largura = arco.altura = di;
-    arco.pixels.assign(di * di, PixelTela{});
-    Regiao ocupada{di, di, 0, 0};
     const double phi = 270 * n, fim = (135 + phi) * grau;
     const double fx = h + r * std::cos(fim), fy = h + r * std::sin(fim);
     for (const MolduraMostrador::PontoArco& p : moldura.arco) {
@@ -253,25 +404,50 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
         f = std::min(th / 270, n);
       const double cob = limitar01(std::max({e, I, J}) + 0.5);
       if (!(cob > 0)) continue;
-      misturar_pixel(arco.pixels, p.indice, opaca(cor_nivel(estilo, vivo, float(f))), float(cob));
-      ocupar(ocupada, p.indice % di, p.indice / di);
+      rr.pontos.push_back({p.indice % di, p.indice / di, opaca(cor_nivel(estilo, vivo, float(f))), float(cob)});
     }
-    const Tela& brilho = rr.brilho;
-    const Regiao fora = estilo.tema_claro
-                            ? desfocar_em(arco, float(0.032 * D), rr.brilho, rr.meio, ocupada)
-                            : desfocar_reto_em(arco, float(0.032 * D), rr.brilho, rr.meio, rr.reta, ocupada);
-    compor_regiao(disco, brilho, fora, vivo ? 1.0f : 0.35f);
-    if (!estilo.tema_claro && vivo) compor_regiao(disco, brilho, fora, 1.0f);
-    compor_regiao(disco, arco, ocupada, 1.0f);
   }
-  for (const MolduraMostrador::Mistura& m : moldura.aro) misturar_pixel(disco.pixels, m.indice, m.cor, m.cobertura);
-  // Opacity 1 scales nothing, so each row is the plain source-over.
-  for (size_t y = 0; y < di; ++y)
-    compor_linha(std::span(base.pixels).subspan((y + mi) * si + mi, di), std::span(disco.pixels).subspan(y * di, di),
-                 1.0f);
-  colar_imagem(base, icone, arredondar(c - icone.largura / 2.0), arredondar(c - 0.07 * D - icone.altura / 2.0));
-  desenhar_valor(base, estado, estilo, rasterizar, moldura, c, c + 0.17 * D);
-  return entregar(moldura.rascunho);
+  const Regiao fora = dispor_nivel(rr, di, di, float(0.032 * D), !estilo.tema_claro);
+  const float opacidade = vivo ? 1.0f : 0.35f;
+  const bool de_novo = !estilo.tema_claro && vivo;
+  const size_t fw = fora.x1 - fora.x0;
+  // Where the level and its glow add nothing the disc, its centre and the
+  // shadow are the fixed picture's; elsewhere they are composed again as the
+  // whole card would be: glow and level on the disc, the centre's mix, the
+  // disc over the shadow.
+  auto pixel_nivel = [&](size_t y, size_t x, PixelTela& p) {
+    if (y < mi + fora.y0 || y >= mi + fora.y1 || x < mi + fora.x0 || x >= mi + fora.x1) return false;
+    const size_t xd = x - mi, yd = y - mi, i = (yd - fora.y0) * fw + (xd - fora.x0);
+    const PixelTela &b = rr.brilho.pixels[i], &l = rr.camada.pixels[i];
+    if (nulo(b) && nulo(l)) return false;
+    PixelTela d = moldura.disco.pixels[yd * di + xd];
+    graficos::compor_sobre(d, b, opacidade);
+    if (de_novo) graficos::compor_sobre(d, b, 1.0f);
+    graficos::compor_sobre(d, l, 1.0f);
+    // The centre's mixes of a row are in the order of their pixels.
+    const size_t indice = yd * di + xd;
+    const auto fim = moldura.aro.begin() + static_cast<std::ptrdiff_t>(moldura.aro_linhas[yd + 1]);
+    const auto a = std::lower_bound(moldura.aro.begin() + static_cast<std::ptrdiff_t>(moldura.aro_linhas[yd]), fim,
+                                    indice, [](const MolduraMostrador::Mistura& m, size_t i) { return m.indice < i; });
+    if (a != fim && a->indice == indice) misturar_pixel(std::span(&d, 1), 0, a->cor, a->cobertura);
+    p = moldura.base.pixels[y * si + x];
+    graficos::compor_sobre(p, d, 1.0f);
+    return true;
+  };
+  const Regiao nivel = vazia(fora) ? Regiao{} : Regiao{fora.x0 + mi, fora.y0 + mi, fora.x1 + mi, fora.y1 + mi};
+  const MascaraTexto* texto = mascara_valor(estado, rasterizar, moldura);
+  const int64_t ix = arredondar(c - icone.largura / 2.0), iy = arredondar(c - 0.07 * D - icone.altura / 2.0);
+  Regiao parte = caixa(ix, iy, icone.largura, icone.altura, si, si);
+  std::pair<int64_t, int64_t> tp{};
+  if (texto) {
+    tp = origem_mascara(*texto, c, c + 0.17 * D);
+    parte = unir(parte, caixa(tp.first, tp.second, std::max<size_t>(texto->largura, 1),
+                              std::max<size_t>(texto->altura, 1), si, si));
+  }
+  return entregar(moldura, nivel, parte, pixel_nivel, [&](Tela& t, int64_t dx, int64_t dy) {
+    colar_imagem(t, icone, ix + dx, iy + dy);
+    if (texto) colar_mascara_em(t, *texto, cor_texto(estado, estilo), tp.first + dx, tp.second + dy);
+  });
 }
 
 }  // namespace

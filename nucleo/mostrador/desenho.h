@@ -87,19 +87,35 @@ struct MolduraMostrador {
     size_t indice;
     double px, py, d, banda, inicio, angulo;
   };
+  // A pixel of the level's layer (the arc or the bar) with its colour and
+  // coverage, gathered before the layer is laid out.
+  struct PontoNivel {
+    size_t x, y;
+    CorRgba cor;
+    float cobertura;
+  };
   bool barra = false, tema_claro = false;
   float escala = 0;
   Tela base, disco;
   std::vector<Mistura> aro;
+  // Where each row of the disc starts in `aro`, and its end.
+  std::vector<size_t> aro_linhas;
   std::vector<PontoArco> arco;
+  // The picture at level 0 without icon and text, in floats and in bytes: a
+  // frame starts from it and works out again only the pixels its level, the
+  // level's glow, the icon and the text reach.
+  Tela fixo;
+  ImagemRgba bytes_fixos;
   // The value texts as the text renderer drew them at this scale.
   std::unordered_map<std::string, MascaraTexto> textos;
-  // Buffers of one frame, kept so that a redraw allocates nothing, and the
-  // last frame with its bytes, so that only the pixels that changed are
-  // converted again.
+  // Buffers of one frame, kept so that a redraw allocates nothing; the
+  // level's layer and its glow are the size of the part they reach. `bytes`
+  // holds the last frame, which differs from `bytes_fixos` only in `sujas`.
   struct Rascunho {
-    Tela quadro, disco, camada, brilho, anterior;
-    std::vector<PixelTela> meio, reta;
+    std::vector<PontoNivel> pontos;
+    Tela camada, brilho, parte;
+    std::vector<PixelTela> meio, reta, linha;
+    std::vector<graficos::Regiao> sujas;
     ImagemRgba bytes;
   } rascunho;
 };
