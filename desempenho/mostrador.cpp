@@ -84,8 +84,10 @@ void BM_QuadroMostrador(benchmark::State& st) {
   mostrador::CacheMostrador cache;
   mostrador::quadro_inteiro::CacheMostrador cache_inteiro;
   // Both themes, through the values, muted and not: each frame follows the
-  // one before it in the same cache, as a turning pot draws them.
+  // one before it in the same cache, as a turning pot draws them. Once per
+  // style and scale: the pause changes nothing drawn.
   for (bool claro : {true, false}) {
+    if (st.range(2) != 0) break;
     c.estilo.tema_claro = claro;
     for (int32_t v : {0, 1, 17, 34, 51, 64, 85, 102, 119, 126, 127}) {
       for (bool mudo : {false, true}) {
@@ -126,7 +128,7 @@ CASOS(BM_QuadroMostradorAnterior);
   BENCHMARK(b)                                     \
       ->ArgNames({"barra", "escala%", "pausa_ms"}) \
       ->ArgsProduct({{0, 1}, {100, 200}, {30}})    \
-      ->Iterations(60)                             \
+      ->Iterations(40)                             \
       ->UseManualTime()                            \
       ->Unit(benchmark::kMillisecond)
 CASOS_PAUSA(BM_QuadroMostradorInteiro);

@@ -108,7 +108,7 @@ inline void colar_mascara(Tela& tela, const MascaraTexto& m, CorRgba cor, double
 // turning back and forth shows the same few texts again and again, and the
 // text renderer draws a text the same way each time.
 inline void desenhar_valor(Tela& tela, const EstadoMostrador& estado, const EstiloMostrador& estilo,
-                    const RasterizarTexto& rasterizar, MolduraMostrador& moldura, double cx, double cy) {
+                           const RasterizarTexto& rasterizar, MolduraMostrador& moldura, double cx, double cy) {
   constexpr size_t textos_maximos = 256;
   const std::string texto = texto_valor(estado);
   if (!rasterizar || texto.empty()) return;
@@ -154,7 +154,7 @@ inline void desenhar_moldura_barra(MolduraMostrador& m, double s, const Tema& co
 }
 
 inline ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
-                          const RasterizarTexto& rasterizar, MolduraMostrador& moldura, double n, bool vivo) {
+                                 const RasterizarTexto& rasterizar, MolduraMostrador& moldura, double n, bool vivo) {
   const double s = estado.escala;
   const size_t wi = tamanho(68 * s), hi = tamanho(230 * s), mi = tamanho(16 * s);
   const double W = wi, H = hi, M = mi;
@@ -249,8 +249,9 @@ inline void desenhar_moldura_redonda(MolduraMostrador& m, double s, const Tema& 
     }
 }
 
-inline ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
-                            const RasterizarTexto& rasterizar, MolduraMostrador& moldura, double n, bool vivo) {
+inline ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador& estilo,
+                                   const ImagemRgba& icone, const RasterizarTexto& rasterizar,
+                                   MolduraMostrador& moldura, double n, bool vivo) {
   const double s = estado.escala;
   const size_t di = tamanho(132 * s), mi = tamanho(16 * s), si = di + 2 * mi;
   const double D = di, S = si, c = S / 2, h = D / 2;
@@ -303,8 +304,9 @@ inline ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMo
   return entregar(moldura.rascunho);
 }
 
-inline ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
-                              const RasterizarTexto& rasterizar, CacheMostrador& cache) {
+inline ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrador& estilo,
+                                     const ImagemRgba& icone, const RasterizarTexto& rasterizar,
+                                     CacheMostrador& cache) {
   // The scale comes from the window system; a wild one must not ask for a
   // gigantic canvas.
   EstadoMostrador e = estado;
@@ -327,8 +329,8 @@ inline ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const Estilo
                       : desenhar_redondo(e, estilo, icone, rasterizar, *cache, n, vivo);
 }
 
-inline ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
-                              const RasterizarTexto& rasterizar) {
+inline ImagemRgba desenhar_mostrador(const EstadoMostrador& estado, const EstiloMostrador& estilo,
+                                     const ImagemRgba& icone, const RasterizarTexto& rasterizar) {
   CacheMostrador cache;
   return desenhar_mostrador(estado, estilo, icone, rasterizar, cache);
 }

@@ -125,27 +125,106 @@ Regiao unir(const Regiao& a, const Regiao& b) {
 
 bool nulo(const PixelTela& p) { return p.r == 0 && p.g == 0 && p.b == 0 && p.a == 0; }
 
-// The level's pixels gathered in r.pontos, laid out in r.camada, which only
-// spans the part of the lw x lh layer their glow reaches, and blurred into
-// r.brilho of the same size. Returns that part; empty when no pixel is
-// covered. The blur of the part gives the bits the whole layer's gives:
-// nothing outside it is non-zero, and the part is clipped where the layer is.
-Regiao dispor_nivel(MolduraMostrador::Rascunho& r, size_t lw, size_t lh, float sigma, bool reto) {
+// The blur's two passes over a run. AVX2 takes two pixels an instruction;
+// it brings no FMA, so each product and sum is rounded as the whole layer's
+// blur rounds them. The kernel runs backwards: output o takes the source as
+// the tap k[-o].
+[[gnu::target_clones("avx2", "default")]] void espalhar(const float* k, PixelTela p, PixelTela* __restrict d,
+                                                        size_t n) {
+  for (size_t o = 0; o < n; ++o, --k) {
+    d[o].r += *k * p.r;
+    d[o].g += *k * p.g;
+    d[o].b += *k * p.b;
+    d[o].a += *k * p.a;
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void somar_linha(float wk, const PixelTela* __restrict m,
+                                                           PixelTela* __restrict d, size_t n) {
+  for (size_t x = 0; x < n; ++x) {
+    d[x].r += wk * m[x].r;
+    d[x].g += wk * m[x].g;
+    d[x].b += wk * m[x].b;
+    d[x].a += wk * m[x].a;
+  }
+}
+
+// The level's layer (lw x lh, its pixels gathered in r.pontos in the order
+// of their rows) and its glow, made a row at a time: a row of the glow needs
+// the rows of the blur's first pass within its radius, which a ring of 2r + 1
+// rows keeps, so the frame touches a few rows instead of four layers of the
+// size of the glow's reach. Each output adds its taps in the order the whole
+// layer's blur adds them, from the first source up, and skips only zero
+// sources, so the glow is the same to the bit. For every row of the part the
+// glow may reach (the returned region), linha(y, x0, brilho, camada) gets
+// the glow's and the layer's pixels of columns x0... (camada null where the
+// layer's row is empty).
+template <class Linha>
+Regiao nivel_em_linhas(MolduraMostrador::Rascunho& r, size_t lw, size_t lh, float sigma, bool reto,
+                       const Linha& linha) {
   if (r.pontos.empty()) return {};
   Regiao ocupada{lw, lh, 0, 0};
   for (const MolduraMostrador::PontoNivel& p : r.pontos) ocupar(ocupada, p.x, p.y);
   const Regiao fora = graficos::alcance_desfoque(ocupada, sigma, lw, lh);
-  const size_t fw = fora.x1 - fora.x0, fh = fora.y1 - fora.y0;
-  Tela& camada = r.camada;
-  camada.largura = fw, camada.altura = fh;
-  camada.pixels.assign(fw * fh, PixelTela{});
-  for (const MolduraMostrador::PontoNivel& p : r.pontos)
-    misturar_pixel(camada.pixels, (p.y - fora.y0) * fw + (p.x - fora.x0), p.cor, p.cobertura);
-  const Regiao local{ocupada.x0 - fora.x0, ocupada.y0 - fora.y0, ocupada.x1 - fora.x0, ocupada.y1 - fora.y0};
-  if (reto)
-    desfocar_reto_em(camada, sigma, r.brilho, r.meio, r.reta, local);
-  else
-    desfocar_em(camada, sigma, r.brilho, r.meio, local);
+  const std::vector<float> nucleo = graficos::nucleo_gaussiano(sigma);
+  const size_t raio = nucleo.size() / 2, fw = fora.x1 - fora.x0;
+  const size_t anel = std::min(2 * raio + 1, ocupada.y1 - ocupada.y0);
+  r.camada.pixels.resize(anel * fw);
+  r.meio.resize(anel * fw);
+  r.reta.resize(fw);
+  r.brilho.pixels.resize(fw);
+  r.trechos.resize(anel);
+  const auto fatia = [&](std::vector<PixelTela>& v, size_t y) {
+    return std::span(v).subspan((y - ocupada.y0) % anel * fw, fw);
+  };
+  size_t ponto = 0, feitas = ocupada.y0;
+  // The layer's row s and the first pass's, with the runs where that is not
+  // zero (columns relative to fora.x0).
+  const auto fazer = [&](size_t s) {
+    const std::span<PixelTela> camada = fatia(r.camada.pixels, s), meio = fatia(r.meio, s);
+    std::fill(camada.begin(), camada.end(), PixelTela{});
+    std::fill(meio.begin(), meio.end(), PixelTela{});
+    for (; ponto < r.pontos.size() && r.pontos[ponto].y == s; ++ponto) {
+      const MolduraMostrador::PontoNivel& p = r.pontos[ponto];
+      misturar_pixel(camada, p.x - fora.x0, p.cor, p.cobertura);
+    }
+    std::span<const PixelTela> origem = camada;
+    if (reto) {
+      for (size_t x = ocupada.x0 - fora.x0; x < ocupada.x1 - fora.x0; ++x) {
+        const PixelTela& p = camada[x];
+        r.reta[x] = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
+      }
+      origem = r.reta;
+    }
+    std::vector<MolduraMostrador::Trecho>& trechos = r.trechos[(s - ocupada.y0) % anel];
+    trechos.clear();
+    for (size_t x = ocupada.x0 - fora.x0; x < ocupada.x1 - fora.x0; ++x) {
+      if (nulo(origem[x])) continue;
+      // Output columns a..b take this source; the kernel runs backwards.
+      const size_t g = x + fora.x0, a = g - std::min(g, raio), b = std::min(lw - 1, g + raio);
+      espalhar(nucleo.data() + (g - a + raio), origem[x], meio.data() + (a - fora.x0), b - a + 1);
+      if (!trechos.empty() && a - fora.x0 <= trechos.back().x1)
+        trechos.back().x1 = std::max(trechos.back().x1, b - fora.x0 + 1);
+      else
+        trechos.push_back({a - fora.x0, b - fora.x0 + 1});
+    }
+  };
+  const std::span<PixelTela> brilho(r.brilho.pixels);
+  for (size_t y = fora.y0; y < fora.y1; ++y) {
+    const size_t s0 = std::max(y - std::min(y, raio), ocupada.y0), s1 = std::min(y + raio + 1, ocupada.y1);
+    for (; feitas < s1; ++feitas) fazer(feitas);
+    std::fill(brilho.begin(), brilho.end(), PixelTela{});
+    for (size_t s = s0; s < s1; ++s) {
+      const float wk = nucleo[s + raio - y];
+      const std::span<PixelTela> meio = fatia(r.meio, s);
+      for (const MolduraMostrador::Trecho& t : r.trechos[(s - ocupada.y0) % anel])
+        somar_linha(wk, meio.data() + t.x0, brilho.data() + t.x0, t.x1 - t.x0);
+    }
+    if (reto)
+      for (PixelTela& p : brilho) p.r *= p.a, p.g *= p.a, p.b *= p.a;
+    const bool tem_camada = y >= ocupada.y0 && y < ocupada.y1;
+    linha(y, fora.x0, brilho, tem_camada ? fatia(r.camada.pixels, y).data() : nullptr);
+  }
   return fora;
 }
 
@@ -161,54 +240,55 @@ void restaurar(MolduraMostrador& m) {
   r.sujas.clear();
 }
 
-std::span<uint8_t> bytes_linha(MolduraMostrador& m, size_t y, const Regiao& g) {
-  return std::span(m.rascunho.bytes.pixels).subspan((y * m.fixo.largura + g.x0) * 4, (g.x1 - g.x0) * 4);
-}
-
-// Nivel(y, x, p) works out the frame's pixel (x, y) before the icon and the
-// text into p where the level or its glow reach it, and says whether they
-// did; elsewhere the pixel is the fixed picture's. In the level's part only
-// those pixels are converted, run by run through a one-row buffer: the
-// others already hold the fixed picture's bytes. The icon and the text are
-// pasted on a canvas of their own part (colar, with the part's offset),
-// which is converted whole.
-template <class Nivel, class Colar>
-ImagemRgba entregar(MolduraMostrador& m, const Regiao& nivel, const Regiao& parte, const Nivel& pixel_nivel,
-                    const Colar& colar) {
+// The frame's bytes. Pixel(y, x, brilho, camada, p) composes the canvas
+// pixel (x, y) before the icon and the text into p from the glow and the
+// layer at the layer's pixel (x - margem, y - margem); where both are zero
+// it is the fixed picture's. In the level's part only the pixels the glow or
+// the layer reach are converted, run by run: the others already hold the
+// fixed picture's bytes. The icon and the text are pasted on a canvas of
+// their own part (colar, with the part's offset), which is converted whole.
+template <class Pixel, class Colar>
+ImagemRgba entregar(MolduraMostrador& m, size_t lw, size_t lh, size_t margem, float sigma, bool reto,
+                    const Regiao& parte, const Pixel& pixel, const Colar& colar) {
   MolduraMostrador::Rascunho& r = m.rascunho;
   const size_t w = m.fixo.largura;
   restaurar(m);
-  if (!vazia(nivel)) {
-    r.linha.resize(nivel.x1 - nivel.x0);
-    for (size_t y = nivel.y0; y < nivel.y1; ++y) {
-      const std::span<uint8_t> bytes = bytes_linha(m, y, nivel);
-      size_t inicio = nivel.x0;
-      const auto converter = [&](size_t fim) {
-        if (inicio < fim)
-          linha_para_bytes(std::span(r.linha).subspan(inicio - nivel.x0, fim - inicio),
-                           bytes.subspan((inicio - nivel.x0) * 4));
-      };
-      for (size_t x = nivel.x0; x < nivel.x1; ++x)
-        if (!pixel_nivel(y, x, r.linha[x - nivel.x0])) {
-          converter(x);
-          inicio = x + 1;
-        }
-      converter(nivel.x1);
-    }
-    r.sujas.push_back(nivel);
-  }
-  if (!vazia(parte)) {
-    Tela& t = r.parte;
-    t.largura = parte.x1 - parte.x0, t.altura = parte.y1 - parte.y0;
-    t.pixels.resize(t.largura * t.altura);
-    for (size_t y = parte.y0; y < parte.y1; ++y)
-      for (size_t x = parte.x0; x < parte.x1; ++x) {
-        PixelTela& p = t.pixels[(y - parte.y0) * t.largura + (x - parte.x0)];
-        if (!pixel_nivel(y, x, p)) p = m.fixo.pixels[y * w + x];
+  Tela& t = r.parte;
+  t.largura = parte.x1 - parte.x0, t.altura = parte.y1 - parte.y0;
+  t.pixels.resize(t.largura * t.altura);
+  for (size_t y = parte.y0; y < parte.y1; ++y)
+    std::copy_n(m.fixo.pixels.begin() + static_cast<std::ptrdiff_t>(y * w + parte.x0), t.largura,
+                t.pixels.begin() + static_cast<std::ptrdiff_t>((y - parte.y0) * t.largura));
+  const auto linha = [&](size_t yl, size_t x0, std::span<const PixelTela> brilho, const PixelTela* camada) {
+    const size_t y = yl + margem, n = brilho.size();
+    const std::span<uint8_t> bytes = std::span(r.bytes.pixels).subspan((y * w + x0 + margem) * 4, n * 4);
+    r.linha.resize(n);
+    const bool na_parte = y >= parte.y0 && y < parte.y1;
+    size_t inicio = 0;
+    const auto converter = [&](size_t fim) {
+      if (inicio < fim) linha_para_bytes(std::span(r.linha).subspan(inicio, fim - inicio), bytes.subspan(inicio * 4));
+    };
+    for (size_t i = 0; i < n; ++i) {
+      const PixelTela nada{};
+      const PixelTela& l = camada ? camada[i] : nada;
+      if (nulo(brilho[i]) && nulo(l)) {
+        converter(i);
+        inicio = i + 1;
+        continue;
       }
+      const size_t x = x0 + i + margem;
+      pixel(y, x, brilho[i], l, r.linha[i]);
+      if (na_parte && x >= parte.x0 && x < parte.x1) t.pixels[(y - parte.y0) * t.largura + (x - parte.x0)] = r.linha[i];
+    }
+    converter(n);
+  };
+  const Regiao fora = nivel_em_linhas(r, lw, lh, sigma, reto, linha);
+  if (!vazia(fora)) r.sujas.push_back({fora.x0 + margem, fora.y0 + margem, fora.x1 + margem, fora.y1 + margem});
+  if (!vazia(parte)) {
     colar(t, -static_cast<int64_t>(parte.x0), -static_cast<int64_t>(parte.y0));
     for (size_t y = parte.y0; y < parte.y1; ++y)
-      linha_para_bytes(std::span(t.pixels).subspan((y - parte.y0) * t.largura, t.largura), bytes_linha(m, y, parte));
+      linha_para_bytes(std::span(t.pixels).subspan((y - parte.y0) * t.largura, t.largura),
+                       std::span(r.bytes.pixels).subspan((y * w + parte.x0) * 4, t.largura * 4));
     r.sujas.push_back(parte);
   }
   return r.bytes;
@@ -277,18 +357,11 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
       }
     }
   }
-  const Regiao fora = dispor_nivel(r, lw, lh, float(0.08 * W), true);
   const float opacidade = vivo ? 1.0f : 0.35f;
-  const size_t fw = fora.x1 - fora.x0;
-  auto pixel_nivel = [&](size_t y, size_t x, PixelTela& p) {
-    if (y < fora.y0 || y >= fora.y1 || x < fora.x0 || x >= fora.x1) return false;
-    const size_t i = (y - fora.y0) * fw + (x - fora.x0);
-    const PixelTela &b = r.brilho.pixels[i], &l = r.camada.pixels[i];
-    if (nulo(b) && nulo(l)) return false;
+  auto pixel = [&](size_t y, size_t x, const PixelTela& b, const PixelTela& l, PixelTela& p) {
     p = moldura.fixo.pixels[y * lw + x];
     graficos::compor_sobre(p, b, opacidade);
     graficos::compor_sobre(p, l, 1.0f);
-    return true;
   };
   const MascaraTexto* texto = mascara_valor(estado, rasterizar, moldura);
   const int64_t ix = arredondar(M + 0.5 * W - icone.largura / 2.0),
@@ -300,7 +373,7 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
     parte = unir(parte, caixa(tp.first, tp.second, std::max<size_t>(texto->largura, 1),
                               std::max<size_t>(texto->altura, 1), lw, lh));
   }
-  return entregar(moldura, fora, parte, pixel_nivel, [&](Tela& t, int64_t dx, int64_t dy) {
+  return entregar(moldura, lw, lh, 0, float(0.08 * W), true, parte, pixel, [&](Tela& t, int64_t dx, int64_t dy) {
     if (texto) colar_mascara_em(t, *texto, cor_texto(estado, estilo), tp.first + dx, tp.second + dy);
     colar_imagem(t, icone, ix + dx, iy + dy);
   });
@@ -407,34 +480,26 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
       rr.pontos.push_back({p.indice % di, p.indice / di, opaca(cor_nivel(estilo, vivo, float(f))), float(cob)});
     }
   }
-  const Regiao fora = dispor_nivel(rr, di, di, float(0.032 * D), !estilo.tema_claro);
   const float opacidade = vivo ? 1.0f : 0.35f;
   const bool de_novo = !estilo.tema_claro && vivo;
-  const size_t fw = fora.x1 - fora.x0;
   // Where the level and its glow add nothing the disc, its centre and the
   // shadow are the fixed picture's; elsewhere they are composed again as the
   // whole card would be: glow and level on the disc, the centre's mix, the
   // disc over the shadow.
-  auto pixel_nivel = [&](size_t y, size_t x, PixelTela& p) {
-    if (y < mi + fora.y0 || y >= mi + fora.y1 || x < mi + fora.x0 || x >= mi + fora.x1) return false;
-    const size_t xd = x - mi, yd = y - mi, i = (yd - fora.y0) * fw + (xd - fora.x0);
-    const PixelTela &b = rr.brilho.pixels[i], &l = rr.camada.pixels[i];
-    if (nulo(b) && nulo(l)) return false;
-    PixelTela d = moldura.disco.pixels[yd * di + xd];
+  auto pixel = [&](size_t y, size_t x, const PixelTela& b, const PixelTela& l, PixelTela& p) {
+    const size_t xd = x - mi, yd = y - mi, indice = yd * di + xd;
+    PixelTela d = moldura.disco.pixels[indice];
     graficos::compor_sobre(d, b, opacidade);
     if (de_novo) graficos::compor_sobre(d, b, 1.0f);
     graficos::compor_sobre(d, l, 1.0f);
     // The centre's mixes of a row are in the order of their pixels.
-    const size_t indice = yd * di + xd;
     const auto fim = moldura.aro.begin() + static_cast<std::ptrdiff_t>(moldura.aro_linhas[yd + 1]);
     const auto a = std::lower_bound(moldura.aro.begin() + static_cast<std::ptrdiff_t>(moldura.aro_linhas[yd]), fim,
                                     indice, [](const MolduraMostrador::Mistura& m, size_t i) { return m.indice < i; });
     if (a != fim && a->indice == indice) misturar_pixel(std::span(&d, 1), 0, a->cor, a->cobertura);
     p = moldura.base.pixels[y * si + x];
     graficos::compor_sobre(p, d, 1.0f);
-    return true;
   };
-  const Regiao nivel = vazia(fora) ? Regiao{} : Regiao{fora.x0 + mi, fora.y0 + mi, fora.x1 + mi, fora.y1 + mi};
   const MascaraTexto* texto = mascara_valor(estado, rasterizar, moldura);
   const int64_t ix = arredondar(c - icone.largura / 2.0), iy = arredondar(c - 0.07 * D - icone.altura / 2.0);
   Regiao parte = caixa(ix, iy, icone.largura, icone.altura, si, si);
@@ -444,10 +509,11 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
     parte = unir(parte, caixa(tp.first, tp.second, std::max<size_t>(texto->largura, 1),
                               std::max<size_t>(texto->altura, 1), si, si));
   }
-  return entregar(moldura, nivel, parte, pixel_nivel, [&](Tela& t, int64_t dx, int64_t dy) {
-    colar_imagem(t, icone, ix + dx, iy + dy);
-    if (texto) colar_mascara_em(t, *texto, cor_texto(estado, estilo), tp.first + dx, tp.second + dy);
-  });
+  return entregar(moldura, di, di, mi, float(0.032 * D), !estilo.tema_claro, parte, pixel,
+                  [&](Tela& t, int64_t dx, int64_t dy) {
+                    colar_imagem(t, icone, ix + dx, iy + dy);
+                    if (texto) colar_mascara_em(t, *texto, cor_texto(estado, estilo), tp.first + dx, tp.second + dy);
+                  });
 }
 
 }  // namespace

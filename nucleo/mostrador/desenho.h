@@ -73,8 +73,8 @@ ImagemRgba desenhar_glifo(uint32_t tamanho, std::string_view texto, std::string_
 
 // The layers of the picture that neither the value, the mute state nor the
 // accent colour change, for one card style, theme and scale: the blurred
-// shadow (with the bar's card and track on it), the round card's disc and
-// the mixes of its centre, which are drawn over the arc.
+// shadow, the round card's disc and the mixes of its centre, which are drawn
+// over the arc, and the picture they make with no level.
 struct MolduraMostrador {
   struct Mistura {
     size_t indice;
@@ -96,6 +96,7 @@ struct MolduraMostrador {
   };
   bool barra = false, tema_claro = false;
   float escala = 0;
+  // The round card's shadow and disc; the bar's card is all in `fixo`.
   Tela base, disco;
   std::vector<Mistura> aro;
   // Where each row of the disc starts in `aro`, and its end.
@@ -108,13 +109,19 @@ struct MolduraMostrador {
   ImagemRgba bytes_fixos;
   // The value texts as the text renderer drew them at this scale.
   std::unordered_map<std::string, MascaraTexto> textos;
+  // Columns [x0, x1) of a row.
+  struct Trecho {
+    size_t x0, x1;
+  };
   // Buffers of one frame, kept so that a redraw allocates nothing; the
-  // level's layer and its glow are the size of the part they reach. `bytes`
-  // holds the last frame, which differs from `bytes_fixos` only in `sujas`.
+  // level's layer and the blur's first pass are rings of rows, the glow a
+  // row. `bytes` holds the last frame, which differs from `bytes_fixos` only
+  // in `sujas`.
   struct Rascunho {
     std::vector<PontoNivel> pontos;
     Tela camada, brilho, parte;
     std::vector<PixelTela> meio, reta, linha;
+    std::vector<std::vector<Trecho>> trechos;
     std::vector<graficos::Regiao> sujas;
     ImagemRgba bytes;
   } rascunho;
