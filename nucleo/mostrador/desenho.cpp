@@ -115,6 +115,11 @@ Regiao caixa(int64_t x, int64_t y, size_t w, size_t h, size_t lw, size_t lh) {
   return g.x0 < g.x1 && g.y0 < g.y1 ? g : Regiao{};
 }
 
+// The two ends of cor_nivel's gradient, looked up once for a frame's pixels.
+std::pair<Rgb, Rgb> gradiente_nivel(const EstiloMostrador& estilo, bool vivo) {
+  return vivo ? cores_destaque(estilo.cor) : std::pair(estilo.cinza_inicio, estilo.cinza_fim);
+}
+
 bool vazia(const Regiao& g) { return !(g.x0 < g.x1 && g.y0 < g.y1); }
 
 Regiao unir(const Regiao& a, const Regiao& b) {
@@ -348,12 +353,13 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
     const double topo = ty1 - n * (ty1 - ty0);
     const auto [xa, xb] = perto(tx0, tx1, lw);
     const auto [ya, yb] = perto(topo, ty1, lh);
+    const auto [ini, fim] = gradiente_nivel(estilo, vivo);
     for (size_t y = ya; y < yb; ++y) {
       const double py = y + 0.5;
-      const CorRgba c = opaca(cor_nivel(estilo, vivo, float((ty1 - py) / std::max(ty1 - ty0, 1.0))));
+      const CorRgba c = opaca(misturar_cores(ini, fim, float((ty1 - py) / std::max(ty1 - ty0, 1.0))));
       for (size_t x = xa; x < xb; ++x) {
         const double cob = limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5);
-        if (cob > 0) r.pontos.push_back({x, y, c, static_cast<float>(cob)});
+        if (cob > 0) r.pontos.push_back({uint32_t(x), uint32_t(y), c, static_cast<float>(cob)});
       }
     }
   }
@@ -417,7 +423,7 @@ void desenhar_moldura_redonda(MolduraMostrador& m, double s, const Tema& cores) 
       const double banda = w / 2 - std::abs(d - r);
       const double I = w / 2 - graficos::comprimento(px - ix, py - iy);
       if (!(banda + 0.5 > -1e-6) && !(I + 0.5 > 0)) continue;
-      m.arco.push_back({y * di + x, px, py, d, banda, I, graficos::angulo_medidor(dx, dy)});
+      m.arco.push_back({y * di + x, d, banda, I, graficos::angulo_medidor(dx, dy)});
     }
   const double K = 0.3 * D;
   m.aro.clear();
@@ -463,8 +469,11 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
   if (n > 0) {
     const double phi = 270 * n, fim = (135 + phi) * grau;
     const double fx = h + r * std::cos(fim), fy = h + r * std::sin(fim);
+    const auto [ini, fim_cor] = gradiente_nivel(estilo, vivo);
     for (const MolduraMostrador::PontoArco& p : moldura.arco) {
-      const double banda = p.banda, I = p.inicio, J = w / 2 - graficos::comprimento(p.px - fx, p.py - fy);
+      const size_t x = p.indice % di, y = p.indice / di;
+      const double px = x + 0.5, py = y + 0.5;
+      const double banda = p.banda, I = p.inicio, J = w / 2 - graficos::comprimento(px - fx, py - fy);
       if (!(std::max({banda, I, J}) + 0.5 > 0)) continue;
       const double th = p.angulo;
       const double e = th > phi ? -1.0 : std::min(banda, std::min(th, phi - th) * grau * p.d);
@@ -477,7 +486,7 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
         f = std::min(th / 270, n);
       const double cob = limitar01(std::max({e, I, J}) + 0.5);
       if (!(cob > 0)) continue;
-      rr.pontos.push_back({p.indice % di, p.indice / di, opaca(cor_nivel(estilo, vivo, float(f))), float(cob)});
+      rr.pontos.push_back({uint32_t(x), uint32_t(y), opaca(misturar_cores(ini, fim_cor, float(f))), float(cob)});
     }
   }
   const float opacidade = vivo ? 1.0f : 0.35f;
@@ -492,11 +501,13 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
     graficos::compor_sobre(d, b, opacidade);
     if (de_novo) graficos::compor_sobre(d, b, 1.0f);
     graficos::compor_sobre(d, l, 1.0f);
-    // The centre's mixes of a row are in the order of their pixels.
-    const auto fim = moldura.aro.begin() + static_cast<std::ptrdiff_t>(moldura.aro_linhas[yd + 1]);
-    const auto a = std::lower_bound(moldura.aro.begin() + static_cast<std::ptrdiff_t>(moldura.aro_linhas[yd]), fim,
-                                    indice, [](const MolduraMostrador::Mistura& m, size_t i) { return m.indice < i; });
-    if (a != fim && a->indice == indice) misturar_pixel(std::span(&d, 1), 0, a->cor, a->cobertura);
+    // The centre's mixes of a row are in the order of their columns, one a
+    // column from the first: a disc's row has no gaps.
+    const size_t a0 = moldura.aro_linhas[yd], a1 = moldura.aro_linhas[yd + 1];
+    if (a0 < a1 && indice >= moldura.aro[a0].indice && indice - moldura.aro[a0].indice < a1 - a0) {
+      const MolduraMostrador::Mistura& a = moldura.aro[a0 + (indice - moldura.aro[a0].indice)];
+      if (a.indice == indice) misturar_pixel(std::span(&d, 1), 0, a.cor, a.cobertura);
+    }
     p = moldura.base.pixels[y * si + x];
     graficos::compor_sobre(p, d, 1.0f);
   };

@@ -85,12 +85,12 @@ struct MolduraMostrador {
   // with what of its geometry no value changes.
   struct PontoArco {
     size_t indice;
-    double px, py, d, banda, inicio, angulo;
+    double d, banda, inicio, angulo;
   };
   // A pixel of the level's layer (the arc or the bar) with its colour and
   // coverage, gathered before the layer is laid out.
   struct PontoNivel {
-    size_t x, y;
+    uint32_t x, y;
     CorRgba cor;
     float cobertura;
   };
