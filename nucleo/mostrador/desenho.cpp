@@ -174,10 +174,10 @@ Regiao nivel_em_linhas(MolduraMostrador::Rascunho& r, size_t lw, size_t lh, floa
   const std::vector<float> nucleo = graficos::nucleo_gaussiano(sigma);
   const size_t raio = nucleo.size() / 2, fw = fora.x1 - fora.x0;
   const size_t anel = std::min(2 * raio + 1, ocupada.y1 - ocupada.y0);
-  r.camada.pixels.resize(anel * fw);
+  r.camada.resize(anel * fw);
   r.meio.resize(anel * fw);
   r.reta.resize(fw);
-  r.brilho.pixels.resize(fw);
+  r.brilho.resize(fw);
   r.trechos.resize(anel);
   const auto fatia = [&](std::vector<PixelTela>& v, size_t y) {
     return std::span(v).subspan((y - ocupada.y0) % anel * fw, fw);
@@ -186,7 +186,7 @@ Regiao nivel_em_linhas(MolduraMostrador::Rascunho& r, size_t lw, size_t lh, floa
   // The layer's row s and the first pass's, with the runs where that is not
   // zero (columns relative to fora.x0).
   const auto fazer = [&](size_t s) {
-    const std::span<PixelTela> camada = fatia(r.camada.pixels, s), meio = fatia(r.meio, s);
+    const std::span<PixelTela> camada = fatia(r.camada, s), meio = fatia(r.meio, s);
     std::fill(camada.begin(), camada.end(), PixelTela{});
     std::fill(meio.begin(), meio.end(), PixelTela{});
     for (; ponto < r.pontos.size() && r.pontos[ponto].y == s; ++ponto) {
@@ -214,7 +214,7 @@ Regiao nivel_em_linhas(MolduraMostrador::Rascunho& r, size_t lw, size_t lh, floa
         trechos.push_back({a - fora.x0, b - fora.x0 + 1});
     }
   };
-  const std::span<PixelTela> brilho(r.brilho.pixels);
+  const std::span<PixelTela> brilho(r.brilho);
   for (size_t y = fora.y0; y < fora.y1; ++y) {
     const size_t s0 = std::max(y - std::min(y, raio), ocupada.y0), s1 = std::min(y + raio + 1, ocupada.y1);
     for (; feitas < s1; ++feitas) fazer(feitas);
@@ -228,7 +228,7 @@ Regiao nivel_em_linhas(MolduraMostrador::Rascunho& r, size_t lw, size_t lh, floa
     if (reto)
       for (PixelTela& p : brilho) p.r *= p.a, p.g *= p.a, p.b *= p.a;
     const bool tem_camada = y >= ocupada.y0 && y < ocupada.y1;
-    linha(y, fora.x0, brilho, tem_camada ? fatia(r.camada.pixels, y).data() : nullptr);
+    linha(y, fora.x0, brilho, tem_camada ? fatia(r.camada, y).data() : nullptr);
   }
   return fora;
 }

@@ -119,8 +119,8 @@ struct MolduraMostrador {
   // in `sujas`.
   struct Rascunho {
     std::vector<PontoNivel> pontos;
-    Tela camada, brilho, parte;
-    std::vector<PixelTela> meio, reta, linha;
+    std::vector<PixelTela> camada, meio, reta, brilho, linha;
+    Tela parte;
     std::vector<std::vector<Trecho>> trechos;
     std::vector<graficos::Regiao> sujas;
     ImagemRgba bytes;
