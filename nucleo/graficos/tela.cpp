@@ -37,15 +37,7 @@ void compor_regiao(Tela& destino, const Tela& origem, Regiao g, float opacidade)
 
 void compor_linha(std::span<PixelTela> destino, std::span<const PixelTela> origem, float opacidade) {
   const size_t n = std::min(destino.size(), origem.size());
-  for (size_t i = 0; i < n; ++i) {
-    PixelTela& d = destino[i];
-    const PixelTela& s = origem[i];
-    const float k = s.a * opacidade, resto = 1 - k;
-    d.r = d.r * resto + s.r * opacidade;
-    d.g = d.g * resto + s.g * opacidade;
-    d.b = d.b * resto + s.b * opacidade;
-    d.a = d.a * resto + k;
-  }
+  for (size_t i = 0; i < n; ++i) compor_sobre(destino[i], origem[i], opacidade);
 }
 
 void aproximar_pixel(std::span<PixelTela> pixels, size_t indice, CorRgba cor, float cobertura) {
@@ -228,6 +220,10 @@ Regiao desfocar_passos(std::span<const PixelTela> origem, size_t w, size_t h, fl
 
 }  // namespace
 
+Regiao alcance_desfoque(Regiao ocupada, float sigma, size_t largura, size_t altura) {
+  return alcance(recortar(ocupada, largura, altura), nucleo_gaussiano(sigma).size() / 2, largura, altura);
+}
+
 void desfocar_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio) {
   desfocar_em(tela, sigma, saida, meio, toda(tela));
 }
@@ -350,6 +346,15 @@ ImagemRgba para_bytes(const Tela& tela, Conversao conversao) {
 
 void para_bytes_mudados(const Tela& tela, const Tela& anterior, Conversao conversao, ImagemRgba& saida) {
   converter(tela, &anterior, conversao, saida);
+}
+
+void para_bytes_linha(std::span<const PixelTela> linha, Conversao conversao, std::span<uint8_t> saida) {
+  const size_t n = std::min(linha.size(), saida.size() / 4);
+  for (size_t i = 0; i < n; ++i)
+    if (conversao == Conversao::meio_acima)
+      converter_pixel<numeros::byte_meio_acima, false>(linha[i], saida.data() + i * 4);
+    else
+      converter_pixel<numeros::byte_arredondado, true>(linha[i], saida.data() + i * 4);
 }
 
 ImagemRgba imagem_para_ui(const Tela& tela) { return para_bytes(tela, Conversao::meio_acima); }

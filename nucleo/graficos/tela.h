@@ -60,6 +60,14 @@ void misturar_pixel(Tela& tela, size_t x, size_t y, CorRgb cor, float cobertura)
 // over it; nothing for coverage <= 0.
 void aproximar_pixel(std::span<PixelTela> pixels, size_t indice, CorRgba cor, float cobertura);
 
+// Source-over of one pixel at an opacity.
+inline void compor_sobre(PixelTela& d, const PixelTela& s, float opacidade) {
+  const float k = s.a * opacidade, resto = 1 - k;
+  d.r = d.r * resto + s.r * opacidade;
+  d.g = d.g * resto + s.g * opacidade;
+  d.b = d.b * resto + s.b * opacidade;
+  d.a = d.a * resto + k;
+}
 // Source-over of a run of pixels at an opacity, over the shorter run.
 void compor_linha(std::span<PixelTela> destino, std::span<const PixelTela> origem, float opacidade);
 
@@ -92,6 +100,9 @@ void ocupar(Regiao& g, size_t x, size_t y);
 // non-zero pixel of the source: over a zero pixel the source-over leaves the
 // destination as it is.
 void compor_regiao(Tela& destino, const Tela& origem, Regiao g, float opacidade);
+// The part of a largura x altura canvas that a blur at sigma of the pixels in
+// `ocupada` may make non-zero (what the region variants below return).
+Regiao alcance_desfoque(Regiao ocupada, float sigma, size_t largura, size_t altura);
 // The same two blurs into buffers the caller keeps between frames (meio and
 // reta are scratch); saida must not be tela.
 void desfocar_em(const Tela& tela, float sigma, Tela& saida, std::vector<PixelTela>& meio);
@@ -119,6 +130,9 @@ ImagemRgba para_bytes(const Tela& tela, Conversao conversao);
 // pixels that differ from it are converted again. A picture redrawn every
 // frame changes in a few places. When the sizes differ, every pixel.
 void para_bytes_mudados(const Tela& tela, const Tela& anterior, Conversao conversao, ImagemRgba& saida);
+
+// The bytes of a run of pixels, 4 a pixel, over the shorter run.
+void para_bytes_linha(std::span<const PixelTela> linha, Conversao conversao, std::span<uint8_t> saida);
 
 // The main window's conversion (`meio_acima`); the UI turns the bytes into
 // its picture type.

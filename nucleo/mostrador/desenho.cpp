@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <utility>
 
 #include "nucleo/comum/numeros.h"
 #include "nucleo/graficos/formas.h"
@@ -48,16 +50,19 @@ CorRgba cor_texto(const EstadoMostrador& e, const EstiloMostrador& estilo) {
 int64_t arredondar(double v) { return numeros::saturar<int64_t>(std::round(v)); }
 size_t tamanho(double v) { return numeros::saturar<size_t>(std::max(std::round(v), 0.0)); }
 
-using graficos::compor_regiao;
 using graficos::ocupar;
 using graficos::Regiao;
 
-// A text's coverage centred on (cx, cy), mixed into the canvas in straight
-// colour.
-void colar_mascara(Tela& tela, const MascaraTexto& m, CorRgba cor, double cx, double cy) {
+// Where a text's coverage centred on (cx, cy) starts.
+std::pair<int64_t, int64_t> origem_mascara(const MascaraTexto& m, double cx, double cy) {
+  const size_t tw = std::max<size_t>(m.largura, 1), th = std::max<size_t>(m.altura, 1);
+  return {arredondar(cx - tw / 2.0), arredondar(cy - th / 2.0)};
+}
+
+// A text's coverage from (x0, y0), mixed into the canvas in straight colour.
+void colar_mascara_em(Tela& tela, const MascaraTexto& m, CorRgba cor, int64_t x0, int64_t y0) {
   const size_t tw = std::max<size_t>(m.largura, 1), th = std::max<size_t>(m.altura, 1);
   if (m.cobertura.size() < tw * th) return;
-  const int64_t x0 = arredondar(cx - tw / 2.0), y0 = arredondar(cy - th / 2.0);
   const int64_t lw = static_cast<int64_t>(tela.largura), lh = static_cast<int64_t>(tela.altura);
   for (size_t j = 0; j < th; ++j)
     for (size_t i = 0; i < tw; ++i) {
@@ -75,28 +80,230 @@ void colar_mascara(Tela& tela, const MascaraTexto& m, CorRgba cor, double cx, do
     }
 }
 
+void colar_mascara(Tela& tela, const MascaraTexto& m, CorRgba cor, double cx, double cy) {
+  const auto [x0, y0] = origem_mascara(m, cx, cy);
+  colar_mascara_em(tela, m, cor, x0, y0);
+}
+
 // The value's text at the card's size, rasterised once per text: a pot
 // turning back and forth shows the same few texts again and again, and the
-// text renderer draws a text the same way each time.
-void desenhar_valor(Tela& tela, const EstadoMostrador& estado, const EstiloMostrador& estilo,
-                    const RasterizarTexto& rasterizar, MolduraMostrador& moldura, double cx, double cy) {
+// text renderer draws a text the same way each time. Null when there is none.
+const MascaraTexto* mascara_valor(const EstadoMostrador& estado, const RasterizarTexto& rasterizar,
+                                  MolduraMostrador& moldura) {
   constexpr size_t textos_maximos = 256;
   const std::string texto = texto_valor(estado);
-  if (!rasterizar || texto.empty()) return;
+  if (!rasterizar || texto.empty()) return nullptr;
   auto it = moldura.textos.find(texto);
   if (it == moldura.textos.end()) {
     if (moldura.textos.size() >= textos_maximos) moldura.textos.clear();
     const int altura = int(arredondar(12 * estado.escala));
     it = moldura.textos.emplace(texto, rasterizar(texto, "Segoe UI", altura, peso_negrito)).first;
   }
-  colar_mascara(tela, it->second, cor_texto(estado, estilo), cx, cy);
+  return &it->second;
 }
 
-// The frame's bytes; the frame then becomes the one the next is compared with.
-ImagemRgba entregar(MolduraMostrador::Rascunho& r) {
-  tela_para_bytes_mudados(r.quadro, r.anterior, r.bytes);
-  std::swap(r.quadro, r.anterior);
+// The pixels of a w x h picture placed at (x, y) that fall on a lw x lh
+// canvas; empty when none.
+Regiao caixa(int64_t x, int64_t y, size_t w, size_t h, size_t lw, size_t lh) {
+  constexpr int64_t limite = int64_t{1} << 40;
+  const auto cortar = [](int64_t v, size_t fim) {
+    return static_cast<size_t>(std::clamp<int64_t>(v, 0, static_cast<int64_t>(fim)));
+  };
+  x = std::clamp(x, -limite, limite), y = std::clamp(y, -limite, limite);
+  const auto i64 = [](size_t v) { return static_cast<int64_t>(std::min<size_t>(v, limite)); };
+  const Regiao g{cortar(x, lw), cortar(y, lh), cortar(x + i64(w), lw), cortar(y + i64(h), lh)};
+  return g.x0 < g.x1 && g.y0 < g.y1 ? g : Regiao{};
+}
+
+// The two ends of cor_nivel's gradient, looked up once for a frame's pixels.
+std::pair<Rgb, Rgb> gradiente_nivel(const EstiloMostrador& estilo, bool vivo) {
+  return vivo ? cores_destaque(estilo.cor) : std::pair(estilo.cinza_inicio, estilo.cinza_fim);
+}
+
+bool vazia(const Regiao& g) { return !(g.x0 < g.x1 && g.y0 < g.y1); }
+
+Regiao unir(const Regiao& a, const Regiao& b) {
+  if (vazia(a)) return b;
+  if (vazia(b)) return a;
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+bool nulo(const PixelTela& p) { return p.r == 0 && p.g == 0 && p.b == 0 && p.a == 0; }
+
+// The blur's two passes over a run. AVX2 takes two pixels an instruction;
+// it brings no FMA, so each product and sum is rounded as the whole layer's
+// blur rounds them. The kernel runs backwards: output o takes the source as
+// the tap k[-o].
+[[gnu::target_clones("avx2", "default")]] void espalhar(const float* k, PixelTela p, PixelTela* __restrict d,
+                                                        size_t n) {
+  for (size_t o = 0; o < n; ++o, --k) {
+    d[o].r += *k * p.r;
+    d[o].g += *k * p.g;
+    d[o].b += *k * p.b;
+    d[o].a += *k * p.a;
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void somar_linha(float wk, const PixelTela* __restrict m,
+                                                           PixelTela* __restrict d, size_t n) {
+  for (size_t x = 0; x < n; ++x) {
+    d[x].r += wk * m[x].r;
+    d[x].g += wk * m[x].g;
+    d[x].b += wk * m[x].b;
+    d[x].a += wk * m[x].a;
+  }
+}
+
+// The level's layer (lw x lh, its pixels gathered in r.pontos in the order
+// of their rows) and its glow, made a row at a time: a row of the glow needs
+// the rows of the blur's first pass within its radius, which a ring of 2r + 1
+// rows keeps, so the frame touches a few rows instead of four layers of the
+// size of the glow's reach. Each output adds its taps in the order the whole
+// layer's blur adds them, from the first source up, and skips only zero
+// sources, so the glow is the same to the bit. For every row of the part the
+// glow may reach (the returned region), linha(y, x0, brilho, camada) gets
+// the glow's and the layer's pixels of columns x0... (camada null where the
+// layer's row is empty).
+template <class Linha>
+Regiao nivel_em_linhas(MolduraMostrador::Rascunho& r, size_t lw, size_t lh, float sigma, bool reto,
+                       const Linha& linha) {
+  if (r.pontos.empty()) return {};
+  Regiao ocupada{lw, lh, 0, 0};
+  for (const MolduraMostrador::PontoNivel& p : r.pontos) ocupar(ocupada, p.x, p.y);
+  const Regiao fora = graficos::alcance_desfoque(ocupada, sigma, lw, lh);
+  const std::vector<float> nucleo = graficos::nucleo_gaussiano(sigma);
+  const size_t raio = nucleo.size() / 2, fw = fora.x1 - fora.x0;
+  const size_t anel = std::min(2 * raio + 1, ocupada.y1 - ocupada.y0);
+  r.camada.resize(anel * fw);
+  r.meio.resize(anel * fw);
+  r.reta.resize(fw);
+  r.brilho.resize(fw);
+  r.trechos.resize(anel);
+  const auto fatia = [&](std::vector<PixelTela>& v, size_t y) {
+    return std::span(v).subspan((y - ocupada.y0) % anel * fw, fw);
+  };
+  size_t ponto = 0, feitas = ocupada.y0;
+  // The layer's row s and the first pass's, with the runs where that is not
+  // zero (columns relative to fora.x0).
+  const auto fazer = [&](size_t s) {
+    const std::span<PixelTela> camada = fatia(r.camada, s), meio = fatia(r.meio, s);
+    std::fill(camada.begin(), camada.end(), PixelTela{});
+    std::fill(meio.begin(), meio.end(), PixelTela{});
+    for (; ponto < r.pontos.size() && r.pontos[ponto].y == s; ++ponto) {
+      const MolduraMostrador::PontoNivel& p = r.pontos[ponto];
+      misturar_pixel(camada, p.x - fora.x0, p.cor, p.cobertura);
+    }
+    std::span<const PixelTela> origem = camada;
+    if (reto) {
+      for (size_t x = ocupada.x0 - fora.x0; x < ocupada.x1 - fora.x0; ++x) {
+        const PixelTela& p = camada[x];
+        r.reta[x] = p.a > 0 ? PixelTela{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : PixelTela{};
+      }
+      origem = r.reta;
+    }
+    std::vector<MolduraMostrador::Trecho>& trechos = r.trechos[(s - ocupada.y0) % anel];
+    trechos.clear();
+    for (size_t x = ocupada.x0 - fora.x0; x < ocupada.x1 - fora.x0; ++x) {
+      if (nulo(origem[x])) continue;
+      // Output columns a..b take this source; the kernel runs backwards.
+      const size_t g = x + fora.x0, a = g - std::min(g, raio), b = std::min(lw - 1, g + raio);
+      espalhar(nucleo.data() + (g - a + raio), origem[x], meio.data() + (a - fora.x0), b - a + 1);
+      if (!trechos.empty() && a - fora.x0 <= trechos.back().x1)
+        trechos.back().x1 = std::max(trechos.back().x1, b - fora.x0 + 1);
+      else
+        trechos.push_back({a - fora.x0, b - fora.x0 + 1});
+    }
+  };
+  const std::span<PixelTela> brilho(r.brilho);
+  for (size_t y = fora.y0; y < fora.y1; ++y) {
+    const size_t s0 = std::max(y - std::min(y, raio), ocupada.y0), s1 = std::min(y + raio + 1, ocupada.y1);
+    for (; feitas < s1; ++feitas) fazer(feitas);
+    std::fill(brilho.begin(), brilho.end(), PixelTela{});
+    for (size_t s = s0; s < s1; ++s) {
+      const float wk = nucleo[s + raio - y];
+      const std::span<PixelTela> meio = fatia(r.meio, s);
+      for (const MolduraMostrador::Trecho& t : r.trechos[(s - ocupada.y0) % anel])
+        somar_linha(wk, meio.data() + t.x0, brilho.data() + t.x0, t.x1 - t.x0);
+    }
+    if (reto)
+      for (PixelTela& p : brilho) p.r *= p.a, p.g *= p.a, p.b *= p.a;
+    const bool tem_camada = y >= ocupada.y0 && y < ocupada.y1;
+    linha(y, fora.x0, brilho, tem_camada ? fatia(r.camada, y).data() : nullptr);
+  }
+  return fora;
+}
+
+// The last frame's bytes where they differ from the fixed picture's are put
+// back, so that the kept bytes are the fixed picture again.
+void restaurar(MolduraMostrador& m) {
+  MolduraMostrador::Rascunho& r = m.rascunho;
+  const size_t w = m.fixo.largura;
+  for (const Regiao& g : r.sujas)
+    for (size_t y = g.y0; y < g.y1; ++y)
+      std::copy_n(m.bytes_fixos.pixels.begin() + static_cast<std::ptrdiff_t>((y * w + g.x0) * 4), (g.x1 - g.x0) * 4,
+                  r.bytes.pixels.begin() + static_cast<std::ptrdiff_t>((y * w + g.x0) * 4));
+  r.sujas.clear();
+}
+
+// The frame's bytes. Pixel(y, x, brilho, camada, p) composes the canvas
+// pixel (x, y) before the icon and the text into p from the glow and the
+// layer at the layer's pixel (x - margem, y - margem); where both are zero
+// it is the fixed picture's. In the level's part only the pixels the glow or
+// the layer reach are converted, run by run: the others already hold the
+// fixed picture's bytes. The icon and the text are pasted on a canvas of
+// their own part (colar, with the part's offset), which is converted whole.
+template <class Pixel, class Colar>
+ImagemRgba entregar(MolduraMostrador& m, size_t lw, size_t lh, size_t margem, float sigma, bool reto,
+                    const Regiao& parte, const Pixel& pixel, const Colar& colar) {
+  MolduraMostrador::Rascunho& r = m.rascunho;
+  const size_t w = m.fixo.largura;
+  restaurar(m);
+  Tela& t = r.parte;
+  t.largura = parte.x1 - parte.x0, t.altura = parte.y1 - parte.y0;
+  t.pixels.resize(t.largura * t.altura);
+  for (size_t y = parte.y0; y < parte.y1; ++y)
+    std::copy_n(m.fixo.pixels.begin() + static_cast<std::ptrdiff_t>(y * w + parte.x0), t.largura,
+                t.pixels.begin() + static_cast<std::ptrdiff_t>((y - parte.y0) * t.largura));
+  const auto linha = [&](size_t yl, size_t x0, std::span<const PixelTela> brilho, const PixelTela* camada) {
+    const size_t y = yl + margem, n = brilho.size();
+    const std::span<uint8_t> bytes = std::span(r.bytes.pixels).subspan((y * w + x0 + margem) * 4, n * 4);
+    r.linha.resize(n);
+    const bool na_parte = y >= parte.y0 && y < parte.y1;
+    size_t inicio = 0;
+    const auto converter = [&](size_t fim) {
+      if (inicio < fim) linha_para_bytes(std::span(r.linha).subspan(inicio, fim - inicio), bytes.subspan(inicio * 4));
+    };
+    for (size_t i = 0; i < n; ++i) {
+      const PixelTela nada{};
+      const PixelTela& l = camada ? camada[i] : nada;
+      if (nulo(brilho[i]) && nulo(l)) {
+        converter(i);
+        inicio = i + 1;
+        continue;
+      }
+      const size_t x = x0 + i + margem;
+      pixel(y, x, brilho[i], l, r.linha[i]);
+      if (na_parte && x >= parte.x0 && x < parte.x1) t.pixels[(y - parte.y0) * t.largura + (x - parte.x0)] = r.linha[i];
+    }
+    converter(n);
+  };
+  const Regiao fora = nivel_em_linhas(r, lw, lh, sigma, reto, linha);
+  if (!vazia(fora)) r.sujas.push_back({fora.x0 + margem, fora.y0 + margem, fora.x1 + margem, fora.y1 + margem});
+  if (!vazia(parte)) {
+    colar(t, -static_cast<int64_t>(parte.x0), -static_cast<int64_t>(parte.y0));
+    for (size_t y = parte.y0; y < parte.y1; ++y)
+      linha_para_bytes(std::span(t.pixels).subspan((y - parte.y0) * t.largura, t.largura),
+                       std::span(r.bytes.pixels).subspan((y * w + parte.x0) * 4, t.largura * 4));
+    r.sujas.push_back(parte);
+  }
   return r.bytes;
+}
+
+// The picture at level 0 without icon and text, and its bytes, which each
+// frame starts from.
+void fixar(MolduraMostrador& m) {
+  m.bytes_fixos = tela_para_bytes(m.fixo);
+  m.rascunho.bytes = m.bytes_fixos;
 }
 
 // The bar's shadow and card, which the value does not change.
@@ -110,18 +317,26 @@ void desenhar_moldura_barra(MolduraMostrador& m, double s, const Tema& cores) {
       Tela2{sombra}.misturar(
           x, y, cores.sombra,
           limitar01(cobertura_retangulo(x + 0.5, y + 0.5, M, 1.25 * M, M + W, 1.25 * M + H, 0.42 * W) + 0.5));
-  m.base = desfocar(sombra, float(0.45 * M));
+  m.fixo = desfocar(sombra, float(0.45 * M));
   const double tx0 = M + 0.5 * W - 0.08 * W, tx1 = M + 0.5 * W + 0.08 * W;
   const double ty0 = M + 0.8 * W, ty1 = M + H - 0.95 * W;
   for (size_t y = 0; y < lh; ++y)
     for (size_t x = 0; x < lw; ++x) {
       const double px = x + 0.5, py = y + 0.5;
       const double d = cobertura_retangulo(px, py, M, M, M + W, M + H, 0.42 * W);
-      Tela2{m.base}.misturar(x, y, cores.fundo, limitar01(d + 0.5));
-      Tela2{m.base}.misturar(x, y, cores.contorno, limitar01(std::min(d, 1 - d) + 0.5));
-      Tela2{m.base}.misturar(x, y, cores.trilho,
+      Tela2{m.fixo}.misturar(x, y, cores.fundo, limitar01(d + 0.5));
+      Tela2{m.fixo}.misturar(x, y, cores.contorno, limitar01(std::min(d, 1 - d) + 0.5));
+      Tela2{m.fixo}.misturar(x, y, cores.trilho,
                              limitar01(cobertura_retangulo(px, py, tx0, ty0, tx1, ty1, 0.08 * W) + 0.5));
     }
+  fixar(m);
+}
+
+// The first and last pixel index whose centre lies within 2 of [a, b]: a
+// rounded rectangle inside that span covers nothing beyond them.
+std::pair<size_t, size_t> perto(double a, double b, size_t fim) {
+  const auto de = [&](double v) { return static_cast<size_t>(std::clamp(v, 0.0, double(fim))); };
+  return {de(std::floor(a) - 2), de(std::ceil(b) + 2)};
 }
 
 ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
@@ -131,34 +346,43 @@ ImagemRgba desenhar_barra(const EstadoMostrador& estado, const EstiloMostrador& 
   const double W = wi, H = hi, M = mi;
   const size_t lw = wi + 2 * mi, lh = hi + 2 * mi;
   MolduraMostrador::Rascunho& r = moldura.rascunho;
-  Tela& base = r.quadro;
-  base = moldura.base;
   const double tx0 = M + 0.5 * W - 0.08 * W, tx1 = M + 0.5 * W + 0.08 * W;
   const double ty0 = M + 0.8 * W, ty1 = M + H - 0.95 * W;
+  r.pontos.clear();
   if (n > 0) {
-    Tela& nivel = r.camada;
-    nivel.largura = lw, nivel.altura = lh;
-    nivel.pixels.assign(lw * lh, PixelTela{});
     const double topo = ty1 - n * (ty1 - ty0);
-    Regiao ocupada{lw, lh, 0, 0};
-    for (size_t y = 0; y < lh; ++y) {
+    const auto [xa, xb] = perto(tx0, tx1, lw);
+    const auto [ya, yb] = perto(topo, ty1, lh);
+    const auto [ini, fim] = gradiente_nivel(estilo, vivo);
+    for (size_t y = ya; y < yb; ++y) {
       const double py = y + 0.5;
-      const CorRgba c = opaca(cor_nivel(estilo, vivo, float((ty1 - py) / std::max(ty1 - ty0, 1.0))));
-      for (size_t x = 0; x < lw; ++x) {
+      const CorRgba c = opaca(misturar_cores(ini, fim, float((ty1 - py) / std::max(ty1 - ty0, 1.0))));
+      for (size_t x = xa; x < xb; ++x) {
         const double cob = limitar01(cobertura_retangulo(x + 0.5, py, tx0, topo, tx1, ty1, 0.08 * W) + 0.5);
-        if (!(cob > 0)) continue;
-        Tela2{nivel}.misturar(x, y, c, cob);
-        ocupar(ocupada, x, y);
+        if (cob > 0) r.pontos.push_back({uint32_t(x), uint32_t(y), c, static_cast<float>(cob)});
       }
     }
-    const Regiao fora = desfocar_reto_em(nivel, float(0.08 * W), r.brilho, r.meio, r.reta, ocupada);
-    compor_regiao(base, r.brilho, fora, vivo ? 1.0f : 0.35f);
-    compor_regiao(base, nivel, ocupada, 1.0f);
   }
-  desenhar_valor(base, estado, estilo, rasterizar, moldura, M + 0.5 * W, M + 0.42 * W + s);
-  colar_imagem(base, icone, arredondar(M + 0.5 * W - icone.largura / 2.0),
-               arredondar(M + H - 0.5 * W - icone.altura / 2.0));
-  return entregar(moldura.rascunho);
+  const float opacidade = vivo ? 1.0f : 0.35f;
+  auto pixel = [&](size_t y, size_t x, const PixelTela& b, const PixelTela& l, PixelTela& p) {
+    p = moldura.fixo.pixels[y * lw + x];
+    graficos::compor_sobre(p, b, opacidade);
+    graficos::compor_sobre(p, l, 1.0f);
+  };
+  const MascaraTexto* texto = mascara_valor(estado, rasterizar, moldura);
+  const int64_t ix = arredondar(M + 0.5 * W - icone.largura / 2.0),
+                iy = arredondar(M + H - 0.5 * W - icone.altura / 2.0);
+  Regiao parte = caixa(ix, iy, icone.largura, icone.altura, lw, lh);
+  std::pair<int64_t, int64_t> tp{};
+  if (texto) {
+    tp = origem_mascara(*texto, M + 0.5 * W, M + 0.42 * W + s);
+    parte = unir(parte, caixa(tp.first, tp.second, std::max<size_t>(texto->largura, 1),
+                              std::max<size_t>(texto->altura, 1), lw, lh));
+  }
+  return entregar(moldura, lw, lh, 0, float(0.08 * W), true, parte, pixel, [&](Tela& t, int64_t dx, int64_t dy) {
+    if (texto) colar_mascara_em(t, *texto, cor_texto(estado, estilo), tp.first + dx, tp.second + dy);
+    colar_imagem(t, icone, ix + dx, iy + dy);
+  });
 }
 
 // The round card's shadow, its disc with the track, and the mixes of the
@@ -199,11 +423,13 @@ void desenhar_moldura_redonda(MolduraMostrador& m, double s, const Tema& cores) 
       const double banda = w / 2 - std::abs(d - r);
       const double I = w / 2 - graficos::comprimento(px - ix, py - iy);
       if (!(banda + 0.5 > -1e-6) && !(I + 0.5 > 0)) continue;
-      m.arco.push_back({y * di + x, px, py, d, banda, I, graficos::angulo_medidor(dx, dy)});
+      m.arco.push_back({y * di + x, d, banda, I, graficos::angulo_medidor(dx, dy)});
     }
   const double K = 0.3 * D;
   m.aro.clear();
-  for (size_t y = 0; y < di; ++y)
+  m.aro_linhas.assign(di + 1, 0);
+  for (size_t y = 0; y < di; ++y) {
+    m.aro_linhas[y] = m.aro.size();
     for (size_t x = 0; x < di; ++x) {
       const double d = graficos::comprimento(x + 0.5 - h, y + 0.5 - h);
       const double aro = limitar01(0.03 * D + K - d + 0.5);
@@ -218,6 +444,17 @@ void desenhar_moldura_redonda(MolduraMostrador& m, double s, const Tema& cores) 
       }
       m.aro.push_back({y * di + x, cor, static_cast<float>(aro)});
     }
+  }
+  m.aro_linhas[di] = m.aro.size();
+  // The disc with the centre's mixes over the shadow, as a frame without a
+  // level composes them.
+  m.fixo = m.base;
+  Tela disco = m.disco;
+  for (const MolduraMostrador::Mistura& a : m.aro) misturar_pixel(disco.pixels, a.indice, a.cor, a.cobertura);
+  for (size_t y = 0; y < di; ++y)
+    compor_linha(std::span(m.fixo.pixels).subspan((y + mi) * si + mi, di), std::span(disco.pixels).subspan(y * di, di),
+                 1.0f);
+  fixar(m);
 }
 
 ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador& estilo, const ImagemRgba& icone,
@@ -226,21 +463,17 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
   const size_t di = tamanho(132 * s), mi = tamanho(16 * s), si = di + 2 * mi;
   const double D = di, S = si, c = S / 2, h = D / 2;
   MolduraMostrador::Rascunho& rr = moldura.rascunho;
-  Tela& base = rr.quadro;
-  base = moldura.base;
-  Tela& disco = rr.disco;
-  disco = moldura.disco;
   const double r = 0.405 * D;
   const double w = std::max(std::floor(4 * D * 0.058), 2.0) / 4;
+  rr.pontos.clear();
   if (n > 0) {
-    Tela& arco = rr.camada;
-    arco.largura = arco.altura = di;
-    arco.pixels.assign(di * di, PixelTela{});
-    Regiao ocupada{di, di, 0, 0};
     const double phi = 270 * n, fim = (135 + phi) * grau;
     const double fx = h + r * std::cos(fim), fy = h + r * std::sin(fim);
+    const auto [ini, fim_cor] = gradiente_nivel(estilo, vivo);
     for (const MolduraMostrador::PontoArco& p : moldura.arco) {
-      const double banda = p.banda, I = p.inicio, J = w / 2 - graficos::comprimento(p.px - fx, p.py - fy);
+      const size_t x = p.indice % di, y = p.indice / di;
+      const double px = x + 0.5, py = y + 0.5;
+      const double banda = p.banda, I = p.inicio, J = w / 2 - graficos::comprimento(px - fx, py - fy);
       if (!(std::max({banda, I, J}) + 0.5 > 0)) continue;
       const double th = p.angulo;
       const double e = th > phi ? -1.0 : std::min(banda, std::min(th, phi - th) * grau * p.d);
@@ -253,25 +486,45 @@ ImagemRgba desenhar_redondo(const EstadoMostrador& estado, const EstiloMostrador
         f = std::min(th / 270, n);
       const double cob = limitar01(std::max({e, I, J}) + 0.5);
       if (!(cob > 0)) continue;
-      misturar_pixel(arco.pixels, p.indice, opaca(cor_nivel(estilo, vivo, float(f))), float(cob));
-      ocupar(ocupada, p.indice % di, p.indice / di);
+      rr.pontos.push_back({uint32_t(x), uint32_t(y), opaca(misturar_cores(ini, fim_cor, float(f))), float(cob)});
     }
-    const Tela& brilho = rr.brilho;
-    const Regiao fora = estilo.tema_claro
-                            ? desfocar_em(arco, float(0.032 * D), rr.brilho, rr.meio, ocupada)
-                            : desfocar_reto_em(arco, float(0.032 * D), rr.brilho, rr.meio, rr.reta, ocupada);
-    compor_regiao(disco, brilho, fora, vivo ? 1.0f : 0.35f);
-    if (!estilo.tema_claro && vivo) compor_regiao(disco, brilho, fora, 1.0f);
-    compor_regiao(disco, arco, ocupada, 1.0f);
   }
-  for (const MolduraMostrador::Mistura& m : moldura.aro) misturar_pixel(disco.pixels, m.indice, m.cor, m.cobertura);
-  // Opacity 1 scales nothing, so each row is the plain source-over.
-  for (size_t y = 0; y < di; ++y)
-    compor_linha(std::span(base.pixels).subspan((y + mi) * si + mi, di), std::span(disco.pixels).subspan(y * di, di),
-                 1.0f);
-  colar_imagem(base, icone, arredondar(c - icone.largura / 2.0), arredondar(c - 0.07 * D - icone.altura / 2.0));
-  desenhar_valor(base, estado, estilo, rasterizar, moldura, c, c + 0.17 * D);
-  return entregar(moldura.rascunho);
+  const float opacidade = vivo ? 1.0f : 0.35f;
+  const bool de_novo = !estilo.tema_claro && vivo;
+  // Where the level and its glow add nothing the disc, its centre and the
+  // shadow are the fixed picture's; elsewhere they are composed again as the
+  // whole card would be: glow and level on the disc, the centre's mix, the
+  // disc over the shadow.
+  auto pixel = [&](size_t y, size_t x, const PixelTela& b, const PixelTela& l, PixelTela& p) {
+    const size_t xd = x - mi, yd = y - mi, indice = yd * di + xd;
+    PixelTela d = moldura.disco.pixels[indice];
+    graficos::compor_sobre(d, b, opacidade);
+    if (de_novo) graficos::compor_sobre(d, b, 1.0f);
+    graficos::compor_sobre(d, l, 1.0f);
+    // The centre's mixes of a row are in the order of their columns, one a
+    // column from the first: a disc's row has no gaps.
+    const size_t a0 = moldura.aro_linhas[yd], a1 = moldura.aro_linhas[yd + 1];
+    if (a0 < a1 && indice >= moldura.aro[a0].indice && indice - moldura.aro[a0].indice < a1 - a0) {
+      const MolduraMostrador::Mistura& a = moldura.aro[a0 + (indice - moldura.aro[a0].indice)];
+      if (a.indice == indice) misturar_pixel(std::span(&d, 1), 0, a.cor, a.cobertura);
+    }
+    p = moldura.base.pixels[y * si + x];
+    graficos::compor_sobre(p, d, 1.0f);
+  };
+  const MascaraTexto* texto = mascara_valor(estado, rasterizar, moldura);
+  const int64_t ix = arredondar(c - icone.largura / 2.0), iy = arredondar(c - 0.07 * D - icone.altura / 2.0);
+  Regiao parte = caixa(ix, iy, icone.largura, icone.altura, si, si);
+  std::pair<int64_t, int64_t> tp{};
+  if (texto) {
+    tp = origem_mascara(*texto, c, c + 0.17 * D);
+    parte = unir(parte, caixa(tp.first, tp.second, std::max<size_t>(texto->largura, 1),
+                              std::max<size_t>(texto->altura, 1), si, si));
+  }
+  return entregar(moldura, di, di, mi, float(0.032 * D), !estilo.tema_claro, parte, pixel,
+                  [&](Tela& t, int64_t dx, int64_t dy) {
+                    colar_imagem(t, icone, ix + dx, iy + dy);
+                    if (texto) colar_mascara_em(t, *texto, cor_texto(estado, estilo), tp.first + dx, tp.second + dy);
+                  });
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ ImagemRgba desenhar_glifo(uint32_t tamanho, std::string_view texto, std::string_
 
 // The layers of the picture that neither the value, the mute state nor the
 // accent colour change, for one card style, theme and scale: the blurred
-// shadow (with the bar's card and track on it), the round card's disc and
-// the mixes of its centre, which are drawn over the arc.
+// shadow, the round card's disc and the mixes of its centre, which are drawn
+// over the arc, and the picture they make with no level.
 struct MolduraMostrador {
   struct Mistura {
     size_t indice;
@@ -85,21 +85,44 @@ struct MolduraMostrador {
   // with what of its geometry no value changes.
   struct PontoArco {
     size_t indice;
-    double px, py, d, banda, inicio, angulo;
+    double d, banda, inicio, angulo;
+  };
+  // A pixel of the level's layer (the arc or the bar) with its colour and
+  // coverage, gathered before the layer is laid out.
+  struct PontoNivel {
+    uint32_t x, y;
+    CorRgba cor;
+    float cobertura;
   };
   bool barra = false, tema_claro = false;
   float escala = 0;
+  // The round card's shadow and disc; the bar's card is all in `fixo`.
   Tela base, disco;
   std::vector<Mistura> aro;
+  // Where each row of the disc starts in `aro`, and its end.
+  std::vector<size_t> aro_linhas;
   std::vector<PontoArco> arco;
+  // The picture at level 0 without icon and text, in floats and in bytes: a
+  // frame starts from it and works out again only the pixels its level, the
+  // level's glow, the icon and the text reach.
+  Tela fixo;
+  ImagemRgba bytes_fixos;
   // The value texts as the text renderer drew them at this scale.
   std::unordered_map<std::string, MascaraTexto> textos;
-  // Buffers of one frame, kept so that a redraw allocates nothing, and the
-  // last frame with its bytes, so that only the pixels that changed are
-  // converted again.
+  // Columns [x0, x1) of a row.
+  struct Trecho {
+    size_t x0, x1;
+  };
+  // Buffers of one frame, kept so that a redraw allocates nothing; the
+  // level's layer and the blur's first pass are rings of rows, the glow a
+  // row. `bytes` holds the last frame, which differs from `bytes_fixos` only
+  // in `sujas`.
   struct Rascunho {
-    Tela quadro, disco, camada, brilho, anterior;
-    std::vector<PixelTela> meio, reta;
+    std::vector<PontoNivel> pontos;
+    std::vector<PixelTela> camada, meio, reta, brilho, linha;
+    Tela parte;
+    std::vector<std::vector<Trecho>> trechos;
+    std::vector<graficos::Regiao> sujas;
     ImagemRgba bytes;
   } rascunho;
 };

@@ -38,4 +38,8 @@ void tela_para_bytes_mudados(const Tela& tela, const Tela& anterior, ImagemRgba&
   graficos::para_bytes_mudados(tela, anterior, graficos::Conversao::longe_de_zero, bytes);
 }
 
+void linha_para_bytes(std::span<const PixelTela> linha, std::span<uint8_t> bytes) {
+  graficos::para_bytes_linha(linha, graficos::Conversao::longe_de_zero, bytes);
+}
+
 }  // namespace mostrador

@@ -5,6 +5,7 @@
 // pictures, and the 8-bit conversion rounds halves away from zero.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -42,5 +43,7 @@ ImagemRgba tela_para_bytes(const Tela& tela);
 // The same into `bytes`, which holds the bytes of `anterior`: only pixels
 // that differ from it are converted (graficos::para_bytes_mudados).
 void tela_para_bytes_mudados(const Tela& tela, const Tela& anterior, ImagemRgba& bytes);
+// The same conversion of a run of pixels into its bytes.
+void linha_para_bytes(std::span<const PixelTela> linha, std::span<uint8_t> bytes);
 
 }  // namespace mostrador

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desempenho/mostrador_anterior.h"
+#include "desempenho/mostrador_quadro_inteiro.h"
 #include "nucleo/mostrador/desenho.h"
 
 namespace {
@@ -128,6 +129,50 @@ TEST(Mostrador, RegiaoDoNivelIgualAoDesenhoInteiro) {
         const auto st = estilo(f.barra, f.claro, f.claro ? "laranja" : "roxo");
         const ImagemRgba novo = mostrador::desenhar_mostrador(e, st, icone, Caixas{}.funcao(), cache);
         const ImagemRgba inteiro = mostrador::anterior::desenhar_mostrador(e, st, icone, Caixas{}.funcao());
+        ASSERT_TRUE(novo.pixels == inteiro.pixels)
+            << "barra " << f.barra << " claro " << f.claro << " escala " << escala << " valor " << n.valor << " mudo "
+            << n.mudo << " tem " << n.tem;
+      }
+    }
+}
+
+// A frame works out again only the pixels its level, glow, icon and text
+// reach and keeps the rest of the last frame's bytes: every frame of a pot
+// turning up, down and back, muted or without a value, must give the bytes of
+// the drawing that composes and converts the whole card, in both styles and
+// themes, at the scales of common screens. The icon and the text sit on the
+// level's glow, and a frame after a fuller one must put back what that one
+// changed.
+TEST(Mostrador, MesmosBytesQueOQuadroInteiro) {
+  struct Forma {
+    bool barra, claro;
+  };
+  const Forma formas[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  const float escalas[] = {1, 1.25f, 2};
+  struct Nivel {
+    bool tem;
+    int32_t valor;
+    bool mudo;
+  };
+  // Empty, the level's start alone, 1/127, half, full and down again, muted,
+  // no value, and a value right after each.
+  const Nivel niveis[] = {{true, 0, false},   {true, 1, false},  {true, 2, false},   {true, 64, false},
+                          {true, 127, false}, {true, 126, true}, {true, 30, false},  {false, 0, false},
+                          {true, 100, false}, {true, 64, true},  {true, 127, true},  {true, 0, true},
+                          {true, 1, false},   {false, 0, true},  {true, 127, false}, {true, 0, false}};
+  for (const Forma& f : formas)
+    for (float escala : escalas) {
+      const ImagemRgba icone =
+          mostrador::desenhar_glifo(uint32_t(34 * escala), "A", "Segoe UI", 0.46, Caixas{}.funcao());
+      mostrador::CacheMostrador cache;
+      mostrador::quadro_inteiro::CacheMostrador cache_inteiro;
+      for (const Nivel& n : niveis) {
+        const auto e = estado(n.tem, n.valor, n.mudo, escala);
+        const auto st = estilo(f.barra, f.claro, f.claro ? "azul" : "roxo");
+        const ImagemRgba novo = mostrador::desenhar_mostrador(e, st, icone, Caixas{}.funcao(), cache);
+        const ImagemRgba inteiro =
+            mostrador::quadro_inteiro::desenhar_mostrador(e, st, icone, Caixas{}.funcao(), cache_inteiro);
+        ASSERT_EQ(novo.largura, inteiro.largura);
         ASSERT_TRUE(novo.pixels == inteiro.pixels)
             << "barra " << f.barra << " claro " << f.claro << " escala " << escala << " valor " << n.valor << " mudo "
             << n.mudo << " tem " << n.tem;
