@@ -54,7 +54,22 @@ QImage sobre_a_imagem(const Imagem& imagem) {
 ArmazemImagens::ArmazemImagens(QString id) : QQuickImageProvider(QQuickImageProvider::Image), id_(std::move(id)) {}
 
 QString ArmazemImagens::guardar(const QString& chave, const Imagem& imagem) {
-  return guardar(chave, imagem ? para_qimage(*imagem) : QImage());
+  if (!imagem) return guardar(chave, QImage());
+  {
+    QMutexLocker trava(&trava_);
+    if (const auto it = imagens_.find(chave);
+        it != imagens_.end() && it->second.origem && (it->second.origem == imagem || *it->second.origem == *imagem))
+      return it->second.url;
+  }
+  QImage q = sobre_a_imagem(imagem);
+  QMutexLocker trava(&trava_);
+  if (q.isNull()) {
+    imagens_.erase(chave);
+    return {};
+  }
+  Guardada& g = imagens_[chave];
+  g = {std::move(q), imagem, QStringLiteral("image://%1/%2/%3").arg(id_, chave).arg(++sequencia_)};
+  return g.url;
 }
 
 QString ArmazemImagens::guardar(const QString& chave, QImage imagem) {
@@ -63,8 +78,9 @@ QString ArmazemImagens::guardar(const QString& chave, QImage imagem) {
     imagens_.erase(chave);
     return {};
   }
-  imagens_[chave] = std::move(imagem);
-  return QStringLiteral("image://%1/%2/%3").arg(id_, chave).arg(++sequencia_);
+  Guardada& g = imagens_[chave];
+  g = {std::move(imagem), nullptr, QStringLiteral("image://%1/%2/%3").arg(id_, chave).arg(++sequencia_)};
+  return g.url;
 }
 
 QString ArmazemImagens::guardar_vivo(const QString& chave, const Imagem& imagem) {
@@ -74,15 +90,16 @@ QString ArmazemImagens::guardar_vivo(const QString& chave, const Imagem& imagem)
     imagens_.erase(chave);
     return {};
   }
-  imagens_[chave] = std::move(q);
-  return QStringLiteral("image://%1/%2/vivo").arg(id_, chave);
+  Guardada& g = imagens_[chave];
+  g = {std::move(q), nullptr, QStringLiteral("image://%1/%2/vivo").arg(id_, chave)};
+  return g.url;
 }
 
 QImage ArmazemImagens::requestImage(const QString& id, QSize* tamanho, const QSize&) {
   const QString chave = id.section(QLatin1Char('/'), 0, -2);
   QMutexLocker trava(&trava_);
   const auto it = imagens_.find(chave);
-  QImage imagem = it == imagens_.end() ? QImage() : it->second;
+  QImage imagem = it == imagens_.end() ? QImage() : it->second.imagem;
   if (tamanho) *tamanho = imagem.size();
   return imagem;
 }

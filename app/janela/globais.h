@@ -23,6 +23,8 @@ namespace app::janela {
 
 // Pictures the window shows, by key; the markup reaches them through URLs
 // of this provider, which change with every new picture so Image reloads.
+// The picture a key already holds, stored again, keeps its URL: a model
+// row read again after a refresh must not make the markup reload it.
 class ArmazemImagens : public QQuickImageProvider {
  public:
   explicit ArmazemImagens(QString id);
@@ -40,7 +42,12 @@ class ArmazemImagens : public QQuickImageProvider {
  private:
   QString id_;
   QMutex trava_;
-  std::map<QString, QImage> imagens_;
+  struct Guardada {
+    QImage imagem;
+    Imagem origem;  // what `imagem` was made from, when it came as a picture
+    QString url;
+  };
+  std::map<QString, Guardada> imagens_;
   quint64 sequencia_ = 0;
 };
 

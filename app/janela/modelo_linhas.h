@@ -1,8 +1,9 @@
 #pragma once
 // A list model over plain row records, for the root's model properties. An
 // update with the same number of rows rewrites only the rows that differ (by
-// the record's own equality), so the markup's bindings on unchanged rows are
-// not re-run; a different count replaces all rows at once.
+// the record's own equality) and announces only the roles whose value the
+// markup would read differently, so the bindings on unchanged rows and
+// fields are not re-run; a different count replaces all rows at once.
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
@@ -35,9 +36,16 @@ class ModeloLinhas : public QAbstractListModel, public ModeloLista {
     }
     for (size_t i = 0; i < novas.size(); ++i) {
       if (!difere_(linhas_[i], novas[i])) continue;
+      QList<int> papeis;
+      for (std::size_t p = 0; p < papeis_.size(); ++p)
+        if (papeis_[p].second(linhas_[i]) != papeis_[p].second(novas[i]))
+          papeis.append(Qt::UserRole + static_cast<int>(p));
       linhas_[i] = std::move(novas[i]);
+      // No role reads differently (a field the markup does not see): an
+      // empty list would announce every role.
+      if (papeis.isEmpty()) continue;
       const QModelIndex m = index(static_cast<int>(i));
-      emit dataChanged(m, m);
+      emit dataChanged(m, m, papeis);
     }
   }
 

@@ -66,11 +66,16 @@ Item {
         width: controle.width
         height: 2 * controle.tamanho_texto
         sourceComponent: Item {
-            Row {
+            // The number and "%" side by side, one pixel apart, centred. Laid
+            // out by bindings, not a Row: a Row places its children while a
+            // frame is being prepared, and asks for a second, empty frame
+            // each time the number's width changes.
+            Item {
                 anchors.horizontalCenter: parent.horizontalCenter
+                width: numero.width + 1 + simbolo.width
                 height: parent.height
-                spacing: 1
                 Text {
+                    id: numero
                     text: String(controle.valor)
                     font.family: "Inter"
                     font.weight: Font.DemiBold
@@ -82,6 +87,8 @@ Item {
                     Accessible.name: text
                 }
                 Text {
+                    id: simbolo
+                    x: numero.width + 1
                     text: "%"
                     font.family: "Inter"
                     font.pixelSize: controle.tamanho_texto / 2

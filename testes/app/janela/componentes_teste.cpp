@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 
 #include "app/janela/carregar.h"
+#include "app/janela/conversao.h"
 #include "app/janela/globais.h"
 #include "app/janela/imagem_direta.h"
 #include "componente.h"
@@ -149,6 +150,31 @@ TEST_F(Componente, PartesDoControleDeVolume) {
   EXPECT_NEAR(achar(cv, QLatin1String("controle_volume_vazio"))->y(), 50 - s - 0.23 * s, 1e-9);
   EXPECT_NE(parte(cv, "controle_volume_botao_a"), nullptr);
   EXPECT_EQ(parte(cv, "controle_volume_deslizante_a"), nullptr);
+}
+
+// The number and "%" are placed as soon as the value changes, not when the
+// next frame lays them out (which would ask for one more frame): centred as
+// one block, one pixel apart.
+TEST_F(Componente, NumeroDoControleDeVolumeSemEsperarQuadro) {
+  montar("ControleVolume { objectName: 'cv'; width: 100; height: 100; valor: 5; tamanho_texto_botao: 17 }");
+  QQuickItem* cv = item("cv");
+  ASSERT_NE(cv, nullptr);
+  QQuickItem* valor = parte(cv, "controle_volume_valor");
+  ASSERT_TRUE(valor && valor->childItems().size() == 1);
+  QQuickItem* bloco = valor->childItems()[0];
+  ASSERT_EQ(bloco->childItems().size(), 2);
+  QQuickItem* numero = bloco->childItems()[0];
+  QQuickItem* simbolo = bloco->childItems()[1];
+  double largura_antes = numero->width();
+  for (int v : {100, 7, 42}) {
+    cv->setProperty("valor", v);
+    ASSERT_EQ(numero->property("text").toString(), QString::number(v));
+    EXPECT_NE(numero->width(), largura_antes) << v;
+    largura_antes = numero->width();
+    const double largura = numero->width() + 1 + simbolo->width();
+    EXPECT_NEAR(bloco->x() + numero->x(), (100 - largura) / 2, 0.5) << v;
+    EXPECT_DOUBLE_EQ(simbolo->x() - numero->x(), numero->width() + 1) << v;
+  }
 }
 
 TEST_F(Componente, GestoDoDeslizante) {
@@ -419,6 +445,35 @@ TEST_F(Componente, ImagemDiretaRecarregaAImagemViva) {
   tela = janela->grabWindow().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(tela.pixel(11, 21), qRgb(0, 200, 0));
   EXPECT_EQ(tela.pixel(41, 21), qRgb(0, 0, 200));
+}
+
+// A picture stored again under its key (the same one, or one with the same
+// pixels) keeps the key's URL, so the markup does not reload it; any other
+// picture, or one given as a QImage, gets a new URL.
+TEST(ArmazemImagens, MesmaImagemMesmaUrl) {
+  app::janela::ArmazemImagens armazem(QStringLiteral("teste"));
+  const auto lisa = [](uint8_t v) {
+    return std::make_shared<const ImagemRgba>(ImagemRgba{std::vector<uint8_t>(2 * 2 * 4, v), 2, 2});
+  };
+  const auto servida = [&](const QString& url) {
+    return armazem.requestImage(url.mid(QStringLiteral("image://teste/").size()), nullptr, {});
+  };
+  const app::janela::Imagem a = lisa(10);
+  const QString url = armazem.guardar(QStringLiteral("k"), a);
+  ASSERT_TRUE(url.startsWith(QStringLiteral("image://teste/k/")));
+  EXPECT_EQ(armazem.guardar(QStringLiteral("k"), a), url);
+  EXPECT_EQ(armazem.guardar(QStringLiteral("k"), lisa(10)), url) << "equal pixels";
+  EXPECT_EQ(servida(url), app::janela::para_qimage(*a));
+  EXPECT_NE(armazem.guardar(QStringLiteral("outra"), a), url) << "another key";
+
+  const QString nova = armazem.guardar(QStringLiteral("k"), lisa(20));
+  EXPECT_NE(nova, url);
+  EXPECT_EQ(servida(nova).pixelColor(0, 0).red(), 20);
+  EXPECT_NE(armazem.guardar(QStringLiteral("k"), a), nova) << "back to the first picture";
+  const QString qimagem = armazem.guardar(QStringLiteral("k"), app::janela::para_qimage(*a));
+  EXPECT_NE(armazem.guardar(QStringLiteral("k"), a), qimagem);
+  EXPECT_EQ(armazem.guardar(QStringLiteral("k"), app::janela::Imagem{}), QString());
+  EXPECT_TRUE(servida(url).isNull());
 }
 
 TEST(PaletaSistema, PrimeiroPlanoSegueOEsquema) {

@@ -10,6 +10,7 @@ namespace {
 struct Linha {
   std::string nome;
   int valor = 0;
+  int oculto = 0;  // no role reads it
   friend bool operator==(const Linha&, const Linha&) = default;
 };
 
@@ -45,6 +46,36 @@ TEST(ModeloLinhas, MesmaContagemSoAsLinhasQueDiferem) {
   EXPECT_FALSE(m->data(m->index(0), Qt::UserRole + 9).isValid());
 }
 
+// A row that differs announces the roles that read differently, and only
+// those; a difference no role shows is kept without a word.
+TEST(ModeloLinhas, AtualizarAnunciaSoOsPapeisQueMudaram) {
+  auto m = novo_modelo();
+  const int nome = m->roleNames().key("nome"), valor = m->roleNames().key("valor");
+  struct {
+    Linha nova;
+    QList<int> papeis;  // empty: no notice at all
+  } casos[] = {{{"a", 2, 0}, {valor}}, {{"b", 3, 0}, {nome, valor}}, {{"b", 3, 5}, {}}, {{"c", 3, 5}, {nome}}};
+  m->atualizar({{"a", 1, 0}, {"z", 9, 0}});
+  for (const auto& c : casos) {
+    std::vector<std::pair<int, QList<int>>> avisos;
+    const auto conexao = QObject::connect(m.get(), &QAbstractItemModel::dataChanged,
+                                          [&](const QModelIndex& de, const QModelIndex& ate, const QList<int>& papeis) {
+                                            EXPECT_EQ(de, ate);
+                                            avisos.emplace_back(de.row(), papeis);
+                                          });
+    m->atualizar({c.nova, {"z", 9, 0}});
+    QObject::disconnect(conexao);
+    EXPECT_EQ(m->linhas()[0], c.nova);
+    if (c.papeis.isEmpty()) {
+      EXPECT_TRUE(avisos.empty()) << c.nova.nome;
+    } else {
+      ASSERT_EQ(avisos.size(), 1u) << c.nova.nome;
+      EXPECT_EQ(avisos[0].first, 0);
+      EXPECT_EQ(avisos[0].second, c.papeis) << c.nova.nome;
+    }
+  }
+}
+
 TEST(ModeloLinhas, AlterarUmaLinhaAnunciaSoOPapel) {
   auto m = novo_modelo();
   m->atualizar({{"a", 1}, {"b", 2}});
@@ -60,8 +91,8 @@ TEST(ModeloLinhas, AlterarUmaLinhaAnunciaSoOPapel) {
   ASSERT_EQ(avisos.size(), 1u);
   EXPECT_EQ(avisos[0].first, 1);
   EXPECT_EQ(avisos[0].second, QList<int>{m->roleNames().key("valor")});
-  EXPECT_EQ(m->linhas()[1], (Linha{"b", 7}));
-  EXPECT_EQ(m->linhas()[0], (Linha{"a", 1}));
+  EXPECT_EQ(m->linhas()[1], (Linha{"b", 7, 0}));
+  EXPECT_EQ(m->linhas()[0], (Linha{"a", 1, 0}));
 }
 
 TEST(ModeloLinhas, PropriedadeDeModeloDaRaiz) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/janela/conversao.h"
 #include "app/janela/globais.h"
@@ -72,12 +75,16 @@ TEST_F(LinhasCanal, TitulosEContagemComOsExtras) {
 }
 
 // A row is written again exactly when something it shows or was drawn from
-// changed (never because a picture was remade alike), and its pictures are
-// then those a fresh drawing of its inputs makes.
+// changed (never because a picture was remade alike), only the roles that
+// read differently are announced, and its pictures are then those a fresh
+// drawing of its inputs makes.
 TEST_F(LinhasCanal, LinhaReescritaSoQuandoUmaEntradaMuda) {
   using app::vinculo::EstadoTela;
   using controlador::Controlador;
   conectar_midi(true);
+  // Pictures reach the markup as the store's URLs, as in the window.
+  app::janela::ArmazemImagens armazem(QStringLiteral("pravex"));
+  com_tela([&](EstadoTela& t) { t.armazem = &armazem; });
   com_controlador([](Controlador& c) {
     c.config["canais"] = json::Valor{"master", "mic", "app:spotify.exe", "nenhum"};
     c.pots[0].valor = 64;
@@ -88,9 +95,17 @@ TEST_F(LinhasCanal, LinhaReescritaSoQuandoUmaEntradaMuda) {
   auto* m = dynamic_cast<app::janela::ModeloLinhas<LinhaCanal>*>(raiz.canais().get());
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->linhas().size(), 4u);
-  std::vector<int> escritas;
+  // Each notice as "row: role role…", roles sorted by name.
+  std::vector<std::string> escritas;
   QObject::connect(m, &QAbstractItemModel::dataChanged,
-                   [&](const QModelIndex& de, const QModelIndex&) { escritas.push_back(de.row()); });
+                   [&](const QModelIndex& de, const QModelIndex&, const QList<int>& papeis) {
+                     std::vector<std::string> nomes;
+                     for (int p : papeis) nomes.push_back(m->roleNames().value(p).toStdString());
+                     std::sort(nomes.begin(), nomes.end());
+                     std::string e = std::to_string(de.row()) + ":";
+                     for (const auto& n : nomes) e += " " + n;
+                     escritas.push_back(e);
+                   });
   const auto mexer_medidor = [](EstadoTela& t, double nivel) {
     auto& medidor = t.medidores_vu.medidores.at(1);
     medidor.nivel.assign(medidor.barras, nivel);
@@ -99,33 +114,43 @@ TEST_F(LinhasCanal, LinhaReescritaSoQuandoUmaEntradaMuda) {
   struct Caso {
     const char* nome;
     std::function<void(Controlador&, EstadoTela&)> mudar;
-    std::vector<int> linhas;
+    std::vector<std::string> avisos;
+  };
+  const auto todas = [](const std::string& papel) {
+    std::vector<std::string> r;
+    for (int i = 0; i < 4; ++i) r.push_back(std::to_string(i) + ": " + papel);
+    return r;
   };
   const Caso casos[] = {
       {"nada", [](Controlador&, EstadoTela&) {}, {}},
-      {"o valor do canal", [](Controlador& c, EstadoTela&) { c.pots[0].valor = 100; }, {0}},
+      {"o valor do canal", [](Controlador& c, EstadoTela&) { c.pots[0].valor = 100; }, {"0: imagem_volume percentual"}},
       {"o mesmo valor de novo", [](Controlador& c, EstadoTela&) { c.pots[0].valor = 100; }, {}},
-      {"o mudo", [](Controlador& c, EstadoTela&) { c.pots[0].mudo = true; }, {0}},
+      {"o mudo",
+       [](Controlador& c, EstadoTela&) { c.pots[0].mudo = true; },
+       {"0: alvo_presente esta_mudo estado_som imagem_volume status_linha1 status_linha2"}},
       {"o marcador do pot solto",
        [](Controlador& c, EstadoTela&) {
          c.pots[0].engatado = false;
          c.pots[0].posicao = 30;
        },
-       {0}},
-      {"o medidor de uma linha", [&](Controlador&, EstadoTela& t) { mexer_medidor(t, 0.5); }, {1}},
+       {"0: imagem_volume"}},
+      // The row takes the new meter picture (checked below) under its
+      // unchanged URL: nothing for the markup to read again.
+      {"o medidor de uma linha", [&](Controlador&, EstadoTela& t) { mexer_medidor(t, 0.5); }, {}},
       {"o medidor desenhado igual", [&](Controlador&, EstadoTela& t) { mexer_medidor(t, 0.5); }, {}},
       // The ring cache emptied: the pictures are drawn anew, alike.
       {"o cache dos anéis vazio", [](Controlador&, EstadoTela& t) { t.cache_aneis = {}; }, {}},
-      {"o estilo", [](Controlador& c, EstadoTela&) { c.config["estilo_volume"] = "deslizante"; }, {0, 1, 2, 3}},
-      {"o tema", [](Controlador& c, EstadoTela&) { c.config["tema"] = "claro"; }, {0, 1, 2, 3}},
-      {"o medidor desligado", [](Controlador& c, EstadoTela&) { c.config["vu"] = false; }, {0, 1, 2, 3}},
+      {"o estilo", [](Controlador& c, EstadoTela&) { c.config["estilo_volume"] = "deslizante"; },
+       todas("imagem_volume")},
+      {"o tema", [](Controlador& c, EstadoTela&) { c.config["tema"] = "claro"; }, todas("imagem_volume")},
+      {"o medidor desligado", [](Controlador& c, EstadoTela&) { c.config["vu"] = false; }, todas("imagem_vu")},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
     escritas.clear();
     com_controlador([&](Controlador& c) { com_tela([&](EstadoTela& t) { caso.mudar(c, t); }); });
     atualizar();
-    EXPECT_EQ(escritas, caso.linhas);
+    EXPECT_EQ(escritas, caso.avisos);
     com_controlador([&](Controlador& c) {
       com_tela([&](EstadoTela& t) {
         // Row 0 on the output: its picture as drawn from nothing.
