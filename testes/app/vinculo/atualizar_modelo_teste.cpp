@@ -65,16 +65,19 @@ TEST(AtualizarNoLugar, ModeloNovoSoQuandoNaoEhDoProgramaDesseTipo) {
 
 TEST(AtualizarNoLugar, LinhasIguaisNaoSaoEscritasEListasAninhadasMantemIdentidade) {
   Propriedade p;
-  p.atualizar({linha("a", 1, {"x", "y"}), linha("b", NAN, {"z"}), linha("c", 3, {"w"})});
+  p.atualizar({linha("a", 1, {"x", "y"}), linha("b", NAN, {"z"}), linha("c", 3, {"w"}), linha("d", 4, {})});
   const auto aninhado = p.modelo().linhas()[0].textos;
   std::vector<int> mudadas;
   QObject::connect(&p.modelo(), &QAbstractItemModel::dataChanged,
                    [&](const QModelIndex& i, const QModelIndex&) { mudadas.push_back(i.row()); });
-  // Row 0 rebuilt with equal texts, row 1 a NaN again, row 2 new texts.
-  p.atualizar({linha("a", 1, {"x", "y"}), linha("b", NAN, {"z"}), linha("c", 3, {"w", "v"})});
-  EXPECT_EQ(mudadas, (std::vector<int>{1, 2}));
+  // Row 0 rebuilt with equal texts, row 1 a NaN again, row 2 new texts: the
+  // rows are kept, but the one role ("nome") reads as before, so only row 3,
+  // renamed, is announced.
+  p.atualizar({linha("a", 1, {"x", "y"}), linha("b", NAN, {"z"}), linha("c", 3, {"w", "v"}), linha("e", 4, {})});
+  EXPECT_EQ(mudadas, (std::vector<int>{3}));
   EXPECT_EQ(p.modelo().linhas()[0].textos, aninhado);
   EXPECT_EQ(p.modelo().linhas()[2].textos->linhas(), (std::vector<std::string>{"w", "v"}));
+  EXPECT_EQ(p.modelo().linhas()[3].nome, "e");
 }
 
 }  // namespace
