@@ -63,35 +63,27 @@ QString ArmazemImagens::guardar(const QString& chave, const Imagem& imagem) {
   }
   QImage q = sobre_a_imagem(imagem);
   QMutexLocker trava(&trava_);
-  if (q.isNull()) {
-    imagens_.erase(chave);
-    return {};
-  }
-  Guardada& g = imagens_[chave];
-  g = {std::move(q), imagem, QStringLiteral("image://%1/%2/%3").arg(id_, chave).arg(++sequencia_)};
-  return g.url;
+  return por(chave, std::move(q), imagem, QString::number(++sequencia_));
 }
 
 QString ArmazemImagens::guardar(const QString& chave, QImage imagem) {
   QMutexLocker trava(&trava_);
-  if (imagem.isNull()) {
-    imagens_.erase(chave);
-    return {};
-  }
-  Guardada& g = imagens_[chave];
-  g = {std::move(imagem), nullptr, QStringLiteral("image://%1/%2/%3").arg(id_, chave).arg(++sequencia_)};
-  return g.url;
+  return por(chave, std::move(imagem), nullptr, QString::number(++sequencia_));
 }
 
 QString ArmazemImagens::guardar_vivo(const QString& chave, const Imagem& imagem) {
   QImage q = sobre_a_imagem(imagem);
   QMutexLocker trava(&trava_);
-  if (q.isNull()) {
+  return por(chave, std::move(q), nullptr, QStringLiteral("vivo"));
+}
+
+QString ArmazemImagens::por(const QString& chave, QImage imagem, Imagem origem, const QString& fim) {
+  if (imagem.isNull()) {
     imagens_.erase(chave);
     return {};
   }
   Guardada& g = imagens_[chave];
-  g = {std::move(q), nullptr, QStringLiteral("image://%1/%2/vivo").arg(id_, chave)};
+  g = {std::move(imagem), std::move(origem), QStringLiteral("image://%1/%2/%3").arg(id_, chave, fim)};
   return g.url;
 }
 

@@ -48,6 +48,9 @@ class ArmazemImagens : public QQuickImageProvider {
     QString url;
   };
   std::map<QString, Guardada> imagens_;
+  // With the lock held: the picture under `chave` at a URL ending in `fim`;
+  // a null picture takes the key's out.
+  QString por(const QString& chave, QImage imagem, Imagem origem, const QString& fim);
   quint64 sequencia_ = 0;
 };
 
