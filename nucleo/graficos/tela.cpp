@@ -308,6 +308,12 @@ inline void converter_pixel(const PixelTela& p, uint8_t* d) {
   d[3] = byte(std::clamp(p.a, 0.0f, 1.0f) * 255);
 }
 
+// A run's pixels, the conversion chosen once for the run.
+template <uint8_t (*byte)(float), bool alfa_limitado>
+void converter_linha(std::span<const PixelTela> linha, uint8_t* saida) {
+  for (size_t i = 0; i < linha.size(); ++i) converter_pixel<byte, alfa_limitado>(linha[i], saida + i * 4);
+}
+
 // Only the pixels that differ from `anterior` when `saida` holds its bytes
 // (same size), else every pixel.
 template <uint8_t (*byte)(float), bool alfa_limitado>
@@ -350,11 +356,10 @@ void para_bytes_mudados(const Tela& tela, const Tela& anterior, Conversao conver
 
 void para_bytes_linha(std::span<const PixelTela> linha, Conversao conversao, std::span<uint8_t> saida) {
   const size_t n = std::min(linha.size(), saida.size() / 4);
-  for (size_t i = 0; i < n; ++i)
-    if (conversao == Conversao::meio_acima)
-      converter_pixel<numeros::byte_meio_acima, false>(linha[i], saida.data() + i * 4);
-    else
-      converter_pixel<numeros::byte_arredondado, true>(linha[i], saida.data() + i * 4);
+  if (conversao == Conversao::meio_acima)
+    converter_linha<numeros::byte_meio_acima, false>(linha.first(n), saida.data());
+  else
+    converter_linha<numeros::byte_arredondado, true>(linha.first(n), saida.data());
 }
 
 ImagemRgba imagem_para_ui(const Tela& tela) { return para_bytes(tela, Conversao::meio_acima); }
